@@ -1,0 +1,2 @@
+#pragma once
+// Placeholder so the core library is never empty.
