@@ -1,0 +1,59 @@
+#ifndef SQLITECIPHERDRIVER_H
+#define SQLITECIPHERDRIVER_H
+
+#include <QList>
+#include <QSqlDriver>
+#include <QSqlError>
+
+struct sqlite3;
+class SqliteCipherResult;
+
+// Qt SQL driver on SQLCipher (SQLite with page encryption).
+//
+// Connect options, separated by ";":
+//   SQLITECIPHER_CREATE        create the file when it does not exist
+//   QSQLITE_CREATE_KEY         encrypt a plain file with the password
+//   QSQLITE_REMOVE_KEY         decrypt an encrypted file
+//   QSQLITE_BUSY_TIMEOUT=<ms>  how long to wait for a locked database
+//   QSQLITE_OPEN_READONLY      open without write access
+class SqliteCipherDriver : public QSqlDriver
+{
+    Q_OBJECT
+public:
+    explicit SqliteCipherDriver(QObject *parent = nullptr);
+    ~SqliteCipherDriver() override;
+
+    bool hasFeature(DriverFeature feature) const override;
+    bool open(const QString &db, const QString &user, const QString &password,
+              const QString &host, int port, const QString &connOpts) override;
+    void close() override;
+    QSqlResult *createResult() const override;
+
+    bool beginTransaction() override;
+    bool commitTransaction() override;
+    bool rollbackTransaction() override;
+
+    QStringList tables(QSql::TableType type) const override;
+    QSqlRecord record(const QString &tableName) const override;
+    QSqlIndex primaryIndex(const QString &tableName) const override;
+    QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
+
+    sqlite3 *connection() const { return m_db; }
+
+private:
+    friend class SqliteCipherResult;
+    void attachResult(SqliteCipherResult *result) const;
+    void detachResult(SqliteCipherResult *result) const;
+    bool runSimple(const char *sql, const QString &what, QSqlError::ErrorType type);
+    bool failOpen(const QString &text, const QString &detail = QString());
+    bool finishOpen(sqlite3 *db);
+
+    sqlite3 *m_db = nullptr;
+    mutable QList<SqliteCipherResult *> m_results;
+};
+
+// Makes the driver available as "SQLITECIPHER". Safe to call more than once;
+// call it before anything adds a database connection.
+void registerSqliteCipherDriver();
+
+#endif // SQLITECIPHERDRIVER_H
