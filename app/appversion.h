@@ -1,2 +1,0 @@
-#pragma once
-// Placeholder so the core library is never empty.

@@ -1,0 +1,120 @@
+#include "app/frmmessagebox.h"
+#include "ui_frmmessagebox.h"
+
+#include "app/screengeometry.h"
+#include "app/uistate.h"
+
+#include <QMouseEvent>
+
+namespace {
+const QString confirmedText = QStringLiteral("确定");
+const QString cancelledText = QStringLiteral("取消");
+} // namespace
+
+frmMessageBox::frmMessageBox(QWidget *parent)
+    : QDialog(parent), ui(new Ui::frmMessageBox)
+{
+    ui->setupUi(this);
+    // Whatever an earlier box left behind must not confirm this one.
+    UiState::messageBoxResult = cancelledText;
+    dragging = false;
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->lab_Title->setFont(UiState::uiFont);
+    ui->labInfo->setFont(UiState::uiFont);
+
+    const MessageBoxGeometry geometry = messageBoxGeometry(referenceScreenSize());
+    setFixedSize(geometry.box.size());
+    ui->labInfo->setFixedWidth(geometry.infoWidth);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    move(geometry.box.topLeft());
+}
+
+frmMessageBox::~frmMessageBox()
+{
+    delete ui;
+}
+
+void frmMessageBox::setTextAndKind(const QString &text, int kind)
+{
+    switch (kind) {
+    case 0:
+        ui->labIcoMain->setStyleSheet(QStringLiteral("border-image: url(:/image/info.png);"));
+        ui->lab_Title->setText(QStringLiteral("提示"));
+        ui->btnCancel->setVisible(false);
+        break;
+    case 1:
+        ui->labIcoMain->setStyleSheet(QStringLiteral("border-image: url(:/image/question.png);"));
+        ui->lab_Title->setText(QStringLiteral("询问"));
+        break;
+    case 2:
+        ui->labIcoMain->setStyleSheet(QStringLiteral("border-image: url(:/image/error.png);"));
+        ui->lab_Title->setText(QStringLiteral("错误"));
+        ui->btnCancel->setVisible(false);
+        break;
+    default:
+        break;
+    }
+    if (kind >= 0 && kind <= 2)
+        ui->lab_Title->setTextFormat(Qt::PlainText);
+    ui->labInfo->setText(text);
+}
+
+void frmMessageBox::reject()
+{
+    UiState::messageBoxResult = cancelledText;
+    QDialog::reject();
+}
+
+void frmMessageBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragging = true;
+        dragOffset = event->globalPos() - pos();
+        event->accept();
+    }
+}
+
+void frmMessageBox::mouseReleaseEvent(QMouseEvent *)
+{
+    dragging = false;
+}
+
+void frmMessageBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (dragging && event->buttons() != Qt::NoButton) {
+        move(event->screenPos().toPoint() - dragOffset);
+        event->accept();
+    }
+}
+
+void frmMessageBox::on_btnOk_clicked()
+{
+    done(1);
+    UiState::messageBoxResult = confirmedText;
+    close();
+}
+
+void frmMessageBox::on_btnCancel_clicked()
+{
+    UiState::messageBoxResult = cancelledText;
+}
+
+void showMessageBoxOfKind(const QString &text, int kind)
+{
+    auto *box = new frmMessageBox;
+    box->setStyleSheet(UiState::styleSheet);
+    box->setTextAndKind(text, kind);
+    box->exec();
+}
+
+void showMessageBox(const QString &text)
+{
+    showMessageBoxOfKind(text, 2);
+}
+
+bool confirmMessageBox(const QString &text)
+{
+    showMessageBoxOfKind(text, 1);
+    return UiState::messageBoxResult == confirmedText;
+}

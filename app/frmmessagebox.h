@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+
+namespace Ui {
+class frmMessageBox;
+}
+
+// The program's frameless modal message box. The pressed button is left in
+// UiState::messageBoxResult: "确定" only after OK; a box starts out "取消",
+// so Escape, closing it or any other way out counts as not confirmed.
+class frmMessageBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmMessageBox(QWidget *parent = nullptr);
+    ~frmMessageBox() override;
+
+    // kind 0 information, 1 question (with Cancel), 2 error; any other kind
+    // keeps the form's icon, title and both buttons.
+    void setTextAndKind(const QString &text, int kind);
+
+public slots:
+    void reject() override;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private slots:
+    void on_btnOk_clicked();
+    void on_btnCancel_clicked();
+
+private:
+    Ui::frmMessageBox *ui;
+    bool dragging = false;
+    QPoint dragOffset;
+};
+
+// An error box (kind 2) with the shared style sheet, run modally.
+void showMessageBox(const QString &text);
+
+// A box of any kind with the shared style sheet, run modally.
+void showMessageBoxOfKind(const QString &text, int kind);
+
+// A question box (kind 1); true only when its OK button was pressed.
+bool confirmMessageBox(const QString &text);

@@ -1,0 +1,79 @@
+#include "app/paperstore.h"
+
+#include "app/appconfig.h"
+#include "app/recorddatabase.h"
+#include "app/storeutil.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+PaperRow readPaper(const QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    PaperRow row;
+    row.testId = StoreUtil::intValue(query, record, "TestId");
+    row.testName = StoreUtil::textValue(query, record, "TestName");
+    row.testKind = StoreUtil::textValue(query, record, "TestKind");
+    row.score = StoreUtil::textValue(query, record, "Score");
+    row.testDate = StoreUtil::textValue(query, record, "TestDate");
+    row.choice = StoreUtil::textValue(query, record, "Choice");
+    return row;
+}
+
+const QStringList &writablePaperColumns()
+{
+    static const QStringList columns = {QStringLiteral("TestKind"), QStringLiteral("Score"),
+                                        QStringLiteral("TestDate"), QStringLiteral("Choice")};
+    return columns;
+}
+
+} // namespace
+
+namespace PaperStore {
+
+QVector<PaperRow> listPapers()
+{
+    QVector<PaperRow> papers;
+    if (!openRecordDatabase())
+        return papers;
+    QSqlQuery query(AppConfig::database);
+    if (!runRecordQuery(query, QStringLiteral("select * from Test order by rowid")))
+        return papers;
+    while (query.next())
+        papers << readPaper(query);
+    return papers;
+}
+
+std::optional<PaperRow> loadPaper(int testId)
+{
+    if (!openRecordDatabase())
+        return std::nullopt;
+    QSqlQuery query(AppConfig::database);
+    if (!runRecordQuery(query,
+                        QStringLiteral("select * from Test where TestId = ? order by rowid limit 1"),
+                        {testId}))
+        return std::nullopt;
+    if (!query.next())
+        return std::nullopt;
+    return readPaper(query);
+}
+
+bool updatePaper(int testId, const QVariantMap &columns)
+{
+    const QString assignments = StoreUtil::assignmentList(columns, writablePaperColumns());
+    if (assignments.isEmpty())
+        return false;
+    if (!openRecordDatabase())
+        return false;
+    QVariantList values = columns.values();
+    values << testId;
+    QSqlQuery query(AppConfig::database);
+    return runRecordQuery(query,
+                          QStringLiteral("update Test set %1 where TestId = ?").arg(assignments),
+                          values);
+}
+
+} // namespace PaperStore

@@ -1,0 +1,6 @@
+#include "app/questionrecord.h"
+
+void QuestionRecord::clear()
+{
+    *this = QuestionRecord();
+}

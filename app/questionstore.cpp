@@ -1,0 +1,183 @@
+#include "app/questionstore.h"
+
+#include "app/appconfig.h"
+#include "app/recorddatabase.h"
+#include "app/storeutil.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QString questionTableName(QuestionTable table)
+{
+    switch (table) {
+    case QuestionTable::Mock:
+        return QStringLiteral("TestContext");
+    case QuestionTable::PracticeReading:
+        return QStringLiteral("TestContext_R");
+    case QuestionTable::PracticeWriting:
+        return QStringLiteral("TestContext_W");
+    case QuestionTable::PracticeMath:
+        return QStringLiteral("TestContext_M");
+    }
+    return QStringLiteral("TestContext");
+}
+
+namespace {
+
+using StoreUtil::intValue;
+using StoreUtil::textValue;
+
+QuestionRecord readQuestion(const QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    QuestionRecord row;
+    row.answerId = intValue(query, record, "AnswerId");
+    row.rowTestId = intValue(query, record, "TestId");
+    row.rowQNumber = intValue(query, record, "Q_number");
+    row.questionRefId = intValue(query, record, "QuestionRefId");
+    row.question = textValue(query, record, "Question");
+    row.answerA = textValue(query, record, "Answer_A");
+    row.answerB = textValue(query, record, "Answer_B");
+    row.answerC = textValue(query, record, "Answer_C");
+    row.answerD = textValue(query, record, "Answer_D");
+    row.answerE = textValue(query, record, "Answer_E");
+    row.personalAnswer = textValue(query, record, "PersonalAnswer");
+    row.trueAnswer = textValue(query, record, "TrueAnswer");
+    row.wrong = textValue(query, record, "Wrong");
+    row.questionKind = textValue(query, record, "QuestionKind");
+    row.questionType = textValue(query, record, "QuestionType");
+    row.note = textValue(query, record, "Note");
+    row.collect = textValue(query, record, "Collect");
+    row.solution = textValue(query, record, "Solution");
+    row.answered = textValue(query, record, "Answered");
+    row.time = intValue(query, record, "Time");
+    return row;
+}
+
+const QStringList &writableQuestionColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("PersonalAnswer"), QStringLiteral("Answered"), QStringLiteral("Collect"),
+        QStringLiteral("Note"),           QStringLiteral("Wrong"),    QStringLiteral("Time"),
+        QStringLiteral("CostTime")};
+    return columns;
+}
+
+std::optional<QuestionRecord> loadOne(const QString &sql, const QVariantList &values)
+{
+    if (!openRecordDatabase())
+        return std::nullopt;
+    QSqlQuery query(AppConfig::database);
+    if (!runRecordQuery(query, sql, values) || !query.next())
+        return std::nullopt;
+    QuestionRecord row = readQuestion(query);
+    if (row.questionRefId != 0) {
+        if (const std::optional<QString> passage = QuestionStore::loadPassage(row.questionRefId))
+            row.passage = *passage;
+    }
+    return row;
+}
+
+bool updateWhere(QuestionTable table, const char *keyColumn, int key, const QVariantMap &columns)
+{
+    const QString assignments = StoreUtil::assignmentList(columns, writableQuestionColumns());
+    if (assignments.isEmpty())
+        return false;
+    if (!openRecordDatabase())
+        return false;
+    QVariantList values = columns.values();
+    values << key;
+    QSqlQuery query(AppConfig::database);
+    return runRecordQuery(query,
+                          QStringLiteral("update %1 set %2 where %3 = ?")
+                              .arg(questionTableName(table), assignments,
+                                   QLatin1String(keyColumn)),
+                          values);
+}
+
+} // namespace
+
+namespace QuestionStore {
+
+std::optional<QuestionRecord> loadQuestion(QuestionTable table, int testId, int qNumber)
+{
+    return loadOne(QStringLiteral("select * from %1 where TestId = ? and Q_number = ? "
+                                  "order by rowid limit 1")
+                       .arg(questionTableName(table)),
+                   {testId, qNumber});
+}
+
+std::optional<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int answerId)
+{
+    return loadOne(QStringLiteral("select * from %1 where AnswerId = ? order by rowid limit 1")
+                       .arg(questionTableName(table)),
+                   {answerId});
+}
+
+QVector<QuestionRecord> listQuestions(QuestionTable table, int testId)
+{
+    QVector<QuestionRecord> rows;
+    if (!openRecordDatabase())
+        return rows;
+    QSqlQuery query(AppConfig::database);
+    query.setForwardOnly(true);
+    if (!runRecordQuery(query,
+                        QStringLiteral("select * from %1 where TestId = ? order by rowid")
+                            .arg(questionTableName(table)),
+                        {testId}))
+        return rows;
+    while (query.next())
+        rows << readQuestion(query);
+    return rows;
+}
+
+std::optional<QString> loadPassage(int questionRefId)
+{
+    if (!openRecordDatabase())
+        return std::nullopt;
+    QSqlQuery query(AppConfig::database);
+    if (!runRecordQuery(query,
+                        QStringLiteral("select RefPassageContext from PassageContext "
+                                       "where QuestionRefId = ? order by rowid limit 1"),
+                        {questionRefId})
+        || !query.next())
+        return std::nullopt;
+    const QVariant value = query.value(0);
+    return value.isNull() ? QString() : value.toString();
+}
+
+QVector<QStringList> loadIrTableRows(int answerId)
+{
+    QVector<QStringList> rows;
+    if (!openRecordDatabase())
+        return rows;
+    QSqlQuery query(AppConfig::database);
+    query.setForwardOnly(true);
+    if (!runRecordQuery(query,
+                        QStringLiteral("select Colum1, Colum2, Colum3, Colum4, Colum5, Colum6, "
+                                       "Colum7, Colum8, Colum9 from TestContextIR "
+                                       "where AnswerId = ? order by rowid"),
+                        {answerId}))
+        return rows;
+    while (query.next()) {
+        QStringList cells;
+        for (int i = 0; i < 9; ++i) {
+            const QVariant value = query.value(i);
+            cells << (value.isNull() ? QString() : value.toString());
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
+bool updateQuestion(QuestionTable table, int answerId, const QVariantMap &columns)
+{
+    return updateWhere(table, "AnswerId", answerId, columns);
+}
+
+bool updateQuestionsOfTest(QuestionTable table, int testId, const QVariantMap &columns)
+{
+    return updateWhere(table, "TestId", testId, columns);
+}
+
+} // namespace QuestionStore

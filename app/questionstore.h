@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/questionrecord.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QVector>
+
+#include <optional>
+
+// Which question table: the mock tests' TestContext or one of the practice
+// sections' tables. Table names come only from this fixed map.
+enum class QuestionTable { Mock, PracticeReading, PracticeWriting, PracticeMath };
+
+// "TestContext", "TestContext_R", "TestContext_W", "TestContext_M".
+QString questionTableName(QuestionTable table);
+
+// Data access for the question tables, PassageContext and TestContextIR on
+// the shared connection (see recorddatabase.h). Each call opens the
+// connection first; failures go to the debug output and give an empty
+// result. Missing rows give nothing, so callers show empty and write nothing.
+namespace QuestionStore {
+
+// The first row in stored order with this TestId and Q_number, with the
+// passage of its group when QuestionRefId is not 0.
+std::optional<QuestionRecord> loadQuestion(QuestionTable table, int testId, int qNumber);
+
+// The row with this AnswerId, with its passage as above.
+std::optional<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int answerId);
+
+// Every question of one paper or practice set in stored order (no passage).
+QVector<QuestionRecord> listQuestions(QuestionTable table, int testId);
+
+// RefPassageContext of the first PassageContext row in stored order with this
+// QuestionRefId.
+std::optional<QString> loadPassage(int questionRefId);
+
+// The TestContextIR rows of a question in stored order, each as its nine
+// columns Colum1..Colum9 (a NULL column is empty text). The first row is the
+// heading row.
+QVector<QStringList> loadIrTableRows(int answerId);
+
+// Writes the given columns of one question. Only PersonalAnswer, Answered,
+// Collect, Note, Wrong, Time and CostTime can be written; anything else is
+// refused and nothing is written.
+bool updateQuestion(QuestionTable table, int answerId, const QVariantMap &columns);
+
+// The same for every question of one paper or set (a redo).
+bool updateQuestionsOfTest(QuestionTable table, int testId, const QVariantMap &columns);
+
+} // namespace QuestionStore

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class QSqlQuery;
+
+// The per-user record database: the one shared connection "QBond" on
+// AppConfig::recordDbPath, and the query-site idiom every data-access
+// function uses.
+
+inline constexpr char recordConnectionName[] = "QBond";
+inline constexpr char recordDriverName[] = "SQLITECIPHER";
+
+// Takes the connection "QBond" when it exists, else adds it; then sets its
+// database name and password from AppConfig. Every screen that uses the
+// database calls this in its constructor.
+void connectRecordDatabase();
+
+// Opens AppConfig::database; writes "connect failed" and returns false when
+// it cannot be opened.
+bool openRecordDatabase();
+
+// Prepares `sql` on `query` (built on AppConfig::database), binds `values`
+// in order and runs it; writes "sql_query.lastError" and returns false on
+// failure. Every value that comes from data or input goes in here, never
+// into the statement text.
+bool runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+
+// Closes the connection and removes it (the release in a screen's close
+// event); AppConfig::database becomes an invalid handle.
+void closeRecordDatabase();
+
+// "V1.0.3" -> "103": every "V" and every "." removed.
+QString versionDigits(const QString &version);
+
+enum class ProvisionOutcome {
+    Copied,            // first copy made, marker written
+    CopyFailed,        // no shipped database or no write access: nothing left behind
+    UpToDate,          // marker not older than the program
+    Migrated,          // migration reported success, marker rewritten
+    MigrationFailed,   // migration reported failure, marker kept for a retry
+    MarkerUnreadable,  // record database without a readable marker: left alone
+    MarkerNotWritten,  // copy or migration done, but the marker could not be written
+};
+
+// Makes sure the record database exists and is current: copies the shipped
+// database on first use, otherwise compares Version.txt with the program
+// version and runs `migrate` when the marker is older. The marker moves
+// forward only after a successful copy or migration.
+ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate);
+// The same with the program's own migration.
+ProvisionOutcome provisionRecordDatabase();

@@ -1,0 +1,37 @@
+#include "app/screenhandover.h"
+
+#include "app/uistate.h"
+
+#include <QEventLoopLocker>
+#include <QWidget>
+
+QWidget *handOverScreen(QWidget *current, LeaveMode mode,
+                        const std::function<QWidget *()> &openNext)
+{
+    // Released only after the next screen is visible; if no screen is
+    // visible by then, the program ends as it would after a last close.
+    QEventLoopLocker keepRunning;
+    if (current) {
+        if (mode == LeaveMode::Close) {
+            if (!current->close())
+                return nullptr; // the screen refused to close: stay on it
+        } else {
+            current->hide();
+        }
+    }
+    QWidget *next = openNext ? openNext() : nullptr;
+    if (next && !next->isVisible())
+        next->show();
+    return next;
+}
+
+void showFullWindowScreen(QWidget *screen)
+{
+    if (!screen)
+        return;
+    screen->setWindowTitle(UiState::windowTitle);
+    if (UiState::fullScreen)
+        screen->showFullScreen();
+    else
+        screen->showMaximized();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// What happens to the screen that hands over.
+enum class LeaveMode {
+    Close, // closed (and deleted when it has delete-on-close)
+    Hide,  // hidden, stays alive and does nothing more
+};
+
+// The one way from one screen to the next. The current screen is closed or
+// hidden first, so its close event releases the shared connection before
+// the next screen's constructor takes it again; then `openNext` builds the
+// next screen (and may show it), and a next screen left hidden is shown.
+// The event loop is held alive throughout: Qt's quit on the last closed
+// window cannot strike between the two screens. `current` may be null.
+// Returns the next screen; null when `openNext` gave none or when the
+// current screen refused to close (then nothing is opened).
+QWidget *handOverScreen(QWidget *current, LeaveMode mode,
+                        const std::function<QWidget *()> &openNext);
+
+// Shows a full-window screen the way every such screen opens: the shared
+// window title, full screen when UiState::fullScreen is set, else
+// maximised.
+void showFullWindowScreen(QWidget *screen);
