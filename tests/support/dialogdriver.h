@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class QWidget;
+
+// Answers the next modal dialog or message box from a timer, so a test can
+// run code that calls exec(). Arm it before the call:
+//
+//     DialogDriver driver;
+//     driver.clickButton("确定");          // object name or button text
+//     widget.someSlotThatAsks();           // runs exec() inside
+//     QVERIFY(driver.hasHandled());
+//     QCOMPARE(driver.dialogText(), ...);
+//
+// Several calls queue up, one step per dialog, in order. The dialog is the
+// application's active modal widget, else a newly shown top-level dialog.
+// When a step does not find its button it closes the dialog (so the test
+// cannot hang) and reports failure; when no dialog comes within the time
+// limit the step is dropped and reported as timed out.
+class DialogDriver : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DialogDriver(QObject *parent = nullptr);
+    ~DialogDriver() override;
+
+    // Clicks the button whose object name or text (without "&") is
+    // `nameOrText`.
+    void clickButton(const QString &nameOrText, int timeoutMs = 5000);
+    // Sends an Escape key press to the dialog.
+    void pressEscape(int timeoutMs = 5000);
+    // Closes the dialog as the window's close button does.
+    void closeWindow(int timeoutMs = 5000);
+    // Runs `action` on the dialog (fill in fields, then accept, ...).
+    void run(const std::function<void(QWidget *)> &action, int timeoutMs = 5000);
+
+    bool isIdle() const;       // no step left
+    int handledCount() const;  // dialogs answered so far
+    bool hasHandled() const { return handledCount() > 0; }
+    bool hasFailed() const;    // a button was missing or a step timed out
+    QString failure() const;
+
+    // About the last dialog answered.
+    QString dialogText() const;   // message-box text, else all label texts joined by "\n"
+    QString dialogTitle() const;  // window title
+    QString dialogClass() const;  // class name
+    QString dialogObjectName() const;
+
+    // Finds the button of `dialog` named or labelled `nameOrText`.
+    static class QAbstractButton *findButton(QWidget *dialog, const QString &nameOrText);
+    // The dialog a step would act on now, or null.
+    QWidget *currentDialog() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    void dialogHandled(int count);
+    void stepTimedOut();
+
+private:
+    struct Step
+    {
+        std::function<bool(QWidget *, QString *)> action;
+        int timeoutMs = 5000;
+    };
+
+    void enqueue(const Step &step);
+    void poll();
+    void startStep();
+
+    QTimer m_timer;
+    QElapsedTimer m_elapsed;
+    QList<Step> m_steps;
+    QList<QPointer<QWidget>> m_handled;
+    QList<QPointer<QWidget>> m_preexisting;
+    int m_handledCount = 0;
+    QString m_failure;
+    QString m_text;
+    QString m_title;
+    QString m_class;
+    QString m_objectName;
+};

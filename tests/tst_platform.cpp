@@ -1,0 +1,384 @@
+#include <QtTest>
+
+#include "platform/appsettings.h"
+#include "platform/desktoplauncher.h"
+#include "platform/formencoding.h"
+#include "platform/passphrase.h"
+#include "platform/recordlocation.h"
+#include "platform/servicesettings.h"
+
+#include "support/debugcapture.h"
+#include "support/testenvironment.h"
+
+#include <QDesktopServices>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <memory>
+
+// Receives links that QDesktopServices would hand to a browser.
+class LinkSink : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class tst_platform : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void recordFolderFollowsAppData_data();
+    void recordFolderFollowsAppData();
+
+    void settingsLiveInTheTemporaryConfigFolder();
+    void secretSettingsAreUserOnly();
+
+    void passPhraseMissingReadsEmpty();
+    void passPhraseEnsureCreatesSixDigitsOnce();
+    void passPhraseEnsureKeepsExistingValue();
+    void passPhraseUnreadableStoreIsNotReplaced();
+    void passPhraseNeverLogged();
+
+    void formEncoding_data();
+    void formEncoding();
+    void formBodyKeepsOrderAndRoundTrips();
+    void queryValuesAreEncoded();
+
+    void linkFilter_data();
+    void linkFilter();
+    void openLinkOpensOnlyWebLinks();
+    void startProgramRejectsEmptyProgram();
+
+    void serviceUrl_data();
+    void serviceUrl();
+    void unsetServiceFailsLikeNetworkError();
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+};
+
+void tst_platform::initTestCase()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    QVERIFY(m_env->isValid());
+}
+
+void tst_platform::init()
+{
+    // Each test starts from an empty settings store.
+    QFile::remove(AppSettings::fileName());
+    QDir(AppSettings::fileName()).removeRecursively();
+}
+
+void tst_platform::recordFolderFollowsAppData_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QByteArray>("appData");
+    QTest::addColumn<QString>("expectedBase"); // "<data>" = the per-user data folder
+
+    QTest::newRow("set") << true << QByteArray("/tmp/zelk-appdata-x") << "/tmp/zelk-appdata-x";
+    QTest::newRow("trailing slash") << true << QByteArray("/tmp/zelk-appdata-x/") << "/tmp/zelk-appdata-x";
+    QTest::newRow("empty") << true << QByteArray("") << "<data>";
+    QTest::newRow("blank") << true << QByteArray("  ") << "<data>";
+    QTest::newRow("unset") << false << QByteArray() << "<data>";
+}
+
+void tst_platform::recordFolderFollowsAppData()
+{
+    QFETCH(bool, set);
+    QFETCH(QByteArray, appData);
+    QFETCH(QString, expectedBase);
+
+    const QByteArray saved = qgetenv("APPDATA");
+    if (set)
+        qputenv("APPDATA", appData);
+    else
+        qunsetenv("APPDATA");
+
+    const QString folder = RecordLocation::recordFolder();
+    const QString database = RecordLocation::recordDatabasePath();
+    const QString marker = RecordLocation::versionMarkerPath();
+    qputenv("APPDATA", saved);
+
+    const QString base = expectedBase == QLatin1String("<data>") ? m_env->dataFolder() : expectedBase;
+    QCOMPARE(folder, base + "/ZELK_RECORD");
+    QCOMPARE(database, base + "/ZELK_RECORD/ZELK.db");
+    QCOMPARE(marker, base + "/ZELK_RECORD/Version.txt");
+    QVERIFY(!database.startsWith("/ZELK_RECORD"));
+}
+
+void tst_platform::settingsLiveInTheTemporaryConfigFolder()
+{
+    QCOMPARE(AppSettings::fileName(), m_env->configFolder() + "/zelk/zelk.conf");
+    QVERIFY(AppSettings::setValue("setfont/size", 16));
+    bool ok = false;
+    QCOMPARE(AppSettings::value("setfont/size", 0, &ok).toInt(), 16);
+    QVERIFY(ok);
+    // Another reader of the same store (the font dialog uses QSettings directly).
+    QSettings direct("zelk", "zelk");
+    QCOMPARE(direct.value("setfont/size").toInt(), 16);
+    AppSettings::value("setfont/absent", 0, &ok);
+    QVERIFY(!ok);
+}
+
+void tst_platform::secretSettingsAreUserOnly()
+{
+    const QFileDevice::Permissions userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    QVERIFY(ServiceSettings::setDictionaryKey("0123456789ABCDEF0123456789ABCDEF"));
+    QCOMPARE(QFile::permissions(AppSettings::fileName()), userOnly);
+
+    // A file left readable by others is narrowed again by the next write.
+    QVERIFY(QFile::setPermissions(AppSettings::fileName(),
+                                  userOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(PassPhrase::store("123456"));
+    QCOMPARE(QFile::permissions(AppSettings::fileName()), userOnly);
+
+    // A plain QSettings write elsewhere in the program keeps the file private.
+    {
+        QSettings direct("zelk", "zelk");
+        direct.setValue("setfont/style", "Arial");
+    }
+    QCOMPARE(QFile::permissions(AppSettings::fileName()), userOnly);
+    QVERIFY(!AppSettings::restrictFileToUser(m_env->root() + "/no-such-file"));
+}
+
+void tst_platform::passPhraseMissingReadsEmpty()
+{
+    bool ok = true;
+    QCOMPARE(PassPhrase::read(&ok), QString());
+    QVERIFY(!ok);
+    // Reading creates nothing.
+    QVERIFY(!QFile::exists(AppSettings::fileName()));
+}
+
+void tst_platform::passPhraseEnsureCreatesSixDigitsOnce()
+{
+    bool ok = false;
+    const QString created = PassPhrase::ensure(&ok);
+    QVERIFY(ok);
+    QVERIFY2(PassPhrase::isWellFormed(created), qPrintable(created));
+    QCOMPARE(PassPhrase::read(&ok), created);
+    QVERIFY(ok);
+    // Stable: later calls (a rebuild of the bank) find the same one.
+    QCOMPARE(PassPhrase::ensure(), created);
+    QCOMPARE(PassPhrase::ensure(), created);
+    QCOMPARE(QFile::permissions(AppSettings::fileName()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+
+    // The generator gives six digits, leading zeros included, not a constant.
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString phrase = PassPhrase::generate();
+        QVERIFY2(PassPhrase::isWellFormed(phrase), qPrintable(phrase));
+        seen.insert(phrase);
+    }
+    QVERIFY(seen.size() > 40);
+}
+
+void tst_platform::passPhraseEnsureKeepsExistingValue()
+{
+    // Whatever is stored is what the databases were encrypted with.
+    QVERIFY(PassPhrase::store("007007"));
+    QCOMPARE(PassPhrase::ensure(), QString("007007"));
+    QVERIFY(PassPhrase::store("not-six"));
+    QCOMPARE(PassPhrase::read(), QString("not-six"));
+    QCOMPARE(PassPhrase::ensure(), QString("not-six"));
+
+    QVERIFY(PassPhrase::isWellFormed("000000"));
+    QVERIFY(!PassPhrase::isWellFormed("12345"));
+    QVERIFY(!PassPhrase::isWellFormed("1234567"));
+    QVERIFY(!PassPhrase::isWellFormed("12345a"));
+    QVERIFY(!PassPhrase::isWellFormed(QString::fromUtf8("１２３４５６")));
+}
+
+void tst_platform::passPhraseUnreadableStoreIsNotReplaced()
+{
+    // A store that cannot be read (here: a folder where the file should be).
+    QVERIFY(QDir().mkpath(AppSettings::fileName()));
+    bool ok = true;
+    QCOMPARE(PassPhrase::read(&ok), QString());
+    QVERIFY(!ok);
+    QCOMPARE(PassPhrase::ensure(&ok), QString());
+    QVERIFY(!ok);
+    QVERIFY(QFileInfo(AppSettings::fileName()).isDir());
+    QVERIFY(!PassPhrase::store("123456"));
+}
+
+void tst_platform::passPhraseNeverLogged()
+{
+    DebugCapture capture;
+    const QString phrase = PassPhrase::ensure();
+    PassPhrase::read();
+    PassPhrase::store("864200");
+    QVERIFY(!capture.containsAny({phrase, "864200"}));
+}
+
+void tst_platform::formEncoding_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("encoded");
+
+    QTest::newRow("plain") << "getanswers" << QByteArray("getanswers");
+    QTest::newRow("plus") << "1+1" << QByteArray("1%2B1");
+    QTest::newRow("ampersand") << "a&b" << QByteArray("a%26b");
+    QTest::newRow("equals") << "x=y" << QByteArray("x%3Dy");
+    QTest::newRow("hash") << "IR#3" << QByteArray("IR%233");
+    QTest::newRow("space") << "a b" << QByteArray("a%20b");
+    QTest::newRow("percent") << "100%" << QByteArray("100%25");
+    QTest::newRow("unreserved") << "A-z_0.9~" << QByteArray("A-z_0.9~");
+    QTest::newRow("chinese") << QString::fromUtf8("作文") << QByteArray("%E4%BD%9C%E6%96%87");
+    QTest::newRow("newline") << "a\nb" << QByteArray("a%0Ab");
+    QTest::newRow("empty") << "" << QByteArray("");
+}
+
+void tst_platform::formEncoding()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, encoded);
+    QCOMPARE(FormEncoding::encodeComponent(value), encoded);
+    QCOMPARE(FormEncoding::encode({{"content", value}}), "content=" + encoded);
+}
+
+void tst_platform::formBodyKeepsOrderAndRoundTrips()
+{
+    const FormEncoding::Fields fields = {
+        {"method", "getanswers"}, {"moudle", "zelk"}, {"content", QString::fromUtf8("A;B&C=D+E #作文")},
+        {"partNumber", "2"},      {"softVersion", "103"}, {"type", ""}};
+    const QByteArray body = FormEncoding::encode(fields);
+    QCOMPARE(body, QByteArray("method=getanswers&moudle=zelk&content=A%3BB%26C%3DD%2BE%20%23%E4%BD%9C%E6%96%87"
+                              "&partNumber=2&softVersion=103&type="));
+    QCOMPARE(FormEncoding::decode(body), fields);
+    QCOMPARE(FormEncoding::encode({}), QByteArray());
+}
+
+void tst_platform::queryValuesAreEncoded()
+{
+    const QUrl url = FormEncoding::withQuery(QUrl("http://127.0.0.1:8080/api/dictionary.php"),
+                                             {{"w", "rock&roll #1+2"}, {"key", "K"}});
+    QVERIFY(url.isValid());
+    QCOMPARE(url.toEncoded(), QByteArray("http://127.0.0.1:8080/api/dictionary.php?w=rock%26roll%20%231%2B2&key=K"));
+    QVERIFY(FormEncoding::withQuery(QUrl(), {{"w", "x"}}).isEmpty());
+}
+
+void tst_platform::linkFilter_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("openable");
+
+    QTest::newRow("http") << "http://example.invalid/notice" << true;
+    QTest::newRow("https") << "https://example.invalid/zelk.exe" << true;
+    QTest::newRow("upper-case scheme") << "HTTPS://example.invalid/" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("ftp") << "ftp://example.invalid/x" << false;
+    QTest::newRow("mailto") << "mailto:a@example.invalid" << false;
+    QTest::newRow("relative") << "download.exe" << false;
+    QTest::newRow("no host") << "http:///path" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("custom") << "zelk-update://run" << false;
+}
+
+void tst_platform::linkFilter()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, openable);
+    QCOMPARE(DesktopLauncher::isOpenableLink(QUrl(link)), openable);
+}
+
+void tst_platform::openLinkOpensOnlyWebLinks()
+{
+    LinkSink sink;
+    for (const char *scheme : {"http", "https", "file", "ftp", "mailto", "javascript"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &sink, "open");
+
+    QVERIFY(DesktopLauncher::openLink(QUrl("https://example.invalid/a")));
+    QVERIFY(!DesktopLauncher::openLink(QUrl("file:///etc/passwd")));
+    QVERIFY(!DesktopLauncher::openLink(QUrl("ftp://example.invalid/b")));
+    QVERIFY(!DesktopLauncher::openLink(QUrl("javascript:alert(1)")));
+    QVERIFY(DesktopLauncher::openLink(QUrl("http://example.invalid/c")));
+
+    for (const char *scheme : {"http", "https", "file", "ftp", "mailto", "javascript"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    QCOMPARE(sink.opened, QList<QUrl>({QUrl("https://example.invalid/a"), QUrl("http://example.invalid/c")}));
+}
+
+void tst_platform::startProgramRejectsEmptyProgram()
+{
+    QVERIFY(!DesktopLauncher::startProgram(QString()));
+    QVERIFY(!DesktopLauncher::startProgram(m_env->root() + "/no-such-program", {"a; rm -rf /"}));
+
+    // Arguments reach the program as they are: no shell splits or expands them.
+    const QString out = m_env->root() + "/args.txt";
+    const QString tricky = "a b;$HOME `x` 'q'";
+    QVERIFY(DesktopLauncher::startProgram("/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out}));
+    auto written = [&out] {
+        QFile file(out);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTRY_COMPARE(written(), tricky);
+}
+
+void tst_platform::serviceUrl_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected"); // empty = invalid URL
+
+    QTest::newRow("unset") << "" << "/zep/softcheck" << "";
+    QTest::newRow("blank") << "   " << "/zep/softcheck" << "";
+    QTest::newRow("full") << "http://127.0.0.1:8080" << "/zep/softcheck" << "http://127.0.0.1:8080/zep/softcheck";
+    QTest::newRow("trailing slash") << "http://127.0.0.1:8080/" << "/zep/getanswers" << "http://127.0.0.1:8080/zep/getanswers";
+    QTest::newRow("host only") << "127.0.0.1:9" << "/zep/submitmessage" << "http://127.0.0.1:9/zep/submitmessage";
+    QTest::newRow("prefix") << "https://svc.example.invalid/base" << "/zep/softcheck" << "https://svc.example.invalid/base/zep/softcheck";
+    QTest::newRow("other scheme") << "ftp://127.0.0.1" << "/zep/softcheck" << "";
+    QTest::newRow("no host") << "http://" << "/zep/softcheck" << "";
+    QTest::newRow("with query") << "http://127.0.0.1/?a=1" << "/zep/softcheck" << "";
+}
+
+void tst_platform::serviceUrl()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+
+    QVERIFY(ServiceSettings::setMakerServiceBase(base));
+    QCOMPARE(ServiceSettings::makerServiceBase(), base.trimmed());
+    const QUrl url = ServiceSettings::makerServiceUrl(path);
+    if (expected.isEmpty()) {
+        QVERIFY(url.isEmpty());
+        QVERIFY(!url.isValid());
+    } else {
+        QVERIFY(url.isValid());
+        QCOMPARE(url.toString(), expected);
+    }
+}
+
+void tst_platform::unsetServiceFailsLikeNetworkError()
+{
+    // Defaults are empty.
+    QCOMPARE(ServiceSettings::makerServiceBase(), QString());
+    QCOMPARE(ServiceSettings::dictionaryHost(), QString());
+    QCOMPARE(ServiceSettings::dictionaryKey(), QString());
+    QVERIFY(ServiceSettings::dictionaryServiceUrl("/api/dictionary.php").isEmpty());
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(ServiceSettings::makerServiceUrl("/zep/softcheck"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, QByteArray("method=check")));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(5000) || reply->isFinished());
+    QVERIFY(reply->error() != QNetworkReply::NoError);
+
+    QVERIFY(ServiceSettings::setDictionaryHost("127.0.0.1:7"));
+    QCOMPARE(ServiceSettings::dictionaryServiceUrl("/api/dictionary.php").toString(),
+             QString("http://127.0.0.1:7/api/dictionary.php"));
+}
+
+QTEST_MAIN(tst_platform)
+#include "tst_platform.moc"
