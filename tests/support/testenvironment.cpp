@@ -1,10 +1,7 @@
 #include "testenvironment.h"
 
 #include "platform/passphrase.h"
-#if __has_include("platform/sqlitecipherdriver.h")
 #include "platform/sqlitecipherdriver.h"
-#define ZELK_HAVE_CIPHER_DRIVER 1
-#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,9 +70,7 @@ TestEnvironment::TestEnvironment(const Options &options)
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 
-#ifdef ZELK_HAVE_CIPHER_DRIVER
     registerSqliteCipherDriver();
-#endif
 
     if (!m_options.passPhrase.isEmpty() && !PassPhrase::store(m_options.passPhrase)) {
         qWarning("TestEnvironment: cannot store the test pass phrase");
