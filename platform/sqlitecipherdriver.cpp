@@ -18,6 +18,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -32,6 +33,8 @@ const int kSaltSize = 16;
 const int kKeySize = 32;
 const int kDefaultBusyTimeoutMs = 5000;
 const char kExportSchema[] = "zelk_export";
+
+std::atomic<int> g_keyDerivations{0};
 
 void wipe(QByteArray &secret)
 {
@@ -86,7 +89,7 @@ ConnectOptions parseOptions(const QString &text)
             bool ok = false;
             const int ms = value.toInt(&ok);
             if (!ok || ms < 0)
-                o.error = QStringLiteral("Invalid QSQLITE_BUSY_TIMEOUT value \"%1\"").arg(value);
+                o.error = QStringLiteral("Invalid value \"%1\" for the connect option QSQLITE_BUSY_TIMEOUT").arg(value);
             else
                 o.busyTimeoutMs = ms;
         } else {
@@ -187,6 +190,7 @@ const KdfDefaults &kdfDefaults()
 
 QByteArray deriveKey(const QByteArray &passPhrase, const QByteArray &salt, int iterations)
 {
+    ++g_keyDerivations;
     QByteArray key(kKeySize, '\0');
     if (PKCS5_PBKDF2_HMAC(passPhrase.constData(), passPhrase.size(),
                           reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(),
@@ -308,8 +312,12 @@ OpenAttempt openAndVerify(const QString &path, int flags, const QByteArray &key,
     if (a.rc == SQLITE_OK) {
         sqlite3_extended_result_codes(a.db, 1);
         sqlite3_busy_timeout(a.db, busyTimeoutMs);
-        if (!key.isEmpty())
+        if (!key.isEmpty()) {
+            // Anything but a raw key makes SQLCipher derive one.
+            if (!key.startsWith("x'"))
+                ++g_keyDerivations;
             a.rc = sqlite3_key(a.db, key.constData(), key.size());
+        }
         if (a.rc == SQLITE_OK)
             a.rc = verifyReadable(a.db);
     }
@@ -440,6 +448,10 @@ OpenOutcome openExisting(const QString &path, const FileState &file, int flags,
                          const QByteArray &passPhrase, int busyTimeoutMs)
 {
     OpenOutcome out;
+    if (!passPhrase.isEmpty() && file.kind == FileKind::Plain) {
+        out.text = describeUnreadable(file, true, SQLITE_NOTADB);
+        return out;
+    }
     OpenAttempt a;
     const KdfDefaults &kdf = kdfDefaults();
     if (!passPhrase.isEmpty() && file.kind == FileKind::Other && file.salt.size() == kSaltSize
@@ -528,6 +540,11 @@ SqliteCipherDriver::~SqliteCipherDriver()
 {
     close();
     m_results.clear();
+}
+
+int SqliteCipherDriver::keyDerivationCount()
+{
+    return g_keyDerivations.load();
 }
 
 bool SqliteCipherDriver::hasFeature(DriverFeature feature) const

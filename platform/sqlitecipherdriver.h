@@ -40,6 +40,9 @@ public:
 
     sqlite3 *connection() const { return m_db; }
 
+    // How many times a pass phrase was turned into a key in this process.
+    static int keyDerivationCount();
+
 private:
     friend class SqliteCipherResult;
     void attachResult(SqliteCipherResult *result) const;
