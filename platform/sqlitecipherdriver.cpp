@@ -651,11 +651,18 @@ bool SqliteCipherDriver::open(const QString &db, const QString &user, const QStr
         if (pass.bytes.isEmpty())
             return failOpen(QStringLiteral("Encrypting or decrypting a database needs a pass phrase"));
         const bool toEncrypted = options.createKey;
-        if (toEncrypted != (file.kind == FileKind::Plain)) {
-            // Already in the wanted state: leave the file alone.
-            return failOpen(toEncrypted
-                                ? QStringLiteral("The database is already encrypted; nothing was changed")
-                                : QStringLiteral("The database is not encrypted; nothing was changed"));
+        // Already in the wanted state: leave the file alone and say so.
+        if (!toEncrypted && file.kind == FileKind::Plain)
+            return failOpen(QStringLiteral("The database is not encrypted; nothing was changed"));
+        if (toEncrypted && file.kind != FileKind::Plain) {
+            OpenOutcome probe = openExisting(db, file, SQLITE_OPEN_READONLY, pass.bytes, options.busyTimeoutMs);
+            if (probe.db) {
+                sqlite3_close(probe.db);
+                return failOpen(QStringLiteral("The database is already encrypted; nothing was changed"));
+            }
+            return failOpen(QStringLiteral("The database file is not a plain database (already encrypted with "
+                                           "another pass phrase, or damaged); nothing was changed"),
+                            probe.text);
         }
         OpenOutcome source = openExisting(db, file, flags, toEncrypted ? QByteArray() : pass.bytes,
                                           options.busyTimeoutMs);

@@ -364,9 +364,9 @@ void tst_driver::failedConversionLeavesFileAlone_data()
     QTest::newRow("decrypt, no pass phrase") << "encrypted" << "" << "QSQLITE_REMOVE_KEY" << "needs a pass phrase";
     QTest::newRow("decrypt, already plain") << "plain" << pass << "QSQLITE_REMOVE_KEY" << "not encrypted";
     QTest::newRow("encrypt, already encrypted") << "encrypted" << pass << "QSQLITE_CREATE_KEY" << "already encrypted";
-    QTest::newRow("encrypt, other pass phrase") << "encrypted" << "000000" << "QSQLITE_CREATE_KEY" << "already encrypted";
+    QTest::newRow("encrypt, other pass phrase") << "encrypted" << "000000" << "QSQLITE_CREATE_KEY" << "another pass phrase";
     QTest::newRow("encrypt, no pass phrase") << "plain" << "" << "QSQLITE_CREATE_KEY" << "needs a pass phrase";
-    QTest::newRow("encrypt, random bytes") << "random" << pass << "QSQLITE_CREATE_KEY" << "already encrypted";
+    QTest::newRow("encrypt, random bytes") << "random" << pass << "QSQLITE_CREATE_KEY" << "or damaged";
     QTest::newRow("decrypt, random bytes") << "random" << pass << "QSQLITE_REMOVE_KEY" << "Wrong pass phrase";
     QTest::newRow("both options") << "plain" << pass << "QSQLITE_CREATE_KEY;QSQLITE_REMOVE_KEY" << "exclude each other";
 }
