@@ -1,10 +1,12 @@
 #include "app/paperstore.h"
 
 #include "app/appconfig.h"
+#include "app/questionstore.h"
 #include "app/recorddatabase.h"
 #include "app/storeutil.h"
 
 #include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -74,6 +76,30 @@ bool updatePaper(int testId, const QVariantMap &columns)
     return runRecordQuery(query,
                           QStringLiteral("update Test set %1 where TestId = ?").arg(assignments),
                           values);
+}
+
+bool resetPaperForRedo(int testId, const QString &choice)
+{
+    if (!openRecordDatabase())
+        return false;
+    if (!AppConfig::database.transaction()) {
+        qDebug() << "sql_query.lastError" << AppConfig::database.lastError().text();
+        return false;
+    }
+    const QString empty;
+    const bool written =
+        updatePaper(testId, {{QStringLiteral("TestKind"), QStringLiteral("1")},
+                             {QStringLiteral("Score"), empty},
+                             {QStringLiteral("TestDate"), empty},
+                             {QStringLiteral("Choice"), choice}})
+        && QuestionStore::updateQuestionsOfTest(QuestionTable::Mock, testId,
+                                                {{QStringLiteral("PersonalAnswer"), empty},
+                                                 {QStringLiteral("Answered"), empty},
+                                                 {QStringLiteral("Time"), empty}});
+    if (written && AppConfig::database.commit())
+        return true;
+    AppConfig::database.rollback();
+    return false;
 }
 
 } // namespace PaperStore

@@ -33,4 +33,9 @@ std::optional<PaperRow> loadPaper(int testId);
 // TestDate and Choice can be written; any other name is refused.
 bool updatePaper(int testId, const QVariantMap &columns);
 
+// A redo of the paper: TestKind "1", empty Score and TestDate, the new
+// Choice, and empty PersonalAnswer, Answered and Time on all its questions
+// (Collect, Note and Wrong stay). Both in one transaction: all or nothing.
+bool resetPaperForRedo(int testId, const QString &choice);
+
 } // namespace PaperStore

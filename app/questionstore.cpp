@@ -131,6 +131,24 @@ QVector<QuestionRecord> listQuestions(QuestionTable table, int testId)
     return rows;
 }
 
+QVector<QuestionRecord> listAnswerStates(QuestionTable table)
+{
+    QVector<QuestionRecord> rows;
+    if (!openRecordDatabase())
+        return rows;
+    QSqlQuery query(AppConfig::database);
+    query.setForwardOnly(true);
+    if (!runRecordQuery(query,
+                        QStringLiteral("select TestId, Q_number, QuestionRefId, Answered, "
+                                       "PersonalAnswer, TrueAnswer, QuestionType from %1 "
+                                       "order by rowid")
+                            .arg(questionTableName(table))))
+        return rows;
+    while (query.next())
+        rows << readQuestion(query);
+    return rows;
+}
+
 std::optional<QString> loadPassage(int questionRefId)
 {
     if (!openRecordDatabase())

@@ -32,6 +32,11 @@ std::optional<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int an
 // Every question of one paper or practice set in stored order (no passage).
 QVector<QuestionRecord> listQuestions(QuestionTable table, int testId);
 
+// The answer state of every question of a table in stored order, for the
+// lists that sum up all papers at once: TestId, Q_number, QuestionRefId,
+// Answered, PersonalAnswer, TrueAnswer and QuestionType (the rest empty).
+QVector<QuestionRecord> listAnswerStates(QuestionTable table);
+
 // RefPassageContext of the first PassageContext row in stored order with this
 // QuestionRefId.
 std::optional<QString> loadPassage(int questionRefId);

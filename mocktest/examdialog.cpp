@@ -1,0 +1,122 @@
+#include "mocktest/examdialog.h"
+
+#include "app/uistate.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ExamDialog::ExamDialog()
+    : QDialog(nullptr)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // exec() deletes the dialog on its way out; nobody else owns it.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(sizeFor(UiState::screenWidth, UiState::screenHeight));
+    setStyleSheet(QStringLiteral("background-color:rgb(0 , 107 , 169);"));
+
+    auto *rule = new QLabel(this);
+    rule->setFixedHeight(2);
+    rule->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
+
+    m_topRow = new QHBoxLayout;
+    m_middleRow = new QHBoxLayout;
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addStretch();
+    m_buttonRow->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(m_topRow);
+    layout->addWidget(rule);
+    layout->addStretch();
+    layout->addLayout(m_middleRow);
+    layout->addStretch();
+    layout->addLayout(m_buttonRow);
+    layout->addSpacing(10);
+}
+
+QPushButton *ExamDialog::addButton(const QString &text)
+{
+    auto *button = new QPushButton(text, this);
+    button->setStyleSheet(buttonStyle());
+    button->setCursor(Qt::PointingHandCursor);
+    // Keep the closing stretch last.
+    const int at = m_buttonRow->count() - 1;
+    if (at > 1) {
+        m_buttonRow->insertSpacing(at, 10);
+        m_buttonRow->insertWidget(at + 1, button);
+    } else {
+        m_buttonRow->insertWidget(at, button);
+    }
+    return button;
+}
+
+void ExamDialog::setTitleAndMessage(const QString &title, const QString &message)
+{
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setStyleSheet(QStringLiteral("color:white"));
+    titleLabel->setFont(UiState::largeFont);
+    m_topRow->addWidget(titleLabel);
+    m_topRow->addStretch();
+
+    auto *icon = new QLabel(this);
+    icon->setStyleSheet(QStringLiteral("border-image: url(:/image/error.png)"));
+    icon->setFixedSize(68, 68);
+    auto *text = new QLabel(message, this);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color:white"));
+    m_middleRow->addWidget(icon);
+    m_middleRow->addWidget(text);
+}
+
+ExamDialog *ExamDialog::createHelpDialog()
+{
+    auto *dialog = new ExamDialog;
+    auto *icon = new QLabel(dialog);
+    icon->setStyleSheet(QStringLiteral("border-image: url(:/image/help.png)"));
+    icon->setFixedSize(76, 27);
+    dialog->m_topRow->addWidget(icon);
+    dialog->m_topRow->addStretch();
+
+    auto *text = new QLabel(helpText(), dialog);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color:white"));
+    text->setFont(UiState::uiFont);
+    dialog->m_middleRow->addWidget(text);
+
+    dialog->m_closeButton = dialog->addButton(QStringLiteral("Close"));
+    return dialog;
+}
+
+ExamDialog *ExamDialog::createEndDialog()
+{
+    auto *dialog = new ExamDialog;
+    dialog->setTitleAndMessage(QStringLiteral("End Quiz"),
+                               QStringLiteral("Are you sure you want to end the quiz?"));
+    dialog->m_yesButton = dialog->addButton(QStringLiteral("YES"));
+    dialog->m_noButton = dialog->addButton(QStringLiteral("NO"));
+    return dialog;
+}
+
+QSize ExamDialog::sizeFor(int screenWidth, int screenHeight)
+{
+    return QSize(int(screenWidth / 3.1), screenHeight / 3);
+}
+
+QString ExamDialog::helpText()
+{
+    return QStringLiteral(
+        "• 点击右上角的时钟图标<img src=':/image/time.png' align='absmiddle'/>，可以显示或隐藏计时器<br>"
+        "• 点击右上角的文件夹图标<img src=':/image/num.png' align='absmiddle'/>，可以显示或隐藏当前题号<br>"
+        "• 点击右下角的<img src=':/image/next.png' align='absmiddle'/>进入下一题，"
+        "注意：如果你没有做当前题目，你将不可以进入下一题<br>"
+        "• 点击左下角的<img src=':/image/end.png' align='absmiddle'/>即可退出练习");
+}
+
+QString ExamDialog::buttonStyle()
+{
+    return QStringLiteral(
+        "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);}"
+        "QPushButton:hover{ color:rgb(255,255,255); background-color:rgb(14 , 150 , 254 , 20%); border: 1.2px;}");
+}

@@ -1,0 +1,55 @@
+#ifndef EXAMDIALOG_H
+#define EXAMDIALOG_H
+
+#include <QDialog>
+#include <QSize>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+// The small blue dialog of the exam screens: parentless, frameless, a third
+// of the screen, top row, white rule, middle row and a centred button row.
+// Every exam screen builds a fresh one per use and runs it with exec(); it
+// deletes itself when exec() returns, so screens keep it in a QPointer.
+class ExamDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ExamDialog();
+
+    QHBoxLayout *topRow() const { return m_topRow; }
+    QHBoxLayout *middleRow() const { return m_middleRow; }
+
+    // Adds a button to the centred button row (10 px between buttons).
+    QPushButton *addButton(const QString &text);
+
+    // Title in the top row (large font) and the warning icon with a
+    // word-wrapping text in the middle row, as the End dialog has them.
+    void setTitleAndMessage(const QString &title, const QString &message);
+
+    // The help dialog: help icon, the help text and a "Close" button.
+    static ExamDialog *createHelpDialog();
+    // The End dialog: "End Quiz", the question and "YES" / "NO".
+    static ExamDialog *createEndDialog();
+
+    // Buttons the factories made; null when the dialog has none.
+    QPushButton *closeButton() const { return m_closeButton; }
+    QPushButton *yesButton() const { return m_yesButton; }
+    QPushButton *noButton() const { return m_noButton; }
+
+    // W / 3.1 truncated by H / 3 in whole pixels.
+    static QSize sizeFor(int screenWidth, int screenHeight);
+    static QString helpText();
+    static QString buttonStyle();
+
+private:
+    QHBoxLayout *m_topRow = nullptr;
+    QHBoxLayout *m_middleRow = nullptr;
+    QHBoxLayout *m_buttonRow = nullptr;
+    QPushButton *m_closeButton = nullptr;
+    QPushButton *m_yesButton = nullptr;
+    QPushButton *m_noButton = nullptr;
+};
+
+#endif // EXAMDIALOG_H

@@ -1,0 +1,49 @@
+#ifndef EXAMFRAME_H
+#define EXAMFRAME_H
+
+#include <QSize>
+#include <QString>
+
+class QDialog;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// The window every exam screen is drawn in: full-window flags, background
+// picture, the blue panel with a title row at the top, and the flat icon
+// buttons of the bottom bar. The frame only builds widgets; the screen
+// owns them (they are its children) and lays out its own content.
+class ExamFrame
+{
+public:
+    // Sets the screen's flags, minimum size, title, delete-on-close and
+    // window state (full screen or maximised, as the home screen chose:
+    // the opener's show() then keeps it) and builds the background, the panel and the title row.
+    explicit ExamFrame(QDialog *screen);
+
+    QWidget *background() const { return m_background; }
+    QWidget *panel() const { return m_panel; }
+    // Vertical layout of the panel (spacing 0), title row already in it
+    // after 10 px; the screen adds the rest.
+    QVBoxLayout *panelLayout() const { return m_panelLayout; }
+    QLabel *titleLabel() const { return m_titleLabel; }
+
+    // A flat, focus-less icon-only button in the bottom bar look.
+    QPushButton *iconButton(const QString &icon, const QSize &iconSize) const;
+    QPushButton *helpButton() const;
+    QPushButton *endButton() const;
+    QPushButton *nextButton() const;
+
+    static QString bottomButtonStyle();
+
+private:
+    QDialog *m_screen;
+    QWidget *m_background = nullptr;
+    QWidget *m_panel = nullptr;
+    QVBoxLayout *m_panelLayout = nullptr;
+    QLabel *m_titleLabel = nullptr;
+};
+
+#endif // EXAMFRAME_H
