@@ -1,6 +1,8 @@
 #include "app/answerpadrules.h"
 #include "app/frminput.h"
 
+#include "support/testenvironment.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <memory>
 
 // A small screen with an 80-pixel answer field, a wider line editor and a
 // plain button, like the practice runner's answer area.
@@ -49,8 +53,15 @@ private:
 
     frmInput *pad = nullptr;
     AnswerScreen *screen = nullptr;
+    std::unique_ptr<TestEnvironment> env;
 
 private slots:
+    void initTestCase()
+    {
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->isValid());
+    }
+    void cleanupTestCase() { env.reset(); }
     void init()
     {
         pad = new frmInput(nullptr);
