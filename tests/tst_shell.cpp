@@ -1,15 +1,39 @@
+#include "app/aboutdialog.h"
 #include "app/answercheck.h"
 #include "app/appconfig.h"
 #include "app/examsession.h"
 #include "app/frmmessagebox.h"
+#include "app/paperstore.h"
 #include "app/questionrecord.h"
+#include "app/questionstore.h"
 #include "app/recorddatabase.h"
 #include "app/screengeometry.h"
 #include "app/screenhandover.h"
 #include "app/sectionorder.h"
+#include "app/settingmenu.h"
+#include "app/singleapplication.h"
+#include "app/startup.h"
 #include "app/uistate.h"
+#include "platform/sqlitecipherdriver.h"
+#include "vocabulary/danciben.h"
+#include "vocabulary/dictionary.h"
+#include "vocabulary/juziben_widget.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -88,11 +112,54 @@ private slots:
 
     void provisioning_data();
     void provisioning();
+
+    void qtVersionGuard_data();
+    void qtVersionGuard();
+    void readingFont_data();
+    void readingFont();
+    void fileReadingAndStyleSheet();
+    void applicationFonts();
+
+    void aboutBox();
+    void settingMenuItems_data();
+    void settingMenuItems();
+    void settingMenuBooksOpenOnce();
+    void settingMenuDictionary();
+    void settingMenuExitEndsProgram();
+    void dictionaryFollowsQuestionScreen_data();
+    void dictionaryFollowsQuestionScreen();
+
+    void storesReadAndWrite();
+    void storesMissingRows();
+    void storesWithoutDatabase();
+
+    void secondInstanceHandsOverLastArgument_data();
+    void secondInstanceHandsOverLastArgument();
+    void secondInstanceExitsWhileFirstRuns();
+
+private:
+    QProcessEnvironment programEnvironment() const;
+    QString programPath() const;
+    void makeRecordDatabase();
+
+    QTemporaryDir sandbox;
 };
 
 void tst_shell::initTestCase()
 {
     Q_INIT_RESOURCE(resources);
+    QVERIFY(sandbox.isValid());
+    // Private folders for everything this program might touch.
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "APPDATA"}) {
+        const QString folder = sandbox.filePath(QString::fromLatin1(name).toLower());
+        QVERIFY(QDir().mkpath(folder));
+        qputenv(name, QFile::encodeName(folder));
+    }
+    const QString runtime = sandbox.filePath("runtime");
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    registerSqliteCipherDriver();
 }
 
 void tst_shell::recordsStartValues()
@@ -582,6 +649,553 @@ void tst_shell::provisioning()
     } else {
         QVERIFY(record.open(QIODevice::ReadWrite)); // the owner can write it
         QCOMPARE(record.readAll(), recordAfter);
+    }
+}
+
+void tst_shell::qtVersionGuard_data()
+{
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("5.4.2") << "5.4.2" << false;
+    QTest::newRow("5.5.0") << "5.5.0" << true;
+    QTest::newRow("5.15.8") << "5.15.8" << true;
+    QTest::newRow("5.5") << "5.5" << true;
+    QTest::newRow("5") << "5" << false;
+    QTest::newRow("4.99.99") << "4.99.99" << false;
+    QTest::newRow("6.0.0") << "6.0.0" << true;
+    QTest::newRow("5.x.1") << "5.x.1" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void tst_shell::qtVersionGuard()
+{
+    QFETCH(QString, runtime);
+    QFETCH(bool, accepted);
+    QCOMPARE(isQtVersionAccepted(runtime), accepted);
+    QCOMPARE(qtVersionValue("5.15.8"), 5 * 65536 + 15 * 256 + 8);
+    QCOMPARE(qtVersionValue("5.5"), qtVersionValue("5.5.0"));
+}
+
+void tst_shell::readingFont_data()
+{
+    QTest::addColumn<QVariant>("style"); // invalid: not stored
+    QTest::addColumn<QVariant>("size");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("family and 16") << QVariant("Georgia") << QVariant(16) << "Georgia" << 16;
+    QTest::newRow("family, no size") << QVariant("Georgia") << QVariant() << "Georgia" << 13;
+    QTest::newRow("family, size 0") << QVariant("Georgia") << QVariant(0) << "Georgia" << 13;
+    QTest::newRow("nothing stored") << QVariant() << QVariant() << "Tahoma" << 13;
+    QTest::newRow("empty family, 16") << QVariant("") << QVariant(16) << "Tahoma" << 16;
+    QTest::newRow("size not a number") << QVariant("Georgia") << QVariant("big") << "Georgia" << 13;
+}
+
+void tst_shell::readingFont()
+{
+    QFETCH(QVariant, style);
+    QFETCH(QVariant, size);
+    QFETCH(QString, family);
+    QFETCH(int, pointSize);
+    UiState::defaultFontSize = 13;
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("zelk.conf"), QSettings::IniFormat);
+    settings.beginGroup("setfont");
+    if (style.isValid())
+        settings.setValue("style", style);
+    if (size.isValid())
+        settings.setValue("size", size);
+    settings.endGroup();
+    const QFont font = readingFontFromSettings(settings);
+    QCOMPARE(font.family(), family);
+    QCOMPARE(font.pointSize(), pointSize);
+    QCOMPARE(font.bold(), QFont().bold());
+}
+
+void tst_shell::fileReadingAndStyleSheet()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("latin1.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("caf\xe9");
+    file.close();
+    QCOMPARE(readFileLatin1(file.fileName()), QStringLiteral("café"));
+    QCOMPARE(readFileLatin1(dir.filePath("missing.css")), QString());
+    QCOMPARE(readFileLatin1(":/image/missing.css"), QString());
+
+    const QString sheet = readFileLatin1(":/image/navy.css");
+    for (const char *rule : {"#1B89CA", "#1077B5", "#5CACEE", "#4F94CD", "#4876FF",
+                             "rgb(233, 233, 233)", "rgb(75, 195, 90)", "QMenu::item:selected",
+                             "QHeaderView::section", "alignment: center", "#frmMessageBox",
+                             "#widget_title", "#lab_Title", "QCheckBox::indicator:checked",
+                             "QRadioButton::indicator:checked", "down-arrow"})
+        QVERIFY2(sheet.contains(QLatin1String(rule)), rule);
+    // Every image the sheet names is compiled in.
+    QRegularExpression url(QStringLiteral("url\\((:/image/[^)]+)\\)"));
+    auto it = url.globalMatch(sheet);
+    int images = 0;
+    while (it.hasNext()) {
+        const QString path = it.next().captured(1);
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        ++images;
+    }
+    QVERIFY(images >= 5);
+
+    // The sheet parses: applying it and polishing widgets gives no warning.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type != QtDebugMsg)
+                warnings << message;
+        });
+    applyStyleSheetFile(":/image/navy.css");
+    QWidget probe;
+    auto *layout = new QVBoxLayout(&probe);
+    layout->addWidget(new QPushButton("x"));
+    layout->addWidget(new QLineEdit);
+    probe.show();
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    QCOMPARE(qApp->styleSheet(), sheet);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    qApp->setStyleSheet(QString());
+}
+
+void tst_shell::applicationFonts()
+{
+    loadApplicationFonts();
+    const QStringList families = QFontDatabase::applicationFontFamilies(0);
+    QVERIFY(!families.isEmpty());
+    QCOMPARE(QApplication::font().family(), families.first());
+    QCOMPARE(QApplication::font().pointSize(), 12);
+    QCOMPARE(UiState::uiFont.family(), QStringLiteral("Tahoma"));
+    QCOMPARE(UiState::uiFont.pointSize(), 12);
+    QCOMPARE(UiState::largeFont.pointSize(), 17);
+    // The kept names end on installed fonts; the Chinese ones can draw Chinese.
+    const QChar zhong(0x4E2D);
+    for (const char *name : {"微软雅黑", "新宋体", "Tahoma"}) {
+        const QFont font(QString::fromUtf8(name), 12);
+        QVERIFY2(QFontMetrics(font).inFont(zhong), name);
+    }
+    QVERIFY(QFontMetrics(QFont("Tahoma", 12)).inFont(QLatin1Char('A')));
+}
+
+void tst_shell::aboutBox()
+{
+    UiState::screenWidth = 1920;
+    UiState::screenHeight = 1080;
+    auto *about = new AboutDialog;
+    about->show();
+    QCOMPARE(about->size(), QSize(480, 216));
+    QCOMPARE(about->pos(), QPoint(720, 432));
+    QCOMPARE(about->windowTitle(), QStringLiteral("About"));
+    QStringList texts;
+    for (QLabel *label : about->findChildren<QLabel *>())
+        texts << label->text();
+    QVERIFY(texts.contains(QStringLiteral("Velora新ZELKTarnelo")));
+    QVERIFY(texts.contains(QStringLiteral("版本:V1.0.3")));
+    QPointer<AboutDialog> guard(about);
+    about->close();
+    QTRY_VERIFY(guard.isNull());
+}
+
+void tst_shell::settingMenuItems_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QStringList>("items");
+    const QStringList two = {"关于", "退出"};
+    const QStringList five = {"查字典", "生词本", "句子本", "关于", "退出"};
+    QTest::newRow("home") << 0 << "" << two;
+    QTest::newRow("list after an analysis") << 0 << "test_Jiexi" << two;
+    QTest::newRow("runner") << 1 << "test" << two;
+    QTest::newRow("analysis") << 1 << "test_Jiexi" << five;
+    QTest::newRow("practice") << 1 << "practice" << five;
+    QTest::newRow("practice analysis") << 1 << "practice_Jiexi" << five;
+}
+
+void tst_shell::settingMenuItems()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, screen);
+    QFETCH(QStringList, items);
+    UiState::menuMode = mode;
+    ExamSession::currentScreen = screen;
+    SettingMenu menu;
+    QStringList shown;
+    for (QAction *action : menu.actions())
+        shown << action->text();
+    QCOMPARE(shown, items);
+    UiState::menuMode = 0;
+    ExamSession::currentScreen.clear();
+}
+
+void tst_shell::settingMenuBooksOpenOnce()
+{
+    UiState::screenWidth = 1920;
+    UiState::screenHeight = 1080;
+    UiState::menuMode = 1;
+    ExamSession::currentScreen = "practice";
+    UiState::selectedText = "ubiquitous";
+
+    SettingMenu first;
+    first.danciben();
+    QVERIFY(!UiState::wordBookWindow.isNull());
+    QPointer<DanCiBen> book = UiState::wordBookWindow.data();
+    QVERIFY(book->isVisible());
+    QCOMPARE(book->wordText(), QStringLiteral("ubiquitous"));
+    SettingMenu second;
+    second.danciben();
+    QCOMPARE(UiState::wordBookWindow.data(), book.data());
+    QCOMPARE(QApplication::topLevelWidgets().count([](QWidget *w) {
+                 return qobject_cast<DanCiBen *>(w) && w->isVisible();
+             }), 1);
+
+    SettingMenu third;
+    third.juziben();
+    QPointer<JuZiBen_Widget> sentences = UiState::sentenceBookWindow.data();
+    QVERIFY(sentences);
+    QCOMPARE(sentences->sentenceText(), QStringLiteral("ubiquitous"));
+
+    // Closing the book frees the place for a new one and forgets the selection.
+    book->close();
+    QVERIFY(UiState::wordBookWindow.isNull());
+    QVERIFY(UiState::selectedText.isEmpty());
+    QTRY_VERIFY(book.isNull());
+    sentences->close();
+    QTRY_VERIFY(sentences.isNull());
+
+    // Outside a question screen the book items do nothing.
+    ExamSession::currentScreen = "test_List";
+    SettingMenu fourth;
+    fourth.danciben();
+    QVERIFY(UiState::wordBookWindow.isNull());
+
+    UiState::menuMode = 0;
+    ExamSession::currentScreen.clear();
+}
+
+void tst_shell::settingMenuDictionary()
+{
+    UiState::menuMode = 1;
+    ExamSession::currentScreen = "practice";
+    SettingMenu menu;
+    QSignalSpy spy(&menu, &SettingMenu::zaixianzidian);
+    UiState::dictionaryOpen = 1;
+    menu.showSettingDialog();
+    QCOMPARE(spy.count(), 0);
+    UiState::dictionaryOpen = 0;
+    menu.showSettingDialog();
+    QCOMPARE(spy.count(), 1);
+    UiState::menuMode = 0;
+    ExamSession::currentScreen.clear();
+}
+
+void tst_shell::settingMenuExitEndsProgram()
+{
+    auto *screen = new QWidget;
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->show();
+    QTimer::singleShot(0, []() {
+        SettingMenu menu;
+        const QList<QAction *> actions = menu.actions();
+        actions.last()->trigger(); // "退出"
+    });
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    connect(&fallback, &QTimer::timeout, []() { QCoreApplication::exit(42); });
+    fallback.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    delete screen;
+}
+
+namespace {
+class QuestionScreenStub : public QDialog
+{
+    Q_OBJECT
+signals:
+    void selectedsignal(QString text);
+};
+} // namespace
+
+void tst_shell::dictionaryFollowsQuestionScreen_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("practice") << "practice" << true;
+    QTest::newRow("analysis") << "test_Jiexi" << true;
+    QTest::newRow("paper list") << "" << false;
+}
+
+void tst_shell::dictionaryFollowsQuestionScreen()
+{
+    QFETCH(QString, screen);
+    QFETCH(bool, follows);
+    ExamSession::currentScreen = screen;
+    UiState::selectedText = "first";
+    QuestionScreenStub parent;
+    QPointer<Dictionary> dictionary = new Dictionary(&parent);
+    QCOMPARE(UiState::dictionaryOpen, 1);
+    QCOMPARE(dictionary->inputText(), QStringLiteral("first"));
+    emit parent.selectedsignal("second");
+    QCOMPARE(dictionary->inputText(), follows ? QStringLiteral("second") : QStringLiteral("first"));
+    delete dictionary;
+    QCOMPARE(UiState::dictionaryOpen, 0);
+    ExamSession::currentScreen.clear();
+    UiState::selectedText.clear();
+}
+
+void tst_shell::makeRecordDatabase()
+{
+    const QString folder = sandbox.filePath("records");
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    AppConfig::recordDbPath = folder + "/ZELK.db";
+    AppConfig::dbPassPhrase = "135790";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("SQLITECIPHER", "fixture");
+        db.setDatabaseName(AppConfig::recordDbPath);
+        db.setPassword(AppConfig::dbPassPhrase);
+        db.setConnectOptions("SQLITECIPHER_CREATE");
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        const QStringList statements = {
+            "create table Test (TestId integer, TestName text, TestKind text, Score text, "
+            "TestDate text, Choice text)",
+            "create table TestContext (AnswerId integer, TestId integer, Q_number integer, "
+            "Question text, Answer_A text, Answer_B text, Answer_C text, Answer_D text, "
+            "Answer_E text, Solution text, TrueAnswer text, QuestionKind text, QuestionType text, "
+            "QuestionRefId integer, PersonalAnswer text, Answered text, Collect text, Note text, "
+            "Wrong text, Time text, CostTime text)",
+            "create table TestContext_R as select * from TestContext where 0",
+            "create table PassageContext (QuestionRefId integer, RefPassageContext text)",
+            "create table TestContextIR (AnswerId integer, Colum1 text, Colum2 text, Colum3 text, "
+            "Colum4 text, Colum5 text, Colum6 text, Colum7 text, Colum8 text, Colum9 text)",
+            "insert into Test values (7, 'Paper 7', '1', '', '', '1')",
+            "insert into Test values (3, 'Paper 3', '2', '650', '120', '1')",
+            "insert into Test values (7, 'Shadow of 7', '3', '', '', '1')",
+            "insert into TestContext (AnswerId, TestId, Q_number, Question, TrueAnswer, QuestionKind, "
+            "QuestionType, QuestionRefId, Time) values (701, 7, 2, 'Q2', 'A@B', 'IR', 'IR-04', 40, '12')",
+            "insert into TestContext (AnswerId, TestId, Q_number, Question, QuestionRefId) "
+            "values (700, 7, 1, 'Essay', 0)",
+            "insert into TestContext (AnswerId, TestId, Q_number, Question, QuestionRefId) "
+            "values (702, 7, 2, 'Second row for Q2', 0)",
+            "insert into TestContext (AnswerId, TestId, Q_number, Question) values (301, 3, 2, 'Other')",
+            "insert into TestContext_R (AnswerId, TestId, Q_number, Question) values (9001, 1, 1, 'R1')",
+            "insert into PassageContext values (40, 'first passage')",
+            "insert into PassageContext values (40, 'second passage')",
+            "insert into TestContextIR (AnswerId, Colum1, Colum2) values (701, 'h#x#Head1', 'h#x#Head2')",
+            "insert into TestContextIR (AnswerId, Colum1, Colum2) values (701, 'a1', 'a2')",
+            "insert into TestContextIR (AnswerId, Colum1, Colum2) values (999, 'other', 'other')",
+            "insert into TestContextIR (AnswerId, Colum1) values (701, 'b1')",
+        };
+        for (const QString &statement : statements)
+            QVERIFY2(q.exec(statement), qPrintable(statement + ": " + q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("fixture");
+}
+
+void tst_shell::storesReadAndWrite()
+{
+    makeRecordDatabase();
+    connectRecordDatabase();
+
+    const QVector<PaperRow> papers = PaperStore::listPapers();
+    QCOMPARE(papers.size(), 3);
+    QCOMPARE(papers[1].testName, QStringLiteral("Paper 3"));
+    const std::optional<PaperRow> paper = PaperStore::loadPaper(7);
+    QVERIFY(paper);
+    QCOMPARE(paper->testName, QStringLiteral("Paper 7")); // first row in stored order
+    QCOMPARE(paper->choice, QStringLiteral("1"));
+
+    std::optional<QuestionRecord> q = QuestionStore::loadQuestion(QuestionTable::Mock, 7, 2);
+    QVERIFY(q);
+    QCOMPARE(q->answerId, 701); // the first row in stored order wins
+    QCOMPARE(q->rowTestId, 7);
+    QCOMPARE(q->rowQNumber, 2);
+    QCOMPARE(q->trueAnswer, QStringLiteral("A@B"));
+    QCOMPARE(q->questionType, QStringLiteral("IR-04"));
+    QCOMPARE(q->time, 12);
+    QCOMPARE(q->passage, QStringLiteral("first passage"));
+    QVERIFY(q->personalAnswer.isEmpty()); // NULL reads as empty
+
+    const QVector<QuestionRecord> rows = QuestionStore::listQuestions(QuestionTable::Mock, 7);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].answerId, 701);
+    QCOMPARE(rows[1].answerId, 700);
+
+    const QVector<QStringList> ir = QuestionStore::loadIrTableRows(701);
+    QCOMPARE(ir.size(), 3);
+    QCOMPARE(ir[0].size(), 9);
+    QCOMPARE(ir[0][1], QStringLiteral("h#x#Head2"));
+    QCOMPARE(ir[2][0], QStringLiteral("b1"));
+    QVERIFY(ir[2][1].isEmpty());
+
+    // Written values are bound: quotes and SQL arrive as typed.
+    const QString note = QStringLiteral("it's; drop table Test; --");
+    QVERIFY(QuestionStore::updateQuestion(QuestionTable::Mock, 701,
+                                          {{"Note", note}, {"PersonalAnswer", "B"}, {"Wrong", ""}}));
+    q = QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, 701);
+    QVERIFY(q);
+    QCOMPARE(q->note, note);
+    QCOMPARE(q->personalAnswer, QStringLiteral("B"));
+    QCOMPARE(PaperStore::listPapers().size(), 3);
+    // Only the one question changed.
+    QVERIFY(QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, 702)->note.isEmpty());
+
+    // Unknown columns are refused and nothing is written.
+    QVERIFY(!QuestionStore::updateQuestion(QuestionTable::Mock, 701,
+                                           {{"Note", "x"}, {"TrueAnswer", "C"}}));
+    QCOMPARE(QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, 701)->note, note);
+    QVERIFY(!PaperStore::updatePaper(7, {{"TestName", "renamed"}}));
+
+    QVERIFY(PaperStore::updatePaper(3, {{"Score", ""}, {"TestKind", "1"}}));
+    QCOMPARE(PaperStore::loadPaper(3)->testKind, QStringLiteral("1"));
+    QVERIFY(QuestionStore::updateQuestionsOfTest(QuestionTable::Mock, 7, {{"Answered", ""}, {"Time", ""}}));
+    QCOMPARE(QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, 701)->time, 0);
+    QCOMPARE(QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, 301)->question,
+             QStringLiteral("Other"));
+
+    // Practice tables come from the fixed map.
+    QCOMPARE(QuestionStore::loadQuestion(QuestionTable::PracticeReading, 1, 1)->answerId, 9001);
+    QCOMPARE(questionTableName(QuestionTable::PracticeMath), QStringLiteral("TestContext_M"));
+    closeRecordDatabase();
+    QVERIFY(!AppConfig::database.isValid());
+    QVERIFY(!QSqlDatabase::contains("QBond"));
+}
+
+void tst_shell::storesMissingRows()
+{
+    makeRecordDatabase();
+    connectRecordDatabase();
+    QVERIFY(!PaperStore::loadPaper(99));
+    QVERIFY(!QuestionStore::loadQuestion(QuestionTable::Mock, 7, 80));
+    QVERIFY(!QuestionStore::loadQuestion(QuestionTable::Mock, 99, 2));
+    QVERIFY(!QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, 4242));
+    QVERIFY(!QuestionStore::loadPassage(41));
+    QVERIFY(QuestionStore::loadIrTableRows(4242).isEmpty());
+    QVERIFY(QuestionStore::listQuestions(QuestionTable::Mock, 99).isEmpty());
+    // An update of a missing question touches nothing else.
+    QVERIFY(QuestionStore::updateQuestion(QuestionTable::Mock, 4242, {{"Note", "lost"}}));
+    for (const QuestionRecord &row : QuestionStore::listQuestions(QuestionTable::Mock, 7))
+        QVERIFY(row.note.isEmpty());
+    closeRecordDatabase();
+}
+
+void tst_shell::storesWithoutDatabase()
+{
+    AppConfig::recordDbPath = sandbox.filePath("nowhere/ZELK.db");
+    AppConfig::dbPassPhrase = "135790";
+    connectRecordDatabase();
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { lines << message; });
+    const bool opened = openRecordDatabase();
+    const QVector<PaperRow> papers = PaperStore::listPapers();
+    const std::optional<QuestionRecord> q = QuestionStore::loadQuestion(QuestionTable::Mock, 1, 1);
+    qInstallMessageHandler(previous);
+    QVERIFY(!opened);
+    QVERIFY(papers.isEmpty());
+    QVERIFY(!q);
+    QVERIFY(lines.filter("connect failed").size() >= 3);
+    // Opening did not leave a file that provisioning would take for records.
+    QVERIFY(!QFile::exists(AppConfig::recordDbPath));
+    closeRecordDatabase();
+}
+
+QString tst_shell::programPath() const
+{
+    return qEnvironmentVariable("ZELK_BINARY_DIR") + "/zelk";
+}
+
+QProcessEnvironment tst_shell::programEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+void tst_shell::secondInstanceHandsOverLastArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("received");
+    QTest::newRow("several") << QStringList{"first", "--flag", "last one"} << "last one";
+    QTest::newRow("one") << QStringList{"only"} << "only";
+    QTest::newRow("none") << QStringList{} << "";
+}
+
+void tst_shell::secondInstanceHandsOverLastArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, received);
+    if (!QFile::exists(programPath()))
+        QSKIP("the zelk program is not built");
+    // This test plays the running instance.
+    const QString path = SingleApplication::channelPath("zelk");
+    QVERIFY(path.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + '/'));
+    QLocalServer::removeServer(path);
+    QLocalServer server;
+    QVERIFY(server.listen(path));
+
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment());
+    second.start(programPath(), arguments);
+    QVERIFY(second.waitForStarted());
+    QByteArray data;
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 20000);
+    QLocalSocket *peer = server.nextPendingConnection();
+    while (peer->state() == QLocalSocket::ConnectedState && peer->waitForReadyRead(5000))
+        data += peer->readAll();
+    data += peer->readAll();
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(data), received);
+}
+
+void tst_shell::secondInstanceExitsWhileFirstRuns()
+{
+    if (!QFile::exists(programPath()))
+        QSKIP("the zelk program is not built");
+    const QString path = SingleApplication::channelPath("zelk");
+    // A stale socket file left by a crashed instance.
+    QLocalServer::removeServer(path);
+    {
+        QFile stale(path);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+    }
+
+    QProcess first;
+    first.setProcessEnvironment(programEnvironment());
+    first.start(programPath(), QStringList());
+    QVERIFY(first.waitForStarted());
+    // The first instance takes the channel over despite the stale name.
+    auto firstAnswers = [&path]() {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        const bool connected = probe.waitForConnected(200);
+        probe.abort();
+        return connected;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(firstAnswers(), 20000);
+    QCOMPARE(first.state(), QProcess::Running);
+    QFile::Permissions perms = QFileInfo(path).permissions();
+    QVERIFY(!(perms & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup)));
+
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment());
+    second.start(programPath(), QStringList{"file.txt"});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.terminate();
+    if (!first.waitForFinished(10000)) {
+        first.kill();
+        first.waitForFinished();
     }
 }
 

@@ -1,0 +1,98 @@
+#include "app/settingmenu.h"
+
+#include "app/aboutdialog.h"
+#include "app/examsession.h"
+#include "app/uistate.h"
+#include "vocabulary/danciben.h"
+#include "vocabulary/juziben_widget.h"
+
+#include <QAction>
+#include <QCoreApplication>
+
+namespace {
+
+bool isQuestionScreen(const QString &screen)
+{
+    return screen == QLatin1String("test") || screen == QLatin1String("practice")
+           || screen == QLatin1String("test_Jiexi") || screen == QLatin1String("practice_Jiexi");
+}
+
+} // namespace
+
+QStringList SettingMenu::itemNamesFor(int menuMode, const QString &currentScreen)
+{
+    if (menuMode == 1 && currentScreen != QLatin1String("test")) {
+        return {tr("查字典"), tr("生词本"), tr("句子本"), tr("关于"), tr("退出")};
+    }
+    return {tr("关于"), tr("退出")};
+}
+
+SettingMenu::SettingMenu(QWidget *parent)
+    : QMenu(parent)
+{
+    itemNames = itemNamesFor(UiState::menuMode, ExamSession::currentScreen);
+    for (const QString &name : qAsConst(itemNames)) {
+        auto *action = new QAction(name, this);
+        actions << action;
+        actionByName.insert(name, action);
+    }
+    addActions(actions);
+
+    const struct
+    {
+        QString name;
+        void (SettingMenu::*slot)();
+    } wiring[] = {
+        {tr("查字典"), &SettingMenu::showSettingDialog},
+        {tr("生词本"), &SettingMenu::danciben},
+        {tr("句子本"), &SettingMenu::juziben},
+        {tr("关于"), &SettingMenu::showAboutUs},
+        {tr("退出"), &SettingMenu::closeMainWindow},
+    };
+    for (const auto &item : wiring) {
+        if (QAction *action = actionByName.value(item.name))
+            connect(action, &QAction::triggered, this, item.slot);
+    }
+}
+
+void SettingMenu::showSettingDialog()
+{
+    if (UiState::dictionaryOpen == 1)
+        return;
+    emit zaixianzidian();
+    close();
+}
+
+void SettingMenu::showAboutUs()
+{
+    auto *about = new AboutDialog;
+    about->setStyleSheet(UiState::styleSheet);
+    about->exec();
+}
+
+void SettingMenu::danciben()
+{
+    if (!isQuestionScreen(ExamSession::currentScreen))
+        return;
+    if (UiState::wordBookWindow.isNull()) {
+        UiState::wordBookWindow = new DanCiBen(nullptr);
+        UiState::wordBookWindow->show();
+    }
+    close();
+}
+
+void SettingMenu::juziben()
+{
+    if (!isQuestionScreen(ExamSession::currentScreen))
+        return;
+    if (UiState::sentenceBookWindow.isNull()) {
+        UiState::sentenceBookWindow = new JuZiBen_Widget(nullptr);
+        UiState::sentenceBookWindow->show();
+    }
+    close();
+}
+
+void SettingMenu::closeMainWindow()
+{
+    QCoreApplication::quit();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMenu>
+#include <QStringList>
+
+class QAction;
+
+// The right-click menu of the home screen and the exam screens. Its items
+// follow UiState::menuMode and ExamSession::currentScreen at construction;
+// a new menu is built for every pop-up.
+class SettingMenu : public QMenu
+{
+    Q_OBJECT
+
+public:
+    explicit SettingMenu(QWidget *parent = nullptr);
+
+    // The item names for a menu mode and question screen, top to bottom.
+    static QStringList itemNamesFor(int menuMode, const QString &currentScreen);
+
+signals:
+    void zaixianzidian();
+
+public slots:
+    void showSettingDialog();
+    void showAboutUs();
+    void danciben();
+    void juziben();
+    void closeMainWindow();
+
+private:
+    QStringList itemNames;
+    QList<QAction *> actions;
+    QHash<QString, QAction *> actionByName;
+};
