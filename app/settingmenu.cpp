@@ -33,10 +33,10 @@ SettingMenu::SettingMenu(QWidget *parent)
     itemNames = itemNamesFor(UiState::menuMode, ExamSession::currentScreen);
     for (const QString &name : qAsConst(itemNames)) {
         auto *action = new QAction(name, this);
-        actions << action;
+        actionList << action;
         actionByName.insert(name, action);
     }
-    addActions(actions);
+    addActions(actionList);
 
     const struct
     {

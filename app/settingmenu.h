@@ -32,6 +32,6 @@ public slots:
 
 private:
     QStringList itemNames;
-    QList<QAction *> actions;
+    QList<QAction *> actionList;
     QHash<QString, QAction *> actionByName;
 };
