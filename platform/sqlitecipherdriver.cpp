@@ -267,10 +267,19 @@ private:
         static QMutex m;
         return m;
     }
+    struct Store
+    {
+        QHash<QString, Entry> map;
+        ~Store()
+        {
+            for (Entry &e : map)
+                wipe(e.key);
+        }
+    };
     static QHash<QString, Entry> &entries()
     {
-        static QHash<QString, Entry> e;
-        return e;
+        static Store store;
+        return store.map;
     }
     static const QByteArray &pepper()
     {

@@ -1,4 +1,5 @@
 #include "platform/sqlitecipherdriver.h"
+#include "support/testenvironment.h"
 
 #include <QtTest>
 
@@ -12,6 +13,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -143,12 +146,16 @@ private slots:
     void closeWithLiveQuery();
 
 private:
+    // HOME and the XDG folders are private too: the shell reads ~/.sqliterc.
+    std::unique_ptr<TestEnvironment> m_env;
     QScopedPointer<QTemporaryDir> m_dir;
     QString path(const QString &name) const { return m_dir->filePath(name); }
 };
 
 void tst_driver::initTestCase()
 {
+    m_env = std::make_unique<TestEnvironment>();
+    QVERIFY(m_env->isValid());
     registerSqliteCipherDriver();
 }
 
@@ -605,6 +612,16 @@ void tst_driver::namedAndPositionalPlaceholders()
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), a < 3 ? 1 : 0);
     }
+
+    // Batches run the statement once per row of values.
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO T (a, b) VALUES (:a, :b)")));
+    q.bindValue(QStringLiteral(":a"), QVariantList({10, 11, 12}));
+    q.bindValue(QStringLiteral(":b"), QVariantList({QStringLiteral("甲"), QVariant(QVariant::String), QStringLiteral("丙")}));
+    QVERIFY2(q.execBatch(), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*), count(b) FROM T WHERE a >= 10")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 3);
+    QCOMPARE(q.value(1).toInt(), 2);
 
     QVERIFY(q.prepare(QStringLiteral("SELECT ? + ?")));
     q.addBindValue(1);
