@@ -781,12 +781,17 @@ private:
 // Empty but not null: the screens compare these columns with empty text.
 const QString kEmpty = QLatin1String("");
 
+QString nonNull(const QString &s) { return s.isNull() ? kEmpty : s; }
+
 QVariantList questionRow(int answerId, int testId, const BankQuestion &q, int refId)
 {
-    return QVariantList{answerId, testId, q.qNumber, q.question, q.answers.value(0, kEmpty), q.answers.value(1, kEmpty),
-                        q.answers.value(2, kEmpty), q.answers.value(3, kEmpty), q.answers.value(4, kEmpty),
-                        q.solution.isNull() ? kEmpty : q.solution, q.trueAnswer.isNull() ? kEmpty : q.trueAnswer, q.kind,
-                        q.type, refId, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
+    QVariantList row{answerId, testId, q.qNumber, nonNull(q.question)};
+    for (int i = 0; i < 5; ++i)
+        row.append(nonNull(q.answers.value(i)));
+    row << nonNull(q.solution) << nonNull(q.trueAnswer) << nonNull(q.kind) << nonNull(q.type) << refId;
+    for (int i = 0; i < 7; ++i) // PersonalAnswer, Answered, Collect, Note, Wrong, Time, CostTime
+        row.append(kEmpty);
+    return row;
 }
 
 QStringList questionColumns()
@@ -798,8 +803,6 @@ QStringList questionColumns()
             QStringLiteral("Answered"), QStringLiteral("Collect"), QStringLiteral("Note"), QStringLiteral("Wrong"),
             QStringLiteral("Time"), QStringLiteral("CostTime")};
 }
-
-QString nonNull(const QString &s) { return s.isNull() ? kEmpty : s; }
 
 } // namespace
 
