@@ -4,7 +4,9 @@
 #include "platform/passphrase.h"
 #include "platform/recordlocation.h"
 
+#include "app/recordschema.h"
 #include "support/debugcapture.h"
+#include "support/fixturebuilder.h"
 #include "support/dialogdriver.h"
 #include "support/localhttpserver.h"
 #include "support/testenvironment.h"
@@ -17,6 +19,9 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <memory>
@@ -84,6 +89,14 @@ private slots:
 
     void captureCollectsAndRestores();
 
+    void schemaHasEveryTableAndColumn();
+    void schemaCreatesLookupIndexes();
+    void schemaCreationIsAllOrNothing();
+    void fixtureIsEncryptedWithThePassPhrase();
+    void fixturePaperHasEightyQuestions();
+    void fixturePaperOverridesAndMore();
+    void fixturePracticeSetsAndWordLists();
+
 private:
     std::unique_ptr<TestEnvironment> m_env;
 };
@@ -126,6 +139,8 @@ void tst_testkit::environmentIsPrivate()
     }
     QCOMPARE(QDir::currentPath(), before);
     QCOMPARE(qEnvironmentVariable("APPDATA"), m_env->appDataFolder());
+    QCOMPARE(QSettings("zelk", "zelk").fileName(), m_env->configFolder() + "/zelk/zelk.conf");
+    QCOMPARE(PassPhrase::read(), m_env->passPhrase());
 }
 
 void tst_testkit::serverAnswersCannedReplies()
@@ -376,6 +391,293 @@ void tst_testkit::captureCollectsAndRestores()
     // The test framework's handler is back: ignoreMessage works again.
     QTest::ignoreMessage(QtDebugMsg, "restored");
     qDebug("restored");
+}
+
+namespace {
+
+QStringList columnsOf(QSqlDatabase db, const QString &table)
+{
+    QStringList names;
+    const QSqlRecord record = db.record(table);
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+QList<QVariantList> rows(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+{
+    QList<QVariantList> result;
+    QSqlQuery query(db);
+    if (!query.prepare(sql)) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        return result;
+    }
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        return result;
+    }
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row << query.value(i);
+        result << row;
+    }
+    return result;
+}
+
+} // namespace
+
+void tst_testkit::schemaHasEveryTableAndColumn()
+{
+    FixtureBuilder bank(m_env->makeFolder("schema") + "/bank.db");
+    QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    QVERIFY(bank.createdNew());
+    QSqlDatabase db = bank.database();
+
+    const QStringList tables = {"Test", "TestContext", "TestContextIR", "PassageContext", "Practice_R",
+                                "Practice_W", "Practice_M", "TestContext_R", "TestContext_W", "TestContext_M",
+                                "Dictionary", "Dictionary_Us", "Juziben"};
+    QStringList present = db.tables();
+    present.sort();
+    QStringList expected = tables;
+    expected.sort();
+    QCOMPARE(present, expected);
+
+    const QStringList question = {"AnswerId", "TestId", "Q_number", "Question", "Answer_A", "Answer_B",
+                                  "Answer_C", "Answer_D", "Answer_E", "Solution", "TrueAnswer", "QuestionKind",
+                                  "QuestionType", "QuestionRefId", "PersonalAnswer", "Answered", "Collect",
+                                  "Note", "Wrong", "Time", "CostTime"};
+    for (const char *table : {"TestContext", "TestContext_R", "TestContext_W", "TestContext_M"})
+        QCOMPARE(columnsOf(db, table), question);
+    QCOMPARE(columnsOf(db, "Test"), QStringList({"TestId", "TestName", "TestKind", "Score", "TestDate", "Choice"}));
+    for (const char *table : {"Practice_R", "Practice_W", "Practice_M"})
+        QCOMPARE(columnsOf(db, table), QStringList({"TestId", "TestName", "Status"}));
+    QCOMPARE(columnsOf(db, "TestContextIR"),
+             QStringList({"AnswerId", "Colum1", "Colum2", "Colum3", "Colum4", "Colum5", "Colum6", "Colum7",
+                          "Colum8", "Colum9"}));
+    QCOMPARE(columnsOf(db, "PassageContext"), QStringList({"QuestionRefId", "RefPassageContext"}));
+    QCOMPARE(columnsOf(db, "Dictionary"), QStringList({"Name", "Paraphrasing", "Biaoji", "Shanchu"}));
+    // The books are filled by position.
+    QCOMPARE(columnsOf(db, "Dictionary_Us"),
+             QStringList({"Id", "Name", "Phonetic", "Paraphrasing", "Fenlei", "Biaoji", "Shanchu"}));
+    QCOMPARE(columnsOf(db, "Juziben"), QStringList({"Id", "Name", "Phonetic", "Paraphrasing", "Fenlei"}));
+    for (const QString &table : tables)
+        QCOMPARE(RecordSchema::columnNames(table), columnsOf(db, table));
+
+    // Id is a plain number: the same value may occur twice.
+    QVERIFY(bank.exec("INSERT INTO Dictionary_Us VALUES (?, ?, ?, ?, ?, ?, ?)", {1, "a", "", "x", "自定义", "", ""}));
+    QVERIFY(bank.exec("INSERT INTO Dictionary_Us VALUES (?, ?, ?, ?, ?, ?, ?)", {1, "b", "", "y", "自定义", "", ""}));
+    QVERIFY(bank.exec("INSERT INTO Juziben VALUES (?, ?, ?, ?, ?)", {3, "s", "", "t", "自定义"}));
+    QVERIFY(bank.exec("INSERT INTO Juziben VALUES (?, ?, ?, ?, ?)", {3, "s", "", "t", "自定义"}));
+    QCOMPARE(bank.scalar("SELECT COUNT(*) FROM Dictionary_Us WHERE Id = 1").toInt(), 2);
+}
+
+void tst_testkit::schemaCreatesLookupIndexes()
+{
+    FixtureBuilder bank(m_env->makeFolder("indexes") + "/bank.db");
+    QVERIFY(bank.ok());
+    QSet<QString> indexed;
+    for (const QVariantList &row : rows(bank.database(), "SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index'")) {
+        const QString sql = row.at(1).toString();
+        indexed.insert(row.at(0).toString() + sql.mid(sql.indexOf('(')));
+    }
+    for (const char *table : {"TestContext", "TestContext_R", "TestContext_W", "TestContext_M"}) {
+        QVERIFY2(indexed.contains(QString(table) + "(TestId, Q_number)"), table);
+        QVERIFY2(indexed.contains(QString(table) + "(AnswerId)"), table);
+    }
+    QVERIFY(indexed.contains("PassageContext(QuestionRefId)"));
+    QVERIFY(indexed.contains("TestContextIR(AnswerId)"));
+    QVERIFY(indexed.contains("Test(TestId)"));
+}
+
+void tst_testkit::schemaCreationIsAllOrNothing()
+{
+    const QString path = m_env->makeFolder("partial") + "/bank.db";
+    {
+        FixtureBuilder plain(path); // creates the full schema
+        QVERIFY(plain.ok());
+        QString error;
+        // A second creation meets existing tables: it fails and adds nothing.
+        QVERIFY(!RecordSchema::create(plain.database(), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(plain.database().tables().size(), RecordSchema::tableNames().size());
+    }
+    QSqlDatabase closed;
+    QString error;
+    QVERIFY(!RecordSchema::create(closed, &error));
+}
+
+void tst_testkit::fixtureIsEncryptedWithThePassPhrase()
+{
+    const QString path = m_env->recordDatabasePath();
+    {
+        FixtureBuilder bank(path);
+        QVERIFY2(bank.ok(), qPrintable(bank.error()));
+        QCOMPARE(bank.passPhrase(), m_env->passPhrase());
+        QVERIFY(bank.addPaper("P").testId > 0);
+    }
+    QVERIFY(FixtureBuilder::writeVersionMarker(m_env->recordFolder()));
+    QFile marker(m_env->recordFolder() + "/Version.txt");
+    QVERIFY(marker.open(QIODevice::ReadOnly));
+    QCOMPARE(marker.readAll(), QByteArray("103"));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.read(16).startsWith("SQLite format 3"));
+    QVERIFY(FixtureBuilder::canOpen(path, m_env->passPhrase()));
+    QVERIFY(!FixtureBuilder::canOpen(path, "135791"));
+    QVERIFY(!FixtureBuilder::canOpen(path, QString()));
+    QVERIFY(!FixtureBuilder::canOpen(m_env->root() + "/missing.db", m_env->passPhrase()));
+    QVERIFY(!QFile::exists(m_env->root() + "/missing.db"));
+
+    // Reopening adds to the same file.
+    FixtureBuilder again(path);
+    QVERIFY(again.ok());
+    QVERIFY(!again.createdNew());
+    QCOMPARE(again.addPaper("Q").testId, 2);
+    QCOMPARE(again.scalar("SELECT COUNT(*) FROM TestContext").toInt(), 160);
+}
+
+void tst_testkit::fixturePaperHasEightyQuestions()
+{
+    FixtureBuilder bank(m_env->makeFolder("paper") + "/bank.db");
+    const FixtureBuilder::Paper paper = bank.addPaper(QString::fromUtf8("模考一"));
+    QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    QCOMPARE(paper.testId, 1);
+    QSqlDatabase db = bank.database();
+
+    QCOMPARE(rows(db, "SELECT TestName, TestKind, Score, TestDate, Choice FROM Test").value(0),
+             QVariantList({QString::fromUtf8("模考一"), "1", "", "", "1"}));
+    const auto questions = rows(db, "SELECT Q_number, QuestionKind, QuestionType, QuestionRefId, AnswerId, TrueAnswer, "
+                                    "PersonalAnswer FROM TestContext WHERE TestId = ? ORDER BY rowid", {paper.testId});
+    QCOMPARE(questions.size(), 80);
+    QSet<QString> irTypes;
+    for (const QVariantList &q : questions) {
+        const int n = q.at(0).toInt();
+        const QString kind = q.at(1).toString();
+        const QString type = q.at(2).toString();
+        QCOMPARE(q.at(4).toInt(), paper.answerIds[n]);
+        QCOMPARE(q.at(3).toInt(), paper.refIds[n]);
+        QVERIFY(q.at(6).toString().isEmpty());
+        if (n == 1) {
+            QCOMPARE(kind, QString("Writing"));
+            QCOMPARE(type, QString("WR"));
+        } else if (n <= 13) {
+            QCOMPARE(kind, QString("IR"));
+            irTypes.insert(type);
+        } else if (n <= 44) {
+            QCOMPARE(kind, QString("Math"));
+            QVERIFY2(type == "PS" || type == "DS", qPrintable(type));
+        } else {
+            QCOMPARE(kind, QString("Reading"));
+            QVERIFY2(type == "SC" || type == "CR" || type == "RC", qPrintable(type));
+            QCOMPARE(q.at(3).toInt() != 0, type == "RC");
+        }
+        if (n > 1)
+            QVERIFY(!q.at(5).toString().isEmpty());
+    }
+    QCOMPARE(irTypes, QSet<QString>({"IR-03", "IR-04", "IR-05", "IR-06", "IR-RC-01", "IR-RC-02"}));
+
+    // Q2 is a table question with a heading row and three rows.
+    QCOMPARE(rows(db, "SELECT QuestionType FROM TestContext WHERE AnswerId = ?", {paper.answerIds[2]}).value(0).value(0).toString(),
+             QString("IR-04"));
+    const auto ir = rows(db, "SELECT Colum1, Colum2, Colum3, Colum4 FROM TestContextIR WHERE AnswerId = ? ORDER BY rowid",
+                         {paper.answerIds[2]});
+    QCOMPARE(ir.size(), 4);
+    QCOMPARE(ir.at(0).at(0).toString().split('#').value(2), QString("Name"));
+    QCOMPARE(ir.at(1).at(3).toString(), QString());
+    // Q3 (IR-RC-01) and Q7 (IR-RC-02) share two captioned sources.
+    QVERIFY(paper.refIds[3] != 0);
+    QCOMPARE(paper.refIds[7], paper.refIds[3]);
+    const QString sources = rows(db, "SELECT RefPassageContext FROM PassageContext WHERE QuestionRefId = ?",
+                                 {paper.refIds[3]}).value(0).value(0).toString();
+    QCOMPARE(sources.split('#').size(), 5);
+    QCOMPARE(sources.split('#').value(1), QString("Email"));
+    // Reading passages are shared by their RC questions only.
+    QCOMPARE(paper.refIds[51], paper.refIds[52]);
+    QVERIFY(paper.refIds[51] != paper.refIds[60]);
+    QVERIFY(paper.refIds[51] != paper.refIds[3]);
+}
+
+void tst_testkit::fixturePaperOverridesAndMore()
+{
+    FixtureBuilder bank(m_env->makeFolder("override") + "/bank.db");
+    FixtureBuilder::PaperOptions options;
+    options.testKind = "2";
+    options.score = "650";
+    options.questions[14] = {{"TrueAnswer", "0.25@1/4"}, {"PersonalAnswer", "1/4"}, {"Wrong", "2"}};
+    options.questions[80] = {{"QuestionRefId", 0}, {"Note", QString::fromUtf8("笔记")}};
+    const auto first = bank.addPaper("A", options);
+    const auto second = bank.addPaper("B");
+    QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    QCOMPARE(second.testId, first.testId + 1);
+    QCOMPARE(second.answerIds[1], first.answerIds[80] + 1);
+    QVERIFY(second.refIds[3] != first.refIds[3]);
+
+    QSqlDatabase db = bank.database();
+    QCOMPARE(rows(db, "SELECT TestKind, Score FROM Test WHERE TestId = ?", {first.testId}).value(0),
+             QVariantList({"2", "650"}));
+    QCOMPARE(rows(db, "SELECT TrueAnswer, PersonalAnswer, Wrong, QuestionKind FROM TestContext WHERE AnswerId = ?",
+                  {first.answerIds[14]}).value(0),
+             QVariantList({"0.25@1/4", "1/4", "2", "Math"}));
+    QCOMPARE(first.refIds[80], 0);
+    QVERIFY(bank.setQuestion(second.answerIds[45], {{"Collect", QString::fromUtf8("收藏")}, {"Time", "37"}}));
+    QCOMPARE(rows(db, "SELECT Collect, Time FROM TestContext WHERE AnswerId = ?", {second.answerIds[45]}).value(0),
+             QVariantList({QString::fromUtf8("收藏"), "37"}));
+
+    // Mistakes are reported, not silently ignored.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("FixtureBuilder: .*no column Bogus"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("FixtureBuilder: cannot add a paper"));
+    FixtureBuilder::PaperOptions bad;
+    bad.questions[5] = {{"Bogus", 1}};
+    QCOMPARE(bank.addPaper("C", bad).testId, 0);
+    QVERIFY(!bank.ok());
+    QCOMPARE(bank.scalar("SELECT COUNT(*) FROM Test").toInt(), 2);
+}
+
+void tst_testkit::fixturePracticeSetsAndWordLists()
+{
+    FixtureBuilder bank(m_env->makeFolder("practice") + "/bank.db");
+    FixtureBuilder::PracticeOptions options;
+    options.questionCount = 4;
+    options.status = QString::fromUtf8("完成");
+    options.questions[2] = {{"PersonalAnswer", "C"}};
+    const auto math = bank.addPracticeSet(FixtureBuilder::Practice::Math, "M1", options);
+    const auto reading = bank.addPracticeSet(FixtureBuilder::Practice::Reading);
+    const auto writing = bank.addPracticeSet(FixtureBuilder::Practice::Writing);
+    QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    QCOMPARE(math.testId, 1);
+    QCOMPARE(reading.testId, 1);
+    QCOMPARE(writing.answerIds.size(), 6);
+    QSqlDatabase db = bank.database();
+
+    QCOMPARE(rows(db, "SELECT TestName, Status FROM Practice_M").value(0), QVariantList({"M1", QString::fromUtf8("完成")}));
+    QCOMPARE(bank.scalar("SELECT COUNT(*) FROM TestContext_M WHERE TestId = ?", {math.testId}).toInt(), 4);
+    QCOMPARE(rows(db, "SELECT Answer_A, TrueAnswer FROM TestContext_M WHERE AnswerId = ?", {math.answerIds[4]}).value(0),
+             QVariantList({"", "0.25@1/4"}));
+    QCOMPARE(bank.scalar("SELECT PersonalAnswer FROM TestContext_M WHERE AnswerId = ?", {math.answerIds[2]}).toString(),
+             QString("C"));
+    QCOMPARE(bank.scalar("SELECT QuestionKind FROM TestContext_W WHERE AnswerId = ?", {writing.answerIds[1]}).toString(),
+             QString("Writing and Language"));
+    QVERIFY(reading.refIds[1] != 0);
+    QCOMPARE(reading.refIds[5], reading.refIds[1]);
+    QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Reading, reading.answerIds[3], {{"Wrong", "1"}}));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has no question 9999"));
+    QVERIFY(!bank.setPracticeQuestion(FixtureBuilder::Practice::Reading, 9999, {{"Wrong", "1"}}));
+
+    QVERIFY(bank.addDrillWord("abandon", QString::fromUtf8("放弃")));
+    QVERIFY(bank.addDrillWord("abate", QString::fromUtf8("减少"), QString::fromUtf8("已掌握")));
+    QCOMPARE(bank.addBookWord("don*t", "no", "[dont]"), 1);
+    QCOMPARE(bank.addBookWord("go", QString::fromUtf8("去"), QString(), QString::fromUtf8("ZEP词汇")), 2);
+    QCOMPARE(bank.addSentence("It*s fine.", QString::fromUtf8("没事。")), 1);
+    QCOMPARE(rows(db, "SELECT * FROM Dictionary_Us ORDER BY rowid").value(0),
+             QVariantList({1, "don*t", "[dont]", "no", QString::fromUtf8("自定义"), "", ""}));
+    QCOMPARE(rows(db, "SELECT * FROM Juziben").value(0),
+             QVariantList({1, "It*s fine.", "", QString::fromUtf8("没事。"), QString::fromUtf8("自定义")}));
+    QCOMPARE(rows(db, "SELECT Name, Biaoji FROM Dictionary ORDER BY rowid").value(1),
+             QVariantList({"abate", QString::fromUtf8("已掌握")}));
 }
 
 QTEST_MAIN(tst_testkit)

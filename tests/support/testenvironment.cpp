@@ -13,6 +13,17 @@
 
 namespace {
 TestEnvironment *g_processEnvironment = nullptr;
+// Environments alive, innermost last: when an inner one ends, the settings
+// paths go back to the outer one.
+QList<TestEnvironment *> g_alive;
+
+void pointSettingsInto(const QString &configFolder, const QString &systemFolder)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configFolder);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, systemFolder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, systemFolder);
+}
 
 const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY",
                                        "all_proxy",  "ALL_PROXY",   "ftp_proxy",  "FTP_PROXY",
@@ -62,10 +73,8 @@ TestEnvironment::TestEnvironment(const Options &options)
         unsetVariable(name);
 
     // QSettings may have looked at the real folders already.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configFolder());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, root() + "/xdg-system");
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, root() + "/xdg-system");
+    pointSettingsInto(configFolder(), root() + QStringLiteral("/xdg-system"));
+    g_alive.append(this);
 
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -89,8 +98,14 @@ TestEnvironment::~TestEnvironment()
         qputenv(it.key().constData(), it.value());
     for (const QByteArray &name : qAsConst(m_unsetVariables))
         qunsetenv(name.constData());
-    // The settings paths stay inside the (removed) temporary folder so that a
-    // late write can never reach the real user's settings.
+    // Without an outer environment the settings paths stay inside the
+    // (removed) temporary folder, so a late write never reaches the real
+    // user's settings.
+    g_alive.removeAll(this);
+    if (!g_alive.isEmpty()) {
+        const TestEnvironment *outer = g_alive.last();
+        pointSettingsInto(outer->configFolder(), outer->root() + QStringLiteral("/xdg-system"));
+    }
     if (g_processEnvironment == this)
         g_processEnvironment = nullptr;
 }

@@ -22,8 +22,9 @@
 //
 // which builds it as soon as the application object exists and removes it
 // when the application ends (TestEnvironment::instance() returns it).
-// Everything changed (variables, settings paths, the working directory) is
-// restored and the folders are removed when the object is destroyed.
+// Everything changed (variables, the working directory, and the settings
+// paths when an outer environment is alive) is restored and the folders are
+// removed when the object is destroyed. Environments may nest.
 class TestEnvironment
 {
 public:
