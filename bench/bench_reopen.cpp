@@ -111,10 +111,22 @@ int main(int argc, char *argv[])
         return 1;
     const double firstMs = first.nsecsElapsed() / 1e6;
 
-    const double encryptedMs = measure(encrypted, pass, iterations);
-    const double plainMs = measure(plain, QString(), iterations);
-    if (encryptedMs < 0 || plainMs < 0)
-        return 1;
+    // Alternate short blocks of both, so that a change in machine load
+    // between the two halves does not skew the ratio.
+    const int blocks = qMin(10, iterations);
+    double encryptedMs = 0;
+    double plainMs = 0;
+    int done = 0;
+    for (int b = 0; b < blocks; ++b) {
+        const int n = iterations * (b + 1) / blocks - done;
+        done += n;
+        const double e = measure(encrypted, pass, n);
+        const double p = measure(plain, QString(), n);
+        if (e < 0 || p < 0)
+            return 1;
+        encryptedMs += e;
+        plainMs += p;
+    }
 
     std::printf("reopen + one query, %d iterations\n", iterations);
     std::printf("  first open of both files: %8.3f ms\n", firstMs);

@@ -179,6 +179,12 @@ void tst_driver::registersOnce()
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), kConn);
     QVERIFY(db.isValid());
     QVERIFY(qobject_cast<SqliteCipherDriver *>(db.driver()));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    QVERIFY(db.open());
+    // Qt's own SQLite plug-in would bind to SQLCipher's symbols: it must not be loaded.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (maps.open(QIODevice::ReadOnly))
+        QVERIFY(!maps.readAll().contains("libqsqlite"));
 }
 
 void tst_driver::createsAndReadsBack_data()
