@@ -30,15 +30,17 @@ QString fraction(int n, int d)
     return QStringLiteral("%1/%2").arg(n).arg(d);
 }
 
-// Five distinct values in ascending order with the correct one among them.
-// Distractors that collide are replaced by values near the answer.
 struct Choices
 {
     QStringList texts;
     QString letter;
 };
 
-Choices makeChoices(double correct, QVector<double> distractors,
+// Five distinct values in ascending order with the correct one at place
+// `target` (0-4), so that correct letters spread over A to E. Distractors on
+// the wrong side or taken already are replaced by values near the answer; a
+// count that cannot go below zero moves the answer up instead.
+Choices makeChoices(double correct, QVector<double> distractors, int target,
                     const std::function<QString(double)> &format = num)
 {
     QVector<double> values{correct};
@@ -48,16 +50,33 @@ Choices makeChoices(double correct, QVector<double> distractors,
                 return true;
         return false;
     };
+    std::sort(distractors.begin(), distractors.end());
+    // Whole answers get whole distractors.
+    const bool whole = std::fabs(correct - std::round(correct)) < 1e-9;
+    const double unit = std::max(1.0, whole ? std::round(std::fabs(correct) / 10.0) : std::fabs(correct) / 10.0);
+    int below = 0;
+    for (auto it = distractors.rbegin(); it != distractors.rend() && below < target; ++it) {
+        if (*it < correct && !taken(*it) && (correct < 0 || *it >= 0)) {
+            values.append(*it);
+            ++below;
+        }
+    }
+    for (int step = 1; below < target && step < 50; ++step) {
+        const double v = correct - step * unit;
+        if (correct >= 0 && v < 0)
+            break;
+        if (!taken(v)) {
+            values.append(v);
+            ++below;
+        }
+    }
     for (double d : distractors)
-        if (values.size() < 5 && !taken(d))
+        if (values.size() < 5 && d > correct && !taken(d))
             values.append(d);
     for (int step = 1; values.size() < 5; ++step) {
-        const double up = correct + step * std::max(1.0, std::fabs(correct) / 10.0);
-        if (!taken(up))
-            values.append(up);
-        const double down = correct - step * std::max(1.0, std::fabs(correct) / 10.0);
-        if (values.size() < 5 && !taken(down) && (correct < 0 || down >= 0))
-            values.append(down);
+        const double v = correct + step * unit;
+        if (!taken(v))
+            values.append(v);
     }
     std::sort(values.begin(), values.end());
     Choices c;
@@ -122,6 +141,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
     if (m_psTurn == 0)
         m_psTurn = range(1, kTemplates);
     const int which = (m_psTurn++) % kTemplates;
+    const int target = range(0, 4);
     switch (which) {
     case 0: {
         const int p = range(2, 20) * 20;
@@ -131,7 +151,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
         const double result = up * (100 - b) / 100.0;
         q.question = para(QStringLiteral("The price of a jacket was $%1. The price was raised by %2 percent, and later the new price "
                                          "was cut by %3 percent. What was the final price of the jacket?").arg(p).arg(a).arg(b));
-        c = makeChoices(result, {p * (100.0 + a - b) / 100.0, double(p), up, p * (100.0 - b) / 100.0}, money);
+        c = makeChoices(result, {p * (100.0 + a - b) / 100.0, double(p), up, p * (100.0 - b) / 100.0}, target, money);
         q.solution = para(QStringLiteral("After the raise the price is %1 &times; %2 = %3. After the cut it is %3 &times; %4 = %5.")
                               .arg(money(p), num((100 + a) / 100.0), money(up), num((100 - b) / 100.0), money(result)))
             + para(QStringLiteral("The two percentages apply to different bases, so they do not simply cancel or add."));
@@ -144,7 +164,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
         const int cc = a * x + b;
         q.question = para(QStringLiteral("If %1x %2 %3 = %4, what is the value of x?")
                               .arg(a).arg(b < 0 ? QStringLiteral("&minus;") : QStringLiteral("+")).arg(std::abs(b)).arg(cc));
-        c = makeChoices(x, {double(x + 1), double(x - 1), double(-x), double(x + 2)});
+        c = makeChoices(x, {double(x + 1), double(x - 1), double(-x), double(x + 2)}, target);
         q.solution = para(QStringLiteral("Subtract %1 from both sides: %2x = %3. Divide by %2: x = %4.")
                               .arg(b).arg(a).arg(cc - b).arg(x));
         break;
@@ -157,7 +177,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
         q.question = para(QStringLiteral("The average (arithmetic mean) of %1 numbers is %2. When one more number is added to the "
                                          "list, the average of all %3 numbers becomes %4. What number was added?")
                               .arg(n).arg(m).arg(n + 1).arg(m + d));
-        c = makeChoices(added, {double(m + d), double(m + n * d), double(added + d), double(m + 2 * d)});
+        c = makeChoices(added, {double(m + d), double(m + n * d), double(added + d), double(m + 2 * d)}, target);
         q.solution = para(QStringLiteral("The first %1 numbers add up to %1 &times; %2 = %3. The %4 numbers add up to %4 &times; %5 = %6. "
                                          "The added number is %6 &minus; %3 = %7.")
                               .arg(n).arg(m).arg(n * m).arg(n + 1).arg(m + d).arg((n + 1) * (m + d)).arg(added));
@@ -170,7 +190,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
         q.question = para(QStringLiteral("Working alone, one machine fills an order in %1 hours and a second machine fills the same "
                                          "order in %2 hours. Working together at these rates, how many hours do the two machines "
                                          "need to fill the order?").arg(pr.first).arg(pr.second));
-        c = makeChoices(t, {(pr.first + pr.second) / 2.0, double(pr.first + pr.second), double(pr.second - pr.first), t + 1.0});
+        c = makeChoices(t, {(pr.first + pr.second) / 2.0, double(pr.first + pr.second), double(pr.second - pr.first), t + 1.0}, target);
         q.solution = para(QStringLiteral("Together they fill 1/%1 + 1/%2 = %3 of the order per hour, so the order takes %4 hours.")
                               .arg(pr.first).arg(pr.second).arg(fraction(pr.first + pr.second, pr.first * pr.second)).arg(t));
         break;
@@ -185,7 +205,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
         q.question = para(QStringLiteral("In a club the ratio of members who prefer tea to members who prefer coffee is %1 to %2. "
                                          "If the club has %3 members and each prefers exactly one of the two, how many prefer coffee?")
                               .arg(a).arg(b).arg(total));
-        c = makeChoices(b * k, {double(a * k), double(total / 2), double(b * k + a), double((b - a) * k + total / 4)});
+        c = makeChoices(b * k, {double(a * k), double(total / 2), double(b * k + a), double((b - a) * k + total / 4)}, target);
         q.solution = para(QStringLiteral("The members split into %1 + %2 = %3 equal parts of %4 / %3 = %5 members. "
                                          "Coffee takes %2 parts: %2 &times; %5 = %6.")
                               .arg(a).arg(b).arg(a + b).arg(total).arg(k).arg(b * k));
@@ -197,7 +217,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
         const int perimeter = 2 * (l + w);
         q.question = para(QStringLiteral("A rectangular garden has a perimeter of %1 meters and a length of %2 meters. "
                                          "What is its area, in square meters?").arg(perimeter).arg(l));
-        c = makeChoices(l * w, {double(l * l), double(perimeter * l / 4), double(l * (w + 1)), double((l - 1) * w)});
+        c = makeChoices(l * w, {double(l * l), double(perimeter * l / 4), double(l * (w + 1)), double((l - 1) * w)}, target);
         q.solution = para(QStringLiteral("Length plus width is %1 / 2 = %2, so the width is %2 &minus; %3 = %4. "
                                          "The area is %3 &times; %4 = %5.")
                               .arg(perimeter).arg(l + w).arg(l).arg(w).arg(l * w));
@@ -210,7 +230,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
         const int a = t[0] * k, b = t[1] * k, h = t[2] * k;
         q.question = para(QStringLiteral("The two shorter sides of a right triangle are %1 and %2 units long. "
                                          "How long, in units, is the third side?").arg(a).arg(b));
-        c = makeChoices(h, {double(a + b), double(h + k), double(b + 1), double(h - 2 * k)});
+        c = makeChoices(h, {double(a + b), double(h + k), double(b + 1), double(h - 2 * k)}, target);
         q.solution = para(QStringLiteral("By the Pythagorean theorem the hypotenuse is the square root of %1&sup2; + %2&sup2; = %3, "
                                          "which is %4.").arg(a).arg(b).arg(a * a + b * b).arg(h));
         break;
@@ -222,7 +242,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
         const int answer = (m * r) % k;
         q.question = para(QStringLiteral("When the positive integer n is divided by %1, the remainder is %2. "
                                          "What is the remainder when %3n is divided by %1?").arg(k).arg(r).arg(m));
-        c = makeChoices(answer, {double(m * r), double(r), double((answer + 1) % k), double((answer + 2) % k), double(k - 1)});
+        c = makeChoices(answer, {double(m * r), double(r), double((answer + 1) % k), double((answer + 2) % k), double(k - 1)}, target);
         q.solution = para(QStringLiteral("Write n = %1q + %2. Then %3n = %1(%3q) + %4, and %4 leaves the remainder %5 when divided by %1.")
                               .arg(k).arg(r).arg(m).arg(m * r).arg(answer));
         break;
@@ -232,7 +252,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
         const int answer = n * (n - 1) / 2;
         q.question = para(QStringLiteral("At a meeting, each of %1 people shakes hands exactly once with each of the others. "
                                          "How many handshakes take place?").arg(n));
-        c = makeChoices(answer, {double(n * (n - 1)), double(n * n), double(n * (n + 1) / 2), double(answer - 1)});
+        c = makeChoices(answer, {double(n * (n - 1)), double(n * n), double(n * (n + 1) / 2), double(answer - 1)}, target);
         q.solution = para(QStringLiteral("Each handshake is a pair of people: %1 &times; %2 / 2 = %3.").arg(n).arg(n - 1).arg(answer));
         break;
     }
@@ -244,7 +264,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
                                          "What is the probability that it is red?").arg(red).arg(blue));
         auto asFraction = [total](double v) { return fraction(int(std::lround(v)), total); };
         // Values are numerators over the total, so the options sort by size.
-        c = makeChoices(red, {double(blue), double(red > 1 ? red - 1 : red + 2), double(red + 1), double(total - 1)}, asFraction);
+        c = makeChoices(red, {double(blue), double(red > 1 ? red - 1 : red + 2), double(red + 1), double(total - 1)}, target, asFraction);
         q.solution = para(QStringLiteral("%1 of the %2 tokens are red, so the probability is %1/%2 = %3.")
                               .arg(red).arg(total).arg(fraction(red, total)));
         break;
@@ -256,7 +276,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
         q.question = para(QStringLiteral("A courier drives from a depot to a client at %1 kilometers per hour and returns along the "
                                          "same road at %2 kilometers per hour. What is the average speed for the round trip, in "
                                          "kilometers per hour?").arg(pr.first).arg(pr.second));
-        c = makeChoices(avg, {(pr.first + pr.second) / 2.0, double(pr.second - pr.first), double(avg + 2), double(pr.second)});
+        c = makeChoices(avg, {(pr.first + pr.second) / 2.0, double(pr.second - pr.first), double(avg + 2), double(pr.second)}, target);
         q.solution = para(QStringLiteral("For a distance d each way the time is d/%1 + d/%2, so the average speed is "
                                          "2d divided by that time: 2 &times; %1 &times; %2 / (%1 + %2) = %3. "
                                          "The plain mean of the two speeds is too high because more time is spent at the lower speed.")
@@ -268,7 +288,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
         const int b = range(1, 6);
         const int x = a + 2 * b;
         q.question = para(QStringLiteral("If 2<sup>%1</sup> &times; 4<sup>%2</sup> = 2<sup>x</sup>, what is the value of x?").arg(a).arg(b));
-        c = makeChoices(x, {double(a + b), double(a * b * 2), double(a + 4 * b), double(x + 1)});
+        c = makeChoices(x, {double(a + b), double(a * b * 2), double(a + 4 * b), double(x + 1)}, target);
         q.solution = para(QStringLiteral("4<sup>%1</sup> = 2<sup>%2</sup>, so the product is 2<sup>%3 + %2</sup> = 2<sup>%4</sup> and x = %4.")
                               .arg(b).arg(2 * b).arg(a).arg(x));
         break;
@@ -279,7 +299,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
         const double result = p * std::pow(1 + r / 100.0, 2);
         q.question = para(QStringLiteral("A deposit of $%1 earns %2 percent interest per year, compounded once a year. "
                                          "What is the balance after two years?").arg(p).arg(r));
-        c = makeChoices(result, {p * (1 + 2 * r / 100.0), p * (1 + r / 100.0), result + p / 100.0, p * (1 + 3 * r / 100.0)}, money);
+        c = makeChoices(result, {p * (1 + 2 * r / 100.0), p * (1 + r / 100.0), result + p / 100.0, p * (1 + 3 * r / 100.0)}, target, money);
         q.solution = para(QStringLiteral("Each year multiplies the balance by %1: %2 &times; %1 &times; %1 = %3. "
                                          "Simple interest would give only %4.")
                               .arg(num(1 + r / 100.0), money(p), money(result), money(p * (1 + 2 * r / 100.0))));
@@ -300,7 +320,7 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
             }
         }
         q.question = para(QStringLiteral("How many integers x satisfy %1 &lt; 2x + 1 &le; %2?").arg(lo).arg(hi));
-        c = makeChoices(count, {double(hi - lo), double(count + 1), double(count - 1), double((hi - lo) / 2 + 2)});
+        c = makeChoices(count, {double(hi - lo), double(count + 1), double(count - 1), double((hi - lo) / 2 + 2)}, target);
         q.solution = para(QStringLiteral("Subtract 1 and halve: %1 &lt; x &le; %2. The integers are %3 through %4, which makes %5.")
                               .arg(num((lo - 1) / 2.0), num((hi - 1) / 2.0)).arg(first).arg(last).arg(count));
         break;

@@ -17,7 +17,7 @@
 namespace {
 
 // Papers the demo sources hold at least.
-const int kDemoPapers = 1;
+const int kDemoPapers = 2;
 
 const QStringList kQuestionTables{QStringLiteral("TestContext"), QStringLiteral("TestContext_R"),
                                   QStringLiteral("TestContext_W"), QStringLiteral("TestContext_M")};
