@@ -16,7 +16,7 @@ void connectRecordDatabase()
 {
     const QString name = QLatin1String(recordConnectionName);
     if (QSqlDatabase::contains(name))
-        AppConfig::database = QSqlDatabase::database(name);
+        AppConfig::database = QSqlDatabase::database(name, false);
     else
         AppConfig::database = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
     AppConfig::database.setDatabaseName(AppConfig::recordDbPath);

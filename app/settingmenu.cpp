@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QPointer>
 
 namespace {
 
@@ -53,6 +55,17 @@ SettingMenu::SettingMenu(QWidget *parent)
         if (QAction *action = actionByName.value(item.name))
             connect(action, &QAction::triggered, this, item.slot);
     }
+}
+
+void SettingMenu::popUp(QWidget *parent, const std::function<void()> &onDictionary)
+{
+    QPointer<SettingMenu> menu = new SettingMenu(parent);
+    menu->setStyleSheet(UiState::styleSheet);
+    if (onDictionary)
+        connect(menu, &SettingMenu::zaixianzidian, menu, onDictionary);
+    menu->exec(QCursor::pos());
+    if (menu)
+        menu->deleteLater();
 }
 
 void SettingMenu::showSettingDialog()

@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 
 // The right-click menu of the home screen and the exam screens. Its items
@@ -16,6 +18,11 @@ class SettingMenu : public QMenu
 
 public:
     explicit SettingMenu(QWidget *parent = nullptr);
+
+    // The pop-up every screen uses: a new menu with the shared style sheet,
+    // run at the cursor and released afterwards. `onDictionary` (the screen's
+    // dictionary slot) runs when "查字典" is chosen.
+    static void popUp(QWidget *parent, const std::function<void()> &onDictionary = {});
 
     // The item names for a menu mode and question screen, top to bottom.
     static QStringList itemNamesFor(int menuMode, const QString &currentScreen);

@@ -68,7 +68,15 @@ void onNextModal(std::function<void(QWidget *)> action)
             return;
         poll->stop();
         poll->deleteLater();
+        // Keyboard shortcuts reach only the active window.
+        QApplication::setActiveWindow(modal);
+        QPointer<QWidget> guard(modal);
         action(modal);
+        // Never hang a test on a box the action failed to close.
+        QTimer::singleShot(5000, [guard]() {
+            if (guard && guard->isVisible())
+                guard->close();
+        });
     });
     poll->start();
 }
@@ -129,12 +137,15 @@ private slots:
     void settingMenuBooksOpenOnce();
     void settingMenuDictionary();
     void settingMenuExitEndsProgram();
+    void settingMenuPopUp_data();
+    void settingMenuPopUp();
     void dictionaryFollowsQuestionScreen_data();
     void dictionaryFollowsQuestionScreen();
 
     void storesReadAndWrite();
     void storesMissingRows();
     void storesWithoutDatabase();
+    void provisioningAfterEarlyOpen();
 
     void secondInstanceHandsOverLastArgument_data();
     void secondInstanceHandsOverLastArgument();
@@ -144,6 +155,7 @@ private:
     QProcessEnvironment programEnvironment() const;
     QString programPath() const;
     void makeRecordDatabase();
+    void makeDatabase(const QString &path, const QString &passPhrase);
 
     QTemporaryDir sandbox;
 };
@@ -896,6 +908,44 @@ void tst_shell::settingMenuExitEndsProgram()
     delete screen;
 }
 
+void tst_shell::settingMenuPopUp_data()
+{
+    QTest::addColumn<bool>("choose"); // choose "查字典", else dismiss with Escape
+    QTest::newRow("dictionary chosen") << true;
+    QTest::newRow("dismissed") << false;
+}
+
+void tst_shell::settingMenuPopUp()
+{
+    QFETCH(bool, choose);
+    UiState::menuMode = 1;
+    ExamSession::currentScreen = "practice_Jiexi";
+    UiState::dictionaryOpen = 0;
+    QPointer<QMenu> seen;
+    auto *poll = new QTimer(this);
+    poll->setInterval(10);
+    connect(poll, &QTimer::timeout, [&seen, poll, choose]() {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll->stop();
+        seen = menu;
+        if (choose)
+            menu->actions().first()->trigger();
+        else
+            QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    poll->start();
+    int dictionaryCalls = 0;
+    SettingMenu::popUp(nullptr, [&dictionaryCalls]() { ++dictionaryCalls; });
+    delete poll;
+    QVERIFY(seen);
+    QCOMPARE(dictionaryCalls, choose ? 1 : 0);
+    QTRY_VERIFY(seen.isNull()); // released after use
+    UiState::menuMode = 0;
+    ExamSession::currentScreen.clear();
+}
+
 namespace {
 class QuestionScreenStub : public QDialog
 {
@@ -939,10 +989,15 @@ void tst_shell::makeRecordDatabase()
     QVERIFY(QDir().mkpath(folder));
     AppConfig::recordDbPath = folder + "/ZELK.db";
     AppConfig::dbPassPhrase = "135790";
+    makeDatabase(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+}
+
+void tst_shell::makeDatabase(const QString &path, const QString &passPhrase)
+{
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("SQLITECIPHER", "fixture");
-        db.setDatabaseName(AppConfig::recordDbPath);
-        db.setPassword(AppConfig::dbPassPhrase);
+        db.setDatabaseName(path);
+        db.setPassword(passPhrase);
         db.setConnectOptions("SQLITECIPHER_CREATE");
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
         QSqlQuery q(db);
@@ -1086,6 +1141,40 @@ void tst_shell::storesWithoutDatabase()
     QVERIFY(!capture.contains(AppConfig::dbPassPhrase));
     // Opening did not leave a file that provisioning would take for records.
     QVERIFY(!QFile::exists(AppConfig::recordDbPath));
+    closeRecordDatabase();
+}
+
+void tst_shell::provisioningAfterEarlyOpen()
+{
+    const TestEnvironment *env = TestEnvironment::instance();
+    AppConfig::appDir = env->workFolder();
+    AppConfig::appDataDir = env->appDataFolder();
+    AppConfig::dbPassPhrase = env->passPhrase();
+    AppConfig::setDatabasePaths();
+    QDir(AppConfig::recordFolder()).removeRecursively();
+    QFile::remove(AppConfig::shippedDbPath);
+    makeDatabase(AppConfig::shippedDbPath, AppConfig::dbPassPhrase);
+    QVERIFY(QFile::setPermissions(AppConfig::shippedDbPath, QFile::ReadOwner | QFile::ReadUser));
+
+    // A screen took and opened the connection before the first entry.
+    QVERIFY(QDir().mkpath(AppConfig::recordFolder()));
+    connectRecordDatabase();
+    QVERIFY(!openRecordDatabase());
+    QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Copied));
+
+    // The copy is the candidate's to write.
+    QVERIFY(openRecordDatabase());
+    QVERIFY(PaperStore::updatePaper(3, {{"Score", "700"}}));
+    closeRecordDatabase();
+    connectRecordDatabase();
+    QCOMPARE(PaperStore::loadPaper(3)->score, QStringLiteral("700"));
+    closeRecordDatabase();
+
+    // The shipped database is untouched.
+    QFile::setPermissions(AppConfig::shippedDbPath, QFile::ReadOwner | QFile::WriteOwner);
+    AppConfig::recordDbPath = AppConfig::shippedDbPath;
+    connectRecordDatabase();
+    QCOMPARE(PaperStore::loadPaper(3)->score, QStringLiteral("650"));
     closeRecordDatabase();
 }
 
