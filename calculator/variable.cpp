@@ -31,6 +31,8 @@ Variable::Variable(QWidget *parent)
     setMinimumSize(255, 200);
     setMaximumSize(255, 200);
     tableWidget->setColumnWidth(valueColumn, 140);
+    // The label column takes what is left, so the table needs no scroll bar.
+    tableWidget->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     tableWidget->verticalHeader()->hide();
 
     // All six cells are made and styled before itemChanged is connected:

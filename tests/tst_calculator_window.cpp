@@ -91,6 +91,7 @@ void tst_calculator_window::open()
 {
     m_window = new Calculator(nullptr);
     m_window->show();
+    m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     expression()->setFocus();
 }
@@ -536,6 +537,14 @@ void tst_calculator_window::windowPicture()
     const QString folder = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
     if (!folder.isEmpty())
         QVERIFY(picture.save(folder + QStringLiteral("/calculator.png")));
+
+    typeAndEvaluate(QStringLiteral("x+1"));
+    QVERIFY(variableDialogInstance);
+    QVERIFY(QTest::qWaitForWindowExposed(variableDialogInstance.data()));
+    const QImage dialogPicture = variableDialogInstance->grab().toImage();
+    QCOMPARE(dialogPicture.size() / dialogPicture.devicePixelRatio(), QSize(255, 200));
+    if (!folder.isEmpty())
+        QVERIFY(dialogPicture.save(folder + QStringLiteral("/variable.png")));
 }
 
 QTEST_MAIN(tst_calculator_window)
