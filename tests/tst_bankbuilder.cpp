@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "app/banksourcereader.h"
+#include "app/mathquestiongenerator.h"
 #include "app/questionbankbuilder.h"
 #include "platform/passphrase.h"
 
@@ -124,6 +126,11 @@ class tst_bankbuilder : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+
+    void readerKeepsBlocksAndSkipsComments();
+    void readerRejectsBrokenLines_data();
+    void readerRejectsBrokenLines();
+    void generatorRepeatsForASeedAndSpreadsAnswers();
 
     void demoBankHoldsEveryTable();
     void papersHaveEightyQuestionsOfTheirKinds();
@@ -690,6 +697,84 @@ void tst_bankbuilder::scaleBankHasTheRequestedPapers()
         QCOMPARE(q.value(0).toInt(), 3 * builder.content().readingSets.size() / 3);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("scale"));
+}
+
+void tst_bankbuilder::readerKeepsBlocksAndSkipsComments()
+{
+    BankSourceReader reader;
+    const QString text = QStringLiteral("// heading comment\n"
+                                        "[question 3]\n"
+                                        "type: PS\n"
+                                        "question: |\n"
+                                        "  <p>first line</p>\n"
+                                        "\n"
+                                        "    indented // not a comment\n"
+                                        "\n"
+                                        "answer: B@D\n"
+                                        "[passage p-1]\r\n"
+                                        "text: x: y\r\n");
+    QVERIFY2(reader.readText(text, QStringLiteral("mem.txt")), qPrintable(reader.errorString()));
+    QCOMPARE(reader.entries().size(), 2);
+    const BankSourceEntry &q = reader.entries().at(0);
+    QCOMPARE(q.type, QStringLiteral("question"));
+    QCOMPARE(q.argument, QStringLiteral("3"));
+    QCOMPARE(q.value(QStringLiteral("question")), QStringLiteral("<p>first line</p>\n\n  indented // not a comment"));
+    QCOMPARE(q.value(QStringLiteral("answer")), QStringLiteral("B@D"));
+    QCOMPARE(q.lineOf(QStringLiteral("answer")), 9);
+    QCOMPARE(reader.entries().at(1).argument, QStringLiteral("p-1"));
+    QCOMPARE(reader.entries().at(1).value(QStringLiteral("text")), QStringLiteral("x: y"));
+}
+
+void tst_bankbuilder::readerRejectsBrokenLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("field before entry") << "type: PS\n" << "mem.txt:1:";
+    QTest::newRow("duplicate field") << "[question 1]\ntype: PS\ntype: DS\n" << "mem.txt:3:";
+    QTest::newRow("stray indented text") << "[question 1]\n  hello\n" << "mem.txt:2:";
+    QTest::newRow("no colon") << "[question 1]\ntype PS\n" << "mem.txt:2:";
+    QTest::newRow("empty block") << "[question 1]\nquestion: |\n\nanswer: A\n" << "mem.txt:2:";
+    QTest::newRow("broken header") << "[question 1\n" << "mem.txt:1:";
+}
+
+void tst_bankbuilder::readerRejectsBrokenLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    BankSourceReader reader;
+    QVERIFY(!reader.readText(text, QStringLiteral("mem.txt")));
+    QVERIFY2(reader.errorString().startsWith(expected), qPrintable(reader.errorString()));
+}
+
+void tst_bankbuilder::generatorRepeatsForASeedAndSpreadsAnswers()
+{
+    MathQuestionGenerator first(7), second(7), other(8);
+    QSet<QString> letters;
+    bool differs = false;
+    for (int i = 0; i < 60; ++i) {
+        const QString style = i % 3 == 2 ? QStringLiteral("DS") : QStringLiteral("PS");
+        const GeneratedMathQuestion a = first.next(style);
+        const GeneratedMathQuestion b = second.next(style);
+        const GeneratedMathQuestion c = other.next(style);
+        QCOMPARE(a.question, b.question);
+        QCOMPARE(a.options, b.options);
+        QCOMPARE(a.trueAnswer, b.trueAnswer);
+        differs = differs || a.question != c.question;
+        QCOMPARE(a.options.size(), 5);
+        QCOMPARE(QSet<QString>(a.options.begin(), a.options.end()).size(), 5); // no option twice
+        QVERIFY2(a.solution.contains(QStringLiteral("The answer is %1.").arg(a.trueAnswer)), qPrintable(a.solution));
+        letters.insert(a.trueAnswer);
+    }
+    QVERIFY(differs);
+    QCOMPARE(letters.size(), 5);
+
+    MathQuestionGenerator fill(3);
+    for (int i = 0; i < 8; ++i) {
+        const GeneratedMathQuestion q = fill.next(QStringLiteral("FI"));
+        QVERIFY(q.options.isEmpty());
+        for (const QString &alt : q.trueAnswer.split(QLatin1Char('@')))
+            QVERIFY2(!alt.isEmpty() && !alt.contains(QLatin1Char(';')), qPrintable(q.trueAnswer));
+    }
 }
 
 QTEST_MAIN(tst_bankbuilder)
