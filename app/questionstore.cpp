@@ -149,6 +149,26 @@ QVector<QuestionRecord> listAnswerStates(QuestionTable table)
     return rows;
 }
 
+QVector<QuestionRecord> listMarkedQuestions(QuestionTable table)
+{
+    QVector<QuestionRecord> rows;
+    if (!openRecordDatabase())
+        return rows;
+    QSqlQuery query(AppConfig::database);
+    query.setForwardOnly(true);
+    if (!runRecordQuery(query,
+                        QStringLiteral("select AnswerId, TestId, Q_number, QuestionRefId, "
+                                       "PersonalAnswer, TrueAnswer, Wrong, Collect, QuestionKind, "
+                                       "QuestionType, Answered from %1 "
+                                       "where ifnull(Wrong, '') <> '' or ifnull(Collect, '') <> '' "
+                                       "order by rowid")
+                            .arg(questionTableName(table))))
+        return rows;
+    while (query.next())
+        rows << readQuestion(query);
+    return rows;
+}
+
 std::optional<QString> loadPassage(int questionRefId)
 {
     if (!openRecordDatabase())

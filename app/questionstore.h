@@ -37,6 +37,11 @@ QVector<QuestionRecord> listQuestions(QuestionTable table, int testId);
 // Answered, PersonalAnswer, TrueAnswer and QuestionType (the rest empty).
 QVector<QuestionRecord> listAnswerStates(QuestionTable table);
 
+// The questions of a table that carry a wrong-attempt count or a
+// collection mark, in stored order, without Question, options, Solution
+// and passage: what the wrong-answer and collection books list.
+QVector<QuestionRecord> listMarkedQuestions(QuestionTable table);
+
 // RefPassageContext of the first PassageContext row in stored order with this
 // QuestionRefId.
 std::optional<QString> loadPassage(int questionRefId);

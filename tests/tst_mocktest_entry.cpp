@@ -1,14 +1,44 @@
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/paperstore.h"
+#include "app/questionstore.h"
+#include "app/recorddatabase.h"
+#include "app/recordschema.h"
+#include "app/sectionorder.h"
 #include "app/uistate.h"
+#include "books/test_ctb.h"
+#include "books/test_scb.h"
 #include "mocktest/examdialog.h"
 #include "mocktest/instructionpages.h"
 #include "mocktest/paperfigures.h"
 #include "mocktest/redoorder.h"
+#include "mocktest/test.h"
+#include "mocktest/test_jieshao.h"
+#include "mocktest/test_list.h"
+#include "mocktest/test_xiezuo.h"
+#include "mocktest/test_xuanze.h"
+#include "results/test_jiexi.h"
+#include "results/test_pingfen.h"
 
+#include "support/debugcapture.h"
+#include "support/dialogdriver.h"
+#include "support/testenvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTextBrowser>
 #include <QtTest>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(PaperButtons)
 Q_DECLARE_METATYPE(RedoRow)
@@ -45,6 +75,342 @@ bool isPermutationOf(QVector<int> values, int first, int last)
     return true;
 }
 
+
+// ---- a small record database -------------------------------------------
+
+struct FixtureQuestion
+{
+    int qNumber = 0;
+    QString answered;
+    QString personalAnswer;
+    QString trueAnswer = QStringLiteral("A");
+    int questionRefId = 0;
+    QString collect;
+    QString note;
+    QString wrong;
+    QString time;
+};
+
+struct FixturePaper
+{
+    int testId = 0;
+    QString name;
+    QString kind = QStringLiteral("1");
+    QString score;
+    QString testDate;
+    QString choice = QStringLiteral("1");
+    QVector<FixtureQuestion> questions;
+};
+
+QString questionType(int q)
+{
+    if (q == 1)
+        return QStringLiteral("WR");
+    if (q <= 13)
+        return QStringLiteral("IR-RC-02");
+    if (q <= 44)
+        return QStringLiteral("PS");
+    return QStringLiteral("CR");
+}
+
+QString questionKind(int q)
+{
+    if (q == 1)
+        return QStringLiteral("Writing");
+    if (q <= 13)
+        return QStringLiteral("IR");
+    if (q <= 44)
+        return QStringLiteral("Math");
+    return QStringLiteral("Reading");
+}
+
+QVector<FixtureQuestion> fullPaper()
+{
+    QVector<FixtureQuestion> questions;
+    for (int q = 1; q <= 80; ++q) {
+        FixtureQuestion question;
+        question.qNumber = q;
+        question.trueAnswer = q == 1 ? QString() : QStringLiteral("A");
+        questions << question;
+    }
+    return questions;
+}
+
+// The order text of paper 5: a shuffled set of orders, fixed by its seed.
+QString redonePaperChoice()
+{
+    QVector<RedoRow> rows;
+    for (int q = 1; q <= 80; ++q)
+        rows.append({q, 0});
+    QRandomGenerator random(9);
+    return buildRedoOrderText(rows, random);
+}
+
+QVector<FixturePaper> fixturePapers()
+{
+    QVector<FixturePaper> papers;
+
+    FixturePaper untouched;
+    untouched.testId = 1;
+    untouched.name = QStringLiteral("Paper untouched");
+    untouched.questions = fullPaper();
+    papers << untouched;
+
+    // Questions 1..20 shown, 2..11 right, left with 1234 s on the clock.
+    FixturePaper partly;
+    partly.testId = 2;
+    partly.name = QStringLiteral("Paper partly done");
+    partly.testDate = QStringLiteral("1234");
+    partly.questions = fullPaper();
+    for (int q = 1; q <= 20; ++q)
+        partly.questions[q - 1].answered = QStringLiteral("已做");
+    for (int q = 2; q <= 11; ++q)
+        partly.questions[q - 1].personalAnswer = QStringLiteral("A");
+    papers << partly;
+
+    // Everything shown, 40 right, with notes, marks and wrong counts.
+    FixturePaper done;
+    done.testId = 3;
+    done.name = QStringLiteral("Paper all done");
+    done.kind = QStringLiteral("2");
+    done.testDate = QStringLiteral("77");
+    done.questions = fullPaper();
+    for (FixtureQuestion &question : done.questions) {
+        question.answered = QStringLiteral("已做");
+        question.time = QStringLiteral("31");
+        question.personalAnswer = question.qNumber <= 41 ? QStringLiteral("A") : QStringLiteral("B");
+    }
+    done.questions[0].personalAnswer = QStringLiteral("My essay");
+    done.questions[49].collect = QStringLiteral("收藏");
+    done.questions[49].note = QStringLiteral("a note");
+    done.questions[49].wrong = QStringLiteral("2");
+    papers << done;
+
+    FixturePaper scored;
+    scored.testId = 4;
+    scored.name = QStringLiteral("Paper scored");
+    scored.kind = QStringLiteral("3");
+    scored.score = QStringLiteral("650");
+    scored.questions = fullPaper();
+    for (int q = 14; q <= 16; ++q)
+        scored.questions[q - 1].answered = QStringLiteral("已做");
+    papers << scored;
+
+    // A redone paper in order "2": the first five places of its own order
+    // were shown.
+    FixturePaper redone;
+    redone.testId = 5;
+    redone.name = QStringLiteral("Paper redone");
+    redone.kind = QStringLiteral("2");
+    redone.choice = redonePaperChoice();
+    redone.testDate = QStringLiteral("3000");
+    redone.questions = fullPaper();
+    const SectionOrders orders = parseSectionOrders(redone.choice);
+    for (int p = 1; p <= 5; ++p)
+        redone.questions[orders[1][p] - 1].answered = QStringLiteral("已做");
+    papers << redone;
+
+    FixturePaper shortPaper;
+    shortPaper.testId = 6;
+    shortPaper.name = QStringLiteral("Paper short");
+    FixtureQuestion essay;
+    essay.qNumber = 1;
+    essay.trueAnswer.clear();
+    shortPaper.questions << essay;
+    papers << shortPaper;
+
+    // An id no fixed table of 10000 would hold; an accepted alternative.
+    FixturePaper bigId;
+    bigId.testId = 12345;
+    bigId.name = QStringLiteral("Paper big id");
+    bigId.questions = fullPaper();
+    for (int q = 14; q <= 17; ++q)
+        bigId.questions[q - 1].answered = QStringLiteral("已做");
+    bigId.questions[13].trueAnswer = QStringLiteral("0.25@1/4");
+    bigId.questions[13].personalAnswer = QStringLiteral("1/4");
+    bigId.questions[14].trueAnswer = QStringLiteral("10");
+    bigId.questions[14].personalAnswer = QStringLiteral("1");
+    papers << bigId;
+
+    FixturePaper empty;
+    empty.testId = 8;
+    empty.name = QStringLiteral("Paper without questions");
+    papers << empty;
+    return papers;
+}
+
+bool buildRecordDatabase(const QVector<FixturePaper> &papers)
+{
+    QDir().mkpath(QFileInfo(AppConfig::recordDbPath).path());
+    QFile::remove(AppConfig::recordDbPath);
+    const QString name = QStringLiteral("fixture");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
+        db.setDatabaseName(AppConfig::recordDbPath);
+        db.setPassword(AppConfig::dbPassPhrase);
+        db.setConnectOptions(QStringLiteral("SQLITECIPHER_CREATE"));
+        ok = db.open() && RecordSchema::create(db) && db.transaction();
+        QSqlQuery query(db);
+        int answerId = 100;
+        for (const FixturePaper &paper : papers) {
+            ok = ok && query.prepare(QStringLiteral(
+                     "insert into Test (TestId, TestName, TestKind, Score, TestDate, Choice) "
+                     "values (?, ?, ?, ?, ?, ?)"));
+            for (const QVariant &v : QVariantList{paper.testId, paper.name, paper.kind, paper.score,
+                                                  paper.testDate, paper.choice})
+                query.addBindValue(v);
+            ok = ok && query.exec();
+            for (const FixtureQuestion &q : paper.questions) {
+                ok = ok && query.prepare(QStringLiteral(
+                         "insert into TestContext (AnswerId, TestId, Q_number, Question, Answer_A, "
+                         "TrueAnswer, QuestionKind, QuestionType, QuestionRefId, PersonalAnswer, "
+                         "Answered, Collect, Note, Wrong, Time, Solution) "
+                         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                for (const QVariant &v : QVariantList{
+                         ++answerId, paper.testId, q.qNumber,
+                         QStringLiteral("<p>Question %1</p>").arg(q.qNumber), QStringLiteral("one"),
+                         q.trueAnswer, questionKind(q.qNumber), questionType(q.qNumber),
+                         q.questionRefId, q.personalAnswer, q.answered, q.collect, q.note, q.wrong,
+                         q.time, QStringLiteral("<p>Because.</p>")})
+                    query.addBindValue(v);
+                ok = ok && query.exec();
+            }
+        }
+        if (!ok)
+            qWarning() << "fixture:" << query.lastError().text() << db.lastError().text();
+        ok = ok && db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// What a test reads back from the record database, past the screens.
+QVariantList paperValues(int testId)
+{
+    connectRecordDatabase();
+    const std::optional<PaperRow> paper = PaperStore::loadPaper(testId);
+    if (!paper)
+        return {};
+    return {paper->testKind, paper->score, paper->testDate, paper->choice};
+}
+
+QVector<QuestionRecord> questionsOf(int testId)
+{
+    connectRecordDatabase();
+    return QuestionStore::listQuestions(QuestionTable::Mock, testId);
+}
+
+// ---- screens ------------------------------------------------------------
+
+QList<QWidget *> openScreens()
+{
+    QList<QWidget *> screens;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && !qobject_cast<ExamDialog *>(widget))
+            screens << widget;
+    }
+    return screens;
+}
+
+template <typename Screen>
+Screen *openScreen()
+{
+    Screen *found = nullptr;
+    for (QWidget *widget : openScreens()) {
+        if (auto *screen = qobject_cast<Screen *>(widget))
+            found = screen;
+    }
+    return found;
+}
+
+void closeEveryScreen()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        widget->close();
+        if (!widget->testAttribute(Qt::WA_DeleteOnClose))
+            widget->deleteLater();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    if (QSqlDatabase::contains(QLatin1String(recordConnectionName)))
+        closeRecordDatabase();
+}
+
+QPushButton *namedButton(QWidget *screen, const char *name)
+{
+    return screen->findChild<QPushButton *>(QLatin1String(name));
+}
+
+QTableWidget *paperTableOf(test_list *list)
+{
+    QTableWidget *found = nullptr;
+    for (QTableWidget *table : list->findChildren<QTableWidget *>()) {
+        if (table->isVisibleTo(list))
+            found = table;
+    }
+    return found;
+}
+
+int rowOfPaper(QTableWidget *table, const QString &name)
+{
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->item(r, 1) && table->item(r, 1)->text() == name)
+            return r;
+    }
+    return -1;
+}
+
+// Which action a paper button stands for, read from its picture.
+QString actionOf(QWidget *cell)
+{
+    auto *button = qobject_cast<QPushButton *>(cell);
+    if (!button)
+        return QString();
+    static const char *const actions[][2] = {{"KSKS", "start"}, {"JXKS", "continue"},
+                                             {"liulanshijuan", "browse"}, {"redo", "redo"},
+                                             {"REPORT", "report"}};
+    const QImage shown = button->icon().pixmap(111, 33).toImage();
+    for (const auto &action : actions) {
+        const QIcon icon(QStringLiteral(":/image/%1.png").arg(QLatin1String(action[0])));
+        if (icon.pixmap(111, 33).toImage() == shown)
+            return QLatin1String(action[1]);
+    }
+    return QStringLiteral("?");
+}
+
+QPushButton *paperAction(test_list *list, const QString &paperName, int column)
+{
+    QTableWidget *table = paperTableOf(list);
+    const int row = rowOfPaper(table, paperName);
+    return row < 0 ? nullptr : qobject_cast<QPushButton *>(table->cellWidget(row, column));
+}
+
+QString labelText(QWidget *cell)
+{
+    auto *label = qobject_cast<QLabel *>(cell);
+    return label ? label->text() : QString();
+}
+
+int barValue(QWidget *cell)
+{
+    QProgressBar *bar = cell ? cell->findChild<QProgressBar *>() : nullptr;
+    return bar ? bar->value() : -1;
+}
+
+// Starts a paper from a fresh list and chooses nothing: the order choice.
+test_xuanze *startPaper(const QString &paperName)
+{
+    auto *list = new test_list(nullptr);
+    list->show();
+    QPushButton *start = paperAction(list, paperName, 6);
+    if (!start)
+        return nullptr;
+    start->click();
+    return openScreen<test_xuanze>();
+}
+
 } // namespace
 
 class tst_mocktest_entry : public QObject
@@ -53,6 +419,39 @@ class tst_mocktest_entry : public QObject
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
+
+    void listFigures_data();
+    void listFigures();
+    void listWithoutDatabase();
+    void startAction();
+    void continueAction_data();
+    void continueAction();
+    void browseAction_data();
+    void browseAction();
+    void reportAction();
+    void redoConfirmed();
+    void redoNotConfirmed_data();
+    void redoNotConfirmed();
+    void redoOfShortPaper();
+    void redoIsAllOrNothing();
+
+    void orderPreselection_data();
+    void orderPreselection();
+    void orderClicksStoredAtOnce();
+    void orderEndKeepsChoice();
+
+    void startRoadPages_data();
+    void startRoadPages();
+    void skipGoesToSectionPage();
+    void sectionChangePage_data();
+    void sectionChangePage();
+    void endReturnsToOrigin_data();
+    void endReturnsToOrigin();
+    void endNoChangesNothing_data();
+    void endNoChangesNothing();
+    void endInRunningLoop();
 
     void paperFigures_data();
     void paperFigures();
@@ -76,11 +475,346 @@ private slots:
     void generalPages();
 };
 
+namespace {
+std::unique_ptr<TestEnvironment> environment;
+}
+
 void tst_mocktest_entry::initTestCase()
 {
     Q_INIT_RESOURCE(resources);
+    environment = std::make_unique<TestEnvironment>();
+    QVERIFY(environment->isValid());
+    AppConfig::recordDbPath = environment->recordDatabasePath();
+    AppConfig::dbPassPhrase = environment->passPhrase();
     UiState::screenWidth = 1366;
     UiState::screenHeight = 728;
+}
+
+void tst_mocktest_entry::init()
+{
+    QVERIFY(buildRecordDatabase(fixturePapers()));
+    ExamSession::listOrigin.clear();
+    ExamSession::testId = 0;
+    ExamSession::position = 1;
+    ExamSession::questionNumber = 1;
+    ExamSession::testKind.clear();
+    ExamSession::sectionOrders = defaultSectionOrders;
+}
+
+void tst_mocktest_entry::cleanup()
+{
+    closeEveryScreen();
+}
+
+void tst_mocktest_entry::listFigures_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("bar");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("score");
+    QTest::addColumn<QStringList>("actions"); // REPORT, ACTION, REDO
+
+    QTest::newRow("untouched") << 0 << "Paper untouched" << 0 << "0.0%" << "0"
+                               << QStringList{"", "start", ""};
+    QTest::newRow("partly done") << 1 << "Paper partly done" << 25 << "12.7%" << "0"
+                                 << QStringList{"", "continue", "redo"};
+    QTest::newRow("all done") << 2 << "Paper all done" << 100 << "50.6%" << "0"
+                              << QStringList{"report", "browse", "redo"};
+    QTest::newRow("scored") << 3 << "Paper scored" << 100 << "0.0%" << "650"
+                            << QStringList{"report", "browse", "redo"};
+    QTest::newRow("redone") << 4 << "Paper redone" << 6 << "0.0%" << "0"
+                            << QStringList{"", "continue", "redo"};
+    QTest::newRow("one row") << 5 << "Paper short" << 0 << "0.0%" << "0"
+                             << QStringList{"", "start", ""};
+    QTest::newRow("big id, alternative") << 6 << "Paper big id" << 5 << "1.3%" << "0"
+                                         << QStringList{"", "continue", "redo"};
+    QTest::newRow("no rows") << 7 << "Paper without questions" << 0 << "0.0%" << "0"
+                             << QStringList{"", "start", ""};
+}
+
+void tst_mocktest_entry::listFigures()
+{
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    QFETCH(int, bar);
+    QFETCH(QString, rate);
+    QFETCH(QString, score);
+    QFETCH(QStringList, actions);
+
+    auto *list = new test_list(nullptr);
+    list->show();
+    QCOMPARE(ExamSession::listOrigin, QStringLiteral("test_List"));
+    QTableWidget *table = paperTableOf(list);
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 8);
+    QCOMPARE(table->item(row, 0)->text(), QString::number(row + 1));
+    QCOMPARE(table->item(row, 1)->text(), name);
+    QCOMPARE(barValue(table->cellWidget(row, 3)), bar);
+    QCOMPARE(labelText(table->cellWidget(row, 4)), rate);
+    QCOMPARE(labelText(table->cellWidget(row, 5)), score);
+    QCOMPARE(actionOf(table->cellWidget(row, 2)), actions[0]);
+    QCOMPARE(actionOf(table->cellWidget(row, 6)), actions[1]);
+    QCOMPARE(actionOf(table->cellWidget(row, 7)), actions[2]);
+    const int ids[] = {1, 2, 3, 4, 5, 6, 12345, 8};
+    QCOMPARE(table->cellWidget(row, 6)->objectName(), QString::number(ids[row]));
+}
+
+void tst_mocktest_entry::listWithoutDatabase()
+{
+    QFile::remove(AppConfig::recordDbPath);
+    DebugCapture capture;
+    auto *list = new test_list(nullptr);
+    list->show();
+    QCOMPARE(paperTableOf(list)->rowCount(), 0);
+    QVERIFY(capture.contains(QStringLiteral("connect failed")));
+}
+
+void tst_mocktest_entry::startAction()
+{
+    connectRecordDatabase();
+    QVERIFY(PaperStore::updatePaper(1, {{QStringLiteral("TestKind"), QStringLiteral("3")}}));
+    closeRecordDatabase();
+    ExamSession::clockSeconds = 5;
+    ExamSession::browseMode = 1;
+    QPointer<test_xuanze> choice = startPaper(QStringLiteral("Paper untouched"));
+    QVERIFY(choice);
+    QVERIFY(!openScreen<test_list>());
+    QCOMPARE(ExamSession::testId, 1);
+    QCOMPARE(ExamSession::testName, QStringLiteral("Paper untouched"));
+    QCOMPARE(ExamSession::testKind, QStringLiteral("3"));
+    QCOMPARE(ExamSession::position, 1);
+    QCOMPARE(ExamSession::clockSeconds, 3899);
+    QCOMPARE(ExamSession::browseMode, 0);
+    // The order choice loads the paper's own orders ("1": the built-in ones).
+    QVERIFY(ExamSession::sectionOrders == defaultSectionOrders);
+    QVERIFY(ExamSession::activeOrder == defaultSectionOrders[2]);
+}
+
+void tst_mocktest_entry::continueAction_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("question");
+    QTest::addColumn<int>("clock");
+    QTest::addColumn<int>("kindIndex");
+
+    const SectionOrders redone = parseSectionOrders(redonePaperChoice());
+    QTest::newRow("order 1, 20 shown") << "Paper partly done" << 20 << 20 << 1234 << 0;
+    QTest::newRow("own order 2") << "Paper redone" << 5 << redone[1][5] << 3000 << 1;
+    QTest::newRow("order 1, big id") << "Paper big id" << 17 << 17 << 0 << 0;
+}
+
+void tst_mocktest_entry::continueAction()
+{
+    QFETCH(QString, name);
+    QFETCH(int, position);
+    QFETCH(int, question);
+    QFETCH(int, clock);
+    QFETCH(int, kindIndex);
+
+    ExamSession::browseMode = 1;
+    auto *list = new test_list(nullptr);
+    list->show();
+    QPushButton *button = paperAction(list, name, 6);
+    QVERIFY(button);
+    QCOMPARE(actionOf(button), QStringLiteral("continue"));
+    button->click();
+    QVERIFY(openScreen<test>());
+    QVERIFY(!openScreen<test_list>());
+    QCOMPARE(ExamSession::position, position);
+    QCOMPARE(ExamSession::questionNumber, question);
+    QCOMPARE(ExamSession::clockSeconds, clock);
+    QCOMPARE(ExamSession::browseMode, 0);
+    QCOMPARE(ExamSession::testName, name);
+    QVERIFY(ExamSession::activeOrder == ExamSession::sectionOrders[kindIndex]);
+    if (name == QLatin1String("Paper redone"))
+        QVERIFY(ExamSession::sectionOrders == parseSectionOrders(redonePaperChoice()));
+}
+
+void tst_mocktest_entry::browseAction_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("essayScreen");
+    QTest::addColumn<int>("question");
+
+    QTest::newRow("order 1: essay first") << "1" << true << 1;
+    QTest::newRow("order 2: first Verbal") << "2" << false << 45;
+    QTest::newRow("order 3: first Quant") << "3" << false << 14;
+}
+
+void tst_mocktest_entry::browseAction()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, essayScreen);
+    QFETCH(int, question);
+
+    connectRecordDatabase();
+    QVERIFY(PaperStore::updatePaper(3, {{QStringLiteral("TestKind"), kind}}));
+    closeRecordDatabase();
+    auto *list = new test_list(nullptr);
+    list->show();
+    QPushButton *button = paperAction(list, QStringLiteral("Paper all done"), 6);
+    QCOMPARE(actionOf(button), QStringLiteral("browse"));
+    button->click();
+    QCOMPARE(openScreen<test_xiezuo>() != nullptr, essayScreen);
+    QCOMPARE(openScreen<test_jiexi>() != nullptr, !essayScreen);
+    QCOMPARE(ExamSession::browseMode, 1);
+    QCOMPARE(ExamSession::position, 1);
+    QCOMPARE(ExamSession::questionNumber, question);
+    QCOMPARE(ExamSession::testId, 3);
+    QCOMPARE(ExamSession::testKind, kind);
+}
+
+void tst_mocktest_entry::reportAction()
+{
+    ExamSession::position = 33;
+    auto *list = new test_list(nullptr);
+    list->show();
+    QPushButton *button = paperAction(list, QStringLiteral("Paper scored"), 2);
+    QCOMPARE(actionOf(button), QStringLiteral("report"));
+    button->click();
+    QVERIFY(openScreen<test_pingfen>());
+    QCOMPARE(ExamSession::listOrigin, QStringLiteral("test_Pingfen"));
+    QCOMPARE(ExamSession::testId, 4);
+    QCOMPARE(ExamSession::position, 1);
+    QCOMPARE(ExamSession::questionNumber, 14);
+    QVERIFY(ExamSession::activeOrder == defaultSectionOrders[2]);
+}
+
+void tst_mocktest_entry::redoConfirmed()
+{
+    auto *list = new test_list(nullptr);
+    list->show();
+    QPushButton *redo = paperAction(list, QStringLiteral("Paper all done"), 7);
+    QCOMPARE(actionOf(redo), QStringLiteral("redo"));
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    redo->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!driver.hasFailed());
+    QVERIFY(driver.dialogText().endsWith(QStringLiteral("确定删除此套题目的做题记录重新做题？")));
+
+    const QVariantList values = paperValues(3);
+    QCOMPARE(values.mid(0, 3), (QVariantList{QStringLiteral("1"), QString(), QString()}));
+    const QString choice = values[3].toString();
+    QCOMPARE(choice, test_list::redoOrderText());
+    bool valid = false;
+    const SectionOrders orders = parseSectionOrders(choice, &valid);
+    QVERIFY(valid);
+    QVERIFY(choice != QLatin1String("1"));
+    for (int p = 0; p <= 13; ++p)
+        QCOMPARE(orders[0][p], p);
+
+    connectRecordDatabase();
+    for (const QuestionRecord &row : questionsOf(3)) {
+        QVERIFY(row.personalAnswer.isEmpty());
+        QVERIFY(row.answered.isEmpty());
+        QCOMPARE(row.time, 0);
+        if (row.rowQNumber == 50) {
+            QCOMPARE(row.collect, QStringLiteral("收藏"));
+            QCOMPARE(row.note, QStringLiteral("a note"));
+            QCOMPARE(row.wrong, QStringLiteral("2"));
+        }
+    }
+    // Other papers are untouched.
+    QCOMPARE(paperValues(2), (QVariantList{QStringLiteral("1"), QString(), QStringLiteral("1234"),
+                                          QStringLiteral("1")}));
+    QCOMPARE(questionsOf(2).at(4).answered,
+             QStringLiteral("已做"));
+
+    // The list stays and shows the paper from scratch.
+    QCOMPARE(openScreen<test_list>(), list);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTableWidget *table = paperTableOf(list);
+    const int row = rowOfPaper(table, QStringLiteral("Paper all done"));
+    QCOMPARE(barValue(table->cellWidget(row, 3)), 0);
+    QCOMPARE(actionOf(table->cellWidget(row, 6)), QStringLiteral("start"));
+    QCOMPARE(actionOf(table->cellWidget(row, 7)), QString());
+    QCOMPARE(actionOf(table->cellWidget(row, 2)), QString());
+}
+
+void tst_mocktest_entry::redoNotConfirmed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("window closed") << "close";
+    QTest::newRow("escape after an earlier OK") << "escape after ok";
+}
+
+void tst_mocktest_entry::redoNotConfirmed()
+{
+    QFETCH(QString, how);
+    if (how == QLatin1String("escape after ok"))
+        UiState::messageBoxResult = QStringLiteral("确定");
+
+    auto *list = new test_list(nullptr);
+    list->show();
+    QPushButton *redo = paperAction(list, QStringLiteral("Paper all done"), 7);
+    const QVariantList before = paperValues(3);
+
+    DialogDriver driver;
+    if (how == QLatin1String("cancel"))
+        driver.clickButton(QStringLiteral("btnCancel"));
+    else if (how == QLatin1String("close"))
+        driver.closeWindow();
+    else
+        driver.pressEscape();
+    redo->click();
+    QVERIFY(driver.hasHandled());
+
+    QCOMPARE(paperValues(3), before);
+    const QVector<QuestionRecord> rows = questionsOf(3);
+    QCOMPARE(rows.size(), 80);
+    QCOMPARE(rows[5].answered, QStringLiteral("已做"));
+    QCOMPARE(rows[5].personalAnswer, QStringLiteral("A"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(actionOf(paperAction(list, QStringLiteral("Paper all done"), 6)),
+             QStringLiteral("browse"));
+}
+
+void tst_mocktest_entry::redoOfShortPaper()
+{
+    // A paper that is not the questions 1 to 80 keeps the built-in orders.
+    connectRecordDatabase();
+    QVERIFY(QuestionStore::updateQuestionsOfTest(QuestionTable::Mock, 6,
+                                                 {{QStringLiteral("Answered"),
+                                                   QStringLiteral("已做")}}));
+    closeRecordDatabase();
+    auto *list = new test_list(nullptr);
+    list->show();
+    QPushButton *redo = paperAction(list, QStringLiteral("Paper short"), 7);
+    QCOMPARE(actionOf(redo), QStringLiteral("redo"));
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    redo->click();
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(paperValues(6).value(3).toString(), QStringLiteral("1"));
+    QCOMPARE(questionsOf(6).at(0).answered, QString());
+}
+
+void tst_mocktest_entry::redoIsAllOrNothing()
+{
+    // A question table that refuses writes: the paper row must not be
+    // reset on its own.
+    {
+        QVERIFY(openRecordDatabase() || (connectRecordDatabase(), openRecordDatabase()));
+        QSqlQuery query(AppConfig::database);
+        QVERIFY2(query.exec(QStringLiteral(
+                     "create trigger refuse before update on TestContext "
+                     "begin select raise(abort, 'refused'); end")),
+                 qPrintable(query.lastError().text()));
+    }
+    const QVariantList before = paperValues(3);
+    DebugCapture capture;
+    QVERIFY(!PaperStore::resetPaperForRedo(3, QStringLiteral("1")));
+    QCOMPARE(paperValues(3), before);
+    QCOMPARE(questionsOf(3).at(7).answered,
+             QStringLiteral("已做"));
+    QVERIFY(capture.contains(QStringLiteral("sql_query.lastError")));
+    closeRecordDatabase();
 }
 
 void tst_mocktest_entry::paperFigures_data()
@@ -406,6 +1140,334 @@ void tst_mocktest_entry::generalPages()
     QVERIFY(InstructionPages::generalText(1).startsWith(QStringLiteral("<p><strong>请先阅读：")));
     QVERIFY(InstructionPages::generalText(0).isEmpty());
     QVERIFY(InstructionPages::generalTitle(14).isEmpty());
+}
+
+void tst_mocktest_entry::orderPreselection_data()
+{
+    QTest::addColumn<QString>("storedKind");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("firstQuestion");
+
+    const SectionOrders redone = parseSectionOrders(redonePaperChoice());
+    QTest::newRow("built-in, kind 1") << "1" << "1" << "1" << 1;
+    QTest::newRow("built-in, kind 2") << "2" << "1" << "2" << 45;
+    QTest::newRow("built-in, kind 3") << "3" << "1" << "3" << 14;
+    QTest::newRow("redone, kind 1") << "1" << redonePaperChoice() << "1" << redone[0][1];
+    QTest::newRow("redone, kind 2") << "2" << redonePaperChoice() << "2" << redone[1][1];
+    QTest::newRow("empty kind") << "" << "1" << "1" << 1;
+    QTest::newRow("odd kind") << "7" << "1" << "1" << 1;
+    QTest::newRow("malformed choice") << "2" << "1,2,3" << "2" << 45;
+    QTest::newRow("choice past the end") << "3" << QString(redonePaperChoice() + ",99") << "3" << 14;
+}
+
+void tst_mocktest_entry::orderPreselection()
+{
+    QFETCH(QString, storedKind);
+    QFETCH(QString, choice);
+    QFETCH(QString, selected);
+    QFETCH(int, firstQuestion);
+
+    connectRecordDatabase();
+    QVERIFY(PaperStore::updatePaper(1, {{QStringLiteral("TestKind"), storedKind},
+                                        {QStringLiteral("Choice"), choice}}));
+    closeRecordDatabase();
+    test_xuanze *screen = startPaper(QStringLiteral("Paper untouched"));
+    QVERIFY(screen);
+    const QImage selectedIcon =
+        QIcon(QStringLiteral(":/image/radio_selected.png")).pixmap(30, 30).toImage();
+    for (const char *name : {"1", "2", "3"}) {
+        QPushButton *button = namedButton(screen, name);
+        QVERIFY(button);
+        QCOMPARE(button->icon().pixmap(30, 30).toImage() == selectedIcon,
+                 selected == QLatin1String(name));
+    }
+    // Nothing is written by looking.
+    QCOMPARE(paperValues(1).value(0).toString(), storedKind);
+
+    namedButton(screen, "nextButton")->click();
+    QCOMPARE(ExamSession::questionNumber, firstQuestion);
+    QVERIFY(openScreen<test_jieshao>());
+    QVERIFY(!openScreen<test_xuanze>());
+}
+
+void tst_mocktest_entry::orderClicksStoredAtOnce()
+{
+    test_xuanze *screen = startPaper(QStringLiteral("Paper untouched"));
+    QVERIFY(screen);
+    namedButton(screen, "3")->click();
+    QCOMPARE(paperValues(1).value(0).toString(), QStringLiteral("3"));
+    QCOMPARE(ExamSession::testKind, QStringLiteral("3"));
+    QVERIFY(ExamSession::activeOrder == defaultSectionOrders[2]);
+    namedButton(screen, "1")->click();
+    QCOMPARE(paperValues(1).value(0).toString(), QStringLiteral("1"));
+    QCOMPARE(ExamSession::testKind, QStringLiteral("1"));
+    QVERIFY(ExamSession::activeOrder == defaultSectionOrders[0]);
+    namedButton(screen, "2")->click();
+    namedButton(screen, "nextButton")->click();
+    QCOMPARE(ExamSession::questionNumber, 45);
+    // Other papers keep their kind.
+    QCOMPARE(paperValues(3).value(0).toString(), QStringLiteral("2"));
+    QCOMPARE(paperValues(4).value(0).toString(), QStringLiteral("3"));
+}
+
+void tst_mocktest_entry::orderEndKeepsChoice()
+{
+    test_xuanze *screen = startPaper(QStringLiteral("Paper untouched"));
+    QVERIFY(screen);
+    namedButton(screen, "2")->click();
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    namedButton(screen, "endButton")->click();
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(driver.dialogText().contains(QStringLiteral("Are you sure you want to end the quiz?")),
+             true);
+    QVERIFY(openScreen<test_list>());
+    QVERIFY(!openScreen<test_xuanze>());
+    QCOMPARE(paperValues(1).value(0).toString(), QStringLiteral("2"));
+    QCOMPARE(ExamSession::testId, 0);
+    QCOMPARE(ExamSession::questionNumber, 0);
+    QVERIFY(ExamSession::testName.isEmpty());
+}
+
+namespace {
+
+QString pageTitle(test_jieshao *screen)
+{
+    // The title is the first label of the panel.
+    for (QLabel *label : screen->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            return label->text();
+    }
+    return QString();
+}
+
+QString pageText(test_jieshao *screen)
+{
+    QTextBrowser *browser = screen->findChild<QTextBrowser *>();
+    return browser ? browser->toPlainText() : QString();
+}
+
+} // namespace
+
+void tst_mocktest_entry::startRoadPages_data()
+{
+    QTest::addColumn<int>("question");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("clock");
+    QTest::addColumn<bool>("essayScreen");
+
+    QTest::newRow("order 1") << 1 << "AWA题目说明" << 1799 << true;
+    QTest::newRow("order 2") << 45 << "Verbal题目说明" << 3899 << false;
+    QTest::newRow("order 3") << 14 << "Quantitative题目说明" << 3719 << false;
+}
+
+void tst_mocktest_entry::startRoadPages()
+{
+    QFETCH(int, question);
+    QFETCH(QString, title);
+    QFETCH(int, clock);
+    QFETCH(bool, essayScreen);
+
+    ExamSession::position = 1;
+    ExamSession::questionNumber = question;
+    ExamSession::clockSeconds = 3;
+    QPointer<test_jieshao> screen = new test_jieshao(nullptr);
+    screen->show();
+    QCOMPARE(ExamSession::introPage, 1);
+    QCOMPARE(pageTitle(screen), QStringLiteral("ZELK考试说明(1)"));
+    QVERIFY(pageText(screen).contains(QStringLiteral("Welcome to Velora Test System")));
+    QVERIFY(namedButton(screen, "skipButton")->isVisible());
+
+    QPushButton *next = namedButton(screen, "nextButton");
+    for (int page = 2; page <= 13; ++page) {
+        next->click();
+        QCOMPARE(ExamSession::introPage, page);
+        QCOMPARE(pageTitle(screen), QStringLiteral("ZELK考试说明(%1)").arg(page));
+        QCOMPARE(ExamSession::clockSeconds, 3);
+    }
+    next->click();
+    QCOMPARE(ExamSession::introPage, 14);
+    QCOMPARE(pageTitle(screen), title);
+    QCOMPARE(ExamSession::clockSeconds, clock);
+    QVERIFY(!namedButton(screen, "skipButton")->isVisible());
+    QVERIFY(openScreen<test_jieshao>());
+
+    next->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(screen.isNull());
+    QCOMPARE(openScreen<test_xiezuo>() != nullptr, essayScreen);
+    QCOMPARE(openScreen<test>() != nullptr, !essayScreen);
+    QCOMPARE(ExamSession::clockSeconds, clock);
+}
+
+void tst_mocktest_entry::skipGoesToSectionPage()
+{
+    ExamSession::position = 1;
+    ExamSession::questionNumber = 45;
+    test_jieshao *screen = new test_jieshao(nullptr);
+    screen->show();
+    namedButton(screen, "nextButton")->click();
+    namedButton(screen, "nextButton")->click();
+    QCOMPARE(ExamSession::introPage, 3);
+    namedButton(screen, "skipButton")->click();
+    QCOMPARE(ExamSession::introPage, 14);
+    QCOMPARE(pageTitle(screen), QStringLiteral("Verbal题目说明"));
+    QCOMPARE(ExamSession::clockSeconds, 3899);
+    QVERIFY(!namedButton(screen, "skipButton")->isVisible());
+    namedButton(screen, "nextButton")->click();
+    QVERIFY(openScreen<test>());
+    QVERIFY(!openScreen<test_jieshao>());
+}
+
+void tst_mocktest_entry::sectionChangePage_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("question");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("clock");
+    QTest::addColumn<bool>("opensRunner");
+
+    QTest::newRow("order 1 to Quant") << 14 << 14 << "Quantitative题目说明" << 3719 << true;
+    QTest::newRow("order 1 to Verbal") << 45 << 45 << "Verbal题目说明" << 3899 << true;
+    QTest::newRow("order 2 to IR") << 68 << 2 << "IR题目说明" << 1799 << true;
+    QTest::newRow("order 3 to Verbal") << 32 << 45 << "Verbal题目说明" << 3899 << true;
+    QTest::newRow("no such question") << 40 << 0 << "ZELK考试说明(1)" << 7 << false;
+}
+
+void tst_mocktest_entry::sectionChangePage()
+{
+    QFETCH(int, position);
+    QFETCH(int, question);
+    QFETCH(QString, title);
+    QFETCH(int, clock);
+    QFETCH(bool, opensRunner);
+
+    ExamSession::position = position;
+    ExamSession::questionNumber = question;
+    ExamSession::clockSeconds = 7;
+    test_jieshao *screen = new test_jieshao(nullptr);
+    screen->show();
+    QCOMPARE(pageTitle(screen), title);
+    QCOMPARE(ExamSession::clockSeconds, clock);
+    QCOMPARE(namedButton(screen, "skipButton")->isVisible(), !opensRunner);
+    namedButton(screen, "nextButton")->click();
+    QCOMPARE(ExamSession::introPage, 2);
+    QCOMPARE(openScreen<test>() != nullptr, opensRunner);
+    QCOMPARE(openScreen<test_jieshao>() != nullptr, !opensRunner);
+}
+
+void tst_mocktest_entry::endReturnsToOrigin_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("opens");
+
+    QTest::newRow("paper list") << "test_List" << "test_list";
+    QTest::newRow("wrong-answer book") << "test_Ctb" << "test_ctb";
+    QTest::newRow("collection book") << "test_Scb" << "test_scb";
+    QTest::newRow("score report") << "test_Pingfen" << "test_jieshao";
+}
+
+void tst_mocktest_entry::endReturnsToOrigin()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, opens);
+
+    ExamSession::listOrigin = origin;
+    ExamSession::testId = 3;
+    ExamSession::testName = QStringLiteral("Paper all done");
+    ExamSession::location = QStringLiteral("3");
+    ExamSession::locationTotal = QStringLiteral("31");
+    ExamSession::position = 14;
+    ExamSession::questionNumber = 14;
+    test_jieshao *screen = new test_jieshao(nullptr);
+    screen->show();
+    namedButton(screen, "nextButton")->click(); // the runner opens ...
+    closeEveryScreen();
+    screen = new test_jieshao(nullptr);          // ... and comes back at a section end
+    screen->show();
+    ExamSession::introPage = 9;
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    namedButton(screen, "endButton")->click();
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(ExamSession::introPage, 1);
+    const QList<QWidget *> screens = openScreens();
+    QCOMPARE(screens.size(), 1);
+    QCOMPARE(QString::fromLatin1(screens.first()->metaObject()->className()), opens);
+    QCOMPARE(ExamSession::testId, 0);
+    QCOMPARE(ExamSession::questionNumber, 0);
+    QVERIFY(ExamSession::testName.isEmpty());
+    QVERIFY(ExamSession::location.isEmpty());
+    QVERIFY(ExamSession::locationTotal.isEmpty());
+}
+
+void tst_mocktest_entry::endNoChangesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("NO") << "NO";
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("help, then Close") << "help";
+}
+
+void tst_mocktest_entry::endNoChangesNothing()
+{
+    QFETCH(QString, how);
+
+    test_xuanze *choice = startPaper(QStringLiteral("Paper untouched"));
+    QVERIFY(choice);
+    namedButton(choice, "3")->click();
+    namedButton(choice, "nextButton")->click();
+    test_jieshao *pages = openScreen<test_jieshao>();
+    QVERIFY(pages);
+    namedButton(pages, "nextButton")->click();
+    namedButton(pages, "nextButton")->click();
+
+    DialogDriver driver;
+    if (how == QLatin1String("NO"))
+        driver.clickButton(QStringLiteral("NO"));
+    else if (how == QLatin1String("help"))
+        driver.clickButton(QStringLiteral("Close"));
+    else
+        driver.pressEscape();
+    namedButton(pages, how == QLatin1String("help") ? "helpButton" : "endButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!driver.hasFailed());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    QCOMPARE(openScreens(), QList<QWidget *>{pages});
+    QCOMPARE(ExamSession::introPage, 3);
+    QCOMPARE(pageTitle(pages), QStringLiteral("ZELK考试说明(3)"));
+    QCOMPARE(ExamSession::testId, 1);
+    QCOMPARE(ExamSession::testKind, QStringLiteral("3"));
+    QCOMPARE(ExamSession::questionNumber, 14);
+    QCOMPARE(paperValues(1).value(0).toString(), QStringLiteral("3"));
+}
+
+void tst_mocktest_entry::endInRunningLoop()
+{
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    ExamSession::position = 1;
+    ExamSession::questionNumber = 1;
+    QPointer<test_jieshao> screen = new test_jieshao(nullptr);
+    screen->show();
+    QPointer<QWidget> list;
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QTimer::singleShot(0, screen.data(), [&]() {
+        namedButton(screen, "endButton")->click();
+        // Let every deferred close, delete and quit run, then end the loop
+        // with our own code.
+        QTimer::singleShot(100, []() { QCoreApplication::exit(42); });
+    });
+    QCOMPARE(QCoreApplication::exec(), 42);
+    QVERIFY(driver.hasHandled());
+    QVERIFY(screen.isNull());
+    list = openScreen<test_list>();
+    QVERIFY(list);
+    QCOMPARE(openScreens().size(), 1);
 }
 
 QTEST_MAIN(tst_mocktest_entry)

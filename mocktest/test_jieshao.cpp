@@ -1,0 +1,162 @@
+#include "mocktest/test_jieshao.h"
+
+#include "app/examsession.h"
+#include "app/recorddatabase.h"
+#include "app/uistate.h"
+#include "mocktest/examdialog.h"
+#include "mocktest/examframe.h"
+#include "mocktest/instructionpages.h"
+#include "mocktest/screenswitch.h"
+#include "mocktest/test.h"
+#include "mocktest/test_xiezuo.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+test_jieshao::test_jieshao(QWidget *parent)
+    : QDialog(parent)
+{
+    connectRecordDatabase();
+    ExamSession::introPage = 1;
+
+    ExamFrame frame(this);
+    titleLabel = frame.titleLabel();
+    titleLabel->setText(InstructionPages::generalTitle(1));
+
+    pageText = new QTextBrowser(frame.panel());
+    pageText->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
+    pageText->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    helpButton = frame.helpButton();
+    helpButton->setObjectName(QStringLiteral("helpButton"));
+    endButton = frame.endButton();
+    endButton->setObjectName(QStringLiteral("endButton"));
+    skipButton = frame.iconButton(QStringLiteral(":/image/tiaoguo.png"), QSize(125, 27));
+    skipButton->setObjectName(QStringLiteral("skipButton"));
+    nextButton = frame.nextButton();
+    nextButton->setObjectName(QStringLiteral("nextButton"));
+
+    QVBoxLayout *layout = frame.panelLayout();
+    layout->addSpacing(20);
+    layout->addWidget(pageText);
+    layout->addSpacing(20);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(helpButton);
+    buttonRow->addWidget(endButton);
+    buttonRow->addStretch();
+    buttonRow->addWidget(skipButton);
+    buttonRow->addWidget(nextButton);
+    layout->addLayout(buttonRow);
+    layout->addSpacing(10);
+
+    if (ExamSession::position == 1)
+        pageText->setHtml(InstructionPages::generalText(1));
+    else
+        showSectionPage(ExamSession::questionNumber);
+
+    connect(nextButton, &QPushButton::clicked, this, &test_jieshao::next_clicked);
+    connect(helpButton, &QPushButton::clicked, this, &test_jieshao::help_clicked);
+    connect(endButton, &QPushButton::clicked, this, &test_jieshao::end_clicked);
+    connect(skipButton, &QPushButton::clicked, this, &test_jieshao::pause_clicked);
+}
+
+void test_jieshao::showSectionPage(int questionNumber)
+{
+    InstructionPages::SectionPage page;
+    if (!InstructionPages::sectionPageFor(questionNumber, &page))
+        return;
+    ExamSession::clockSeconds = page.clockSeconds;
+    skipButton->hide();
+    titleLabel->setText(page.title);
+    pageText->setHtml(page.text);
+}
+
+void test_jieshao::next_clicked()
+{
+    ExamSession::introPage += 1;
+    const int q = ExamSession::questionNumber;
+
+    if (ExamSession::position != 1) {
+        if (q >= 2 && q <= 80)
+            closeAndOpen<test>(this);
+        return;
+    }
+
+    const int page = ExamSession::introPage;
+    if (page >= 2 && page <= InstructionPages::generalPageCount) {
+        titleLabel->setText(InstructionPages::generalTitle(page));
+        pageText->setHtml(InstructionPages::generalText(page));
+    } else if (page == InstructionPages::generalPageCount + 1) {
+        showSectionPage(q);
+    } else if (page == InstructionPages::generalPageCount + 2) {
+        if (q == 1)
+            closeAndOpen<test_xiezuo>(this);
+        else if (q >= 2 && q <= 80)
+            closeAndOpen<test>(this);
+    }
+}
+
+void test_jieshao::pause_clicked()
+{
+    skipButton->hide();
+    ExamSession::introPage = InstructionPages::generalPageCount + 1;
+    titleLabel->setText(QStringLiteral("AWA题目说明"));
+    showSectionPage(ExamSession::questionNumber);
+}
+
+void test_jieshao::help_clicked()
+{
+    helpDialog = ExamDialog::createHelpDialog();
+    connect(helpDialog->closeButton(), &QPushButton::clicked, this,
+            &test_jieshao::help_btn_no_clicked);
+    helpDialog->exec();
+}
+
+void test_jieshao::help_btn_no_clicked()
+{
+    if (helpDialog)
+        helpDialog->close();
+}
+
+void test_jieshao::end_clicked()
+{
+    endDialog = ExamDialog::createEndDialog();
+    connect(endDialog->yesButton(), &QPushButton::clicked, this, &test_jieshao::btn_yes_clicked);
+    connect(endDialog->noButton(), &QPushButton::clicked, this, &test_jieshao::btn_no_clicked);
+    endDialog->exec();
+    // YES may have closed this screen meanwhile: touch nothing here.
+}
+
+void test_jieshao::btn_no_clicked()
+{
+    if (endDialog)
+        endDialog->close();
+}
+
+void test_jieshao::btn_yes_clicked()
+{
+    ExamSession::introPage = 1;
+    if (endDialog)
+        endDialog->close();
+    returnToListOrigin(this);
+}
+
+void test_jieshao::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::RightButton)
+        return;
+    popUpSettingMenu();
+}
+
+void test_jieshao::closeEvent(QCloseEvent *event)
+{
+    closeRecordDatabase();
+    event->accept();
+}

@@ -1,0 +1,47 @@
+#ifndef TEST_JIESHAO_H
+#define TEST_JIESHAO_H
+
+#include <QDialog>
+#include <QPointer>
+
+class ExamDialog;
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+
+// Exam instructions: the general pages and the first section's page at the
+// start of a test, or only the new section's page at a section change.
+// Showing a section page sets the section clock.
+class test_jieshao : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit test_jieshao(QWidget *parent = nullptr);
+
+private slots:
+    void next_clicked();
+    void btn_no_clicked();
+    void btn_yes_clicked();
+    void help_btn_no_clicked();
+    void help_clicked();
+    void end_clicked();
+    void pause_clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showSectionPage(int questionNumber);
+
+    QLabel *titleLabel = nullptr;
+    QTextBrowser *pageText = nullptr;
+    QPushButton *helpButton = nullptr;
+    QPushButton *endButton = nullptr;
+    QPushButton *skipButton = nullptr;
+    QPushButton *nextButton = nullptr;
+    QPointer<ExamDialog> helpDialog;
+    QPointer<ExamDialog> endDialog;
+};
+
+#endif // TEST_JIESHAO_H

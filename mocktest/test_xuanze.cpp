@@ -1,0 +1,220 @@
+#include "mocktest/test_xuanze.h"
+
+#include "app/examsession.h"
+#include "app/paperstore.h"
+#include "app/recorddatabase.h"
+#include "app/sectionorder.h"
+#include "app/uistate.h"
+#include "mocktest/examdialog.h"
+#include "mocktest/examframe.h"
+#include "mocktest/screenswitch.h"
+#include "mocktest/test_jieshao.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kWhiteStyle =
+    "border-width:0;border-style:outset;border-radius:0px;background-color: rgb(255, 255, 255);";
+
+QString instructionHtml()
+{
+    return QStringLiteral(
+        "<p align='center'><strong>Section Ordering</strong></p>"
+        "<p><strong>Section the order in which the exam sections are to be administrated</strong></p>"
+        "<p><span style='color:red;'>In the real exam you have 2 minutes to choose an order; when "
+        "the time runs out, the first order is taken for you. Here you must make a choice "
+        "before you go on.</span></p>"
+        "<p>Once you have chosen an order, you will see all the questions of each section in "
+        "that order, and you cannot return to this screen.</p>");
+}
+
+QLabel *whiteLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QString::fromLatin1(kWhiteStyle));
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+test_xuanze::test_xuanze(QWidget *parent)
+    : QDialog(parent)
+{
+    connectRecordDatabase();
+
+    // A missing paper leaves the orders and the kind the opener left.
+    if (const std::optional<PaperRow> paper = PaperStore::loadPaper(ExamSession::testId)) {
+        ExamSession::choice = paper->choice;
+        ExamSession::sectionOrders = parseSectionOrders(paper->choice);
+        ExamSession::activeOrder = ExamSession::sectionOrders[0];
+        ExamSession::testKind = paper->testKind;
+    }
+
+    ExamFrame frame(this);
+    titleLabel = frame.titleLabel();
+    titleLabel->setText(QStringLiteral("考试题型顺序选择"));
+
+    auto *scroll = new QScrollArea(frame.panel());
+    scroll->setStyleSheet(QStringLiteral(
+        "background-color: rgb(255, 255, 255);border-width:0;border-style:outset"));
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->addWidget(whiteLabel(instructionHtml(), content));
+    contentLayout->addSpacing(10);
+
+    static const char *const kOrderTexts[3] = {
+        "1.Analytical Writing Assessment<br><br>2.Integrated Reasoning<br><br>3.Quantitative<br><br>4.Verbal",
+        "1.Verbal<br><br>2.Quantitative<br><br>3.Integrated Reasoning<br><br>4.Analytical Writing Assessment",
+        "1.Quantitative<br><br>2.Verbal<br><br>3.Integrated Reasoning<br><br>4.Analytical Writing Assessment",
+    };
+    auto *orderRow = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        auto *button = new QPushButton(content);
+        button->setObjectName(QString::number(i + 1));
+        button->setFlat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QString::fromLatin1(kWhiteStyle));
+        button->setIconSize(QSize(30, 30));
+        orderButtons[i] = button;
+        orderRow->addSpacing(20);
+        orderRow->addWidget(button);
+        orderRow->addSpacing(10);
+        orderRow->addWidget(whiteLabel(QString::fromLatin1(kOrderTexts[i]), content));
+    }
+    orderRow->addStretch();
+    contentLayout->addLayout(orderRow);
+    contentLayout->addSpacing(10);
+
+    auto *browser = new QTextBrowser(content);
+    browser->setStyleSheet(QString::fromLatin1(kWhiteStyle));
+    browser->setTextInteractionFlags(Qt::NoTextInteraction);
+    browser->setHtml(QStringLiteral(
+        "<p >Click<img src=':/image/next.png' align='absmiddle'/>button to start the exam."
+        "You will begin the ZELK exam on the next screen.</p>"));
+    contentLayout->addWidget(browser);
+    scroll->setWidget(content);
+
+    helpButton = frame.helpButton();
+    helpButton->setObjectName(QStringLiteral("helpButton"));
+    endButton = frame.endButton();
+    endButton->setObjectName(QStringLiteral("endButton"));
+    nextButton = frame.nextButton();
+    nextButton->setObjectName(QStringLiteral("nextButton"));
+
+    QVBoxLayout *layout = frame.panelLayout();
+    layout->addSpacing(20);
+    layout->addWidget(scroll);
+    layout->addSpacing(20);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(helpButton);
+    buttonRow->addWidget(endButton);
+    buttonRow->addStretch();
+    buttonRow->addWidget(nextButton);
+    layout->addLayout(buttonRow);
+    layout->addSpacing(10);
+
+    // The stored kind is preselected; anything else leaves the first order.
+    markChosen(QStringLiteral("1"));
+    const int kind = sectionOrderIndex(ExamSession::testKind);
+    if (kind >= 0) {
+        markChosen(ExamSession::testKind);
+        ExamSession::activeOrder = ExamSession::sectionOrders[kind];
+    }
+
+    connect(nextButton, &QPushButton::clicked, this, &test_xuanze::next_clicked);
+    connect(helpButton, &QPushButton::clicked, this, &test_xuanze::help_clicked);
+    connect(endButton, &QPushButton::clicked, this, &test_xuanze::end_clicked);
+    connect(orderButtons[0], &QPushButton::clicked, this, &test_xuanze::btn_xuanze1_clicked);
+    connect(orderButtons[1], &QPushButton::clicked, this, &test_xuanze::btn_xuanze2_clicked);
+    connect(orderButtons[2], &QPushButton::clicked, this, &test_xuanze::btn_xuanze3_clicked);
+}
+
+void test_xuanze::markChosen(const QString &kind)
+{
+    for (QPushButton *button : orderButtons) {
+        button->setIcon(QIcon(button->objectName() == kind
+                                  ? QStringLiteral(":/image/radio_selected.png")
+                                  : QStringLiteral(":/image/radio_normal.png")));
+    }
+}
+
+void test_xuanze::chooseKind(const QString &kind)
+{
+    markChosen(kind);
+    ExamSession::activeOrder = ExamSession::sectionOrders[sectionOrderIndex(kind)];
+    PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestKind"), kind}});
+    ExamSession::testKind = kind;
+}
+
+void test_xuanze::btn_xuanze1_clicked() { chooseKind(QStringLiteral("1")); }
+void test_xuanze::btn_xuanze2_clicked() { chooseKind(QStringLiteral("2")); }
+void test_xuanze::btn_xuanze3_clicked() { chooseKind(QStringLiteral("3")); }
+
+void test_xuanze::next_clicked()
+{
+    ExamSession::questionNumber = ExamSession::activeOrder[ExamSession::position];
+    qDebug() << ExamSession::questionNumber;
+    closeAndOpen<test_jieshao>(this);
+}
+
+void test_xuanze::help_clicked()
+{
+    helpDialog = ExamDialog::createHelpDialog();
+    connect(helpDialog->closeButton(), &QPushButton::clicked, this,
+            &test_xuanze::help_btn_no_clicked);
+    helpDialog->exec();
+}
+
+void test_xuanze::help_btn_no_clicked()
+{
+    if (helpDialog)
+        helpDialog->close();
+}
+
+void test_xuanze::end_clicked()
+{
+    endDialog = ExamDialog::createEndDialog();
+    connect(endDialog->yesButton(), &QPushButton::clicked, this, &test_xuanze::btn_yes_clicked);
+    connect(endDialog->noButton(), &QPushButton::clicked, this, &test_xuanze::btn_no_clicked);
+    endDialog->exec();
+    // YES may have closed this screen meanwhile: touch nothing here.
+}
+
+void test_xuanze::btn_no_clicked()
+{
+    if (endDialog)
+        endDialog->close();
+}
+
+void test_xuanze::btn_yes_clicked()
+{
+    if (endDialog)
+        endDialog->close();
+    returnToListOrigin(this);
+}
+
+void test_xuanze::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::RightButton)
+        return;
+    popUpSettingMenu();
+}
+
+void test_xuanze::closeEvent(QCloseEvent *event)
+{
+    closeRecordDatabase();
+    event->accept();
+}

@@ -1,0 +1,47 @@
+#ifndef TEST_XUANZE_H
+#define TEST_XUANZE_H
+
+#include <QDialog>
+#include <QPointer>
+
+class ExamDialog;
+class QLabel;
+class QPushButton;
+
+// Choice of the section order of a paper before its test starts. A click
+// stores the order in the paper at once; Next opens the instructions.
+class test_xuanze : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit test_xuanze(QWidget *parent = nullptr);
+
+private slots:
+    void next_clicked();
+    void btn_no_clicked();
+    void btn_yes_clicked();
+    void help_btn_no_clicked();
+    void help_clicked();
+    void end_clicked();
+    void btn_xuanze1_clicked();
+    void btn_xuanze2_clicked();
+    void btn_xuanze3_clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void markChosen(const QString &kind);
+    void chooseKind(const QString &kind);
+
+    QLabel *titleLabel = nullptr;
+    QPushButton *helpButton = nullptr;
+    QPushButton *endButton = nullptr;
+    QPushButton *nextButton = nullptr;
+    QPushButton *orderButtons[3] = {nullptr, nullptr, nullptr};
+    QPointer<ExamDialog> helpDialog;
+    QPointer<ExamDialog> endDialog;
+};
+
+#endif // TEST_XUANZE_H
