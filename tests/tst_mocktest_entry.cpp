@@ -419,6 +419,7 @@ class tst_mocktest_entry : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -488,6 +489,12 @@ void tst_mocktest_entry::initTestCase()
     AppConfig::dbPassPhrase = environment->passPhrase();
     UiState::screenWidth = 1366;
     UiState::screenHeight = 728;
+}
+
+void tst_mocktest_entry::cleanupTestCase()
+{
+    closeEveryScreen();
+    environment.reset();
 }
 
 void tst_mocktest_entry::init()
