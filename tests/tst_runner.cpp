@@ -1,0 +1,1383 @@
+#include <QtTest>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/frmmessagebox.h"
+#include "app/paperstore.h"
+#include "app/questionrecord.h"
+#include "app/questionstore.h"
+#include "app/recorddatabase.h"
+#include "app/uistate.h"
+#include "mocktest/sectionflow.h"
+#include "mocktest/test.h"
+#include "platform/servicesettings.h"
+#include "support/debugcapture.h"
+#include "support/dialogdriver.h"
+#include "support/fixturebuilder.h"
+#include "support/localhttpserver.h"
+#include "support/testenvironment.h"
+
+#include <memory>
+
+namespace {
+
+const char childModeVariable[] = "ZELK_RUNNER_CHILD";
+
+QString selectedIconPath() { return QStringLiteral(":/image/radio_selected.png"); }
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(30, 30).toImage();
+}
+
+bool isSelected(QPushButton *button)
+{
+    return button && iconImage(button->icon()) == iconImage(QIcon(selectedIconPath()));
+}
+
+template<typename T>
+T *part(QWidget *runner, const QString &name)
+{
+    T *child = runner->findChild<T *>(name);
+    if (!child)
+        qWarning() << "no child" << name;
+    return child;
+}
+
+QPushButton *button(QWidget *runner, const QString &name) { return part<QPushButton>(runner, name); }
+QLabel *label(QWidget *runner, const QString &name) { return part<QLabel>(runner, name); }
+
+// The visible top-level windows of one class.
+QList<QWidget *> visibleWindows(const char *className)
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->inherits(className))
+            found << w;
+    }
+    return found;
+}
+
+test *visibleRunner()
+{
+    const QList<QWidget *> runners = visibleWindows("test");
+    for (QWidget *w : runners) {
+        if (w->metaObject()->className() == QByteArray("test"))
+            return static_cast<test *>(w);
+    }
+    return nullptr;
+}
+
+// A Quit posted by Qt when the last window closes is recorded and dropped,
+// so a test can see that a hand-over would have ended the program.
+class QuitWatch : public QObject
+{
+public:
+    QuitWatch() { qApp->installEventFilter(this); }
+    ~QuitWatch() override { qApp->removeEventFilter(this); }
+    bool quitRequested = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::Quit) {
+            quitRequested = true;
+            return true;
+        }
+        return false;
+    }
+};
+
+// Runs `body` inside the application's own event loop, as the program does.
+void runInEventLoop(const std::function<void()> &body)
+{
+    QTimer::singleShot(0, qApp, [body] {
+        body();
+        QCoreApplication::exit(0);
+    });
+    QApplication::exec();
+}
+
+} // namespace
+
+class tst_runner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // Window, loading and rendering
+    void loading_data();
+    void loading();
+    void clockAtStart_data();
+    void clockAtStart();
+    void bookOriginRunsWithoutClock();
+    void rendersEachLayout_data();
+    void rendersEachLayout();
+    void optionRowsStayInOrder();
+    void imagePathsRewritten();
+    void passageWithoutTextHidesPassageSide();
+    void malformedIrTextsShowEmpty();
+    void tableSortsNumbersByValue();
+    void sourceTabsSwitchSources();
+    void irControlsComposeAnswers_data();
+    void irControlsComposeAnswers();
+    void storedIrAnswersShownBack();
+    void selectionChannel();
+    void calculatorOpensModally();
+    void missingQuestionShowsEmptyAndWritesNothing();
+
+    // Answering, Next and section ends
+    void optionClicksRecordAndCountWrong_data();
+    void optionClicksRecordAndCountWrong();
+    void irAnswersJudgedByTheOneCheck_data();
+    void irAnswersJudgedByTheOneCheck();
+    void nextRefusedWithoutAnswer();
+    void nextConfirmation_data();
+    void nextConfirmation();
+    void nextStoresQuestionTime();
+    void wholePaperInEachOrder_data();
+    void wholePaperInEachOrder();
+    void uploadOncePerSectionType();
+    void uploadBodyKeepsAnswersAsWritten();
+    void uploadWithoutServiceAddress();
+    void hiddenRunnerStopsTimers();
+    void answersSurviveKill();
+
+    // Leaving, clock and pause
+    void endReturnsToOrigin_data();
+    void endReturnsToOrigin();
+    void endNoChangesNothing();
+    void closingKeepsSeconds();
+    void clockTicks_data();
+    void clockTicks();
+    void clockToggle();
+    void pauseStopsOnlySectionClock();
+    void timeOutOpensOneBox();
+
+    // Pictures for a look at the layouts (only with ZELK_SCREENSHOT_DIR set).
+    void screenshots();
+
+private:
+    FixtureBuilder::Paper makePaper(const FixtureBuilder::PaperOptions &options = FixtureBuilder::PaperOptions());
+    test *openRunner(const FixtureBuilder::Paper &paper, const QString &kind, int position,
+                     const QString &origin = QStringLiteral("test_List"));
+    QuestionRecord row(int answerId);
+    PaperRow paperRow(int testId);
+    void answerCurrentQuestion(test *runner);
+
+    std::unique_ptr<TestEnvironment> env;
+    QString bankPath;
+    int bankCount = 0;
+};
+
+void tst_runner::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
+    UiState::screenWidth = 1366;
+    UiState::screenHeight = 768;
+    AppConfig::appDir = env->workFolder();
+    AppConfig::dbPassPhrase = env->passPhrase();
+    QVERIFY2(!QIcon(selectedIconPath()).pixmap(30, 30).isNull(), "option icons are resources");
+    QVERIFY(iconImage(QIcon(selectedIconPath())) != iconImage(QIcon(":/image/radio_normal.png")));
+}
+
+void tst_runner::init()
+{
+    // Every test gets a bank of its own.
+    bankPath = env->makeFolder(QStringLiteral("bank%1").arg(++bankCount)) + QStringLiteral("/ZELK.db");
+    AppConfig::recordDbPath = bankPath;
+    ExamSession::postedSections.clear();
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    ServiceSettings::setMakerServiceBase(QString());
+}
+
+void tst_runner::cleanup()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog *>(w) && !w->parentWidget())
+            windows << w;
+    }
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
+    closeRecordDatabase();
+}
+
+FixtureBuilder::Paper tst_runner::makePaper(const FixtureBuilder::PaperOptions &options)
+{
+    FixtureBuilder bank(bankPath, env->passPhrase());
+    const FixtureBuilder::Paper paper = bank.addPaper(QStringLiteral("Paper A"), options);
+    if (!bank.ok())
+        qWarning() << "fixture:" << bank.error();
+    bank.close();
+    return paper;
+}
+
+test *tst_runner::openRunner(const FixtureBuilder::Paper &paper, const QString &kind, int position,
+                             const QString &origin)
+{
+    ExamSession::testId = paper.testId;
+    ExamSession::testName = QStringLiteral("Paper A");
+    ExamSession::testKind = kind;
+    ExamSession::activeOrder = defaultSectionOrders[size_t(sectionOrderIndex(kind))];
+    ExamSession::position = position;
+    ExamSession::questionNumber = ExamSession::activeOrder[size_t(position)];
+    ExamSession::listOrigin = origin;
+    auto *runner = new test(nullptr);
+    runner->show();
+    return runner;
+}
+
+QuestionRecord tst_runner::row(int answerId)
+{
+    connectRecordDatabase();
+    return QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, answerId).value_or(QuestionRecord());
+}
+
+PaperRow tst_runner::paperRow(int testId)
+{
+    connectRecordDatabase();
+    return PaperStore::loadPaper(testId).value_or(PaperRow());
+}
+
+// ------------------------------------------------ loading and rendering
+
+void tst_runner::loading_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("questionNumber");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<bool>("calculator");
+    QTest::newRow("1: first IR") << "1" << 2 << 2 << "IR" << "Location 1 of 12" << "--IR" << true;
+    QTest::newRow("1: third verbal") << "1" << 47 << 47 << "Reading" << "Location 3 of 36" << "--Verbal" << false;
+    QTest::newRow("2: first verbal") << "2" << 1 << 45 << "Reading" << "Location 1 of 36" << "--Verbal" << false;
+    QTest::newRow("2: first quant") << "2" << 37 << 14 << "Math" << "Location 1 of 31" << "--Quantitative" << true;
+    QTest::newRow("3: first IR") << "3" << 68 << 2 << "IR" << "Location 1 of 12" << "--IR" << true;
+    QTest::newRow("3: fifth quant") << "3" << 5 << 18 << "Math" << "Location 5 of 31" << "--Quantitative" << true;
+}
+
+void tst_runner::loading()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, position);
+    QFETCH(int, questionNumber);
+    QFETCH(QString, section);
+    QFETCH(QString, location);
+    QFETCH(QString, header);
+    QFETCH(bool, calculator);
+
+    FixtureBuilder::PaperOptions options;
+    options.questions[questionNumber] = { { "PersonalAnswer", section == "IR" ? "Y;N;Y" : "C" } };
+    const FixtureBuilder::Paper paper = makePaper(options);
+    QVERIFY(row(paper.answerIds[questionNumber]).answered.isEmpty());
+
+    test *runner = openRunner(paper, kind, position);
+    QVERIFY(runner->hasQuestion());
+    QCOMPARE(currentQuestion.answerId, paper.answerIds[questionNumber]);
+    QCOMPARE(currentQuestion.rowQNumber, questionNumber);
+    QCOMPARE(ExamSession::section, section);
+    QCOMPARE(ExamSession::currentScreen, QString("test"));
+    QCOMPARE(button(runner, "locationButton")->text(), location);
+    QVERIFY(label(runner, "headerLabel")->text().contains("Paper A" + header));
+    QCOMPARE(button(runner, "calculatorButton")->isVisible(), calculator);
+    QCOMPARE(ExamSession::answerChosen, 1);
+    if (section != "IR") {
+        QVERIFY(isSelected(button(runner, "C")));
+        QVERIFY(!isSelected(button(runner, "A")));
+    }
+    QCOMPARE(row(paper.answerIds[questionNumber]).answered, QString("已做"));
+    // Only the question shown is marked.
+    QVERIFY(row(paper.answerIds[questionNumber == 2 ? 3 : 2]).answered.isEmpty());
+}
+
+void tst_runner::clockAtStart_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("verbal") << 3899 << "Time Remaining 64:59";
+    QTest::newRow("no leading zero") << 125 << "Time Remaining 2:5";
+    QTest::newRow("zero") << 0 << "Time Remaining 0:0";
+    QTest::newRow("ran out") << -1 << "Time Remaining 已超时";
+}
+
+void tst_runner::clockAtStart()
+{
+    QFETCH(int, seconds);
+    QFETCH(QString, text);
+    const FixtureBuilder::Paper paper = makePaper();
+    ExamSession::clockSeconds = seconds;
+    test *runner = openRunner(paper, "1", 14);
+    QCOMPARE(button(runner, "clockButton")->text(), text);
+    QVERIFY(part<QTimer>(runner, "sectionClockTimer")->isActive());
+    QVERIFY(part<QTimer>(runner, "questionTimer")->isActive());
+}
+
+void tst_runner::bookOriginRunsWithoutClock()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    for (const QString origin : { "test_Ctb", "test_Scb" }) {
+        test *runner = openRunner(paper, "1", 20, origin);
+        QVERIFY(!button(runner, "clockButton")->isVisible());
+        QVERIFY(!part<QTimer>(runner, "sectionClockTimer")->isActive());
+        QVERIFY(part<QTimer>(runner, "questionTimer")->isActive());
+        QVERIFY(button(runner, "pauseButton")->isVisible());
+        delete runner;
+    }
+}
+
+void tst_runner::rendersEachLayout_data()
+{
+    QTest::addColumn<int>("questionNumber");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    const QStringList options{ "A", "B", "C", "D", "E", "optionLabelA", "optionLabelE" };
+    const QStringList yesNo{ "Y1", "N3", "yesNoHeading1", "yesNoHeading2", "statementLabel1", "statementLabel3" };
+    const QStringList twoPart{ "A1", "E2", "twoPartHeading1", "twoPartHeading3", "twoPartOptionLabelA",
+                               "twoPartOptionLabelE" };
+    const QStringList sixth{ "F1", "F2", "twoPartOptionLabelF" };
+    const QStringList table{ "sortBox", "sortByLabel", "dataTable" };
+    const QStringList tabs{ "sourceTab1", "sourceTab2" };
+    const QStringList drops{ "dropDown1", "dropDown2", "dropDownLabel1", "dropDownLabel3" };
+    QTest::newRow("IR-04 table") << 2 << (yesNo + table + QStringList{ "passageArea", "tableTextAbove", "tableTextBelow" })
+                                 << (options + tabs + drops + twoPart + QStringList{ "passageView" });
+    QTest::newRow("IR-RC-01 sources") << 3 << (yesNo + tabs + QStringList{ "passageArea", "passageView" })
+                                      << (options + table + drops + twoPart);
+    QTest::newRow("IR-05 drop-downs") << 4 << (drops + QStringList{ "passageArea", "passageView" })
+                                      << (options + yesNo + table + tabs + twoPart);
+    QTest::newRow("IR-03 two-part") << 5 << (twoPart + QStringList{ "passageArea", "passageView" })
+                                    << (options + yesNo + table + tabs + drops + sixth);
+    QTest::newRow("IR-06 two-part of six") << 6 << (twoPart + sixth + QStringList{ "passageArea" })
+                                           << (options + yesNo + table + tabs + drops);
+    QTest::newRow("IR-RC-02 options on sources") << 7 << (options + tabs + QStringList{ "passageArea", "passageView" })
+                                                 << (yesNo + table + drops + twoPart);
+    QTest::newRow("quant without passage") << 14 << (options + QStringList{ "questionLabel" })
+                                           << (yesNo + table + tabs + drops + twoPart
+                                               + QStringList{ "passageArea", "passageView" });
+    QTest::newRow("reading with passage") << 51 << (options + QStringList{ "questionLabel", "passageArea", "passageView" })
+                                          << (yesNo + table + tabs + drops + twoPart);
+}
+
+void tst_runner::rendersEachLayout()
+{
+    QFETCH(int, questionNumber);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "1", questionNumber);
+    QCOMPARE(currentQuestion.rowQNumber, questionNumber);
+    for (const QString &name : shown) {
+        QWidget *w = part<QWidget>(runner, name);
+        QVERIFY2(w && w->isVisible(), qPrintable(name + " should be shown"));
+    }
+    for (const QString &name : hidden) {
+        QWidget *w = part<QWidget>(runner, name);
+        QVERIFY2(w && !w->isVisible(), qPrintable(name + " should be hidden"));
+    }
+}
+
+void tst_runner::optionRowsStayInOrder()
+{
+    // IR-RC-02 right after an IR-06 that had the rows out, in one runner:
+    // rows A to E are back at places 6 to 10, top to bottom.
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "1", 6);
+    QCOMPARE(ExamSession::optionRowsDetached, 1);
+    QVERIFY(!button(runner, "A")->isVisible());
+    button(runner, "B1")->click();
+    button(runner, "D2")->click();
+    DialogDriver driver;
+    driver.clickButton("YES");
+    button(runner, "nextButton")->click();
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(currentQuestion.rowQNumber, 7);
+    QCOMPARE(ExamSession::optionRowsDetached, 0);
+    QApplication::processEvents();
+    int lastY = -1;
+    for (const QString letter : { "A", "B", "C", "D", "E" }) {
+        QPushButton *option = button(runner, letter);
+        QVERIFY(option->isVisible());
+        const int y = option->mapTo(runner, QPoint(0, 0)).y();
+        QVERIFY2(y > lastY, qPrintable(letter));
+        lastY = y;
+    }
+    QVERIFY(!button(runner, "B1")->isVisible());
+}
+
+void tst_runner::imagePathsRewritten()
+{
+    FixtureBuilder::PaperOptions options;
+    options.questions[20] = { { "Question", "<p>See <img src=\"./resource/image/q20.png\"></p>" },
+                              { "Answer_A", "<img src=\"./resource/image/a.png\">" } };
+    const FixtureBuilder::Paper paper = makePaper(options);
+    test *runner = openRunner(paper, "1", 20);
+    const QString rewritten = AppConfig::appDir + "/resource/image/";
+    QCOMPARE(currentQuestion.answerA, QString("<img src=\"" + rewritten + "a.png\">"));
+    QVERIFY(label(runner, "questionLabel")->text().contains(rewritten + "q20.png"));
+    QVERIFY(!label(runner, "optionLabelA")->text().contains("./resource/image/"));
+}
+
+void tst_runner::passageWithoutTextHidesPassageSide()
+{
+    FixtureBuilder bank(bankPath, env->passPhrase());
+    const int markupOnly = bank.addPassage("<p> </p>");
+    FixtureBuilder::PaperOptions options;
+    options.questions[45] = { { "QuestionRefId", markupOnly } };
+    options.questions[46] = { { "QuestionRefId", 9999 } };
+    const FixtureBuilder::Paper paper = bank.addPaper("Paper A", options);
+    bank.close();
+
+    test *runner = openRunner(paper, "1", 45);
+    QVERIFY(!part<QWidget>(runner, "passageArea")->isVisible());
+    delete runner;
+    runner = openRunner(paper, "1", 46);
+    QVERIFY(currentQuestion.passage.isEmpty());
+    QVERIFY(!part<QWidget>(runner, "passageArea")->isVisible());
+    QVERIFY(button(runner, "A")->isVisible());
+}
+
+void tst_runner::malformedIrTextsShowEmpty()
+{
+    FixtureBuilder bank(bankPath, env->passPhrase());
+    const int shortPassage = bank.addPassage("only one part");
+    FixtureBuilder::PaperOptions options;
+    options.questions[2] = { { "QuestionRefId", shortPassage }, { "PersonalAnswer", "Y" } };   // IR-04
+    options.questions[3] = { { "QuestionRefId", shortPassage } };                           // IR-RC-01
+    options.questions[4] = { { "Answer_D", "d" }, { "Answer_E", "" }, { "PersonalAnswer", "nothing" } }; // IR-05
+    options.questions[5] = { { "Answer_A", "x" }, { "PersonalAnswer", "Z;" } };              // IR-03
+    const FixtureBuilder::Paper paper = bank.addPaper("Paper A", options);
+    // A table whose data rows are short of cells.
+    bank.exec("delete from TestContextIR where AnswerId = ?", { paper.answerIds[2] });
+    bank.addIrRows(paper.answerIds[2], { { "c#1#Name", "c#2#Value", "c#3#Rank" }, { "Alpha", "12" }, { "Beta" } });
+    bank.close();
+
+    test *runner = openRunner(paper, "1", 2);
+    auto *table = part<QTableWidget>(runner, "dataTable");
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(1, 1)->text(), QString());
+    QCOMPARE(table->height(), 96);
+    QVERIFY(!label(runner, "tableTextAbove")->isVisible());
+    QCOMPARE(ExamSession::yesNoChoices.mid(0, 3), (QStringList{ "Y", "", "" }));
+    QVERIFY(isSelected(button(runner, "Y1")));
+    QVERIFY(!isSelected(button(runner, "N2")));
+    delete runner;
+
+    runner = openRunner(paper, "1", 3);
+    QCOMPARE(button(runner, "sourceTab1")->text(), QString());
+    QCOMPARE(part<QTextBrowser>(runner, "passageView")->toPlainText(), QString());
+    QMetaObject::invokeMethod(runner, "IR_RC_01_btn_2_clicked");
+    QCOMPARE(part<QTextBrowser>(runner, "passageView")->toPlainText(), QString());
+    delete runner;
+
+    runner = openRunner(paper, "1", 4);
+    QCOMPARE(part<QComboBox>(runner, "dropDown1")->count(), 0);
+    QCOMPARE(part<QComboBox>(runner, "dropDown2")->count(), 0);
+    delete runner;
+
+    runner = openRunner(paper, "1", 5);
+    QCOMPARE(label(runner, "twoPartHeading1")->text(), QString());
+    QCOMPARE(ExamSession::twoPartChoices.mid(0, 2), (QStringList{ "", "" }));
+    QVERIFY(!button(runner, "F1")->isVisible());
+}
+
+void tst_runner::tableSortsNumbersByValue()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "1", 2);
+    auto *table = part<QTableWidget>(runner, "dataTable");
+    auto *sortBox = part<QComboBox>(runner, "sortBox");
+    QCOMPARE(sortBox->count(), 3);
+    QCOMPARE(sortBox->itemText(1), QString("Value"));
+    QCOMPARE(sortBox->currentIndex(), 0);
+    QCOMPARE(table->height(), 4 * 32);
+    auto column = [table](int c) {
+        QStringList texts;
+        for (int r = 0; r < table->rowCount(); ++r)
+            texts << table->item(r, c)->text();
+        return texts;
+    };
+    QCOMPARE(column(0), (QStringList{ "Alpha", "Beta", "Gamma" }));  // stored order
+    sortBox->setCurrentIndex(1);
+    QCOMPARE(column(1), (QStringList{ "7", "9", "12" }));
+    QCOMPARE(column(0), (QStringList{ "Beta", "Gamma", "Alpha" }));
+    sortBox->setCurrentIndex(2);
+    QCOMPARE(column(2), (QStringList{ "1", "2", "3" }));
+    sortBox->setCurrentIndex(0);
+    QCOMPARE(column(0), (QStringList{ "Alpha", "Beta", "Gamma" }));
+}
+
+void tst_runner::sourceTabsSwitchSources()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "1", 3);
+    auto *view = part<QTextBrowser>(runner, "passageView");
+    QCOMPARE(button(runner, "sourceTab1")->text(), QString("Email"));
+    QCOMPARE(button(runner, "sourceTab2")->text(), QString("Memo"));
+    QVERIFY(view->toPlainText().contains("First source of Q3"));
+    const QString chosenStyle = button(runner, "sourceTab1")->styleSheet();
+    button(runner, "sourceTab2")->click();
+    QVERIFY(view->toPlainText().contains("Second source of Q3"));
+    QCOMPARE(button(runner, "sourceTab2")->styleSheet(), chosenStyle);
+    QVERIFY(button(runner, "sourceTab1")->styleSheet() != chosenStyle);
+    button(runner, "sourceTab1")->click();
+    QVERIFY(view->toPlainText().contains("First source of Q3"));
+}
+
+void tst_runner::irControlsComposeAnswers_data()
+{
+    QTest::addColumn<int>("questionNumber");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("composite");
+    QTest::newRow("two-part, column 1 changed") << 5 << QStringList{ "C1", "E1", "B2" } << "E;B";
+    QTest::newRow("two-part, column 1 only") << 5 << QStringList{ "D1" } << "D";
+    QTest::newRow("two-part, column 2 only") << 5 << QStringList{ "A2" } << ";A";
+    QTest::newRow("two-part of six, F") << 6 << QStringList{ "F1", "A2" } << "F;A";
+    QTest::newRow("yes/no with a gap") << 2 << QStringList{ "Y1", "N3", "N1" } << "N;;N";
+    QTest::newRow("yes/no complete") << 3 << QStringList{ "Y1", "N2", "Y3" } << "Y;N;Y";
+    QTest::newRow("yes/no first only") << 3 << QStringList{ "N1" } << "N";
+}
+
+void tst_runner::irControlsComposeAnswers()
+{
+    QFETCH(int, questionNumber);
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, composite);
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "1", questionNumber);
+    for (const QString &name : clicks)
+        button(runner, name)->click();
+    const bool twoPart = questionNumber == 5 || questionNumber == 6;
+    QCOMPARE(twoPart ? ExamSession::twoPartAnswer : ExamSession::yesNoAnswer, composite);
+    // The last click in a column or statement is the one marked.
+    QVERIFY(isSelected(button(runner, clicks.last())));
+    if (clicks.first() == "C1")
+        QVERIFY(!isSelected(button(runner, "C1")));
+    // Nothing is written before Next.
+    QVERIFY(row(paper.answerIds[questionNumber]).personalAnswer.isEmpty());
+}
+
+void tst_runner::storedIrAnswersShownBack()
+{
+    FixtureBuilder::PaperOptions options;
+    options.questions[2] = { { "PersonalAnswer", "N;Y;N" } };
+    options.questions[4] = { { "PersonalAnswer", "lower;keep" } };
+    options.questions[6] = { { "PersonalAnswer", "B;F" } };
+    options.questions[5] = { { "PersonalAnswer", "B;F" } };
+    const FixtureBuilder::Paper paper = makePaper(options);
+
+    test *runner = openRunner(paper, "1", 2);
+    QVERIFY(isSelected(button(runner, "N1")) && isSelected(button(runner, "Y2")) && isSelected(button(runner, "N3")));
+    QVERIFY(!isSelected(button(runner, "Y1")));
+    QCOMPARE(ExamSession::yesNoAnswer, QString("N;Y;N"));
+    // Next without a click stores the same answer again.
+    {
+        DialogDriver driver;
+        driver.clickButton("YES");
+        button(runner, "nextButton")->click();
+        QVERIFY(driver.hasHandled());
+    }
+    QCOMPARE(row(paper.answerIds[2]).personalAnswer, QString("N;Y;N"));
+    QCOMPARE(ExamSession::questionNumber, 3);
+    delete runner;
+
+    runner = openRunner(paper, "1", 4);
+    QCOMPARE(part<QComboBox>(runner, "dropDown1")->currentText(), QString("lower"));
+    QCOMPARE(part<QComboBox>(runner, "dropDown2")->currentText(), QString("keep"));
+    delete runner;
+
+    runner = openRunner(paper, "1", 6);
+    QVERIFY(isSelected(button(runner, "B1")) && isSelected(button(runner, "F2")));
+    QCOMPARE(ExamSession::twoPartAnswer, QString("B;F"));
+    delete runner;
+
+    runner = openRunner(paper, "1", 5); // five options: no F row
+    QVERIFY(isSelected(button(runner, "B1")));
+    QVERIFY(!isSelected(button(runner, "F2")));
+    QCOMPARE(ExamSession::twoPartAnswer, QString("B"));
+    delete runner;
+
+    // An unanswered drop-down question shows both boxes empty.
+    runner = openRunner(paper, "1", 4);
+    delete runner;
+    FixtureBuilder bank(bankPath, env->passPhrase());
+    bank.setQuestion(paper.answerIds[4], { { "PersonalAnswer", "" } });
+    bank.close();
+    runner = openRunner(paper, "1", 4);
+    QCOMPARE(part<QComboBox>(runner, "dropDown1")->currentText(), QString());
+    QCOMPARE(part<QComboBox>(runner, "dropDown2")->currentText(), QString());
+}
+
+void tst_runner::selectionChannel()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "1", 51);
+    auto *view = part<QTextBrowser>(runner, "passageView");
+    QSignalSpy spy(runner, &test::selectedsignal);
+
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.last().at(0).toString(), QString("Reading"));
+    QCOMPARE(UiState::selectedText, QString("Reading"));
+
+    cursor.clearSelection();
+    cursor.setPosition(3);
+    view->setTextCursor(cursor);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(UiState::selectedText.isEmpty());
+}
+
+void tst_runner::calculatorOpensModally()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "1", 20);
+    QPushButton *calculator = button(runner, "calculatorButton");
+    QVERIFY(calculator->isVisible());
+    QCOMPARE(calculator->text(), QString("  计算器  "));
+    DialogDriver driver;
+    bool modal = false;
+    driver.run([&](QWidget *dialog) {
+        modal = dialog->isModal() && QApplication::activeModalWidget() == dialog;
+        dialog->close();
+    });
+    calculator->click();
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(driver.dialogClass(), QString("Calculator"));
+    QVERIFY(modal);
+    QVERIFY(runner->isVisible());
+}
+
+void tst_runner::missingQuestionShowsEmptyAndWritesNothing()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    ExamSession::testId = paper.testId;
+    ExamSession::testKind = "1";
+    ExamSession::activeOrder = defaultSectionOrders[0];
+    ExamSession::position = 20;
+    ExamSession::questionNumber = 99; // no such row
+    auto *runner = new test(nullptr);
+    runner->show();
+    QVERIFY(!runner->hasQuestion());
+    QCOMPARE(currentQuestion.answerId, 0);
+    QVERIFY(!button(runner, "A")->isVisible());
+    QVERIFY(label(runner, "questionLabel")->text().isEmpty());
+
+    // A click writes nothing, and Next moves on without storing anything.
+    runner->findChild<QPushButton *>("A")->click();
+    button(runner, "nextButton")->click();
+    QCOMPARE(ExamSession::position, 21);
+    QCOMPARE(currentQuestion.rowQNumber, 21);
+    for (int n = 1; n <= 80; ++n) {
+        const QuestionRecord stored = row(paper.answerIds[n]);
+        QVERIFY2(stored.personalAnswer.isEmpty() && stored.time == 0, qPrintable(QString::number(n)));
+        if (n != 21)
+            QVERIFY2(stored.answered.isEmpty(), qPrintable(QString::number(n)));
+    }
+}
+
+// ------------------------------------------------ answering and Next
+
+void tst_runner::optionClicksRecordAndCountWrong_data()
+{
+    QTest::addColumn<QString>("trueAnswer");
+    QTest::addColumn<QString>("loadedWrong");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("wrong");
+    QTest::newRow("right clears") << "C" << "2" << QStringList{ "C" } << "";
+    QTest::newRow("counts from loaded") << "A" << "1" << QStringList{ "B", "D" } << "2";
+    QTest::newRow("wrong then right") << "A" << "" << QStringList{ "B", "A" } << "";
+    QTest::newRow("case matters") << "c" << "" << QStringList{ "C" } << "1";
+    QTest::newRow("alternative accepted") << "B@C" << "3" << QStringList{ "C" } << "";
+    QTest::newRow("not a substring") << "AB" << "" << QStringList{ "A" } << "1";
+    QTest::newRow("loaded not a number") << "A" << "x" << QStringList{ "E" } << "1";
+    QTest::newRow("same option twice") << "A" << "" << QStringList{ "B", "B" } << "1";
+}
+
+void tst_runner::optionClicksRecordAndCountWrong()
+{
+    QFETCH(QString, trueAnswer);
+    QFETCH(QString, loadedWrong);
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, wrong);
+    FixtureBuilder::PaperOptions options;
+    options.questions[20] = { { "TrueAnswer", trueAnswer }, { "Wrong", loadedWrong } };
+    const FixtureBuilder::Paper paper = makePaper(options);
+    test *runner = openRunner(paper, "1", 20);
+    QCOMPARE(ExamSession::answerChosen, 0);
+    for (const QString &letter : clicks)
+        button(runner, letter)->click();
+    QCOMPARE(ExamSession::answerChosen, 1);
+    QVERIFY(isSelected(button(runner, clicks.last())));
+    const QuestionRecord stored = row(paper.answerIds[20]);
+    QCOMPARE(stored.personalAnswer, clicks.last());
+    QCOMPARE(stored.answered, QString("已做"));
+    QCOMPARE(stored.wrong, wrong);
+}
+
+void tst_runner::irAnswersJudgedByTheOneCheck_data()
+{
+    QTest::addColumn<int>("questionNumber");
+    QTest::addColumn<QString>("trueAnswer");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("wrong");
+    QTest::newRow("yes/no right") << 3 << "Y;N;Y" << QStringList{ "Y1", "N2", "Y3" } << "Y;N;Y" << "";
+    QTest::newRow("yes/no wrong") << 3 << "Y;N;Y" << QStringList{ "Y1", "N2", "N3" } << "Y;N;N" << "1";
+    QTest::newRow("yes/no inside a longer answer") << 3 << "Y;N;Y;Y" << QStringList{ "Y1", "N2", "Y3" } << "Y;N;Y" << "1";
+    QTest::newRow("two-part alternative") << 5 << "A;C@B;D" << QStringList{ "B1", "D2" } << "B;D" << "";
+    QTest::newRow("two-part wrong") << 5 << "B;D" << QStringList{ "D1", "B2" } << "D;B" << "1";
+    QTest::newRow("drop-downs right") << 4 << "lower;raise" << QStringList{ "1", "0" } << "lower;raise" << "";
+    QTest::newRow("drop-downs with a quote") << 4 << "x" << QStringList{ "3", "0" } << "it's;raise" << "1";
+}
+
+void tst_runner::irAnswersJudgedByTheOneCheck()
+{
+    QFETCH(int, questionNumber);
+    QFETCH(QString, trueAnswer);
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, stored);
+    QFETCH(QString, wrong);
+    FixtureBuilder::PaperOptions options;
+    options.questions[questionNumber] = { { "TrueAnswer", trueAnswer } };
+    if (questionNumber == 4)
+        options.questions[4].insert("Answer_D", "d#1#raise#lower#keep#it's");
+    const FixtureBuilder::Paper paper = makePaper(options);
+    test *runner = openRunner(paper, "1", questionNumber);
+    if (questionNumber == 4) {
+        part<QComboBox>(runner, "dropDown1")->setCurrentIndex(clicks.at(0).toInt());
+        part<QComboBox>(runner, "dropDown2")->setCurrentIndex(clicks.at(1).toInt());
+    } else {
+        for (const QString &name : clicks)
+            button(runner, name)->click();
+    }
+    DialogDriver driver;
+    driver.clickButton("YES");
+    button(runner, "nextButton")->click();
+    QVERIFY(driver.hasHandled());
+    const QuestionRecord after = row(paper.answerIds[questionNumber]);
+    QCOMPARE(after.personalAnswer, stored);
+    QCOMPARE(after.wrong, wrong);
+    QCOMPARE(after.answered, QString("已做"));
+}
+
+void tst_runner::nextRefusedWithoutAnswer()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    struct Case { int position; std::function<void(test *)> partial; };
+    const QList<Case> cases{
+        { 20, [](test *) {} },                                                   // options
+        { 3, [](test *r) { button(r, "Y1")->click(); button(r, "N2")->click(); } },   // two of three
+        { 5, [](test *r) { button(r, "A1")->click(); } },                            // one column
+        { 4, [](test *r) { part<QComboBox>(r, "dropDown1")->setCurrentIndex(0); } }, // one box
+    };
+    for (const Case &c : cases) {
+        test *runner = openRunner(paper, "1", c.position);
+        c.partial(runner);
+        ExamSession::questionSeconds = 5;
+        DialogDriver driver;
+        driver.clickButton("OK");
+        button(runner, "nextButton")->click();
+        QVERIFY(driver.hasHandled());
+        QVERIFY(driver.dialogText().contains("You cannot leave this question unanswered!"));
+        QCOMPARE(ExamSession::position, c.position);
+        QVERIFY(part<QTimer>(runner, "questionTimer")->isActive());
+        QVERIFY(row(paper.answerIds[c.position]).personalAnswer.isEmpty());
+        delete runner;
+    }
+}
+
+void tst_runner::nextConfirmation_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("movesOn");
+    QTest::newRow("YES") << "YES" << true;
+    QTest::newRow("NO") << "NO" << false;
+    QTest::newRow("Escape after an earlier YES") << "escape" << false;
+    QTest::newRow("closed after an earlier YES") << "close" << false;
+}
+
+void tst_runner::nextConfirmation()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, movesOn);
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "1", 20);
+
+    // An earlier YES on this runner must not decide the next confirmation.
+    button(runner, "B")->click();
+    {
+        DialogDriver driver;
+        driver.clickButton("YES");
+        button(runner, "nextButton")->click();
+        QVERIFY(driver.hasHandled());
+    }
+    QCOMPARE(ExamSession::position, 21);
+    QCOMPARE(ExamSession::answerConfirmed, 1);
+
+    button(runner, "C")->click();
+    DialogDriver driver;
+    if (how == "escape")
+        driver.pressEscape();
+    else if (how == "close")
+        driver.closeWindow();
+    else
+        driver.clickButton(how);
+    button(runner, "nextButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!driver.hasFailed());
+    QVERIFY(driver.dialogText().contains("Click YES to fonfirm your answer"));
+    QCOMPARE(ExamSession::position, movesOn ? 22 : 21);
+    QCOMPARE(currentQuestion.rowQNumber, movesOn ? 22 : 21);
+    // The click stored the answer either way.
+    QCOMPARE(row(paper.answerIds[21]).personalAnswer, QString("C"));
+    QCOMPARE(part<QTimer>(runner, "questionTimer")->isActive(), true);
+}
+
+void tst_runner::nextStoresQuestionTime()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "1", 20);
+    QCOMPARE(ExamSession::questionSeconds, 0);
+    part<QTimer>(runner, "questionTimer")->stop();
+    ExamSession::questionSeconds = 42;
+    button(runner, "A")->click();
+    DialogDriver driver;
+    driver.clickButton("YES");
+    button(runner, "nextButton")->click();
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(row(paper.answerIds[20]).time, 42);
+    QCOMPARE(ExamSession::questionSeconds, 0);
+    QVERIFY(part<QTimer>(runner, "questionTimer")->isActive());
+    QCOMPARE(ExamSession::answerChosen, 0);
+}
+
+void tst_runner::answerCurrentQuestion(test *runner)
+{
+    const QString type = currentQuestion.questionType;
+    if (currentQuestion.questionKind == "IR" && type.contains("IR-05")) {
+        part<QComboBox>(runner, "dropDown1")->setCurrentIndex(0);
+        part<QComboBox>(runner, "dropDown2")->setCurrentIndex(1);
+    } else if (currentQuestion.questionKind == "IR" && (type.contains("IR-04") || type.contains("IR-RC-01"))) {
+        for (const QString name : { "Y1", "N2", "Y3" })
+            button(runner, name)->click();
+    } else if (currentQuestion.questionKind == "IR" && (type.contains("IR-03") || type.contains("IR-06"))) {
+        button(runner, "B1")->click();
+        button(runner, "D2")->click();
+    } else {
+        button(runner, "B")->click();
+    }
+}
+
+void tst_runner::wholePaperInEachOrder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QStringList>("handOvers");  // "position:screen"
+    QTest::addColumn<QStringList>("uploadTypes");
+    QTest::newRow("order 1") << "1" << 2
+                             << QStringList{ "14:test_jieshao", "45:test_jieshao", "81:test_pingfen" }
+                             << QStringList{ "IR", "math", "reading" };
+    QTest::newRow("order 2") << "2" << 1
+                             << QStringList{ "37:test_jieshao", "68:test_jieshao", "80:test_xiezuo" }
+                             << QStringList{ "reading", "math", "IR" };
+    QTest::newRow("order 3") << "3" << 1
+                             << QStringList{ "32:test_jieshao", "68:test_jieshao", "80:test_xiezuo" }
+                             << QStringList{ "math", "reading", "IR" };
+}
+
+void tst_runner::wholePaperInEachOrder()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, start);
+    QFETCH(QStringList, handOvers);
+    QFETCH(QStringList, uploadTypes);
+
+    const FixtureBuilder::Paper paper = makePaper();
+    LocalHttpServer server;
+    server.setReply("/zep/getanswers", 200, "ok");
+    ServiceSettings::setMakerServiceBase(server.baseUrl().toString());
+    ExamSession::clockSeconds = 1799;
+
+    QStringList seen;
+    QuitWatch quitWatch;
+    bool reachedEnd = false;
+    runInEventLoop([&] {
+        openRunner(paper, kind, start);
+        for (int step = 0; step < 200; ++step) {
+            test *runner = visibleRunner();
+            if (!runner)
+                break;
+            answerCurrentQuestion(runner);
+            DialogDriver driver;
+            driver.clickButton("YES");
+            button(runner, "nextButton")->click();
+            if (!driver.hasHandled() || driver.hasFailed()) {
+                qWarning() << "confirmation not answered at position" << ExamSession::position << driver.failure();
+                return;
+            }
+            if (runner->isVisible())
+                continue;
+            // The runner handed over: it is hidden and stopped.
+            if (part<QTimer>(runner, "questionTimer")->isActive()
+                || part<QTimer>(runner, "sectionClockTimer")->isActive()) {
+                qWarning() << "hidden runner still counting";
+                return;
+            }
+            QString screen;
+            for (const char *name : { "test_jieshao", "test_xiezuo", "test_pingfen" }) {
+                if (!visibleWindows(name).isEmpty())
+                    screen = QLatin1String(name);
+            }
+            seen << QString::number(ExamSession::position) + ":" + screen;
+            if (screen != "test_jieshao") {
+                reachedEnd = true;
+                return;
+            }
+            QWidget *page = visibleWindows("test_jieshao").first();
+            QMetaObject::invokeMethod(page->findChild<QPushButton *>("nextButton"), "click");
+            QApplication::processEvents();
+        }
+    });
+    QVERIFY(!quitWatch.quitRequested);
+    QCOMPARE(seen, handOvers);
+    QVERIFY(reachedEnd);
+
+    QTRY_COMPARE(server.requestCount(), 3);
+    // What answerCurrentQuestion gives, per section, in question order.
+    QHash<QString, QString> expectedContent;
+    const QStringList irAnswers{ "Y;N;Y", "Y;N;Y", "raise;lower", "B;D", "B;D", "B" };
+    QStringList ir, math, reading;
+    for (int n = 2; n <= 13; ++n)
+        ir << irAnswers.at((n - 2) % 6);
+    for (int n = 14; n <= 44; ++n)
+        math << "B";
+    for (int n = 45; n <= 80; ++n)
+        reading << "B";
+    expectedContent.insert("IR", SectionFlow::sectionAnswersContent(ir));
+    expectedContent.insert("math", SectionFlow::sectionAnswersContent(math));
+    expectedContent.insert("reading", SectionFlow::sectionAnswersContent(reading));
+    QStringList types;
+    for (const RecordedRequest &request : server.requests()) {
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path(), QString("/zep/getanswers"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        const FormEncoding::Fields fields = request.formFields();
+        QStringList names;
+        for (const auto &field : fields)
+            names << field.first;
+        QCOMPARE(names, (QStringList{ "method", "moudle", "content", "partNumber", "softVersion", "type" }));
+        QCOMPARE(request.formValue("method"), QString("getanswers"));
+        QCOMPARE(request.formValue("moudle"), QString("zelk"));
+        QCOMPARE(request.formValue("partNumber"), QString("ZELK%1").arg(paper.testId));
+        QCOMPARE(request.formValue("softVersion"), AppConfig::softVersion);
+        const QString type = request.formValue("type");
+        types << type;
+        QCOMPARE(request.formValue("content"), expectedContent.value(type));
+    }
+    QCOMPARE(types, uploadTypes);
+    // Every question was stored.
+    for (int n = 2; n <= 80; ++n)
+        QVERIFY2(!row(paper.answerIds[n]).personalAnswer.isEmpty(), qPrintable(QString::number(n)));
+    if (kind != "1") {
+        QCOMPARE(ExamSession::clockSeconds, 1799);
+        QCOMPARE(ExamSession::questionNumber, 1);
+    } else {
+        QCOMPARE(paperRow(paper.testId).testDate, QString::number(ExamSession::clockSeconds));
+        QCOMPARE(row(paper.answerIds[80]).answered, QString("已做"));
+    }
+}
+
+void tst_runner::uploadOncePerSectionType()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    LocalHttpServer server;
+    server.setReply("/zep/getanswers", 200, "ok");
+    ServiceSettings::setMakerServiceBase(server.baseUrl().toString());
+
+    for (int round = 0; round < 2; ++round) {
+        test *runner = openRunner(paper, "1", 13);
+        answerCurrentQuestion(runner);
+        DialogDriver driver;
+        driver.clickButton("YES");
+        button(runner, "nextButton")->click();
+        QVERIFY(driver.hasHandled());
+        QVERIFY(!runner->isVisible());
+        QCOMPARE(visibleWindows("test_jieshao").size(), 1);
+        // The hidden runner still sees its report through.
+        QTRY_COMPARE(server.requestCount(), 1);
+        delete visibleWindows("test_jieshao").first();
+    }
+    QTest::qWait(100);
+    QCOMPARE(server.requestCount(), 1);
+    QCOMPARE(ExamSession::postedSections, QString("IR"));
+}
+
+void tst_runner::uploadBodyKeepsAnswersAsWritten()
+{
+    FixtureBuilder::PaperOptions options;
+    options.questions[14] = { { "PersonalAnswer", "a&type=IR" } };
+    options.questions[15] = { { "PersonalAnswer", "1+1=2 50%#x" } };
+    options.questions[16] = { { "PersonalAnswer", "答案" } };
+    const FixtureBuilder::Paper paper = makePaper(options);
+    LocalHttpServer server;
+    server.setReply("/zep/getanswers", 200, "ok");
+    ServiceSettings::setMakerServiceBase(server.baseUrl().toString());
+
+    DebugCapture capture;
+    test *runner = openRunner(paper, "1", 44);
+    answerCurrentQuestion(runner);
+    DialogDriver driver;
+    driver.clickButton("YES");
+    button(runner, "nextButton")->click();
+    QVERIFY(driver.hasHandled());
+    QTRY_COMPARE(server.requestCount(), 1);
+    const RecordedRequest request = server.lastRequest();
+    QVERIFY(!request.body.contains('+'));
+    QCOMPARE(request.formValue("type"), QString("math"));
+    const QString content = request.formValue("content");
+    QVERIFY(content.startsWith("1:a&type=IR|2:1+1=2 50%#x|3:答案|4:|"));
+    QVERIFY(content.endsWith("|31:B|"));
+    QVERIFY(!capture.containsAny({ "a&type=IR", "1+1=2", "答案" }));
+}
+
+void tst_runner::uploadWithoutServiceAddress()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    LocalHttpServer server;
+    server.setReply("/zep/getanswers", 200, "ok");
+    ServiceSettings::setMakerServiceBase(QString());
+    test *runner = openRunner(paper, "1", 13);
+    answerCurrentQuestion(runner);
+    DialogDriver driver;
+    driver.clickButton("YES");
+    button(runner, "nextButton")->click();
+    QVERIFY(driver.hasHandled());
+    // The section ends as usual; nothing goes out.
+    QVERIFY(!runner->isVisible());
+    QCOMPARE(visibleWindows("test_jieshao").size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(server.requestCount(), 0);
+}
+
+void tst_runner::hiddenRunnerStopsTimers()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "3", 31);
+    answerCurrentQuestion(runner);
+    DialogDriver driver;
+    driver.clickButton("YES");
+    button(runner, "nextButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!runner->isVisible());
+    QVERIFY(!part<QTimer>(runner, "questionTimer")->isActive());
+    QVERIFY(!part<QTimer>(runner, "sectionClockTimer")->isActive());
+}
+
+void tst_runner::answersSurviveKill()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(childModeVariable, QString("%1|%2|%3").arg(bankPath).arg(paper.testId).arg(env->passPhrase()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted());
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("stored"), 30000);
+    child.kill(); // SIGKILL: no clean-up runs
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    const QuestionRecord stored = row(paper.answerIds[20]);
+    QCOMPARE(stored.personalAnswer, QString("D"));
+    QCOMPARE(stored.answered, QString("已做"));
+}
+
+// ------------------------------------------------ leaving, clock, pause
+
+void tst_runner::endReturnsToOrigin_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("paper list") << "test_List" << "test_list";
+    QTest::newRow("wrong-answer book") << "test_Ctb" << "test_ctb";
+    QTest::newRow("collection book") << "test_Scb" << "test_scb";
+}
+
+void tst_runner::endReturnsToOrigin()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, screen);
+    const FixtureBuilder::Paper paper = makePaper();
+    ExamSession::clockSeconds = 1234;
+    QuitWatch quitWatch;
+    QPointer<test> runner;
+    bool listShown = false;
+    runInEventLoop([&] {
+        runner = openRunner(paper, "1", 20, origin);
+        DialogDriver driver;
+        driver.clickButton("YES");
+        QMetaObject::invokeMethod(button(runner, "endButton"), "click");
+        QApplication::processEvents();
+        listShown = !visibleWindows(qPrintable(screen)).isEmpty();
+    });
+    QVERIFY(!quitWatch.quitRequested);
+    QVERIFY(listShown);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(runner.isNull());
+    QCOMPARE(paperRow(paper.testId).testDate, QString("1234"));
+    QCOMPARE(ExamSession::testId, 0);
+    QCOMPARE(ExamSession::questionNumber, 0);
+    QVERIFY(ExamSession::testName.isEmpty());
+    QVERIFY(ExamSession::location.isEmpty());
+    QVERIFY(ExamSession::locationTotal.isEmpty());
+}
+
+void tst_runner::endNoChangesNothing()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "1", 20);
+    DialogDriver driver;
+    driver.clickButton("NO");
+    button(runner, "endButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(runner->isVisible());
+    QCOMPARE(ExamSession::testId, paper.testId);
+    QVERIFY(part<QTimer>(runner, "sectionClockTimer")->isActive());
+    QVERIFY(paperRow(paper.testId).testDate.isEmpty());
+}
+
+void tst_runner::closingKeepsSeconds()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    ExamSession::clockSeconds = 777;
+    QPointer<test> runner = openRunner(paper, "1", 20);
+    runner->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(runner.isNull());
+    QCOMPARE(paperRow(paper.testId).testDate, QString("777"));
+    QCOMPARE(ExamSession::testId, paper.testId); // window close clears nothing
+}
+
+void tst_runner::clockTicks_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("counts down") << 100 << false << "Time Remaining 1:40" << 99 << true;
+    QTest::newRow("last second") << 1 << false << "Time Remaining 0:1" << 0 << true;
+    QTest::newRow("hidden keeps counting") << 100 << true << "" << 99 << true;
+    QTest::newRow("ran out stops") << -1 << false << "Time Remaining 已超时" << -1 << false;
+    QTest::newRow("ran out shows even when hidden") << -1 << true << "Time Remaining 已超时" << -1 << false;
+}
+
+void tst_runner::clockTicks()
+{
+    QFETCH(int, start);
+    QFETCH(bool, hidden);
+    QFETCH(QString, text);
+    QFETCH(int, after);
+    QFETCH(bool, running);
+    const FixtureBuilder::Paper paper = makePaper();
+    ExamSession::clockSeconds = start;
+    test *runner = openRunner(paper, "1", 20);
+    if (hidden)
+        button(runner, "clockButton")->click();
+    QMetaObject::invokeMethod(runner, "timerDone");
+    QCOMPARE(button(runner, "clockButton")->text(), text);
+    QCOMPARE(ExamSession::clockSeconds, after);
+    QCOMPARE(part<QTimer>(runner, "sectionClockTimer")->isActive(), running);
+}
+
+void tst_runner::clockToggle()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    ExamSession::clockSeconds = 65;
+    test *runner = openRunner(paper, "1", 20);
+    QPushButton *clock = button(runner, "clockButton");
+    clock->click();
+    QCOMPARE(clock->text(), QString());
+    QCOMPARE(ExamSession::clockSeconds, 65);
+    clock->click(); // showing counts like a tick
+    QCOMPARE(clock->text(), QString("Time Remaining 1:5"));
+    QCOMPARE(ExamSession::clockSeconds, 64);
+
+    QPushButton *location = button(runner, "locationButton");
+    location->click();
+    QCOMPARE(location->text(), QString());
+    location->click();
+    QCOMPARE(location->text(), QString("Location 7 of 31"));
+
+    // After the time ran out, the toggle alternates with the timed-out text.
+    ExamSession::clockSeconds = -1;
+    clock->click();
+    clock->click();
+    QCOMPARE(clock->text(), QString("Time Remaining 已超时"));
+    QCOMPARE(ExamSession::clockSeconds, -1);
+}
+
+void tst_runner::pauseStopsOnlySectionClock()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    ExamSession::clockSeconds = 100;
+    test *runner = openRunner(paper, "1", 20);
+    bool clockStoppedDuringPause = false;
+    bool stopwatchRanDuringPause = false;
+    DialogDriver driver;
+    driver.run([&](QWidget *dialog) {
+        clockStoppedDuringPause = !part<QTimer>(runner, "sectionClockTimer")->isActive();
+        stopwatchRanDuringPause = part<QTimer>(runner, "questionTimer")->isActive();
+        QVERIFY(!button(runner, "pauseButton")->isVisible());
+        QVERIFY(button(runner, "resumeButton")->isVisible());
+        DialogDriver::findButton(dialog, "Resume")->click();
+    });
+    button(runner, "pauseButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().contains("You have pause your practice exam."));
+    QVERIFY(clockStoppedDuringPause);
+    QVERIFY(stopwatchRanDuringPause);
+    QVERIFY(part<QTimer>(runner, "sectionClockTimer")->isActive());
+    QVERIFY(button(runner, "pauseButton")->isVisible());
+    QVERIFY(!button(runner, "resumeButton")->isVisible());
+    QCOMPARE(ExamSession::clockSeconds, 100);
+
+    // Escape leaves the clock stopped until Resume in the bottom bar.
+    DialogDriver escape;
+    escape.pressEscape();
+    button(runner, "pauseButton")->click();
+    QVERIFY(escape.hasHandled());
+    QVERIFY(!part<QTimer>(runner, "sectionClockTimer")->isActive());
+    button(runner, "resumeButton")->click();
+    QVERIFY(part<QTimer>(runner, "sectionClockTimer")->isActive());
+
+    // A question opened from a book starts its clock on resume.
+    delete runner;
+    runner = openRunner(paper, "1", 20, "test_Ctb");
+    QVERIFY(!part<QTimer>(runner, "sectionClockTimer")->isActive());
+    DialogDriver resume;
+    resume.clickButton("Resume");
+    button(runner, "pauseButton")->click();
+    QVERIFY(resume.hasHandled());
+    QVERIFY(part<QTimer>(runner, "sectionClockTimer")->isActive());
+}
+
+void tst_runner::timeOutOpensOneBox()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    ExamSession::clockSeconds = 0;
+    test *runner = openRunner(paper, "1", 20);
+    int boxesWhileOpen = 0;
+    DialogDriver driver;
+    driver.run([&](QWidget *box) {
+        // Ticks that fall due while the box waits open nothing more.
+        QMetaObject::invokeMethod(runner, "timerDone");
+        QMetaObject::invokeMethod(runner, "timerDone");
+        for (QWidget *w : QApplication::topLevelWidgets())
+            boxesWhileOpen += (w->isVisible() && w->inherits("frmMessageBox")) ? 1 : 0;
+        QCOMPARE(button(runner, "clockButton")->text(), QString("Time Remaining 已超时"));
+        DialogDriver::findButton(box, "btnOk")->click();
+    });
+    QMetaObject::invokeMethod(runner, "timerDone");
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(driver.handledCount(), 1);
+    QVERIFY(driver.dialogText().contains("Time is out."));
+    QCOMPARE(boxesWhileOpen, 1);
+    QCOMPARE(button(runner, "clockButton")->text(), QString("Time Remaining 0:0"));
+    QCOMPARE(ExamSession::clockSeconds, -1);
+    // The next tick stops the clock without a box.
+    QMetaObject::invokeMethod(runner, "timerDone");
+    QCOMPARE(button(runner, "clockButton")->text(), QString("Time Remaining 已超时"));
+    QVERIFY(!part<QTimer>(runner, "sectionClockTimer")->isActive());
+    QVERIFY(visibleWindows("frmMessageBox").isEmpty());
+}
+
+void tst_runner::screenshots()
+{
+    const QString folder = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("set ZELK_SCREENSHOT_DIR to write pictures of the runner");
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    UiState::screenWidth = screen.width();
+    UiState::screenHeight = screen.height();
+    UiState::uiFont = QFont("Tahoma", 12);
+    UiState::largeFont = QFont("Tahoma", 17);
+    UiState::readingFont = QFont("Tahoma", 13);
+    const FixtureBuilder::Paper paper = makePaper();
+    ExamSession::clockSeconds = 3719;
+    for (int n : { 2, 3, 4, 5, 6, 7, 14, 51 }) {
+        test *runner = openRunner(paper, "1", n);
+        QTest::qWait(300);
+        QVERIFY(runner->grab().save(QString("%1/runner-q%2.png").arg(folder).arg(n)));
+        if (n == 2) {
+            QLayout *column = part<QWidget>(runner, "questionLabel")->parentWidget()->layout();
+            for (int i = 0; i < column->count(); ++i)
+                qDebug() << i << column->itemAt(i)->geometry() << column->itemAt(i)->isEmpty() << column->itemAt(i)->sizeHint();
+        }
+        delete runner;
+    }
+}
+
+// The child of answersSurviveKill: opens the runner on question 20, clicks
+// D, says so and waits to be killed.
+static int runChild(const QByteArray &spec)
+{
+    const QList<QByteArray> parts = spec.split('|');
+    if (parts.size() != 3)
+        return 2;
+    TestEnvironment environment;
+    Q_INIT_RESOURCE(resources);
+    UiState::screenWidth = 1024;
+    UiState::screenHeight = 768;
+    AppConfig::recordDbPath = QString::fromUtf8(parts.at(0));
+    AppConfig::dbPassPhrase = QString::fromUtf8(parts.at(2));
+    ExamSession::testId = parts.at(1).toInt();
+    ExamSession::testKind = "1";
+    ExamSession::activeOrder = defaultSectionOrders[0];
+    ExamSession::position = 20;
+    ExamSession::questionNumber = 20;
+    auto *runner = new test(nullptr);
+    runner->show();
+    runner->findChild<QPushButton *>("D")->click();
+    fputs("stored\n", stdout);
+    fflush(stdout);
+    return QApplication::exec();
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QByteArray childSpec = qgetenv(childModeVariable);
+    if (!childSpec.isEmpty())
+        return runChild(childSpec);
+    tst_runner tests;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "tst_runner.moc"
