@@ -1,8 +1,8 @@
 #include "calculator/calculatorsettings.h"
 #include "calculator/expressionevaluator.h"
+#include "support/testenvironment.h"
 
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_calculator_evaluator : public QObject
@@ -11,7 +11,6 @@ class tst_calculator_evaluator : public QObject
 
 private slots:
     void initTestCase();
-    void init();
 
     void evaluates_data();
     void evaluates();
@@ -27,23 +26,16 @@ private slots:
     void expressionIsNeverChanged();
 
 private:
-    QTemporaryDir m_settingsDir;
+    // Keeps the calculator's store away from the user's own settings.
+    std::unique_ptr<TestEnvironment> m_env;
 };
 
 void tst_calculator_evaluator::initTestCase()
 {
-    QVERIFY(m_settingsDir.isValid());
-    // Keep the calculator's store away from the user's own settings.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+    m_env = std::make_unique<TestEnvironment>();
+    QVERIFY(m_env->isValid());
     QSettings probe(CalculatorSettings::organisationName(), CalculatorSettings::applicationName());
-    QVERIFY2(probe.fileName().startsWith(m_settingsDir.path()), qPrintable(probe.fileName()));
-}
-
-void tst_calculator_evaluator::init()
-{
-    for (int i = 0; i < 3; ++i)
-        CalculatorSettings::unsetVariable(i);
+    QVERIFY2(probe.fileName().startsWith(m_env->root()), qPrintable(probe.fileName()));
 }
 
 void tst_calculator_evaluator::evaluates_data()
@@ -371,6 +363,8 @@ void tst_calculator_evaluator::variables()
     QFETCH(QString, expression);
     QFETCH(int, code);
     QFETCH(QString, result);
+    for (int i = 0; i < 3; ++i)
+        CalculatorSettings::unsetVariable(i);
     if (!xValue.isEmpty())
         CalculatorSettings::setVariable(0, xValue);
     if (!yValue.isEmpty())

@@ -2,6 +2,8 @@
 #include "calculator/calculator.h"
 #include "calculator/calculatorsettings.h"
 #include "calculator/variable.h"
+#include "support/dialogdriver.h"
+#include "support/testenvironment.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -9,7 +11,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -48,7 +49,7 @@ private:
     QLineEdit *result() const { return edit("result_lineEdit"); }
     void typeAndEvaluate(const QString &text);
 
-    QTemporaryDir m_settingsDir;
+    std::unique_ptr<TestEnvironment> m_env;
     QPointer<Calculator> m_window;
 };
 
@@ -67,11 +68,10 @@ void tst_calculator_window::initTestCase()
 {
     previousHandler = qInstallMessageHandler(dropRaiseNotice);
     Q_INIT_RESOURCE(resources);
-    QVERIFY(m_settingsDir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+    m_env = std::make_unique<TestEnvironment>();
+    QVERIFY(m_env->isValid());
     QSettings probe(CalculatorSettings::organisationName(), CalculatorSettings::applicationName());
-    QVERIFY(probe.fileName().startsWith(m_settingsDir.path()));
+    QVERIFY(probe.fileName().startsWith(m_env->root()));
     UiState::screenWidth = 1366;
     UiState::screenHeight = 728;
 }
@@ -507,20 +507,24 @@ void tst_calculator_window::runsModallyAndDeletesItself()
     // As the runner does: no parent, exec(), nothing read back.
     QPointer<Calculator> modal = new Calculator(nullptr);
     QPointer<Variable> dialog;
-    QTimer::singleShot(0, this, [&] {
-        QVERIFY(modal && modal->isVisible() && modal->isModal());
-        auto *line = modal->findChild<QLineEdit *>(QStringLiteral("express_lineEdit"));
+    QString shown;
+    DialogDriver driver;
+    driver.run([&](QWidget *window) {
+        auto *line = window->findChild<QLineEdit *>(QStringLiteral("express_lineEdit"));
         line->setText(QStringLiteral("x*2"));
         QTest::keyClick(line, Qt::Key_Return);
         dialog = variableDialogInstance.data();
-        QVERIFY(dialog && dialog->isVisible());
-        dialog->tableWidget->item(0, 1)->setText(QStringLiteral("21"));
-        dialog->calcButton->click();
-        QCOMPARE(modal->findChild<QLineEdit *>(QStringLiteral("result_lineEdit"))->text(), QStringLiteral("42"));
-        modal->close();
+        if (dialog) {
+            dialog->tableWidget->item(0, 1)->setText(QStringLiteral("21"));
+            dialog->calcButton->click();
+        }
+        shown = window->findChild<QLineEdit *>(QStringLiteral("result_lineEdit"))->text();
+        window->close();
     });
-    QTimer::singleShot(5000, modal.data(), [&] { modal->close(); }); // never hang on a failure
     modal->exec();
+    QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+    QCOMPARE(driver.dialogClass(), QStringLiteral("Calculator"));
+    QCOMPARE(shown, QStringLiteral("42"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!modal);
     QVERIFY(!dialog);
