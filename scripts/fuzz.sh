@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the calculator evaluator's libFuzzer target with clang (ASan + UBSan)
+# and runs it for a bounded time from the seed corpus.
+#   scripts/fuzz.sh [build-dir] [seconds]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-fuzz}
+seconds=${2:-60}
+mkdir -p "$build"
+
+clang++ -std=c++17 -g -O1 -fPIC \
+  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -DQT_NO_CAST_FROM_BYTEARRAY -I"$root" $(pkg-config --cflags Qt5Core) \
+  "$root/tests/fuzz/fuzz_calculator.cpp" \
+  "$root/calculator/expressionevaluator.cpp" \
+  "$root/calculator/calculatorsettings.cpp" \
+  $(pkg-config --libs Qt5Core) -o "$build/fuzz_calculator"
+
+# The seeds stay as they are; what the run finds goes to a scratch corpus.
+corpus="$build/corpus"
+mkdir -p "$corpus"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+"$build/fuzz_calculator" -max_total_time="$seconds" -max_len=512 \
+  -artifact_prefix="$build/" "$corpus" "$root/tests/fuzz/corpus"
