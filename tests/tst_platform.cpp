@@ -8,22 +8,13 @@
 #include "platform/servicesettings.h"
 
 #include "support/debugcapture.h"
+#include "support/linkrecorder.h"
 #include "support/testenvironment.h"
 
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <memory>
-
-// Receives links that QDesktopServices would hand to a browser.
-class LinkSink : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class tst_platform : public QObject
 {
@@ -293,19 +284,14 @@ void tst_platform::linkFilter()
 
 void tst_platform::openLinkOpensOnlyWebLinks()
 {
-    LinkSink sink;
-    for (const char *scheme : {"http", "https", "file", "ftp", "mailto", "javascript"})
-        QDesktopServices::setUrlHandler(QLatin1String(scheme), &sink, "open");
+    LinkRecorder recorder;
 
     QVERIFY(DesktopLauncher::openLink(QUrl("https://example.invalid/a")));
     QVERIFY(!DesktopLauncher::openLink(QUrl("file:///etc/passwd")));
     QVERIFY(!DesktopLauncher::openLink(QUrl("ftp://example.invalid/b")));
     QVERIFY(!DesktopLauncher::openLink(QUrl("javascript:alert(1)")));
     QVERIFY(DesktopLauncher::openLink(QUrl("http://example.invalid/c")));
-
-    for (const char *scheme : {"http", "https", "file", "ftp", "mailto", "javascript"})
-        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    QCOMPARE(sink.opened, QList<QUrl>({QUrl("https://example.invalid/a"), QUrl("http://example.invalid/c")}));
+    QCOMPARE(recorder.links(), QList<QUrl>({QUrl("https://example.invalid/a"), QUrl("http://example.invalid/c")}));
 }
 
 void tst_platform::startProgramRejectsEmptyProgram()

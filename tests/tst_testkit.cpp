@@ -241,6 +241,8 @@ void tst_testkit::serverStallsUntilClientGivesUp()
     Outcome outcome = send("POST", QUrl(server.baseUrl().toString() + "/zep/submitmessage"), "method=submitmessage",
                            300);
     QVERIFY(!outcome.finished);
+    QVERIFY(server.waitForRequests(1));
+    QVERIFY(!server.waitForRequests(2, 50));
     QCOMPARE(server.requestCount(), 1);
     QCOMPARE(server.lastRequest().formValue("method"), QString("submitmessage"));
 }

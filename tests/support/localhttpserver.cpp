@@ -1,6 +1,9 @@
 #include "localhttpserver.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QThread>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -201,6 +204,16 @@ RecordedRequest LocalHttpServer::lastRequest() const { return m_requests.value(m
 int LocalHttpServer::connectionCount() const { return m_connectionCount; }
 void LocalHttpServer::clearRequests() { m_requests.clear(); }
 void LocalHttpServer::close() { m_server->close(); }
+
+bool LocalHttpServer::waitForRequests(int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_requests.size() < count && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return m_requests.size() >= count;
+}
 
 LocalHttpServer::Mode LocalHttpServer::modeFor(const QString &path) const
 {

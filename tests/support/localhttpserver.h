@@ -79,6 +79,10 @@ public:
     int connectionCount() const;
     void clearRequests();
 
+    // Runs the event loop until `count` requests have arrived or
+    // `timeoutMs` has passed; true when they arrived.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+
     // Stops listening: later connections are refused by the system.
     void close();
 
