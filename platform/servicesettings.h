@@ -33,6 +33,8 @@ public:
     static QUrl makerServiceUrl(const QString &path);
 
     // "http://" + dictionaryHost() followed by `path`; invalid when unset.
+    // Add the query with FormEncoding::withQuery so "&", "#" and "+" in a
+    // looked-up word stay part of the value.
     static QUrl dictionaryServiceUrl(const QString &path);
 
     // `base` (an address as above) followed by `path`; invalid when `base`
