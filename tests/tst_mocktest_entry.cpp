@@ -22,6 +22,7 @@
 
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
+#include "support/fixturebuilder.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>
@@ -101,28 +102,6 @@ struct FixturePaper
     QString choice = QStringLiteral("1");
     QVector<FixtureQuestion> questions;
 };
-
-QString questionType(int q)
-{
-    if (q == 1)
-        return QStringLiteral("WR");
-    if (q <= 13)
-        return QStringLiteral("IR-RC-02");
-    if (q <= 44)
-        return QStringLiteral("PS");
-    return QStringLiteral("CR");
-}
-
-QString questionKind(int q)
-{
-    if (q == 1)
-        return QStringLiteral("Writing");
-    if (q <= 13)
-        return QStringLiteral("IR");
-    if (q <= 44)
-        return QStringLiteral("Math");
-    return QStringLiteral("Reading");
-}
 
 QVector<FixtureQuestion> fullPaper()
 {
@@ -239,50 +218,53 @@ QVector<FixturePaper> fixturePapers()
     return papers;
 }
 
-bool buildRecordDatabase(const QVector<FixturePaper> &papers)
+// Builds the record database from the shared fixture builder: full papers
+// first, then the odd ones are cut down or renumbered.
+bool buildRecordDatabase(const QString &path, const QVector<FixturePaper> &papers)
 {
-    QDir().mkpath(QFileInfo(AppConfig::recordDbPath).path());
-    QFile::remove(AppConfig::recordDbPath);
-    const QString name = QStringLiteral("fixture");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
-        db.setDatabaseName(AppConfig::recordDbPath);
-        db.setPassword(AppConfig::dbPassPhrase);
-        db.setConnectOptions(QStringLiteral("SQLITECIPHER_CREATE"));
-        ok = db.open() && RecordSchema::create(db) && db.transaction();
-        QSqlQuery query(db);
-        int answerId = 100;
-        for (const FixturePaper &paper : papers) {
-            ok = ok && query.prepare(QStringLiteral(
-                     "insert into Test (TestId, TestName, TestKind, Score, TestDate, Choice) "
-                     "values (?, ?, ?, ?, ?, ?)"));
-            for (const QVariant &v : QVariantList{paper.testId, paper.name, paper.kind, paper.score,
-                                                  paper.testDate, paper.choice})
-                query.addBindValue(v);
-            ok = ok && query.exec();
-            for (const FixtureQuestion &q : paper.questions) {
-                ok = ok && query.prepare(QStringLiteral(
-                         "insert into TestContext (AnswerId, TestId, Q_number, Question, Answer_A, "
-                         "TrueAnswer, QuestionKind, QuestionType, QuestionRefId, PersonalAnswer, "
-                         "Answered, Collect, Note, Wrong, Time, Solution) "
-                         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-                for (const QVariant &v : QVariantList{
-                         ++answerId, paper.testId, q.qNumber,
-                         QStringLiteral("<p>Question %1</p>").arg(q.qNumber), QStringLiteral("one"),
-                         q.trueAnswer, questionKind(q.qNumber), questionType(q.qNumber),
-                         q.questionRefId, q.personalAnswer, q.answered, q.collect, q.note, q.wrong,
-                         q.time, QStringLiteral("<p>Because.</p>")})
-                    query.addBindValue(v);
-                ok = ok && query.exec();
-            }
+    QFile::remove(path);
+    FixtureBuilder bank(path, AppConfig::dbPassPhrase);
+    bool ok = bank.ok();
+    for (const FixturePaper &paper : papers) {
+        FixtureBuilder::PaperOptions options;
+        options.testKind = paper.kind;
+        options.score = paper.score;
+        options.testDate = paper.testDate;
+        options.choice = paper.choice;
+        for (const FixtureQuestion &q : paper.questions) {
+            options.questions.insert(q.qNumber, {{QStringLiteral("TrueAnswer"), q.trueAnswer},
+                                                 {QStringLiteral("PersonalAnswer"), q.personalAnswer},
+                                                 {QStringLiteral("Answered"), q.answered},
+                                                 {QStringLiteral("Collect"), q.collect},
+                                                 {QStringLiteral("Note"), q.note},
+                                                 {QStringLiteral("Wrong"), q.wrong},
+                                                 {QStringLiteral("Time"), q.time}});
         }
-        if (!ok)
-            qWarning() << "fixture:" << query.lastError().text() << db.lastError().text();
-        ok = ok && db.commit();
-        db.close();
+        const FixtureBuilder::Paper added = bank.addPaper(paper.name, options);
+        // Papers without 80 questions lose the rows they do not list.
+        QVariantList kept;
+        QStringList marks;
+        for (const FixtureQuestion &q : paper.questions) {
+            kept << q.qNumber;
+            marks << QStringLiteral("?");
+        }
+        if (paper.questions.size() != 80) {
+            ok = ok && bank.exec(QStringLiteral("delete from TestContext where TestId = ? and "
+                                                "Q_number not in (%1)")
+                                     .arg(marks.isEmpty() ? QStringLiteral("0") : marks.join(QLatin1Char(','))),
+                                 QVariantList{added.testId} + kept);
+        }
+        if (added.testId != paper.testId) {
+            ok = ok && bank.exec(QStringLiteral("update Test set TestId = ? where TestId = ?"),
+                                 {paper.testId, added.testId})
+                && bank.exec(QStringLiteral("update TestContext set TestId = ? where TestId = ?"),
+                             {paper.testId, added.testId});
+        }
     }
-    QSqlDatabase::removeDatabase(name);
+    ok = ok && bank.ok();
+    if (!ok)
+        qWarning() << "fixture:" << bank.error();
+    bank.close();
     return ok;
 }
 
@@ -478,6 +460,8 @@ private slots:
 
 namespace {
 std::unique_ptr<TestEnvironment> environment;
+// Built once; every test starts from a fresh copy.
+QString fixtureTemplatePath;
 }
 
 void tst_mocktest_entry::initTestCase()
@@ -489,6 +473,9 @@ void tst_mocktest_entry::initTestCase()
     AppConfig::dbPassPhrase = environment->passPhrase();
     UiState::screenWidth = 1366;
     UiState::screenHeight = 728;
+    QVERIFY(QDir().mkpath(QFileInfo(AppConfig::recordDbPath).path()));
+    fixtureTemplatePath = environment->makeFolder(QStringLiteral("fixture")) + QStringLiteral("/bank.db");
+    QVERIFY(buildRecordDatabase(fixtureTemplatePath, fixturePapers()));
 }
 
 void tst_mocktest_entry::cleanupTestCase()
@@ -499,7 +486,9 @@ void tst_mocktest_entry::cleanupTestCase()
 
 void tst_mocktest_entry::init()
 {
-    QVERIFY(buildRecordDatabase(fixturePapers()));
+    QFile::remove(AppConfig::recordDbPath);
+    QVERIFY(QFile::copy(fixtureTemplatePath, AppConfig::recordDbPath));
+    QFile::setPermissions(AppConfig::recordDbPath, QFile::ReadOwner | QFile::WriteOwner);
     ExamSession::listOrigin.clear();
     ExamSession::testId = 0;
     ExamSession::position = 1;
@@ -713,6 +702,15 @@ void tst_mocktest_entry::redoConfirmed()
     QVERIFY(choice != QLatin1String("1"));
     for (int p = 0; p <= 13; ++p)
         QCOMPARE(orders[0][p], p);
+    // Reading-passage questions keep their places.
+    int passageQuestions = 0;
+    for (const QuestionRecord &row : questionsOf(3)) {
+        if (row.rowQNumber >= 45 && row.questionRefId != 0) {
+            QCOMPARE(orders[0][row.rowQNumber], row.rowQNumber);
+            ++passageQuestions;
+        }
+    }
+    QVERIFY(passageQuestions > 0);
 
     connectRecordDatabase();
     for (const QuestionRecord &row : questionsOf(3)) {
