@@ -104,14 +104,16 @@ QSize ExamDialog::sizeFor(int screenWidth, int screenHeight)
     return QSize(int(screenWidth / 3.1), screenHeight / 3);
 }
 
+// The pictures are drawn at text height so the four lines fit the fixed
+// dialog on small screens too.
 QString ExamDialog::helpText()
 {
     return QStringLiteral(
-        "• 点击右上角的时钟图标<img src=':/image/time.png' align='absmiddle'/>，可以显示或隐藏计时器<br>"
-        "• 点击右上角的文件夹图标<img src=':/image/num.png' align='absmiddle'/>，可以显示或隐藏当前题号<br>"
-        "• 点击右下角的<img src=':/image/next.png' align='absmiddle'/>进入下一题，"
+        "• 点击右上角的时钟图标<img src=':/image/time.png' width='19' height='18' align='absmiddle'/>，可以显示或隐藏计时器<br>"
+        "• 点击右上角的文件夹图标<img src=':/image/num.png' width='25' height='18' align='absmiddle'/>，可以显示或隐藏当前题号<br>"
+        "• 点击右下角的<img src=':/image/next.png' width='46' height='18' align='absmiddle'/>进入下一题，"
         "注意：如果你没有做当前题目，你将不可以进入下一题<br>"
-        "• 点击左下角的<img src=':/image/end.png' align='absmiddle'/>即可退出练习");
+        "• 点击左下角的<img src=':/image/end.png' width='85' height='18' align='absmiddle'/>即可退出练习");
 }
 
 QString ExamDialog::buttonStyle()
