@@ -19,6 +19,8 @@
 #include "mocktest/test_xuanze.h"
 #include "results/test_jiexi.h"
 #include "results/test_pingfen.h"
+#include "vocabulary/danciben.h"
+#include "vocabulary/juziben_widget.h"
 
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
@@ -408,6 +410,9 @@ private slots:
     void listFigures_data();
     void listFigures();
     void listWithoutDatabase();
+    void toolBarWindowsOpenOnce();
+    void toolBarBooks_data();
+    void toolBarBooks();
     void startAction();
     void continueAction_data();
     void continueAction();
@@ -564,6 +569,56 @@ void tst_mocktest_entry::listWithoutDatabase()
     list->show();
     QCOMPARE(paperTableOf(list)->rowCount(), 0);
     QVERIFY(capture.contains(QStringLiteral("connect failed")));
+}
+
+void tst_mocktest_entry::toolBarWindowsOpenOnce()
+{
+    auto *list = new test_list(nullptr);
+    list->show();
+    QStringList texts;
+    for (QPushButton *button : list->findChildren<QPushButton *>()) {
+        if (!button->text().isEmpty())
+            texts << button->text();
+    }
+    QCOMPARE(texts, (QStringList{QStringLiteral("  错题本  "), QStringLiteral("  收藏本  "),
+                                 QStringLiteral("  在线字典  "), QStringLiteral("  生词本  "),
+                                 QStringLiteral("  句子本  ")}));
+
+    for (const char *name : {"zidianButton", "shengcibenButton", "juzibenButton"}) {
+        const int before = QApplication::topLevelWidgets().size();
+        namedButton(list, name)->click();
+        QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+        namedButton(list, name)->click();
+        QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+    }
+    QCOMPARE(UiState::dictionaryOpen, 1);
+    QVERIFY(UiState::wordBookWindow);
+    QVERIFY(UiState::sentenceBookWindow);
+    // The list stays open beside them.
+    QVERIFY(list->isVisible());
+    QCOMPARE(openScreen<test_list>(), list);
+}
+
+void tst_mocktest_entry::toolBarBooks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("origin");
+    QTest::newRow("wrong-answer book") << "cuotibenButton" << "test_Ctb";
+    QTest::newRow("collection book") << "shoucangbenButton" << "test_Scb";
+}
+
+void tst_mocktest_entry::toolBarBooks()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, origin);
+    auto *list = new test_list(nullptr);
+    list->show();
+    namedButton(list, button.toLatin1().constData())->click();
+    QVERIFY(!openScreen<test_list>());
+    QCOMPARE(ExamSession::listOrigin, origin);
+    QCOMPARE(openScreens().size(), 1);
+    QCOMPARE(openScreen<test_ctb>() != nullptr, origin == QLatin1String("test_Ctb"));
+    QCOMPARE(openScreen<test_scb>() != nullptr, origin == QLatin1String("test_Scb"));
 }
 
 void tst_mocktest_entry::startAction()
