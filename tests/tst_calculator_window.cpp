@@ -37,6 +37,7 @@ private slots:
     void memoryKeys();
     void missingVariableOpensDialog();
     void variableDialogCells();
+    void variableTypedAndReturn();
     void variableDialogDiesWithWindow();
     void runsModallyAndDeletesItself();
     void windowPicture();
@@ -479,6 +480,34 @@ void tst_calculator_window::variableDialogCells()
     // Even a change of a label cell writes nothing.
     dialog.tableWidget->item(2, 0)->setText(QStringLiteral("Z!"));
     QVERIFY(!CalculatorSettings::isVariableSet(2));
+}
+
+void tst_calculator_window::variableTypedAndReturn()
+{
+    // The user types the value into the cell: Return commits it, a second
+    // Return presses Calculate, the dialog's default button.
+    typeAndEvaluate(QStringLiteral("x*3"));
+    QPointer<Variable> dialog = variableDialogInstance.data();
+    QVERIFY(dialog);
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(dialog.data()));
+    QTableWidget *table = dialog->tableWidget;
+    table->setFocus();
+    table->editItem(table->item(0, 1));
+    auto *editor = table->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
+    QTest::keyClicks(editor, QStringLiteral("7"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(CalculatorSettings::variableValue(0), QStringLiteral("7"));
+    QVERIFY(CalculatorSettings::isVariableSet(0));
+    QVERIFY(dialog->isVisible());
+
+    QTest::keyClick(table, Qt::Key_Return);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(result()->text(), QStringLiteral("21"));
 }
 
 void tst_calculator_window::variableDialogDiesWithWindow()
