@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
-#include <QTimer>
 #include <QtTest>
 
 class tst_calculator_window : public QObject
