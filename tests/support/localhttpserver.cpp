@@ -264,9 +264,13 @@ void LocalHttpServer::onReadyRead(QTcpSocket *socket)
     }
     it->handled = true;
     m_requests.append(request);
+    // A receiver may reconfigure the server (the reply then follows the new
+    // setting) or even destroy it (then its sockets are gone too).
+    QPointer<LocalHttpServer> self(this);
+    QPointer<QTcpSocket> alive(socket);
     emit requestReceived(m_requests.size() - 1);
-    // The signal's receivers may have destroyed or reconfigured us; the
-    // socket is still ours (child object).
+    if (!self || !alive)
+        return;
     answer(socket, request);
 }
 
