@@ -27,7 +27,9 @@
 #include "support/fixturebuilder.h"
 #include "support/testenvironment.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -429,6 +431,8 @@ private slots:
     void orderPreselection();
     void orderClicksStoredAtOnce();
     void orderEndKeepsChoice();
+    void rightButtonMenu_data();
+    void rightButtonMenu();
 
     void startRoadPages_data();
     void startRoadPages();
@@ -1292,6 +1296,32 @@ void tst_mocktest_entry::orderEndKeepsChoice()
 
 namespace {
 
+// Presses a mouse button on `screen` and returns the items of the menu
+// that popped up (closing it), or nothing when none did.
+QStringList menuAfterPress(QWidget *screen, Qt::MouseButton button)
+{
+    QStringList items;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            seen = true;
+            for (QAction *action : popup->actions())
+                items << action->text();
+            popup->close();
+        }
+    });
+    poll.start();
+    QTimer::singleShot(300, &poll, &QTimer::stop);
+    QTest::mousePress(screen, button, Qt::NoModifier, QPoint(20, 20));
+    QElapsedTimer waited;
+    waited.start();
+    while (poll.isActive() && waited.elapsed() < 2000)
+        QTest::qWait(10);
+    return seen ? items : QStringList();
+}
+
 QString pageTitle(test_jieshao *screen)
 {
     // The title is the first label of the panel.
@@ -1309,6 +1339,31 @@ QString pageText(test_jieshao *screen)
 }
 
 } // namespace
+
+void tst_mocktest_entry::rightButtonMenu_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("paper list") << "list";
+    QTest::newRow("order choice") << "choice";
+    QTest::newRow("instruction pages") << "pages";
+}
+
+void tst_mocktest_entry::rightButtonMenu()
+{
+    QFETCH(QString, screen);
+    QWidget *widget = nullptr;
+    if (screen == QLatin1String("list"))
+        widget = new test_list(nullptr);
+    else if (screen == QLatin1String("choice"))
+        widget = new test_xuanze(nullptr);
+    else
+        widget = new test_jieshao(nullptr);
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget));
+    QCOMPARE(menuAfterPress(widget, Qt::LeftButton), QStringList());
+    QCOMPARE(menuAfterPress(widget, Qt::RightButton),
+             (QStringList{QStringLiteral("关于"), QStringLiteral("退出")}));
+}
 
 void tst_mocktest_entry::startRoadPages_data()
 {
