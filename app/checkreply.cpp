@@ -1,0 +1,79 @@
+#include "app/checkreply.h"
+
+#include "platform/formencoding.h"
+
+CheckReply CheckReply::parse(const QByteArray &body)
+{
+    const QString text = decodeBody(body);
+    CheckReply reply;
+    reply.releaseNotes = cut(text, QStringLiteral("<tip><![CDATA["), QStringLiteral("]]></tip>"));
+    const QString versionMarker = QStringLiteral("<versionNo>");
+    const int version = text.indexOf(versionMarker);
+    if (version >= 0)
+        reply.latestVersion = text.mid(version + versionMarker.size(), 5);
+    reply.announcement = cut(text, QStringLiteral("<ptip><![CDATA["), QStringLiteral("]]></ptip>"));
+    reply.announcementLink =
+        cut(text, QStringLiteral("<ptipUrl><![CDATA["), QStringLiteral("]]></ptipUrl>"));
+    reply.windowsLink = cut(text, QStringLiteral("<![CDATA[[windows]"), QStringLiteral("[mac]"));
+    reply.macLink = cut(text, QStringLiteral("[mac]"), QStringLiteral("]]></versionUrl>"));
+    return reply;
+}
+
+QString CheckReply::decodeBody(const QByteArray &body)
+{
+    const int nul = body.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? body : body.left(nul));
+}
+
+QString CheckReply::cut(const QString &text, const QString &open, const QString &close)
+{
+    const int c = text.indexOf(close);
+    const int o = text.indexOf(open);
+    // A value exists only between two markers in order; without them the
+    // text is not a check reply (an error page, say) and yields nothing.
+    if (o < 0 || c < o + open.size())
+        return QString();
+    return text.mid(o + open.size(), c - o - open.size());
+}
+
+QString CheckReply::versionDigits(const QString &version)
+{
+    QString digits = version;
+    digits.remove(QLatin1Char('.'));
+    digits.remove(QLatin1Char('V'));
+    return digits;
+}
+
+bool CheckReply::isNewer(const QString &localVersion, const QString &remoteVersion)
+{
+    // Plain text order on purpose: the service and older clients agree on it.
+    return versionDigits(localVersion) < versionDigits(remoteVersion);
+}
+
+QByteArray CheckReply::requestBody(const QString &softVersion, const QString &module)
+{
+    return FormEncoding::encode({{QStringLiteral("method"), QStringLiteral("check")},
+                       {QStringLiteral("softVersion"), softVersion},
+                       {QStringLiteral("moudle"), module}});
+}
+
+HomeNotice HomeNotice::fromReply(const CheckReply &reply, const QString &softVersion)
+{
+    HomeNotice notice;
+    notice.noticeUrl = reply.announcementLink;
+    notice.noticeUrl.remove(QLatin1Char(' '));
+    notice.downloadUrl = reply.windowsLink;
+    if (CheckReply::isNewer(softVersion, reply.latestVersion)) {
+        notice.kind = Update;
+        notice.text = QStringLiteral("<font color='red'>软件更新提示：</font>您当前的软件版本为")
+                      + softVersion + QStringLiteral("，最新版本为") + reply.latestVersion
+                      + QStringLiteral("。<br>更新内容：<br>") + reply.releaseNotes
+                      + QStringLiteral("<br><font color='blue'><u>点击此处进行软件下载更新</u></font>");
+        // A click on an update notice goes to the download question.
+        notice.noticeUrl.clear();
+    } else if (!reply.announcement.isEmpty()) {
+        notice.kind = Announcement;
+        notice.text = QStringLiteral("<font color='red'>公告：</font>") + reply.announcement;
+    }
+    return notice;
+}

@@ -1,0 +1,404 @@
+#include "app/mainwindow.h"
+
+#include "app/appconfig.h"
+#include "app/checkreply.h"
+#include "app/examdate.h"
+#include "app/examsession.h"
+#include "app/homegeometry.h"
+#include "app/mylabel.h"
+#include "app/recorddatabase.h"
+#include "app/screenhandover.h"
+#include "app/settingmenu.h"
+#include "app/uistate.h"
+#include "mocktest/test_list.h"
+#include "platform/servicesettings.h"
+#include "practice/practice_list.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDebug>
+#include <QDir>
+#include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+// A stalled service must not keep the notice pending for ever.
+const int kCheckTimeoutMs = 20000;
+
+QSize primaryScreenSize()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return screens.isEmpty() ? QSize(800, 600) : screens.first()->geometry().size();
+}
+
+void makeEntryButton(QPushButton *button, const QString &icon, int side)
+{
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(side, side));
+    button->setFixedSize(side, side);
+    button->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    auto *shadow = new QGraphicsDropShadowEffect(button);
+    shadow->setOffset(5, 5);
+    shadow->setColor(QColor(143, 143, 143));
+    shadow->setBlurRadius(8);
+    button->setGraphicsEffect(shadow);
+}
+
+void makeCornerButton(QPushButton *button, const QRect &rect, const QString &icon,
+                      const QString &tip)
+{
+    button->setGeometry(rect);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(rect.size());
+    button->setToolTip(tip);
+    button->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+}
+
+QString daysText(int days)
+{
+    return QStringLiteral("<font color = yellow>%1</font>").arg(days);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QDialog(parent)
+{
+    ExamSession::section = QStringLiteral("Reading");
+    initUI();
+    UiState::menuMode = 0;
+    accept2();
+}
+
+MainWindow::~MainWindow()
+{
+    stopCheckRequest();
+}
+
+void MainWindow::initUI()
+{
+    setWindowFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setMinimumSize(800, 600);
+    setWindowTitle(UiState::windowTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    const QSize screen = primaryScreenSize();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    UiState::screenWidth = screen.width();
+    UiState::screenHeight =
+        HomeGeometry::usableScreenHeight(screen.height(), titleBar, UiState::fullScreen);
+    const int width = UiState::screenWidth;
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto *banner = new QLabel(this);
+    banner->setObjectName(QStringLiteral("banner"));
+    banner->setGeometry(HomeGeometry::bannerRect(width));
+    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.jpg)"));
+
+    fullScreenButton = new QPushButton(this);
+    fullScreenButton->setObjectName(QStringLiteral("fullScreenButton"));
+    makeCornerButton(fullScreenButton, HomeGeometry::fullScreenButtonRect(width),
+                     QStringLiteral(":/image/FullScreen.png"), QStringLiteral("全屏"));
+    exitButton = new QPushButton(this);
+    exitButton->setObjectName(QStringLiteral("exitButton"));
+    makeCornerButton(exitButton, HomeGeometry::exitButtonRect(width),
+                     QStringLiteral(":/image/Exit.png"), QStringLiteral("退出"));
+
+    // Maintenance of the shipped database: never shown to the candidate.
+    auto *encryptButton = new QPushButton(QStringLiteral("加密"), this);
+    encryptButton->setObjectName(QStringLiteral("encryptButton"));
+    encryptButton->setGeometry(HomeGeometry::encryptButtonRect(width));
+    encryptButton->setCursor(Qt::PointingHandCursor);
+    encryptButton->hide();
+    auto *decryptButton = new QPushButton(QStringLiteral("解密"), this);
+    decryptButton->setObjectName(QStringLiteral("decryptButton"));
+    decryptButton->setGeometry(HomeGeometry::decryptButtonRect(width));
+    decryptButton->setCursor(Qt::PointingHandCursor);
+    decryptButton->hide();
+    connect(decryptButton, &QPushButton::clicked, this, &MainWindow::jiemi_clicked);
+    connect(encryptButton, &QPushButton::clicked, this, &MainWindow::jiami_clicked);
+
+    connect(fullScreenButton, &QPushButton::clicked, this, &MainWindow::fullscreen_clicked);
+    connect(exitButton, &QPushButton::clicked, this, &MainWindow::Exit_btn_clicked);
+
+    initHomeWidgets();
+
+    // The corner buttons lie over the banner.
+    fullScreenButton->raise();
+    exitButton->raise();
+
+    showFullWindowScreen(this);
+}
+
+void MainWindow::initHomeWidgets()
+{
+    const int width = UiState::screenWidth;
+
+    noticeLabel = new myLabel(this);
+    noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
+    noticeLabel->setWordWrap(true);
+    noticeLabel->setMinimumWidth(width - 600);
+    noticeLabel->setAlignment(Qt::AlignHCenter);
+    noticeLabel->setFont(UiState::uiFont);
+
+    const int side = HomeGeometry::entryButtonSide(width, UiState::screenHeight);
+    auto *testButton = new QPushButton(this);
+    testButton->setObjectName(QStringLiteral("testButton"));
+    makeEntryButton(testButton, QStringLiteral(":/image/exam_button.png"), side);
+    auto *practiceButton = new QPushButton(this);
+    practiceButton->setObjectName(QStringLiteral("practiceButton"));
+    makeEntryButton(practiceButton, QStringLiteral(":/image/quorin_button.png"), side);
+
+    auto *logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setGeometry(HomeGeometry::logoRect());
+    logo->setPixmap(QPixmap(QStringLiteral(":/image/tubiao.png")));
+    logo->setAlignment(Qt::AlignCenter);
+
+    auto *rights = new QLabel(QStringLiteral("© 2026 ZELK 版权所有"), this);
+    rights->setObjectName(QStringLiteral("rightsLabel"));
+    rights->setFont(UiState::uiFont);
+    rights->setAlignment(Qt::AlignCenter);
+
+    examDateEdit = new QDateEdit(QDate::currentDate(), this);
+    examDateEdit->setObjectName(QStringLiteral("examDateEdit"));
+    examDateEdit->setStyleSheet(QStringLiteral("QDateEdit{border-radius:12px;}"));
+    examDateEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    examDateEdit->setAlignment(Qt::AlignCenter);
+    examDateEdit->setCalendarPopup(true);
+    examDateEdit->setFont(UiState::uiFont);
+
+    const QString dateFile = ExamDate::filePath(AppConfig::appDir);
+    QDir().mkpath(AppConfig::appDir + QStringLiteral("/date"));
+    bool opened = false;
+    const QDate stored = ExamDate::read(dateFile, QDate(), &opened);
+    if (!opened)
+        qDebug() << "Can't open the file!";
+    if (stored.isValid())
+        examDateEdit->setDate(stored);
+
+    const QString white = QStringLiteral("<font color = white>%1</font>");
+    auto *dateCaption = new QLabel(white.arg(tr("设置您的考试日期:")), this);
+    auto *leftCaption = new QLabel(white.arg(tr("距离您的考试还剩")), this);
+    daysLeftLabel = new QLabel(this);
+    daysLeftLabel->setObjectName(QStringLiteral("daysLeftLabel"));
+    daysLeftLabel->setText(
+        daysText(ExamDate::daysLeft(QDate::currentDate(), examDateEdit->date())));
+    daysLeftLabel->setAlignment(Qt::AlignCenter);
+    auto *dayUnit = new QLabel(white.arg(tr("天")), this);
+    dayUnit->setAlignment(Qt::AlignCenter);
+    for (QLabel *label : {dateCaption, leftCaption, daysLeftLabel, dayUnit})
+        label->setFont(UiState::uiFont);
+
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addStretch();
+    dateRow->addWidget(dateCaption);
+    dateRow->addWidget(examDateEdit);
+    dateRow->addWidget(leftCaption);
+    dateRow->addWidget(daysLeftLabel);
+    dateRow->addWidget(dayUnit);
+    dateRow->addStretch();
+
+    auto *noticeRow = new QHBoxLayout;
+    noticeRow->addStretch();
+    noticeRow->addWidget(noticeLabel);
+    noticeRow->addStretch();
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(testButton);
+    buttonRow->addSpacing(150);
+    buttonRow->addWidget(practiceButton);
+    buttonRow->addStretch();
+
+    auto *rightsRow = new QHBoxLayout;
+    rightsRow->addStretch();
+    rightsRow->addWidget(rights);
+    rightsRow->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addSpacing(30);
+    layout->addLayout(dateRow);
+    layout->addSpacing(35);
+    layout->addLayout(noticeRow);
+    layout->addStretch();
+    layout->addLayout(buttonRow);
+    layout->addStretch();
+    layout->addLayout(rightsRow);
+    layout->addSpacing(30);
+
+    // Connected only now, so that loading the stored date does not write it back.
+    connect(testButton, &QPushButton::clicked, this, &MainWindow::test_clicked);
+    connect(practiceButton, &QPushButton::clicked, this, &MainWindow::practice_clicked);
+    connect(examDateEdit.data(), &QDateEdit::dateChanged, this, &MainWindow::datechange);
+}
+
+void MainWindow::datechange()
+{
+    if (!examDateEdit)
+        return;
+    const QDate date = examDateEdit->date();
+    if (!ExamDate::write(ExamDate::filePath(AppConfig::appDir), date))
+        qDebug() << "can't open";
+    daysLeftLabel->setText(daysText(ExamDate::daysLeft(QDate::currentDate(), date)));
+}
+
+void MainWindow::provisionRecordDatabase()
+{
+    ::provisionRecordDatabase();
+}
+
+void MainWindow::test_clicked()
+{
+    provisionRecordDatabase();
+    handOverScreen(this, LeaveMode::Close, [] {
+        auto *list = new test_list(nullptr);
+        list->show();
+        return list;
+    });
+}
+
+void MainWindow::practice_clicked()
+{
+    provisionRecordDatabase();
+    handOverScreen(this, LeaveMode::Close, [] {
+        auto *list = new practice_list(nullptr);
+        list->show();
+        return list;
+    });
+}
+
+void MainWindow::accept2()
+{
+    // An unset or malformed service address gives an invalid URL; the
+    // request then fails at once and the notice is hidden.
+    const QUrl address = ServiceSettings::makerServiceUrl(QStringLiteral("/zep/softcheck"));
+    checkManager = new QNetworkAccessManager(this);
+    checkRequest.setUrl(address);
+    checkRequest.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    checkRequest.setTransferTimeout(kCheckTimeoutMs);
+    connect(checkManager.data(), &QNetworkAccessManager::finished, this,
+            &MainWindow::replyFinished);
+    checkReply = checkManager->post(
+        checkRequest, CheckReply::requestBody(AppConfig::softVersion, AppConfig::appName));
+}
+
+void MainWindow::replyFinished(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        noticeLabel->hide();
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    if (CheckReply::decodeBody(body).isEmpty()) {
+        noticeLabel->hide();
+        return;
+    }
+    const HomeNotice notice =
+        HomeNotice::fromReply(CheckReply::parse(body), AppConfig::softVersion);
+    AppConfig::noticeUrl = notice.noticeUrl;
+    AppConfig::downloadUrl = notice.downloadUrl;
+    if (notice.kind == HomeNotice::Hidden) {
+        noticeLabel->hide();
+        return;
+    }
+    noticeLabel->setTextFormat(Qt::RichText);
+    noticeLabel->setText(notice.text);
+    noticeLabel->show();
+}
+
+void MainWindow::stopCheckRequest()
+{
+    // A closed or hidden home screen handles no reply any more.
+    if (checkManager)
+        disconnect(checkManager.data(), nullptr, this, nullptr);
+    if (checkReply && checkReply->isRunning())
+        checkReply->abort();
+}
+
+void MainWindow::fullscreen_clicked()
+{
+    const QSize screen = primaryScreenSize();
+    if (UiState::fullScreen) {
+        UiState::fullScreen = false;
+        fullScreenButton->setIcon(QIcon(QStringLiteral(":/image/FullScreen.png")));
+        fullScreenButton->setIconSize(QSize(32, 32));
+        fullScreenButton->setToolTip(QStringLiteral("全屏"));
+        showMaximized();
+        UiState::screenHeight = HomeGeometry::usableScreenHeight(
+            screen.height(), style()->pixelMetric(QStyle::PM_TitleBarHeight), false);
+    } else {
+        UiState::fullScreen = true;
+        fullScreenButton->setIcon(QIcon(QStringLiteral(":/image/exitfullScreen.png")));
+        fullScreenButton->setIconSize(QSize(32, 32));
+        fullScreenButton->setToolTip(QStringLiteral("退出全屏"));
+        showFullScreen();
+        UiState::screenHeight = screen.height();
+    }
+}
+
+void MainWindow::Exit_btn_clicked()
+{
+    QCoreApplication::quit();
+}
+
+void MainWindow::jiemi_clicked()
+{
+}
+
+void MainWindow::jiami_clicked()
+{
+}
+
+void MainWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::RightButton)
+        return;
+    auto *menu = new SettingMenu(this);
+    menu->setStyleSheet(UiState::styleSheet);
+    menu->exec(QCursor::pos());
+    menu->deleteLater();
+}
+
+void MainWindow::hideEvent(QHideEvent *event)
+{
+    // Minimising hides spontaneously; only a real hide stops the request.
+    if (!event->spontaneous())
+        stopCheckRequest();
+    QDialog::hideEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    stopCheckRequest();
+    if (examDateEdit) {
+        delete examDateEdit.data();
+        examDateEdit = nullptr;
+    }
+    closeRecordDatabase();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The home screen: banner, the mock-test and practice entry buttons, the
+// maker's notice line, the exam date with its countdown, full screen and
+// Exit. Every home screen asks the maker's service for news once.
+#include <QDialog>
+#include <QNetworkRequest>
+#include <QPointer>
+
+class QDateEdit;
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPushButton;
+class myLabel;
+
+class MainWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    void initUI();
+    void initHomeWidgets();
+    // Copies or updates the candidate's record database before a list opens.
+    void provisionRecordDatabase();
+
+    // The check request still under way, if any (for tests and diagnostics).
+    QNetworkReply *pendingCheckReply() const { return checkReply; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+public slots:
+    void datechange();
+    void test_clicked();
+    void practice_clicked();
+    void accept2();
+    void replyFinished(QNetworkReply *reply);
+    void fullscreen_clicked();
+    void Exit_btn_clicked();
+    // Maintenance of the shipped database, behind two hidden buttons.
+    void jiemi_clicked();
+    void jiami_clicked();
+
+private:
+    void stopCheckRequest();
+
+    myLabel *noticeLabel = nullptr;
+    QPointer<QDateEdit> examDateEdit;
+    QLabel *daysLeftLabel = nullptr;
+    QPushButton *fullScreenButton = nullptr;
+    QPushButton *exitButton = nullptr;
+
+    QNetworkRequest checkRequest;
+    QPointer<QNetworkAccessManager> checkManager;
+    QPointer<QNetworkReply> checkReply;
+};
