@@ -1,0 +1,785 @@
+#include "app/appconfig.h"
+#include "app/checkreply.h"
+#include "app/examdate.h"
+#include "app/examsession.h"
+#include "app/homegeometry.h"
+#include "app/mainwindow.h"
+#include "app/mylabel.h"
+#include "app/uistate.h"
+#include "mocktest/test_list.h"
+#include "platform/servicesettings.h"
+#include "practice/practice_list.h"
+
+#include "support/debugcapture.h"
+#include "support/dialogdriver.h"
+#include "support/localhttpserver.h"
+#include "support/testenvironment.h"
+
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+// Records the links the program hands to the desktop instead of opening them.
+class LinkRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void openUrl(const QUrl &url) { opened << url; }
+};
+
+namespace {
+
+QByteArray checkReplyBody(const QString &version, const QString &announcement,
+                          const QString &announcementLink, const QString &windowsLink,
+                          const QString &notes = QStringLiteral("修复了若干问题"))
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soft>"
+                          "<tip><![CDATA[%1]]></tip><versionNo>%2</versionNo>"
+                          "<ptip><![CDATA[%3]]></ptip><ptipUrl><![CDATA[%4]]></ptipUrl>"
+                          "<versionUrl><![CDATA[[windows]%5[mac]http://127.0.0.1/mac.dmg]]></versionUrl>"
+                          "</soft>")
+        .arg(notes, version, announcement, announcementLink, windowsLink)
+        .toUtf8();
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<missing>");
+    return QString::fromUtf8(file.readAll());
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// Runs `action` inside a running event loop and lets the loop settle; true
+// when the loop was still running at the end (nothing ended the program).
+bool survivesInEventLoop(const std::function<void()> &action)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        action();
+        QTimer::singleShot(100, &loop, [&] { loop.exit(42); });
+    });
+    return loop.exec() == 42;
+}
+
+} // namespace
+
+class tst_home : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<LocalHttpServer> server;
+    LinkRecorder links;
+    int folderCount = 0;
+
+    // A home screen whose check request has been answered.
+    MainWindow *answeredHome()
+    {
+        auto *home = new MainWindow(nullptr);
+        if (QNetworkReply *reply = home->pendingCheckReply()) {
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            if (!finished.wait(10000))
+                qWarning("check reply did not finish");
+        }
+        return home;
+    }
+    myLabel *notice(MainWindow *home) { return home->findChild<myLabel *>(QStringLiteral("noticeLabel")); }
+    void freshInstallFolder()
+    {
+        AppConfig::appDir = env->makeFolder(QStringLiteral("install%1").arg(++folderCount));
+    }
+    void closeAllScreens()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows) {
+            if (w->isVisible())
+                w->close();
+        }
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(resources);
+        env = std::make_unique<TestEnvironment>();
+        QVERIFY(env->isValid());
+        AppConfig::appDataDir = env->appDataFolder();
+        AppConfig::appDir = env->workFolder();
+        AppConfig::setDatabasePaths();
+        AppConfig::dbPassPhrase = env->passPhrase();
+        server = std::make_unique<LocalHttpServer>();
+        QVERIFY(server->isListening());
+        QVERIFY(ServiceSettings::setMakerServiceBase(server->baseUrl().toString()));
+        for (const char *scheme : {"http", "https", "file", "ftp", "javascript"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &links, "openUrl");
+    }
+    void init()
+    {
+        freshInstallFolder();
+        server->clearRequests();
+        server->setDefaultMode(LocalHttpServer::Mode::Reply);
+        server->setMode(QStringLiteral("/zep/softcheck"), LocalHttpServer::Mode::Reply);
+        server->setReply(QStringLiteral("/zep/softcheck"), 200, QByteArray());
+        links.opened.clear();
+        AppConfig::noticeUrl.clear();
+        AppConfig::downloadUrl.clear();
+        UiState::fullScreen = false;
+    }
+    void cleanup() { closeAllScreens(); }
+    void cleanupTestCase()
+    {
+        for (const char *scheme : {"http", "https", "file", "ftp", "javascript"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        server.reset();
+        env.reset();
+    }
+
+    // ---- geometry -------------------------------------------------------
+
+    void entryButtonSide_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("side");
+        QTest::newRow("800x600") << 800 << 600 << 250;
+        QTest::newRow("1920x1056") << 1920 << 1056 << 550;
+        QTest::newRow("1366x738") << 1366 << 738 << 384;
+        QTest::newRow("2560x1440") << 2560 << 1440 << 749;
+        QTest::newRow("2348x2200 capped") << 2348 << 2200 << 1024;
+        QTest::newRow("5000x3000 capped") << 5000 << 3000 << 1024;
+    }
+    void entryButtonSide()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, side);
+        QCOMPARE(HomeGeometry::entryButtonSide(width, height), side);
+    }
+
+    void cornerGeometry()
+    {
+        QCOMPARE(HomeGeometry::usableScreenHeight(1080, 24, false), 1056);
+        QCOMPARE(HomeGeometry::usableScreenHeight(1080, 24, true), 1080);
+        QCOMPARE(HomeGeometry::fullScreenButtonRect(1920), QRect(1774, 34, 32, 32));
+        QCOMPARE(HomeGeometry::exitButtonRect(1920), QRect(1832, 26, 72, 48));
+        QCOMPARE(HomeGeometry::encryptButtonRect(1366), QRect(1266, 7, 80, 40));
+        QCOMPARE(HomeGeometry::decryptButtonRect(1366), QRect(1266, 54, 80, 40));
+        // Nothing in the top-right corner overlaps.
+        QVERIFY(!HomeGeometry::fullScreenButtonRect(1366).intersects(HomeGeometry::exitButtonRect(1366)));
+    }
+
+    // ---- exam date --------------------------------------------------------
+
+    void parseDateText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("expected");
+        const QDate fallback(2020, 1, 1);
+        QTest::newRow("empty") << "" << fallback;
+        QTest::newRow("one date") << "2027-03-15" << QDate(2027, 3, 15);
+        QTest::newRow("two lines, last wins") << "2027-03-15\n2027-04-20" << QDate(2027, 4, 20);
+        QTest::newRow("garbage line") << "next spring" << fallback;
+        QTest::newRow("garbage after a date") << "2027-03-15\nsoon" << QDate(2027, 3, 15);
+        QTest::newRow("impossible day") << "2027-02-30" << fallback;
+        QTest::newRow("other format") << "15.03.2027" << fallback;
+        QTest::newRow("windows line end") << "2027-03-15\r\n" << QDate(2027, 3, 15);
+    }
+    void parseDateText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, expected);
+        QCOMPARE(ExamDate::parse(text, QDate(2020, 1, 1)), expected);
+    }
+
+    void daysLeft_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("days");
+        QTest::newRow("last year") << -365 << 0;
+        QTest::newRow("yesterday") << -1 << 0;
+        QTest::newRow("today") << 0 << 0;
+        QTest::newRow("tomorrow") << 1 << 1;
+        QTest::newRow("in 100 days") << 100 << 100;
+    }
+    void daysLeft()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, days);
+        const QDate today(2026, 12, 14);
+        QCOMPARE(ExamDate::daysLeft(today, today.addDays(offset)), days);
+    }
+
+    void homeShowsStoredDate_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "<none>" for no file
+        QTest::addColumn<int>("offset");         // expected date, days from today
+        QTest::addColumn<int>("days");
+        const QDate today = QDate::currentDate();
+        auto line = [&](int d) { return today.addDays(d).toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); };
+        QTest::newRow("no file") << QByteArray("<none>") << 0 << 0;
+        QTest::newRow("tomorrow") << line(1) << 1 << 1;
+        QTest::newRow("yesterday") << line(-1) << -1 << 0;
+        QTest::newRow("two lines") << (line(10) + "\n" + line(20)) << 20 << 20;
+        QTest::newRow("garbage") << QByteArray("\xff\xfe garbage") << 0 << 0;
+    }
+    void homeShowsStoredDate()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, offset);
+        QFETCH(int, days);
+        const QString path = ExamDate::filePath(AppConfig::appDir);
+        if (content != "<none>") {
+            QDir().mkpath(AppConfig::appDir + QStringLiteral("/date"));
+            QVERIFY(writeFile(path, content));
+        }
+        DebugCapture capture;
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        QCOMPARE(capture.contains(QStringLiteral("Can't open the file!")), content == "<none>");
+        auto *edit = home->findChild<QDateEdit *>(QStringLiteral("examDateEdit"));
+        QVERIFY(edit);
+        QCOMPARE(edit->date(), QDate::currentDate().addDays(offset));
+        auto *count = home->findChild<QLabel *>(QStringLiteral("daysLeftLabel"));
+        QCOMPARE(count->text(), QStringLiteral("<font color = yellow>%1</font>").arg(days));
+        // Loading did not write the file back.
+        QCOMPARE(QFile::exists(path), content != "<none>");
+        if (content != "<none>")
+            QCOMPARE(readFile(path).toUtf8(), content);
+        home->close();
+    }
+
+    void editingDateWritesFile()
+    {
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        auto *edit = home->findChild<QDateEdit *>(QStringLiteral("examDateEdit"));
+        const QDate target = QDate::currentDate().addDays(42);
+        edit->setDate(target);
+        QCOMPARE(readFile(ExamDate::filePath(AppConfig::appDir)),
+                 target.toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(home->findChild<QLabel *>(QStringLiteral("daysLeftLabel"))->text(),
+                 QStringLiteral("<font color = yellow>42</font>"));
+        edit->setDate(QDate::currentDate().addDays(-3));
+        QCOMPARE(home->findChild<QLabel *>(QStringLiteral("daysLeftLabel"))->text(),
+                 QStringLiteral("<font color = yellow>0</font>"));
+        home->close();
+    }
+
+    void unwritableDateStillCounts()
+    {
+        // "date" is a file here, so date/date.txt cannot be written.
+        QVERIFY(writeFile(AppConfig::appDir + QStringLiteral("/date"), "x"));
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        DebugCapture capture;
+        auto *edit = home->findChild<QDateEdit *>(QStringLiteral("examDateEdit"));
+        edit->setDate(QDate::currentDate().addDays(5));
+        QVERIFY(capture.contains(QStringLiteral("can't open")));
+        QCOMPARE(home->findChild<QLabel *>(QStringLiteral("daysLeftLabel"))->text(),
+                 QStringLiteral("<font color = yellow>5</font>"));
+        home->close();
+    }
+
+    // ---- check reply -------------------------------------------------------
+
+    void versionOrder_data()
+    {
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("1.0.4") << "1.0.4" << true;
+        QTest::newRow("1.0.3 equal") << "1.0.3" << false;
+        QTest::newRow("0.9.9") << "0.9.9" << false;
+        QTest::newRow("10.00 sorts first") << "10.00" << false;
+        QTest::newRow("9.9.9 sorts after") << "9.9.9" << true;
+        QTest::newRow("1.0.1 (from 1.0.10)") << "1.0.1" << false;
+        QTest::newRow("V1.0.5") << "V1.0.5" << true;
+        QTest::newRow("empty") << "" << false;
+    }
+    void versionOrder()
+    {
+        QFETCH(QString, remote);
+        QFETCH(bool, newer);
+        QCOMPARE(CheckReply::isNewer(QStringLiteral("V1.0.3"), remote), newer);
+    }
+
+    void parseReply_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("announcement");
+        QTest::addColumn<QString>("announcementLink");
+        QTest::addColumn<QString>("windowsLink");
+        QTest::newRow("full") << checkReplyBody("1.0.4", "考试通知", "http://a.example/n", "http://a.example/s.exe", "新题库")
+                              << "新题库" << "1.0.4" << "考试通知" << "http://a.example/n" << "http://a.example/s.exe";
+        QTest::newRow("six-character version is cut")
+            << checkReplyBody("1.0.10", "", "", "") << "修复了若干问题" << "1.0.1" << "" << "" << "";
+        QTest::newRow("markers in another order")
+            << QByteArray("<ptip><![CDATA[A]]></ptip><versionNo>1.0.3</versionNo><tip><![CDATA[N]]></tip>")
+            << "N" << "1.0.3" << "A" << "" << "";
+        QTest::newRow("missing markers") << QByteArray("<versionNo>1.0.9") << "" << "1.0.9" << "" << "" << "";
+        QTest::newRow("garbage") << QByteArray("<html><body>502 Bad Gateway</body></html>")
+                                 << "" << "" << "" << "" << "";
+        QTest::newRow("closing marker first")
+            << QByteArray("]]></ptip> <ptip><![CDATA[late") << "" << "" << "" << "" << "";
+        QTest::newRow("text after a NUL is ignored")
+            << QByteArray("<versionNo>1.0.3</versionNo>\0<ptip><![CDATA[x]]></ptip>", 47)
+            << "" << "1.0.3" << "" << "" << "";
+        QTest::newRow("empty") << QByteArray() << "" << "" << "" << "" << "";
+    }
+    void parseReply()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, notes);
+        QFETCH(QString, version);
+        QFETCH(QString, announcement);
+        QFETCH(QString, announcementLink);
+        QFETCH(QString, windowsLink);
+        const CheckReply reply = CheckReply::parse(body);
+        QCOMPARE(reply.releaseNotes, notes);
+        QCOMPARE(reply.latestVersion, version);
+        QCOMPARE(reply.announcement, announcement);
+        QCOMPARE(reply.announcementLink, announcementLink);
+        QCOMPARE(reply.windowsLink, windowsLink);
+    }
+
+    void noticeFromReply_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("noticeUrl");
+        QTest::addColumn<QString>("downloadUrl");
+        const QString update = QStringLiteral(
+            "<font color='red'>软件更新提示：</font>您当前的软件版本为V1.0.3，最新版本为%1。<br>更新内容：<br>修复了若干问题"
+            "<br><font color='blue'><u>点击此处进行软件下载更新</u></font>");
+        QTest::newRow("update and announcement")
+            << checkReplyBody("1.0.4", "新题上线", "http://n.example/a", "http://d.example/s.exe")
+            << int(HomeNotice::Update) << update.arg("1.0.4") << "" << "http://d.example/s.exe";
+        QTest::newRow("9.9.9 is newer as text")
+            << checkReplyBody("9.9.9", "", "", "http://d.example/s.exe")
+            << int(HomeNotice::Update) << update.arg("9.9.9") << "" << "http://d.example/s.exe";
+        QTest::newRow("equal version, announcement")
+            << checkReplyBody("1.0.3", "新题上线", "http://n.example/a b c", "http://d.example/s p.exe")
+            << int(HomeNotice::Announcement) << "<font color='red'>公告：</font>新题上线"
+            << "http://n.example/abc" << "http://d.example/s p.exe";
+        QTest::newRow("10.00 is older as text")
+            << checkReplyBody("10.00", "", "", "") << int(HomeNotice::Hidden) << "" << "" << "";
+        QTest::newRow("nothing to show")
+            << checkReplyBody("0.9.9", "", "http://n.example/a", "")
+            << int(HomeNotice::Hidden) << "" << "http://n.example/a" << "";
+        QTest::newRow("garbage")
+            << QByteArray("<html>Service Unavailable, try again in 10 minutes</html>")
+            << int(HomeNotice::Hidden) << "" << "" << "";
+    }
+    void noticeFromReply()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, noticeUrl);
+        QFETCH(QString, downloadUrl);
+        const HomeNotice notice = HomeNotice::fromReply(CheckReply::parse(body), QStringLiteral("V1.0.3"));
+        QCOMPARE(int(notice.kind), kind);
+        QCOMPARE(notice.text, text);
+        QCOMPARE(notice.noticeUrl, noticeUrl);
+        QCOMPARE(notice.downloadUrl, downloadUrl);
+    }
+
+    void requestBodyEncodesEachValue()
+    {
+        QCOMPARE(CheckReply::requestBody(QStringLiteral("V1.0.3"), QStringLiteral("zelk")),
+                 QByteArray("method=check&softVersion=V1.0.3&moudle=zelk"));
+        QCOMPARE(CheckReply::requestBody(QStringLiteral("V1+0&3=#"), QStringLiteral("z k")),
+                 QByteArray("method=check&softVersion=V1%2B0%263%3D%23&moudle=z%20k"));
+    }
+
+    // ---- the check request against a local service -------------------------
+
+    void homeSendsCheckRequest()
+    {
+        QPointer<MainWindow> home = answeredHome();
+        QCOMPARE(server->requestCount(), 1);
+        const RecordedRequest request = server->lastRequest();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path(), QStringLiteral("/zep/softcheck"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(request.body, QByteArray("method=check&softVersion=V1.0.3&moudle=zelk"));
+        // Every home screen built asks once more.
+        QPointer<MainWindow> second = answeredHome();
+        QCOMPARE(server->requestCount(), 2);
+        home->close();
+        second->close();
+    }
+
+    void replyFillsNotice_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("startsWith");
+        QTest::addColumn<QString>("noticeUrl");
+        QTest::addColumn<QString>("downloadUrl");
+        const QString update = QStringLiteral("<font color='red'>软件更新提示：</font>您当前的软件版本为V1.0.3，最新版本为");
+        QTest::newRow("newer") << checkReplyBody("1.0.4", "", "", "http://127.0.0.1/s.exe")
+                               << true << update + "1.0.4" << "" << "http://127.0.0.1/s.exe";
+        QTest::newRow("equal with announcement")
+            << checkReplyBody("1.0.3", "周末维护", "http://127.0.0.1/ma int", "")
+            << true << "<font color='red'>公告：</font>周末维护" << "http://127.0.0.1/maint" << "";
+        QTest::newRow("older") << checkReplyBody("0.9.9", "", "", "") << false << "" << "" << "";
+        QTest::newRow("10.00") << checkReplyBody("10.00", "", "", "") << false << "" << "" << "";
+        QTest::newRow("9.9.9") << checkReplyBody("9.9.9", "", "", "") << true << update + "9.9.9" << "" << "";
+        QTest::newRow("1.0.10") << checkReplyBody("1.0.10", "", "", "") << false << "" << "" << "";
+        QTest::newRow("update beats announcement")
+            << checkReplyBody("1.0.4", "公告内容", "http://127.0.0.1/n", "http://127.0.0.1/s.exe")
+            << true << update + "1.0.4" << "" << "http://127.0.0.1/s.exe";
+        QTest::newRow("empty body") << QByteArray() << false << "" << "" << "";
+        QTest::newRow("garbage") << QByteArray("<<<>>> not a reply") << false << "" << "" << "";
+    }
+    void replyFillsNotice()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, shown);
+        QFETCH(QString, startsWith);
+        QFETCH(QString, noticeUrl);
+        QFETCH(QString, downloadUrl);
+        server->setReply(QStringLiteral("/zep/softcheck"), 200, body);
+        QPointer<MainWindow> home = answeredHome();
+        myLabel *label = notice(home);
+        QCOMPARE(label->isVisible(), shown);
+        if (shown) {
+            QVERIFY2(label->text().startsWith(startsWith), qPrintable(label->text()));
+            QCOMPARE(label->textFormat(), Qt::RichText);
+        }
+        if (!body.isEmpty()) {
+            QCOMPARE(AppConfig::noticeUrl, noticeUrl);
+            QCOMPARE(AppConfig::downloadUrl, downloadUrl);
+        }
+        home->close();
+    }
+
+    void failedCheckHidesNotice_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("status");
+        QTest::newRow("refused") << int(LocalHttpServer::Mode::Refuse) << 200;
+        QTest::newRow("not http") << int(LocalHttpServer::Mode::Garbage) << 200;
+        QTest::newRow("server error") << int(LocalHttpServer::Mode::Reply) << 500;
+        QTest::newRow("not found") << int(LocalHttpServer::Mode::Reply) << 404;
+    }
+    void failedCheckHidesNotice()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, status);
+        // Links of an earlier reply survive a failed one.
+        AppConfig::noticeUrl = QStringLiteral("http://127.0.0.1/old");
+        server->setMode(QStringLiteral("/zep/softcheck"), LocalHttpServer::Mode(mode));
+        server->setReply(QStringLiteral("/zep/softcheck"), status,
+                         checkReplyBody("1.0.3", "公告", "http://127.0.0.1/new", ""));
+        QPointer<MainWindow> home = answeredHome();
+        QVERIFY(!notice(home)->isVisible());
+        QCOMPARE(AppConfig::noticeUrl, QStringLiteral("http://127.0.0.1/old"));
+        home->close();
+    }
+
+    void unsetServiceAddressHidesNotice()
+    {
+        QVERIFY(ServiceSettings::setMakerServiceBase(QString()));
+        QPointer<MainWindow> home = answeredHome();
+        QVERIFY(!notice(home)->isVisible());
+        QCOMPARE(server->requestCount(), 0);
+        QVERIFY(ServiceSettings::setMakerServiceBase(server->baseUrl().toString()));
+        home->close();
+    }
+
+    void stalledCheckStopsWithScreen()
+    {
+        server->setMode(QStringLiteral("/zep/softcheck"), LocalHttpServer::Mode::Stall);
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        QPointer<QNetworkReply> reply = home->pendingCheckReply();
+        QVERIFY(reply);
+        QTRY_COMPARE(server->requestCount(), 1);
+        // Pending: the notice is still there and empty; a click does nothing.
+        QVERIFY(notice(home)->isVisible());
+        QVERIFY(notice(home)->text().isEmpty());
+        DialogDriver driver;
+        driver.closeWindow(200);
+        notice(home)->slotClicked();
+        QVERIFY(!driver.hasHandled());
+        // Closing the screen stops the request; nothing handles it later.
+        home->close();
+        QVERIFY(!reply || !reply->isRunning());
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!home);
+        QVERIFY(!reply);
+    }
+
+    // ---- clicks on the notice ---------------------------------------------
+
+    void clickOpensOnlyWebLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("http") << "http://127.0.0.1/news" << true;
+        QTest::newRow("https") << "https://127.0.0.1/news" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/x" << false;
+        QTest::newRow("no scheme") << "127.0.0.1/news" << false;
+    }
+    void clickOpensOnlyWebLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        myLabel label;
+        label.setText(QStringLiteral("<font color='red'>公告：</font>x"));
+        AppConfig::noticeUrl = link;
+        AppConfig::downloadUrl = QStringLiteral("http://127.0.0.1/s.exe");
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("btnOk"), 2000);
+        QTest::mouseClick(&label, Qt::LeftButton);
+        QCOMPARE(links.opened.size(), opens ? 1 : 0);
+        if (opens)
+            QCOMPARE(links.opened.first(), QUrl(link));
+        QCOMPARE(driver.hasHandled(), !opens);
+        if (!opens)
+            QCOMPARE(driver.dialogText(), QStringLiteral("服务器链接失败，请稍后重试。"));
+    }
+
+    void clickOnEmptyNoticeDoesNothing()
+    {
+        myLabel label;
+        AppConfig::noticeUrl = QStringLiteral("http://127.0.0.1/news");
+        DialogDriver driver;
+        driver.closeWindow(200);
+        QTest::mouseClick(&label, Qt::RightButton);
+        QVERIFY(links.opened.isEmpty());
+        QVERIFY(!driver.hasHandled());
+    }
+
+    void clickWithoutLinksShowsError()
+    {
+        myLabel label;
+        label.setText(QStringLiteral("x"));
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("btnOk"));
+        label.slotClicked();
+        QVERIFY(driver.hasHandled());
+        QCOMPARE(driver.dialogText(), QStringLiteral("服务器链接失败，请稍后重试。"));
+        QVERIFY(links.opened.isEmpty());
+    }
+
+    void downloadNeedsConfirmation_data()
+    {
+        QTest::addColumn<QString>("answer"); // what the question box gets
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opensAndQuits");
+        QTest::newRow("confirmed") << "btnOk" << "http://127.0.0.1/set up.exe" << true;
+        QTest::newRow("cancelled") << "btnCancel" << "http://127.0.0.1/setup.exe" << false;
+        QTest::newRow("escape") << "escape" << "http://127.0.0.1/setup.exe" << false;
+        QTest::newRow("window closed") << "close" << "http://127.0.0.1/setup.exe" << false;
+        QTest::newRow("confirmed, not a web link") << "btnOk" << "file:///tmp/setup.exe" << false;
+    }
+    void downloadNeedsConfirmation()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, link);
+        QFETCH(bool, opensAndQuits);
+        auto *label = new myLabel;
+        label->setText(QStringLiteral("update"));
+        AppConfig::noticeUrl.clear();
+        AppConfig::downloadUrl = link;
+        DialogDriver driver;
+        if (answer == QLatin1String("escape"))
+            driver.pressEscape();
+        else if (answer == QLatin1String("close"))
+            driver.closeWindow();
+        else
+            driver.clickButton(answer);
+        const bool unsafe = link.startsWith(QLatin1String("file:"));
+        if (unsafe)
+            driver.clickButton(QStringLiteral("btnOk"));
+        const bool survived = survivesInEventLoop([&] { label->slotClicked(); });
+        QCOMPARE(survived, !opensAndQuits);
+        QCOMPARE(links.opened.size(), opensAndQuits ? 1 : 0);
+        if (opensAndQuits)
+            QCOMPARE(links.opened.first(), QUrl(link, QUrl::TolerantMode));
+        QCOMPARE(driver.handledCount(), unsafe ? 2 : 1);
+        if (unsafe)
+            QCOMPARE(driver.dialogText(), QStringLiteral("服务器链接失败，请稍后重试。"));
+        // Declining leaves the notice as it was.
+        QCOMPARE(label->text(), QStringLiteral("update"));
+        delete label;
+    }
+
+    void updateNoticeClickGoesToDownloadQuestion()
+    {
+        server->setReply(QStringLiteral("/zep/softcheck"), 200,
+                         checkReplyBody("1.0.4", "公告", "http://127.0.0.1/news", "http://127.0.0.1/s.exe"));
+        QPointer<MainWindow> home = answeredHome();
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("btnCancel"));
+        notice(home)->slotClicked();
+        QCOMPARE(driver.handledCount(), 1);
+        QCOMPARE(driver.dialogText(), QStringLiteral("是否确认下载最新版本软件？"));
+        QVERIFY(links.opened.isEmpty());
+        home->close();
+    }
+
+    // ---- the home screen itself ---------------------------------------------
+
+    void homeScreenWidgets()
+    {
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        QVERIFY(home->isVisible());
+        QVERIFY(home->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(home->minimumSize(), QSize(800, 600));
+        QCOMPARE(UiState::menuMode, 0);
+        QCOMPARE(ExamSession::section, QStringLiteral("Reading"));
+        QVERIFY(UiState::screenWidth > 0);
+        QVERIFY(UiState::screenHeight > 0);
+        const int side = HomeGeometry::entryButtonSide(UiState::screenWidth, UiState::screenHeight);
+        for (const char *name : {"testButton", "practiceButton"}) {
+            auto *button = home->findChild<QPushButton *>(QLatin1String(name));
+            QVERIFY(button);
+            QCOMPARE(button->size(), QSize(side, side));
+            QVERIFY(!button->icon().isNull());
+        }
+        auto *encrypt = home->findChild<QPushButton *>(QStringLiteral("encryptButton"));
+        auto *decrypt = home->findChild<QPushButton *>(QStringLiteral("decryptButton"));
+        QCOMPARE(encrypt->text(), QStringLiteral("加密"));
+        QCOMPARE(decrypt->text(), QStringLiteral("解密"));
+        QVERIFY(!encrypt->isVisible());
+        QVERIFY(!decrypt->isVisible());
+        QCOMPARE(encrypt->geometry(), HomeGeometry::encryptButtonRect(UiState::screenWidth));
+        auto *exit = home->findChild<QPushButton *>(QStringLiteral("exitButton"));
+        QCOMPARE(exit->toolTip(), QStringLiteral("退出"));
+        QVERIFY(!exit->icon().isNull());
+        QVERIFY(!home->findChild<QLabel *>(QStringLiteral("logo"))->pixmap()->isNull());
+        home->close();
+    }
+
+    void fullScreenToggle()
+    {
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        auto *button = home->findChild<QPushButton *>(QStringLiteral("fullScreenButton"));
+        const int width = UiState::screenWidth;
+        const int height = UiState::screenHeight;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(UiState::fullScreen);
+        QCOMPARE(button->toolTip(), QStringLiteral("退出全屏"));
+        QVERIFY(home->windowState() & Qt::WindowFullScreen);
+        QVERIFY(UiState::screenHeight >= height);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!UiState::fullScreen);
+        QCOMPARE(button->toolTip(), QStringLiteral("全屏"));
+        QVERIFY(home->windowState() & Qt::WindowMaximized);
+        QCOMPARE(UiState::screenHeight, height);
+        QCOMPARE(UiState::screenWidth, width);
+        home->close();
+    }
+
+    void rightClickShowsMenu()
+    {
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        QStringList items;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions())
+                items << action->text();
+            menu->close();
+        });
+        QTest::mouseClick(home, Qt::RightButton, Qt::NoModifier, QPoint(400, 300));
+        QCOMPARE(items, (QStringList{QStringLiteral("关于"), QStringLiteral("退出")}));
+        // A left click on the background does nothing.
+        QTest::mouseClick(home, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+        QVERIFY(home && home->isVisible());
+        home->close();
+    }
+
+    void exitEndsEventLoop()
+    {
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        auto *exit = home->findChild<QPushButton *>(QStringLiteral("exitButton"));
+        QVERIFY(!survivesInEventLoop([&] { exit->click(); }));
+        home->close();
+    }
+
+    void entryButtonsOpenListsAndKeepRunning_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("listClass");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("mock tests") << "testButton" << "test_list" << "test_List";
+        QTest::newRow("practice") << "practiceButton" << "practice_list" << "practice_List";
+    }
+    void entryButtonsOpenListsAndKeepRunning()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, listClass);
+        QFETCH(QString, origin);
+        closeAllScreens();
+        QFile::remove(AppConfig::recordDbPath);
+        QFile::remove(AppConfig::versionMarkerPath());
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        auto *entry = home->findChild<QPushButton *>(button);
+        QVERIFY(survivesInEventLoop([&] { entry->click(); }));
+        QVERIFY(!home); // closed and deleted
+        QWidget *list = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && QLatin1String(w->metaObject()->className()) == listClass)
+                list = w;
+        }
+        QVERIFY(list);
+        QCOMPARE(ExamSession::listOrigin, origin);
+        QCOMPARE(ExamSession::currentScreen, QString());
+        // Provisioning ran first: the record folder exists.
+        QVERIFY(QDir(AppConfig::recordFolder()).exists());
+        list->close();
+    }
+
+    void practiceListBackOpensNewHome()
+    {
+        closeAllScreens();
+        auto *list = new practice_list(nullptr);
+        list->show();
+        QPointer<practice_list> guard = list;
+        ExamSession::questionNumber = 7;
+        QVERIFY(survivesInEventLoop([&] { list->fanhui_clicked(); }));
+        QVERIFY(!guard);
+        QCOMPARE(ExamSession::listOrigin, QString());
+        QCOMPARE(ExamSession::questionNumber, 1);
+        MainWindow *home = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *m = qobject_cast<MainWindow *>(w); m && m->isVisible())
+                home = m;
+        }
+        QVERIFY(home);
+        home->close();
+    }
+};
+
+QTEST_MAIN(tst_home)
+#include "tst_home.moc"
