@@ -184,10 +184,15 @@ void MainWindow::initHomeWidgets()
     examDateEdit = new QDateEdit(QDate::currentDate(), this);
     examDateEdit->setObjectName(QStringLiteral("examDateEdit"));
     examDateEdit->setStyleSheet(QStringLiteral("QDateEdit{border-radius:12px;}"));
+    // Shown in the stored form, so no locale makes it too wide for the field.
+    examDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     examDateEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     examDateEdit->setAlignment(Qt::AlignCenter);
     examDateEdit->setCalendarPopup(true);
     examDateEdit->setFont(UiState::uiFont);
+    // Room for the whole date and the pop-up arrow.
+    examDateEdit->setMinimumWidth(
+        QFontMetrics(UiState::uiFont).horizontalAdvance(QStringLiteral("8888-88-88")) + 40);
 
     const QString dateFile = ExamDate::filePath(AppConfig::appDir);
     QDir().mkpath(AppConfig::appDir + QStringLiteral("/date"));

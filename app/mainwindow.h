@@ -3,13 +3,13 @@
 // maker's notice line, the exam date with its countdown, full screen and
 // Exit. Every home screen asks the maker's service for news once.
 #include <QDialog>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 
 class QDateEdit;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QPushButton;
 class myLabel;
 

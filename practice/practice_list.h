@@ -1,7 +1,7 @@
 #pragma once
-// The list of practice sets by section. For now it only carries the
-// entry and the way back to the home screen; the sets themselves and their
-// actions come with the practice mode.
+// The list of practice sets by section. For now it shows the sets' names
+// and the way back to the home screen; the actions on a set come with the
+// practice mode.
 #include <QDialog>
 
 class practice_list : public QDialog
