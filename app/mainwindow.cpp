@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,7 +84,8 @@ MainWindow::MainWindow(QWidget *parent)
     ExamSession::section = QStringLiteral("Reading");
     initUI();
     UiState::menuMode = 0;
-    accept2();
+    // The check request goes out right after the first paint (paintEvent):
+    // nothing slow stands between the start and the first screen.
 }
 
 MainWindow::~MainWindow()
@@ -387,6 +389,15 @@ void MainWindow::mousePressEvent(QMouseEvent *event)
     menu->setStyleSheet(UiState::styleSheet);
     menu->exec(QCursor::pos());
     menu->deleteLater();
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    if (!checkRequested) {
+        checkRequested = true;
+        QTimer::singleShot(0, this, &MainWindow::accept2);
+    }
 }
 
 void MainWindow::hideEvent(QHideEvent *event)

@@ -1,7 +1,8 @@
 #pragma once
 // The home screen: banner, the mock-test and practice entry buttons, the
 // maker's notice line, the exam date with its countdown, full screen and
-// Exit. Every home screen asks the maker's service for news once.
+// Exit. Every home screen asks the maker's service for news once, as soon
+// as it has been painted.
 #include <QDialog>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -33,6 +34,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 public slots:
     void datechange();
@@ -55,6 +57,7 @@ private:
     QPushButton *fullScreenButton = nullptr;
     QPushButton *exitButton = nullptr;
 
+    bool checkRequested = false;
     QNetworkRequest checkRequest;
     QPointer<QNetworkAccessManager> checkManager;
     QPointer<QNetworkReply> checkReply;
