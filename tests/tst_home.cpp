@@ -99,9 +99,12 @@ private:
     MainWindow *answeredHome()
     {
         auto *home = new MainWindow(nullptr);
+        // The request goes out once the screen has been painted.
+        if (!QTest::qWaitFor([&] { return home->pendingCheckReply() != nullptr; }, 10000))
+            qWarning("no check request");
         if (QNetworkReply *reply = home->pendingCheckReply()) {
             QSignalSpy finished(reply, &QNetworkReply::finished);
-            if (!finished.wait(10000))
+            if (!reply->isFinished() && !finished.wait(10000))
                 qWarning("check reply did not finish");
         }
         return home;
@@ -521,8 +524,9 @@ private slots:
     {
         server->setMode(QStringLiteral("/zep/softcheck"), LocalHttpServer::Mode::Stall);
         QPointer<MainWindow> home = new MainWindow(nullptr);
+        QVERIFY(!home->pendingCheckReply()); // nothing before the first paint
+        QTRY_VERIFY(home->pendingCheckReply());
         QPointer<QNetworkReply> reply = home->pendingCheckReply();
-        QVERIFY(reply);
         QTRY_COMPARE(server->requestCount(), 1);
         // Pending: the notice is still there and empty; a click does nothing.
         QVERIFY(notice(home)->isVisible());
