@@ -16,7 +16,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDateEdit>
 #include <QDebug>
 #include <QDir>
@@ -385,10 +384,7 @@ void MainWindow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::RightButton)
         return;
-    auto *menu = new SettingMenu(this);
-    menu->setStyleSheet(UiState::styleSheet);
-    menu->exec(QCursor::pos());
-    menu->deleteLater();
+    SettingMenu::popUp(this);
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)
