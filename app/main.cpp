@@ -1,5 +1,5 @@
 #include "app/appconfig.h"
-#include "app/frmmessagebox.h"
+#include "app/mainwindow.h"
 #include "app/recorddatabase.h"
 #include "app/singleapplication.h"
 #include "app/startup.h"
@@ -11,32 +11,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSettings>
-#include <QVBoxLayout>
-
-namespace {
-
-// Stand-in home screen until the real one exists: both entry buttons
-// provision the record database.
-QWidget *createHomeScreen()
-{
-    auto *home = new QWidget;
-    home->setAttribute(Qt::WA_DeleteOnClose);
-    home->setWindowTitle(UiState::windowTitle);
-    auto *layout = new QVBoxLayout(home);
-    for (const QString &label : {QStringLiteral("模考"), QStringLiteral("练习")}) {
-        auto *button = new QPushButton(label, home);
-        QObject::connect(button, &QPushButton::clicked, []() {
-            provisionRecordDatabase();
-            showMessageBoxOfKind(QStringLiteral("记录数据库已准备好。"), 0);
-        });
-        layout->addWidget(button);
-    }
-    return home;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -80,7 +55,7 @@ int main(int argc, char *argv[])
         UiState::readingFont = readingFontFromSettings(settings);
     }
 
-    createHomeScreen()->show();
+    (new MainWindow(nullptr))->show();
     const int exitCode = app.exec();
     if (AppConfig::database.isValid())
         closeRecordDatabase();
