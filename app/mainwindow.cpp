@@ -149,6 +149,10 @@ void MainWindow::initUI()
     fullScreenButton->raise();
     exitButton->raise();
 
+    // Laid out for the whole screen: fill it even where nothing maximises
+    // the window.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     showFullWindowScreen(this);
 }
 
@@ -193,7 +197,7 @@ void MainWindow::initHomeWidgets()
     examDateEdit->setFont(UiState::uiFont);
     // Room for the whole date and the pop-up arrow.
     examDateEdit->setMinimumWidth(
-        QFontMetrics(UiState::uiFont).horizontalAdvance(QStringLiteral("8888-88-88")) + 40);
+        QFontMetrics(UiState::uiFont).horizontalAdvance(QStringLiteral("8888-88-88")) + 60);
 
     const QString dateFile = ExamDate::filePath(AppConfig::appDir);
     QDir().mkpath(AppConfig::appDir + QStringLiteral("/date"));
