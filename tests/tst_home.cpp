@@ -12,6 +12,7 @@
 
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
+#include "support/linkrecorder.h"
 #include "support/localhttpserver.h"
 #include "support/testenvironment.h"
 
@@ -29,16 +30,6 @@
 #include <QtTest>
 
 #include <memory>
-
-// Records the links the program hands to the desktop instead of opening them.
-class LinkRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void openUrl(const QUrl &url) { opened << url; }
-};
 
 namespace {
 
@@ -92,7 +83,7 @@ class tst_home : public QObject
 private:
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<LocalHttpServer> server;
-    LinkRecorder links;
+    std::unique_ptr<LinkRecorder> links;
     int folderCount = 0;
 
     // A home screen whose check request has been answered.
@@ -138,8 +129,7 @@ private slots:
         server = std::make_unique<LocalHttpServer>();
         QVERIFY(server->isListening());
         QVERIFY(ServiceSettings::setMakerServiceBase(server->baseUrl().toString()));
-        for (const char *scheme : {"http", "https", "file", "ftp", "javascript"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &links, "openUrl");
+        links = std::make_unique<LinkRecorder>();
     }
     void init()
     {
@@ -148,7 +138,7 @@ private slots:
         server->setDefaultMode(LocalHttpServer::Mode::Reply);
         server->setMode(QStringLiteral("/zep/softcheck"), LocalHttpServer::Mode::Reply);
         server->setReply(QStringLiteral("/zep/softcheck"), 200, QByteArray());
-        links.opened.clear();
+        links->clear();
         AppConfig::noticeUrl.clear();
         AppConfig::downloadUrl.clear();
         UiState::fullScreen = false;
@@ -156,8 +146,7 @@ private slots:
     void cleanup() { closeAllScreens(); }
     void cleanupTestCase()
     {
-        for (const char *scheme : {"http", "https", "file", "ftp", "javascript"})
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        links.reset();
         server.reset();
         env.reset();
     }
@@ -568,9 +557,9 @@ private slots:
         DialogDriver driver;
         driver.clickButton(QStringLiteral("btnOk"), 2000);
         QTest::mouseClick(&label, Qt::LeftButton);
-        QCOMPARE(links.opened.size(), opens ? 1 : 0);
+        QCOMPARE(links->links().size(), opens ? 1 : 0);
         if (opens)
-            QCOMPARE(links.opened.first(), QUrl(link));
+            QCOMPARE(links->links().first(), QUrl(link));
         QCOMPARE(driver.hasHandled(), !opens);
         if (!opens)
             QVERIFY(driver.dialogText().endsWith(QStringLiteral("服务器链接失败，请稍后重试。")));
@@ -583,7 +572,7 @@ private slots:
         DialogDriver driver;
         driver.closeWindow(200);
         QTest::mouseClick(&label, Qt::RightButton);
-        QVERIFY(links.opened.isEmpty());
+        QVERIFY(links->links().isEmpty());
         QVERIFY(!driver.hasHandled());
     }
 
@@ -596,7 +585,7 @@ private slots:
         label.slotClicked();
         QVERIFY(driver.hasHandled());
         QVERIFY(driver.dialogText().endsWith(QStringLiteral("服务器链接失败，请稍后重试。")));
-        QVERIFY(links.opened.isEmpty());
+        QVERIFY(links->links().isEmpty());
     }
 
     void downloadNeedsConfirmation_data()
@@ -633,9 +622,9 @@ private slots:
             driver.clickButton(QStringLiteral("btnOk"));
         const bool survived = survivesInEventLoop([&] { label->slotClicked(); });
         QCOMPARE(survived, !opensAndQuits);
-        QCOMPARE(links.opened.size(), opensAndQuits ? 1 : 0);
+        QCOMPARE(links->links().size(), opensAndQuits ? 1 : 0);
         if (opensAndQuits)
-            QCOMPARE(links.opened.first(), QUrl(link, QUrl::TolerantMode));
+            QCOMPARE(links->links().first(), QUrl(link, QUrl::TolerantMode));
         QVERIFY2(driver.handledCount() == (unsafe ? 2 : 1), qPrintable(driver.failure()));
         if (unsafe)
             QVERIFY(driver.dialogText().endsWith(QStringLiteral("服务器链接失败，请稍后重试。")));
@@ -654,7 +643,7 @@ private slots:
         notice(home)->slotClicked();
         QCOMPARE(driver.handledCount(), 1);
         QVERIFY(driver.dialogText().endsWith(QStringLiteral("是否确认下载最新版本软件？")));
-        QVERIFY(links.opened.isEmpty());
+        QVERIFY(links->links().isEmpty());
         home->close();
     }
 
