@@ -277,6 +277,7 @@ void test::buildRunnerWindow()
 
     tableTextAbove = makeLabel(QStringLiteral("tableTextAbove"));
     tableTextBelow = makeLabel(QStringLiteral("tableTextBelow"));
+    tableTextAbove->setContentsMargins(0, 0, 0, 8);
     sortByLabel = makeLabel(QStringLiteral("sortByLabel"));
     sortByLabel->setText(QStringLiteral("Sort By:"));
     sortBox = new QComboBox(passageWidget);
@@ -327,6 +328,7 @@ void test::buildRunnerWindow()
 
     questionLabel = makeLabel(QStringLiteral("questionLabel"));
     questionLabel->setParent(questionWidget);
+    questionLabel->setContentsMargins(0, 0, 0, 8);
     questionColumn->addWidget(questionLabel);                       // 0
     for (int i = 0; i < 3; ++i) {
         auto *label = makeLabel(QStringLiteral("dropDownLabel%1").arg(i + 1));

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -140,6 +141,7 @@ private slots:
     void storedIrAnswersShownBack();
     void selectionChannel();
     void calculatorOpensModally();
+    void helpAndRightClickMenu();
     void missingQuestionShowsEmptyAndWritesNothing();
 
     // Answering, Next and section ends
@@ -668,6 +670,47 @@ void tst_runner::calculatorOpensModally()
     QCOMPARE(driver.dialogClass(), QString("Calculator"));
     QVERIFY(modal);
     QVERIFY(runner->isVisible());
+}
+
+void tst_runner::helpAndRightClickMenu()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "1", 51);
+    DialogDriver driver;
+    driver.clickButton("Close");
+    button(runner, "helpButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!driver.hasFailed());
+    QVERIFY(driver.dialogText().contains("注意：如果你没有做当前题目，你将不可以进入下一题"));
+
+    auto *view = part<QTextBrowser>(runner, "passageView");
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+    UiState::selectedText.clear();
+
+    QStringList items;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            for (QAction *action : popup->actions())
+                items << action->text();
+            popup->close();
+        }
+    });
+    closer.start();
+    QTest::mouseClick(runner, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    QCOMPARE(items, (QStringList{ "关于", "退出" }));
+    QCOMPARE(UiState::selectedText, QString("Reading"));
+    QVERIFY(runner->isVisible());
+
+    // A left click does nothing.
+    items.clear();
+    QTest::mouseClick(runner, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::qWait(60);
+    QVERIFY(items.isEmpty());
 }
 
 void tst_runner::missingQuestionShowsEmptyAndWritesNothing()
