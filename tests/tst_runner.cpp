@@ -1182,6 +1182,8 @@ void tst_runner::endReturnsToOrigin()
     bool listShown = false;
     runInEventLoop([&] {
         runner = openRunner(paper, "1", 20, origin);
+        // The seconds stored are the ones on the clock; keep them still.
+        part<QTimer>(runner, "sectionClockTimer")->stop();
         DialogDriver driver;
         driver.clickButton("YES");
         QMetaObject::invokeMethod(button(runner, "endButton"), "click");
