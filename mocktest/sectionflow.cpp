@@ -1,6 +1,6 @@
 #include "mocktest/sectionflow.h"
 
-#include <QUrl>
+#include "platform/formencoding.h"
 
 namespace SectionFlow {
 
@@ -108,23 +108,14 @@ QString getAnswersPath()
 
 QByteArray getAnswersBody(const GetAnswersRequest &request)
 {
-    const QPair<const char *, QString> fields[] = {
-        { "method", QStringLiteral("getanswers") },
-        { "moudle", request.moudle },
-        { "content", request.content },
-        { "partNumber", request.partNumber },
-        { "softVersion", request.softVersion },
-        { "type", request.type },
-    };
-    QByteArray body;
-    for (const auto &field : fields) {
-        if (!body.isEmpty())
-            body += '&';
-        body += field.first;
-        body += '=';
-        body += QUrl::toPercentEncoding(field.second);
-    }
-    return body;
+    return FormEncoding::encode({
+        { QStringLiteral("method"), QStringLiteral("getanswers") },
+        { QStringLiteral("moudle"), request.moudle },
+        { QStringLiteral("content"), request.content },
+        { QStringLiteral("partNumber"), request.partNumber },
+        { QStringLiteral("softVersion"), request.softVersion },
+        { QStringLiteral("type"), request.type },
+    });
 }
 
 QString rewriteImagePaths(const QString &html, const QString &appDir)

@@ -10,8 +10,8 @@
 #include "app/recorddatabase.h"
 #include "app/screenhandover.h"
 #include "app/settingmenu.h"
-#include "calculator/calculator.h"
 #include "app/uistate.h"
+#include "calculator/calculator.h"
 #include "mocktest/examdialog.h"
 #include "mocktest/examframe.h"
 #include "mocktest/irlayouts.h"
@@ -19,7 +19,6 @@
 #include "mocktest/sectionflow.h"
 #include "mocktest/test_jieshao.h"
 #include "mocktest/test_xiezuo.h"
-#include "platform/formencoding.h"
 #include "platform/servicesettings.h"
 #include "results/test_pingfen.h"
 
@@ -27,7 +26,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCursor>
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
