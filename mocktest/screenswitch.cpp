@@ -1,6 +1,7 @@
 #include "mocktest/screenswitch.h"
 
 #include "app/examsession.h"
+#include "app/mainwindow.h"
 #include "app/settingmenu.h"
 #include "app/uistate.h"
 #include "books/test_ctb.h"
@@ -37,5 +38,5 @@ void popUpSettingMenu()
 
 void openHomeScreen(QWidget *current)
 {
-    Q_UNUSED(current)
+    closeAndOpen<MainWindow>(current);
 }

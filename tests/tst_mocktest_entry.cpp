@@ -1,4 +1,5 @@
 #include "app/appconfig.h"
+#include "app/mainwindow.h"
 #include "app/examsession.h"
 #include "app/paperstore.h"
 #include "app/questionstore.h"
@@ -415,6 +416,7 @@ private slots:
     void toolBarWindowsOpenOnce();
     void toolBarBooks_data();
     void toolBarBooks();
+    void backToHomeScreen();
     void startAction();
     void continueAction_data();
     void continueAction();
@@ -498,6 +500,10 @@ void tst_mocktest_entry::init()
     QFile::remove(AppConfig::recordDbPath);
     QVERIFY(QFile::copy(fixtureTemplatePath, AppConfig::recordDbPath));
     QFile::setPermissions(AppConfig::recordDbPath, QFile::ReadOwner | QFile::WriteOwner);
+    // The home screen sets these from the real screen.
+    UiState::screenWidth = 1366;
+    UiState::screenHeight = 728;
+    UiState::fullScreen = false;
     ExamSession::listOrigin.clear();
     ExamSession::testId = 0;
     ExamSession::position = 1;
@@ -623,6 +629,16 @@ void tst_mocktest_entry::toolBarBooks()
     QCOMPARE(openScreens().size(), 1);
     QCOMPARE(openScreen<test_ctb>() != nullptr, origin == QLatin1String("test_Ctb"));
     QCOMPARE(openScreen<test_scb>() != nullptr, origin == QLatin1String("test_Scb"));
+}
+
+void tst_mocktest_entry::backToHomeScreen()
+{
+    auto *list = new test_list(nullptr);
+    list->show();
+    namedButton(list, "backButton")->click();
+    QVERIFY(!openScreen<test_list>());
+    QVERIFY(openScreen<MainWindow>());
+    QCOMPARE(openScreens().size(), 1);
 }
 
 void tst_mocktest_entry::startAction()
