@@ -107,6 +107,15 @@ std::optional<QuestionRecord> loadQuestion(QuestionTable table, int testId, int 
                    {testId, qNumber});
 }
 
+std::optional<QuestionRecord> loadQuestionOfType(QuestionTable table, int testId,
+                                                 const QString &questionType)
+{
+    return loadOne(QStringLiteral("select * from %1 where TestId = ? and QuestionType = ? "
+                                  "order by rowid limit 1")
+                       .arg(questionTableName(table)),
+                   {testId, questionType});
+}
+
 std::optional<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int answerId)
 {
     return loadOne(QStringLiteral("select * from %1 where AnswerId = ? order by rowid limit 1")

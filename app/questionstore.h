@@ -26,6 +26,11 @@ namespace QuestionStore {
 // passage of its group when QuestionRefId is not 0.
 std::optional<QuestionRecord> loadQuestion(QuestionTable table, int testId, int qNumber);
 
+// The first row in stored order with this TestId and QuestionType (for
+// example the essay prompt, type "WR"), with its passage as above.
+std::optional<QuestionRecord> loadQuestionOfType(QuestionTable table, int testId,
+                                                 const QString &questionType);
+
 // The row with this AnswerId, with its passage as above.
 std::optional<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int answerId);
 

@@ -36,10 +36,10 @@ ExamFrame::ExamFrame(QDialog *screen)
     m_panelLayout = new QVBoxLayout(m_panel);
     m_panelLayout->setSpacing(0);
     m_panelLayout->addSpacing(10);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(m_titleLabel);
-    titleRow->addStretch();
-    m_panelLayout->addLayout(titleRow);
+    m_titleRow = new QHBoxLayout;
+    m_titleRow->addWidget(m_titleLabel);
+    m_titleRow->addStretch();
+    m_panelLayout->addLayout(m_titleRow);
 }
 
 QPushButton *ExamFrame::iconButton(const QString &icon, const QSize &iconSize) const

@@ -29,6 +29,8 @@ public:
     // after 10 px; the screen adds the rest.
     QVBoxLayout *panelLayout() const { return m_panelLayout; }
     QLabel *titleLabel() const { return m_titleLabel; }
+    // The title row: title label, then a stretch; screens may add to its end.
+    QHBoxLayout *titleRow() const { return m_titleRow; }
 
     // A flat, focus-less icon-only button in the bottom bar look.
     QPushButton *iconButton(const QString &icon, const QSize &iconSize) const;
@@ -44,6 +46,7 @@ private:
     QWidget *m_panel = nullptr;
     QVBoxLayout *m_panelLayout = nullptr;
     QLabel *m_titleLabel = nullptr;
+    QHBoxLayout *m_titleRow = nullptr;
 };
 
 #endif // EXAMFRAME_H

@@ -1,21 +1,631 @@
 #include "mocktest/test_xiezuo.h"
 
+#include "app/appconfig.h"
 #include "app/examsession.h"
+#include "app/frmmessagebox.h"
+#include "app/questionstore.h"
 #include "app/recorddatabase.h"
+#include "app/screenhandover.h"
+#include "app/settingmenu.h"
 #include "app/uistate.h"
+#include "books/test_ctb.h"
+#include "books/test_scb.h"
+#include "mocktest/essayflow.h"
+#include "mocktest/examdialog.h"
+#include "mocktest/examframe.h"
+#include "mocktest/sectionflow.h"
+#include "mocktest/test.h"
+#include "mocktest/test_list.h"
+#include "platform/servicesettings.h"
+#include "results/test_jiexi.h"
+#include "results/test_pingfen.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const int essayClockSeconds = 1799;
+// A report that gets no answer is given up after this long.
+const int uploadTimeoutMs = 30000;
+
+QWidget *openScreenFor(EssayFlow::Target target)
+{
+    switch (target) {
+    case EssayFlow::Target::Runner:
+        return new test(nullptr);
+    case EssayFlow::Target::AnalysisViewer:
+        return new test_jiexi(nullptr);
+    case EssayFlow::Target::PaperList:
+        return new test_list(nullptr);
+    case EssayFlow::Target::ScoreReport:
+        return new test_pingfen(nullptr);
+    case EssayFlow::Target::WrongAnswerBook:
+        return new test_ctb(nullptr);
+    case EssayFlow::Target::CollectionBook:
+        return new test_scb(nullptr);
+    case EssayFlow::Target::None:
+        break;
+    }
+    return nullptr;
+}
+
+QPushButton *pictureButton(QWidget *parent, const QString &objectName, const QString &icon,
+                           const QSize &size)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton{background-color: transparent;}"));
+    button->setIcon(QIcon(icon));
+    button->setIconSize(size);
+    button->setFixedSize(size);
+    return button;
+}
+
+} // namespace
 
 test_xiezuo::test_xiezuo(QWidget *parent)
     : QDialog(parent)
+    , uploadRequest(QUrl())
 {
     connectRecordDatabase();
-    setWindowTitle(UiState::windowTitle);
-    setAttribute(Qt::WA_DeleteOnClose);
+    viewingMode = EssayFlow::isViewingMode(ExamSession::currentScreen, ExamSession::listOrigin,
+                                           ExamSession::browseMode);
+    buildScreen();
+}
+
+QString test_xiezuo::essayText() const
+{
+    return essayEditor->toPlainText();
+}
+
+// ------------------------------------------------------------------ building
+
+void test_xiezuo::buildScreen()
+{
+    ExamFrame frame(this);
+    backgroundWidget = frame.background();
+    contentPanel = frame.panel();
+    headerLabel = frame.titleLabel();
+    headerLabel->setObjectName(QStringLiteral("headerLabel"));
+
+    // Only the viewing mode has a way back.
+    auto *listReturnButton = new QPushButton(this);
+    listReturnButton->setObjectName(QStringLiteral("listReturnButton"));
+    listReturnButton->setGeometry(0, 0, 146, 60);
+    listReturnButton->setFlat(true);
+    listReturnButton->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
+    listReturnButton->setIconSize(QSize(146, 60));
+    listReturnButton->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    listReturnButton->setFocusPolicy(Qt::NoFocus);
+    listReturnButton->setCursor(Qt::PointingHandCursor);
+    listReturnButton->setVisible(viewingMode);
+
+    // Bottom bar.
+    QPushButton *nextButton = frame.nextButton();
+    nextButton->setObjectName(QStringLiteral("nextButton"));
+    helpButton = frame.helpButton();
+    helpButton->setObjectName(QStringLiteral("helpButton"));
+    endButton = frame.endButton();
+    endButton->setObjectName(QStringLiteral("endButton"));
+    pauseButton = frame.iconButton(QStringLiteral(":/image/pause.png"), QSize(69, 27));
+    pauseButton->setObjectName(QStringLiteral("pauseButton"));
+    resumeButton = frame.iconButton(QStringLiteral(":/image/resume.png"), QSize(84, 27));
+    resumeButton->setObjectName(QStringLiteral("resumeButton"));
+    resumeButton->hide();
+    endButton->setVisible(!viewingMode);
+    pauseButton->setVisible(!viewingMode);
+
+    // Header: location and clock.
+    const QString headerStyle = QStringLiteral(
+        "QPushButton{background-color: transparent; text-align : center;color: rgb(255, 255, 255);}");
+    locationButton = new QPushButton(QStringLiteral("Location 1 of 1"), contentPanel);
+    locationButton->setObjectName(QStringLiteral("locationButton"));
+    locationButton->setIcon(QIcon(QStringLiteral(":/image/num.png")));
+    locationButton->setIconSize(QSize(29, 21));
+    clockButton = new QPushButton(SectionFlow::clockText(ExamSession::clockSeconds), contentPanel);
+    clockButton->setObjectName(QStringLiteral("clockButton"));
+    clockButton->setIcon(QIcon(QStringLiteral(":/image/time.png")));
+    clockButton->setIconSize(QSize(23, 21));
+    for (QPushButton *button : {locationButton, clockButton}) {
+        button->setFlat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(UiState::uiFont);
+        button->setStyleSheet(headerStyle);
+    }
+    clockButton->setVisible(!viewingMode);
+
+    sectionClockTimer = new QTimer(this);
+    sectionClockTimer->setObjectName(QStringLiteral("sectionClockTimer"));
+    connect(sectionClockTimer, &QTimer::timeout, this, &test_xiezuo::timerDone);
+    if (!viewingMode)
+        sectionClockTimer->start(1000);
+
+    // The paper's name is data: shown as text inside the white markup.
+    headerLabel->setText(tr("<font color = white>%1</font>").arg(ExamSession::testName.toHtmlEscaped()));
+    headerLabel->setStyleSheet(QStringLiteral("color:white"));
+    headerLabel->setFont(UiState::uiFont);
+
+    promptBrowser = new QTextBrowser(contentPanel);
+    promptBrowser->setObjectName(QStringLiteral("promptBrowser"));
+    promptBrowser->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
+    promptBrowser->setTextInteractionFlags(Qt::NoTextInteraction);
+    promptBrowser->setOpenLinks(false);
+    promptBrowser->setFocusPolicy(Qt::NoFocus);
+
+    essayEditor = new QTextEdit(contentPanel);
+    essayEditor->setObjectName(QStringLiteral("essayEditor"));
+    essayEditor->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
+    // The essay is plain text: pasted formatting is dropped.
+    essayEditor->setAcceptRichText(false);
+    essayEditor->setFont(UiState::readingFont);
+    // Nothing written while viewing would be kept, so nothing can be written.
+    essayEditor->setReadOnly(viewingMode);
+
+    loadPromptAndEssay();
+    essayEditor->setFocus();
+
+    auto *clipboardBar = new QWidget(contentPanel);
+    clipboardBar->setObjectName(QStringLiteral("clipboardBar"));
+    clipboardBar->setAttribute(Qt::WA_StyledBackground);
+    clipboardBar->setStyleSheet(QStringLiteral("background-color: rgb(126, 175, 225);"));
+    QPushButton *copyButton = pictureButton(clipboardBar, QStringLiteral("copyButton"),
+                                            QStringLiteral(":/image/copy.png"), QSize(111, 43));
+    QPushButton *cutButton = pictureButton(clipboardBar, QStringLiteral("cutButton"),
+                                           QStringLiteral(":/image/cut.png"), QSize(90, 43));
+    QPushButton *pasteButton = pictureButton(clipboardBar, QStringLiteral("pasteButton"),
+                                             QStringLiteral(":/image/paste.png"), QSize(115, 43));
+    cutButton->setEnabled(!viewingMode);
+    pasteButton->setEnabled(!viewingMode);
+    wordCountLabel = new QLabel(EssayFlow::wordCountText(0), clipboardBar);
+    wordCountLabel->setObjectName(QStringLiteral("wordCountLabel"));
+    wordCountLabel->setFont(UiState::uiFont);
+    auto *barLayout = new QHBoxLayout(clipboardBar);
+    barLayout->setContentsMargins(0, 0, 10, 0);
+    barLayout->setSpacing(0);
+    barLayout->addWidget(copyButton);
+    barLayout->addWidget(cutButton);
+    barLayout->addWidget(pasteButton);
+    barLayout->addStretch();
+    barLayout->addWidget(wordCountLabel);
+
+    // Layout of the panel: header row (title from the frame, then the
+    // clock above the location), prompt, clipboard bar, editor, bottom bar.
+    auto *clockColumn = new QVBoxLayout;
+    clockColumn->addWidget(clockButton);
+    clockColumn->addWidget(locationButton);
+    frame.titleRow()->addLayout(clockColumn);
+
+    QVBoxLayout *layout = frame.panelLayout();
+    layout->addSpacing(20);
+    layout->addWidget(promptBrowser);
+    layout->addSpacing(20);
+    layout->addWidget(clipboardBar);
+    layout->addWidget(essayEditor);
+    layout->addSpacing(20);
+    auto *bottomBar = new QHBoxLayout;
+    bottomBar->addWidget(helpButton);
+    bottomBar->addWidget(endButton);
+    bottomBar->addWidget(pauseButton);
+    bottomBar->addWidget(resumeButton);
+    bottomBar->addStretch();
+    bottomBar->addWidget(nextButton);
+    layout->addLayout(bottomBar);
+    layout->addSpacing(10);
+
+    connect(nextButton, &QPushButton::clicked, this, &test_xiezuo::next_clicked);
+    connect(listReturnButton, &QPushButton::clicked, this, &test_xiezuo::fanhui_clicked);
+    connect(helpButton, &QPushButton::clicked, this, &test_xiezuo::help_clicked);
+    connect(endButton, &QPushButton::clicked, this, &test_xiezuo::end_clicked);
+    connect(pauseButton, &QPushButton::clicked, this, &test_xiezuo::pause_clicked);
+    connect(resumeButton, &QPushButton::clicked, this, &test_xiezuo::resume_clicked);
+    connect(locationButton, &QPushButton::clicked, this, &test_xiezuo::num_clock_clicked);
+    connect(clockButton, &QPushButton::clicked, this, &test_xiezuo::button_clicked);
+    connect(copyButton, &QPushButton::clicked, this, &test_xiezuo::COPY_clicked);
+    connect(cutButton, &QPushButton::clicked, this, &test_xiezuo::CUT_clicked);
+    connect(pasteButton, &QPushButton::clicked, this, &test_xiezuo::PASTE_clicked);
+    // Last, once the stored essay is in the editor; the count shows the
+    // stored essay's words from the start.
+    connect(essayEditor, &QTextEdit::textChanged, this, &test_xiezuo::xiezuo_daan_textchanged);
+    xiezuo_daan_textchanged();
+}
+
+void test_xiezuo::loadPromptAndEssay()
+{
+    // A paper without an essay row shows an empty prompt and essay, never
+    // what an earlier lookup left behind.
+    const std::optional<QuestionRecord> prompt =
+        QuestionStore::loadQuestionOfType(QuestionTable::Mock, ExamSession::testId, QStringLiteral("WR"));
+    promptBrowser->setHtml(prompt ? prompt->question : QString());
+
+    const std::optional<QuestionRecord> essay =
+        QuestionStore::loadQuestion(QuestionTable::Mock, ExamSession::testId, 1);
+    // Shown as the characters stored, even when they look like markup.
+    essayEditor->setPlainText(essay ? essay->personalAnswer : QString());
+}
+
+// ------------------------------------------------------------- word count
+
+void test_xiezuo::xiezuo_daan_textchanged()
+{
+    wordCountLabel->setText(EssayFlow::wordCountText(EssayFlow::wordCount(essayText())));
+}
+
+// -------------------------------------------------------------- clipboard
+
+void test_xiezuo::COPY_clicked()
+{
+    const QString selected = essayEditor->textCursor().selectedText();
+    if (selected.isEmpty())
+        return;
+    // The selection marks line ends with U+2029; the clipboard gets "\n".
+    QGuiApplication::clipboard()->setText(selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+}
+
+void test_xiezuo::CUT_clicked()
+{
+    if (essayEditor->isReadOnly())
+        return;
+    QTextCursor cursor = essayEditor->textCursor();
+    QString selected = cursor.selectedText();
+    if (selected.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    cursor.removeSelectedText();
+    essayEditor->setTextCursor(cursor);
+}
+
+void test_xiezuo::PASTE_clicked()
+{
+    if (essayEditor->isReadOnly())
+        return;
+    essayEditor->insertPlainText(QGuiApplication::clipboard()->text());
+}
+
+// ----------------------------------------------------- viewing mode exits
+
+void test_xiezuo::leaveViewingMode(bool fromNext)
+{
+    const EssayFlow::Target target =
+        EssayFlow::viewingTarget(fromNext, ExamSession::position, ExamSession::currentScreen,
+                                 ExamSession::listOrigin, ExamSession::browseMode);
+    if (target == EssayFlow::Target::None)
+        return;
+    if (target == EssayFlow::Target::AnalysisViewer) {
+        // The analysis goes on with the first question after the essay.
+        ExamSession::position = 2;
+        ExamSession::questionNumber = ExamSession::activeOrder[2];
+    }
+    handOverScreen(this, LeaveMode::Close, [target] { return openScreenFor(target); });
+}
+
+void test_xiezuo::fanhui_clicked()
+{
+    leaveViewingMode(false);
+}
+
+// ------------------------------------------------------ Next and hand-over
+
+ExamDialog *test_xiezuo::buildNextDialog(const QString &message)
+{
+    auto *dialog = new ExamDialog;
+    dialog->setTitleAndMessage(QStringLiteral("Answer Confirmation"), message);
+    dialog->addButton(QStringLiteral("YES"))->setObjectName(QStringLiteral("YES"));
+    dialog->addButton(QStringLiteral("NO"))->setObjectName(QStringLiteral("NO"));
+    return dialog;
+}
+
+void test_xiezuo::next_clicked()
+{
+    if (viewingMode) {
+        leaveViewingMode(true);
+        return;
+    }
+    // Blanks only are an answer here; only a truly empty essay asks whether
+    // to go on unanswered.
+    if (essayText().isEmpty()) {
+        ExamDialog *dialog = buildNextDialog(
+            QStringLiteral("Are you sure you want continue with the writing session unanswered?"));
+        dialog->setObjectName(QStringLiteral("unansweredDialog"));
+        unansweredDialog = dialog;
+        connect(dialog->findChild<QPushButton *>(QStringLiteral("YES")), &QPushButton::clicked, this,
+                &test_xiezuo::next_btn_yes_clicked);
+        connect(dialog->findChild<QPushButton *>(QStringLiteral("NO")), &QPushButton::clicked, this,
+                &test_xiezuo::next_btn_no_clicked);
+        dialog->exec();
+    } else {
+        ExamDialog *dialog = buildNextDialog(
+            QStringLiteral("Click YES to confirm your answer and continue to the next question"));
+        dialog->setObjectName(QStringLiteral("confirmDialog"));
+        confirmDialog = dialog;
+        connect(dialog->findChild<QPushButton *>(QStringLiteral("YES")), &QPushButton::clicked, this,
+                &test_xiezuo::next1_btn_yes_clicked);
+        connect(dialog->findChild<QPushButton *>(QStringLiteral("NO")), &QPushButton::clicked, this,
+                &test_xiezuo::next1_btn_no_clicked);
+        dialog->exec();
+    }
+}
+
+void test_xiezuo::next_btn_no_clicked()
+{
+    if (unansweredDialog)
+        unansweredDialog->close();
+}
+
+void test_xiezuo::next1_btn_no_clicked()
+{
+    if (confirmDialog)
+        confirmDialog->close();
+}
+
+void test_xiezuo::next_btn_yes_clicked()
+{
+    storeEssay(essayText());
+    if (unansweredDialog)
+        unansweredDialog->close();
+    submitAndHandOver(false);
+}
+
+void test_xiezuo::next1_btn_yes_clicked()
+{
+    const QString essay = essayText();
+    storeEssay(essay);
+    if (confirmDialog)
+        confirmDialog->close();
+    sectionClockTimer->stop();
+    uploadEssay(essay);
+    submitAndHandOver(true);
+}
+
+void test_xiezuo::submitAndHandOver(bool uploaded)
+{
+    sectionClockTimer->stop();
+    const EssayFlow::Target target = EssayFlow::submitTarget(ExamSession::position);
+    if (target == EssayFlow::Target::Runner) {
+        // The essay opened the order: Integrated Reasoning follows at once,
+        // with a fresh clock and without an instruction page.
+        ExamSession::clockSeconds = essayClockSeconds;
+        ExamSession::position = 2;
+        ExamSession::questionNumber = ExamSession::activeOrder[2];
+    }
+    // A screen with a report under way stays alive, hidden, until it is done.
+    handOverScreen(this, uploaded ? LeaveMode::Hide : LeaveMode::Close,
+                   [target] { return openScreenFor(target); });
+}
+
+void test_xiezuo::storeEssay(const QString &essay)
+{
+    // The essay's own row (question 1 of the paper); no row, no write.
+    const std::optional<QuestionRecord> row =
+        QuestionStore::loadQuestion(QuestionTable::Mock, ExamSession::testId, 1);
+    if (!row)
+        return;
+    if (!QuestionStore::updateQuestion(QuestionTable::Mock, row->answerId,
+                                       {{QStringLiteral("Answered"), QStringLiteral("已做")},
+                                        {QStringLiteral("PersonalAnswer"), essay}}))
+        qDebug() << "sql_query2.lastError";
+}
+
+void test_xiezuo::uploadEssay(const QString &essay)
+{
+    const QUrl url = ServiceSettings::makerServiceUrl(SectionFlow::getAnswersPath());
+    if (!url.isValid()) {
+        qDebug() << "getanswers: no service address set, nothing sent";
+        return;
+    }
+    uploadRequest.setUrl(url);
+    uploadRequest.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    uploadRequest.setTransferTimeout(uploadTimeoutMs);
+    auto *manager = new QNetworkAccessManager(this);
+    uploadManager = manager;
+    connect(manager, &QNetworkAccessManager::finished, this, &test_xiezuo::replyFinished);
+    // The manager goes with its report, also when the screen is gone by then.
+    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
+    manager->post(uploadRequest,
+                  SectionFlow::getAnswersBody(EssayFlow::essayUpload(
+                      essay, ExamSession::testId, AppConfig::appName, AppConfig::softVersion)));
+}
+
+void test_xiezuo::replyFinished(QNetworkReply *reply)
+{
+    // One-way report: the answer is not read.
+    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    reply->deleteLater();
+}
+
+// -------------------------------------------------------------------- End
+
+void test_xiezuo::end_clicked()
+{
+    ExamDialog *dialog = ExamDialog::createEndDialog();
+    endDialog = dialog;
+    connect(dialog->yesButton(), &QPushButton::clicked, this, &test_xiezuo::btn_yes_clicked);
+    connect(dialog->noButton(), &QPushButton::clicked, this, &test_xiezuo::btn_no_clicked);
+    dialog->exec();
+}
+
+void test_xiezuo::btn_no_clicked()
+{
+    if (endDialog)
+        endDialog->close();
+}
+
+void test_xiezuo::btn_yes_clicked()
+{
+    ExamSession::introPage = 1;
+    if (endDialog)
+        endDialog->close();
+    sectionClockTimer->stop();
+    // End reports a written essay but does not store it.
+    const QString essay = essayText();
+    if (EssayFlow::uploadOnEnd(essay))
+        uploadEssay(essay);
+
+    const EssayFlow::Target target = EssayFlow::endTarget(ExamSession::listOrigin);
+    if (target != EssayFlow::Target::None) {
+        handOverScreen(this, target == EssayFlow::Target::PaperList ? LeaveMode::Hide : LeaveMode::Close,
+                       [target] { return openScreenFor(target); });
+    }
+    ExamSession::testId = 0;
+    ExamSession::testName.clear();
+    ExamSession::location.clear();
+    ExamSession::locationTotal.clear();
+    ExamSession::questionNumber = 0;
+}
+
+// ------------------------------------------------------------------- help
+
+void test_xiezuo::help_clicked()
+{
+    ExamDialog *dialog = ExamDialog::createHelpDialog();
+    helpDialog = dialog;
+    connect(dialog->closeButton(), &QPushButton::clicked, this, &test_xiezuo::help_btn_no_clicked);
+    dialog->exec();
+}
+
+void test_xiezuo::help_btn_no_clicked()
+{
+    if (helpDialog)
+        helpDialog->close();
+}
+
+// ------------------------------------------------------------------ clock
+
+void test_xiezuo::timerDone()
+{
+    const int seconds = ExamSession::clockSeconds;
+    if (seconds == 0) {
+        clockButton->setText(SectionFlow::timedOutText());
+        if (timeOutBoxOpen)
+            return;
+        timeOutBoxOpen = true;
+        const QPointer<test_xiezuo> self(this);
+        auto *box = new frmMessageBox(nullptr);
+        box->setObjectName(QStringLiteral("timeOutBox"));
+        box->setStyleSheet(UiState::styleSheet);
+        box->setTextAndKind(QStringLiteral("Time is out."), 0);
+        box->exec();
+        if (!self)
+            return;
+        timeOutBoxOpen = false;
+    }
+    if (ExamSession::clockSeconds >= 0) {
+        if (!clockButton->text().isEmpty())
+            clockButton->setText(SectionFlow::clockText(seconds));
+        --ExamSession::clockSeconds;
+    } else {
+        clockButton->setText(SectionFlow::timedOutText());
+        sectionClockTimer->stop();
+    }
+}
+
+void test_xiezuo::button_clicked()
+{
+    if (!clockButton->text().isEmpty()) {
+        clockButton->setText(QString());
+        return;
+    }
+    if (ExamSession::clockSeconds >= 0) {
+        clockButton->setText(SectionFlow::clockText(ExamSession::clockSeconds));
+        --ExamSession::clockSeconds;
+    } else {
+        clockButton->setText(SectionFlow::timedOutText());
+    }
+}
+
+void test_xiezuo::num_clock_clicked()
+{
+    if (!locationButton->text().isEmpty())
+        locationButton->setText(QString());
+    else
+        locationButton->setText(QStringLiteral("Location 1 of 1"));
+}
+
+void test_xiezuo::pause_clicked()
+{
+    sectionClockTimer->stop();
+    pauseButton->hide();
+    resumeButton->show();
+
+    auto *dialog = new ExamDialog;
+    dialog->setObjectName(QStringLiteral("pauseDialog"));
+    pauseDialog = dialog;
+    auto *title = new QLabel(QStringLiteral("Pause"), dialog);
+    title->setStyleSheet(QStringLiteral("color:white"));
+    title->setFont(UiState::largeFont);
+    dialog->topRow()->addWidget(title);
+    dialog->topRow()->addStretch();
+    auto *icon = new QLabel(dialog);
+    icon->setStyleSheet(QStringLiteral("border-image: url(:/image/info.png)"));
+    icon->setFixedSize(68, 68);
+    auto *text = new QLabel(
+        QStringLiteral("You have pause your practice exam. Click the Resume button below to continue."), dialog);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color:white"));
+    dialog->middleRow()->addWidget(icon);
+    dialog->middleRow()->addWidget(text);
+    QPushButton *resume = dialog->addButton(QStringLiteral("Resume"));
+    connect(resume, &QPushButton::clicked, this, &test_xiezuo::resume_clicked);
+    dialog->exec();
+}
+
+void test_xiezuo::resume_clicked()
+{
+    sectionClockTimer->start(1000);
+    pauseButton->show();
+    resumeButton->hide();
+    if (pauseDialog)
+        pauseDialog->close();
+}
+
+// --------------------------------------------------------- window events
+
+void test_xiezuo::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::RightButton)
+        return;
+    SettingMenu menu(nullptr);
+    menu.setStyleSheet(UiState::styleSheet);
+    menu.exec(QCursor::pos());
+}
+
+void test_xiezuo::hideEvent(QHideEvent *event)
+{
+    // Hidden by a hand-over, the screen does nothing more; minimised (a
+    // spontaneous hide) it keeps counting.
+    if (!event->spontaneous())
+        sectionClockTimer->stop();
+    QDialog::hideEvent(event);
 }
 
 void test_xiezuo::closeEvent(QCloseEvent *event)
 {
-    closeRecordDatabase();
+    sectionClockTimer->stop();
+    // A report still under way outlives the screen: its manager is handed
+    // to the application and deletes itself once the report is done.
+    for (QNetworkAccessManager *manager : findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly)) {
+        disconnect(manager, &QNetworkAccessManager::finished, this, nullptr);
+        manager->setParent(QCoreApplication::instance());
+    }
     event->accept();
+    closeRecordDatabase();
 }

@@ -2,17 +2,100 @@
 #define TEST_XIEZUO_H
 
 #include <QDialog>
+#include <QNetworkRequest>
+#include <QPointer>
 
-// Stand-in until the real screen lands: a full window that takes the
-// record connection and releases it when it closes.
+class ExamDialog;
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPushButton;
+class QTextBrowser;
+class QTextEdit;
+class QTimer;
+class QWidget;
+
+// The essay of a mock test: the paper's prompt above a plain-text editor
+// with a live word count, copy, cut and paste, and the section clock. In a
+// running test Next stores the essay, reports a written one and hands over
+// (to the runner when the essay opens the order, else to the score report);
+// End reports a written essay and returns to the list the run came from.
+// Opened from the score report, the analysis viewer or a browse, it only
+// shows the stored essay and Next moves on without storing anything.
 class test_xiezuo : public QDialog
 {
     Q_OBJECT
 public:
     explicit test_xiezuo(QWidget *parent = nullptr);
 
+    bool isViewingMode() const { return viewingMode; }
+    // The essay as it is stored and sent: the editor's plain text.
+    QString essayText() const;
+
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private slots:
+    void next_clicked();
+    void fanhui_clicked();
+    void btn_no_clicked();
+    void btn_yes_clicked();
+    void help_btn_no_clicked();
+    void next_btn_no_clicked();
+    void next_btn_yes_clicked();
+    void next1_btn_no_clicked();
+    void next1_btn_yes_clicked();
+    void help_clicked();
+    void end_clicked();
+    void pause_clicked();
+    void num_clock_clicked();
+    void timerDone();
+    void button_clicked();
+    void resume_clicked();
+    void xiezuo_daan_textchanged();
+    void COPY_clicked();
+    void CUT_clicked();
+    void PASTE_clicked();
+    void replyFinished(QNetworkReply *reply);
+
+private:
+    void buildScreen();
+    void loadPromptAndEssay();
+    ExamDialog *buildNextDialog(const QString &message);
+    void storeEssay(const QString &essay);
+    void uploadEssay(const QString &essay);
+    void submitAndHandOver(bool upload);
+    void leaveViewingMode(bool fromNext);
+
+    bool viewingMode = false;
+    // Ticks that fall due while the time-out box waits are held back.
+    bool timeOutBoxOpen = false;
+
+    QWidget *backgroundWidget = nullptr;
+    QWidget *contentPanel = nullptr;
+    QLabel *headerLabel = nullptr;
+    QTextBrowser *promptBrowser = nullptr;
+    QTextEdit *essayEditor = nullptr;
+    QLabel *wordCountLabel = nullptr;
+    QPushButton *clockButton = nullptr;
+    QPushButton *locationButton = nullptr;
+    QTimer *sectionClockTimer = nullptr;
+    QPushButton *helpButton = nullptr;
+    QPushButton *endButton = nullptr;
+    QPushButton *pauseButton = nullptr;
+    QPushButton *resumeButton = nullptr;
+
+    // Dialogs delete themselves when they close.
+    QPointer<ExamDialog> endDialog;
+    QPointer<ExamDialog> helpDialog;
+    QPointer<ExamDialog> pauseDialog;
+    QPointer<ExamDialog> unansweredDialog;
+    QPointer<ExamDialog> confirmDialog;
+
+    QPointer<QNetworkAccessManager> uploadManager;
+    QNetworkRequest uploadRequest;
 };
 
 #endif // TEST_XIEZUO_H

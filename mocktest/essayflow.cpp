@@ -1,0 +1,79 @@
+#include "mocktest/essayflow.h"
+
+namespace EssayFlow {
+
+int wordCount(const QString &essay)
+{
+    const QString text = essay.simplified();
+    if (text.isEmpty())
+        return 0;
+    static const QString separators = QStringLiteral(" !:;'?,.");
+    int count = 1;
+    for (int i = 0; i < text.size() - 1; ++i) {
+        if (separators.contains(text.at(i)))
+            ++count;
+    }
+    return count;
+}
+
+QString wordCountText(int count)
+{
+    return QStringLiteral("Word Count: ") + QString::number(count);
+}
+
+bool isViewingMode(const QString &currentScreen, const QString &listOrigin, int browseMode)
+{
+    return currentScreen == QLatin1String("test_Jiexi")
+        || listOrigin == QLatin1String("test_Pingfen") || browseMode == 1;
+}
+
+Target viewingTarget(bool fromNext, int position, const QString &currentScreen,
+                     const QString &listOrigin, int browseMode)
+{
+    if (fromNext && position == 1)
+        return Target::AnalysisViewer;
+    const bool fromAnalysis = currentScreen == QLatin1String("test_Jiexi");
+    const bool fromReport = listOrigin == QLatin1String("test_Pingfen");
+    if (!fromAnalysis && !fromReport && browseMode == 1)
+        return Target::PaperList;
+    if (fromAnalysis && listOrigin == QLatin1String("test_List") && browseMode == 1)
+        return Target::PaperList;
+    if (fromReport)
+        return Target::ScoreReport;
+    return Target::None;
+}
+
+Target submitTarget(int position)
+{
+    return position == 1 ? Target::Runner : Target::ScoreReport;
+}
+
+Target endTarget(const QString &listOrigin)
+{
+    if (listOrigin == QLatin1String("test_List"))
+        return Target::PaperList;
+    if (listOrigin == QLatin1String("test_Ctb"))
+        return Target::WrongAnswerBook;
+    if (listOrigin == QLatin1String("test_Scb"))
+        return Target::CollectionBook;
+    return Target::None;
+}
+
+SectionFlow::GetAnswersRequest essayUpload(const QString &essay, int testId,
+                                           const QString &moudle, const QString &softVersion)
+{
+    SectionFlow::GetAnswersRequest request;
+    request.moudle = moudle;
+    request.content = essay;
+    request.partNumber = QStringLiteral("ZELK") + QString::number(testId);
+    request.softVersion = softVersion;
+    request.type = QStringLiteral("writing");
+    return request;
+}
+
+bool uploadOnEnd(const QString &essay)
+{
+    return !essay.trimmed().isEmpty();
+}
+
+} // namespace EssayFlow
