@@ -217,10 +217,11 @@ void test_xiezuo::buildScreen()
 
     QVBoxLayout *layout = frame.panelLayout();
     layout->addSpacing(20);
-    layout->addWidget(promptBrowser);
+    layout->addWidget(promptBrowser, 1);
     layout->addSpacing(20);
     layout->addWidget(clipboardBar);
-    layout->addWidget(essayEditor);
+    // The essay gets the larger share of the height.
+    layout->addWidget(essayEditor, 2);
     layout->addSpacing(20);
     auto *bottomBar = new QHBoxLayout;
     bottomBar->addWidget(helpButton);
@@ -274,7 +275,7 @@ void test_xiezuo::xiezuo_daan_textchanged()
 
 void test_xiezuo::COPY_clicked()
 {
-    const QString selected = essayEditor->textCursor().selectedText();
+    QString selected = essayEditor->textCursor().selectedText();
     if (selected.isEmpty())
         return;
     // The selection marks line ends with U+2029; the clipboard gets "\n".

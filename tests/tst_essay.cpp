@@ -1,0 +1,1015 @@
+#include "support/dialogdriver.h"
+#include "support/fixturebuilder.h"
+#include "support/localhttpserver.h"
+#include "support/testenvironment.h"
+
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/recorddatabase.h"
+#include "app/uistate.h"
+#include "books/test_ctb.h"
+#include "books/test_scb.h"
+#include "mocktest/essayflow.h"
+#include "mocktest/examdialog.h"
+#include "mocktest/sectionflow.h"
+#include "mocktest/test.h"
+#include "mocktest/test_list.h"
+#include "mocktest/test_xiezuo.h"
+#include "platform/servicesettings.h"
+#include "results/test_jiexi.h"
+#include "results/test_pingfen.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString answeredMark = QStringLiteral("已做");
+
+// Every visible window except the small exam dialogs.
+QList<QWidget *> openScreens()
+{
+    QList<QWidget *> screens;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && !qobject_cast<ExamDialog *>(widget))
+            screens << widget;
+    }
+    return screens;
+}
+
+QString screenClass(QWidget *widget)
+{
+    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QString();
+}
+
+QStringList openScreenClasses()
+{
+    QStringList names;
+    for (QWidget *widget : openScreens())
+        names << screenClass(widget);
+    names.sort();
+    return names;
+}
+
+void closeEveryScreen()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        widget->close();
+        if (!widget->testAttribute(Qt::WA_DeleteOnClose))
+            widget->deleteLater();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    if (QSqlDatabase::contains(QLatin1String(recordConnectionName)))
+        closeRecordDatabase();
+}
+
+QPushButton *button(QWidget *screen, const char *name)
+{
+    return screen->findChild<QPushButton *>(QLatin1String(name));
+}
+
+QTextEdit *editor(QWidget *screen)
+{
+    return screen->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+}
+
+QString wordCountShown(QWidget *screen)
+{
+    return screen->findChild<QLabel *>(QStringLiteral("wordCountLabel"))->text();
+}
+
+QTimer *clockTimer(QWidget *screen)
+{
+    return screen->findChild<QTimer *>(QStringLiteral("sectionClockTimer"));
+}
+
+// Runs `action` from inside the program's own event loop, as a click would
+// come, and lets every deferred close, delete and quit be processed before
+// the loop is ended with a code of our own: 42 means the program kept
+// running through the hand-over.
+int runInEventLoop(const std::function<void()> &action)
+{
+    QTimer::singleShot(0, [action]() {
+        action();
+        QTimer::singleShot(100, []() { QCoreApplication::exit(42); });
+    });
+    return QCoreApplication::exec();
+}
+
+struct EssayRow
+{
+    bool found = false;
+    QString personalAnswer;
+    QString answered;
+};
+
+} // namespace
+
+class tst_essay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void wordCount_data();
+    void wordCount();
+    void viewingMode_data();
+    void viewingMode();
+    void viewingTarget_data();
+    void viewingTarget();
+    void endTarget_data();
+    void endTarget();
+    void uploadBody();
+
+    void opensWithPromptAndStoredEssay();
+    void paperWithoutEssayRow();
+    void submitHandsOver_data();
+    void submitHandsOver();
+    void declinedConfirmationChangesNothing_data();
+    void declinedConfirmationChangesNothing();
+    void essayRoundTrip_data();
+    void essayRoundTrip();
+
+    void viewingScreen_data();
+    void viewingScreen();
+
+    void endAction_data();
+    void endAction();
+    void endDeclined();
+
+    void clockReachesZero();
+    void clockRunsOutByItself();
+    void clockTexts_data();
+    void clockTexts();
+    void pauseAndResume();
+    void hiddenScreenStopsClock();
+
+    void clipboardButtons();
+    void screenshot();
+
+private:
+    test_xiezuo *openEssay(const QString &kind, int position, const QString &listOrigin,
+                           const QString &currentScreen = QString(), int browseMode = 0,
+                           int testId = 1);
+    EssayRow essayRow(int testId);
+    int getAnswersCount() const;
+
+    std::unique_ptr<TestEnvironment> environment;
+    std::unique_ptr<LocalHttpServer> server;
+    FixtureBuilder::Paper paperOne;
+    FixtureBuilder::Paper paperTwo;
+};
+
+void tst_essay::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    environment = std::make_unique<TestEnvironment>();
+    QVERIFY(environment->isValid());
+    AppConfig::recordDbPath = environment->recordDatabasePath();
+    AppConfig::dbPassPhrase = environment->passPhrase();
+    UiState::screenWidth = 1366;
+    UiState::screenHeight = 728;
+
+    server = std::make_unique<LocalHttpServer>();
+    QVERIFY(server->isListening());
+    server->setReply(SectionFlow::getAnswersPath(), 200, "ok");
+    QVERIFY(ServiceSettings::setMakerServiceBase(server->baseUrl().toString()));
+}
+
+void tst_essay::init()
+{
+    QFile::remove(AppConfig::recordDbPath);
+    FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    // Paper 1 has an essay stored; paper 2 has no essay row at all.
+    FixtureBuilder::PaperOptions one;
+    one.questions.insert(1, {{QStringLiteral("PersonalAnswer"), QStringLiteral("An earlier essay, kept.")}});
+    paperOne = bank.addPaper(QStringLiteral("Paper <one> & co"), one);
+    paperTwo = bank.addPaper(QStringLiteral("Paper two"));
+    QVERIFY(bank.exec(QStringLiteral("delete from TestContext where TestId = ? and Q_number = 1"),
+                      {paperTwo.testId}));
+    QVERIFY(bank.ok());
+    bank.close();
+
+    server->clearRequests();
+    QApplication::clipboard()->clear();
+    ExamSession::testId = paperOne.testId;
+    ExamSession::testName.clear();
+    ExamSession::introPage = 0;
+    ExamSession::location = QStringLiteral("3");
+    ExamSession::locationTotal = QStringLiteral("12");
+}
+
+void tst_essay::cleanup()
+{
+    closeEveryScreen();
+}
+
+test_xiezuo *tst_essay::openEssay(const QString &kind, int position, const QString &listOrigin,
+                                  const QString &currentScreen, int browseMode, int testId)
+{
+    ExamSession::testId = testId;
+    ExamSession::testName = testId == paperOne.testId ? QStringLiteral("Paper <one> & co")
+                                                      : QStringLiteral("Paper two");
+    ExamSession::testKind = kind;
+    ExamSession::activeOrder = defaultSectionOrders[sectionOrderIndex(kind)];
+    // A paper of its own order: the first IR question is not number 2.
+    std::swap(ExamSession::activeOrder[2], ExamSession::activeOrder[kind == QLatin1String("1") ? 5 : 70]);
+    ExamSession::position = position;
+    ExamSession::questionNumber = ExamSession::activeOrder[position];
+    ExamSession::clockSeconds = 1799;
+    ExamSession::listOrigin = listOrigin;
+    ExamSession::currentScreen = currentScreen;
+    ExamSession::browseMode = browseMode;
+    auto *screen = new test_xiezuo(nullptr);
+    screen->show();
+    return screen;
+}
+
+EssayRow tst_essay::essayRow(int testId)
+{
+    EssayRow row;
+    FixtureBuilder reader(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    QSqlQuery query(reader.database());
+    query.prepare(QStringLiteral("select PersonalAnswer, Answered from TestContext "
+                                 "where TestId = ? and Q_number = 1 order by rowid"));
+    query.addBindValue(testId);
+    if (query.exec() && query.next()) {
+        row.found = true;
+        row.personalAnswer = query.value(0).toString();
+        row.answered = query.value(1).toString();
+    }
+    return row;
+}
+
+int tst_essay::getAnswersCount() const
+{
+    int count = 0;
+    for (const RecordedRequest &request : server->requests()) {
+        if (request.path() == SectionFlow::getAnswersPath())
+            ++count;
+    }
+    return count;
+}
+
+// ----------------------------------------------------------- plain rules
+
+void tst_essay::wordCount_data()
+{
+    QTest::addColumn<QString>("essay");
+    QTest::addColumn<int>("count");
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("blanks and line breaks only") << "  \n\t \r\n  " << 0;
+    QTest::newRow("one letter") << "a" << 1;
+    QTest::newRow("sentence with full stop") << "I agree." << 2;
+    QTest::newRow("comma and full stop") << "Hello, world." << 3;
+    QTest::newRow("comma, no full stop") << "Yes, no" << 3;
+    QTest::newRow("hyphen does not separate") << "well-known" << 1;
+    QTest::newRow("dash does not separate") << "yes—no" << 1;
+    QTest::newRow("two words on two lines") << "first\nsecond" << 2;
+    QTest::newRow("runs of white space count once") << "  one \n\n\t two   three  " << 3;
+    QTest::newRow("apostrophe separates") << "don't" << 2;
+    QTest::newRow("every mark") << "a!b:c;d?e,f.g" << 7;
+    QTest::newRow("mark at the end is not counted") << "Really?" << 1;
+    QTest::newRow("marks only") << "!?" << 2;
+    QTest::newRow("Chinese without blanks") << "我同意这个观点" << 1;
+    QTest::newRow("Chinese punctuation does not separate") << "第一，第二。第三" << 1;
+    QTest::newRow("Chinese with blanks") << "我 同意 观点" << 3;
+    QTest::newRow("ideographic space is white space") << "一\u3000二" << 2;
+    QTest::newRow("mixed") << "GMAT 写作: two parts." << 5;
+}
+
+void tst_essay::wordCount()
+{
+    QFETCH(QString, essay);
+    QFETCH(int, count);
+    QCOMPARE(EssayFlow::wordCount(essay), count);
+    QCOMPARE(EssayFlow::wordCountText(count), QStringLiteral("Word Count: %1").arg(count));
+}
+
+void tst_essay::viewingMode_data()
+{
+    QTest::addColumn<QString>("currentScreen");
+    QTest::addColumn<QString>("listOrigin");
+    QTest::addColumn<int>("browseMode");
+    QTest::addColumn<bool>("viewing");
+    QTest::newRow("running test from the list") << "" << "test_List" << 0 << false;
+    QTest::newRow("running test from a book") << "test" << "test_Ctb" << 0 << false;
+    QTest::newRow("from the analysis viewer") << "test_Jiexi" << "test_List" << 0 << true;
+    QTest::newRow("from the score report") << "test" << "test_Pingfen" << 0 << true;
+    QTest::newRow("browse") << "" << "test_List" << 1 << true;
+}
+
+void tst_essay::viewingMode()
+{
+    QFETCH(QString, currentScreen);
+    QFETCH(QString, listOrigin);
+    QFETCH(int, browseMode);
+    QFETCH(bool, viewing);
+    QCOMPARE(EssayFlow::isViewingMode(currentScreen, listOrigin, browseMode), viewing);
+}
+
+void tst_essay::viewingTarget_data()
+{
+    QTest::addColumn<bool>("fromNext");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("currentScreen");
+    QTest::addColumn<QString>("listOrigin");
+    QTest::addColumn<int>("browseMode");
+    QTest::addColumn<int>("target");
+    using T = EssayFlow::Target;
+    QTest::newRow("report, Next at 80") << true << 80 << "test" << "test_Pingfen" << 0 << int(T::ScoreReport);
+    QTest::newRow("report, return") << false << 80 << "test" << "test_Pingfen" << 0 << int(T::ScoreReport);
+    QTest::newRow("report, Next at 1") << true << 1 << "test" << "test_Pingfen" << 0 << int(T::AnalysisViewer);
+    QTest::newRow("report, return at 1") << false << 1 << "test" << "test_Pingfen" << 0 << int(T::ScoreReport);
+    QTest::newRow("analysis of a browsed paper, Next at 80")
+        << true << 80 << "test_Jiexi" << "test_List" << 1 << int(T::PaperList);
+    QTest::newRow("analysis of a browsed paper, Next at 1")
+        << true << 1 << "test_Jiexi" << "test_List" << 1 << int(T::AnalysisViewer);
+    QTest::newRow("analysis from the report, Next at 80")
+        << true << 80 << "test_Jiexi" << "test_Pingfen" << 0 << int(T::ScoreReport);
+    QTest::newRow("analysis, not browsed, Next at 80")
+        << true << 80 << "test_Jiexi" << "test_List" << 0 << int(T::None);
+    QTest::newRow("analysis, not browsed, return")
+        << false << 1 << "test_Jiexi" << "test_List" << 0 << int(T::None);
+    QTest::newRow("analysis from a book, browsed") << true << 80 << "test_Jiexi" << "test_Ctb" << 1 << int(T::None);
+    QTest::newRow("browse, Next at 80") << true << 80 << "" << "test_List" << 1 << int(T::PaperList);
+    QTest::newRow("browse, return") << false << 1 << "" << "test_List" << 1 << int(T::PaperList);
+}
+
+void tst_essay::viewingTarget()
+{
+    QFETCH(bool, fromNext);
+    QFETCH(int, position);
+    QFETCH(QString, currentScreen);
+    QFETCH(QString, listOrigin);
+    QFETCH(int, browseMode);
+    QFETCH(int, target);
+    QCOMPARE(int(EssayFlow::viewingTarget(fromNext, position, currentScreen, listOrigin, browseMode)),
+             target);
+}
+
+void tst_essay::endTarget_data()
+{
+    QTest::addColumn<QString>("listOrigin");
+    QTest::addColumn<int>("target");
+    using T = EssayFlow::Target;
+    QTest::newRow("paper list") << "test_List" << int(T::PaperList);
+    QTest::newRow("wrong-answer book") << "test_Ctb" << int(T::WrongAnswerBook);
+    QTest::newRow("collection book") << "test_Scb" << int(T::CollectionBook);
+    QTest::newRow("score report") << "test_Pingfen" << int(T::None);
+    QTest::newRow("nothing") << "" << int(T::None);
+    QTest::newRow("practice list") << "practice_List" << int(T::None);
+}
+
+void tst_essay::endTarget()
+{
+    QFETCH(QString, listOrigin);
+    QFETCH(int, target);
+    QCOMPARE(int(EssayFlow::endTarget(listOrigin)), target);
+    QCOMPARE(int(EssayFlow::submitTarget(1)), int(EssayFlow::Target::Runner));
+    QCOMPARE(int(EssayFlow::submitTarget(80)), int(EssayFlow::Target::ScoreReport));
+}
+
+void tst_essay::uploadBody()
+{
+    const QString essay = QStringLiteral("a+b=c & d#e \"q\" 中文");
+    const QByteArray body = SectionFlow::getAnswersBody(
+        EssayFlow::essayUpload(essay, 12, QStringLiteral("zelk"), QStringLiteral("V1.0.3")));
+    const FormEncoding::Fields fields = FormEncoding::decode(body);
+    const FormEncoding::Fields expected = {
+        {QStringLiteral("method"), QStringLiteral("getanswers")},
+        {QStringLiteral("moudle"), QStringLiteral("zelk")},
+        {QStringLiteral("content"), essay},
+        {QStringLiteral("partNumber"), QStringLiteral("ZELK12")},
+        {QStringLiteral("softVersion"), QStringLiteral("V1.0.3")},
+        {QStringLiteral("type"), QStringLiteral("writing")},
+    };
+    QCOMPARE(fields, expected);
+    // Nothing of the essay can break the body apart.
+    QCOMPARE(body.count('&'), 5);
+    QCOMPARE(body.count('='), 6);
+    QVERIFY(!body.contains('+'));
+    QVERIFY(!body.contains('#'));
+    QVERIFY(!body.contains(' '));
+}
+
+// ---------------------------------------------------------------- screen
+
+void tst_essay::opensWithPromptAndStoredEssay()
+{
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    QVERIFY(!screen->isViewingMode());
+    QCOMPARE(screen->findChild<QTextBrowser *>(QStringLiteral("promptBrowser"))->toPlainText(),
+             QStringLiteral("Essay prompt of paper %1").arg(paperOne.testId));
+    QCOMPARE(screen->essayText(), QStringLiteral("An earlier essay, kept."));
+    // The stored essay is counted from the start.
+    QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 5"));
+    // The paper's name is shown as it is, not read as markup.
+    QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("headerLabel"))->text(),
+             QStringLiteral("<font color = white>Paper &lt;one&gt; &amp; co</font>"));
+    QCOMPARE(button(screen, "clockButton")->text(), QStringLiteral("Time Remaining 29:59"));
+    QCOMPARE(button(screen, "locationButton")->text(), QStringLiteral("Location 1 of 1"));
+    QVERIFY(clockTimer(screen)->isActive());
+    QVERIFY(!editor(screen)->isReadOnly());
+    QVERIFY(!button(screen, "listReturnButton")->isVisible());
+    QVERIFY(button(screen, "endButton")->isVisible());
+    QVERIFY(button(screen, "pauseButton")->isVisible());
+    QVERIFY(!button(screen, "resumeButton")->isVisible());
+
+    // The count follows every change.
+    editor(screen)->setPlainText(QStringLiteral("One, two\nthree"));
+    QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 4"));
+    editor(screen)->clear();
+    QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 0"));
+}
+
+void tst_essay::paperWithoutEssayRow()
+{
+    // Paper 1 was opened first, so its essay was the last one read.
+    QPointer<test_xiezuo> first = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    QCOMPARE(first->essayText(), QStringLiteral("An earlier essay, kept."));
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QPointer<test_xiezuo> screen =
+        openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"), QString(), 0, paperTwo.testId);
+    QVERIFY(screen->findChild<QTextBrowser *>(QStringLiteral("promptBrowser"))->toPlainText().isEmpty());
+    QVERIFY(screen->essayText().isEmpty());
+    QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 0"));
+
+    editor(screen)->setPlainText(QStringLiteral("Written for a paper without an essay row."));
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QCOMPARE(runInEventLoop([&]() { button(screen, "nextButton")->click(); }), 42);
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!driver.hasFailed());
+
+    // Nothing stored anywhere; the other paper's essay is untouched.
+    QVERIFY(!essayRow(paperTwo.testId).found);
+    FixtureBuilder reader(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    QCOMPARE(reader.scalar(QStringLiteral("select count(*) from TestContext where Answered = ? "
+                                          "or PersonalAnswer = ?"),
+                           {answeredMark, QStringLiteral("Written for a paper without an essay row.")})
+                 .toInt(),
+             0);
+    reader.close();
+    const EssayRow one = essayRow(paperOne.testId);
+    QCOMPARE(one.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(one.answered.isEmpty());
+    // The hand-over still happens.
+    QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_pingfen")});
+}
+
+void tst_essay::submitHandsOver_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("essay");
+    QTest::addColumn<QString>("dialogText");
+    QTest::addColumn<QString>("nextScreen");
+    QTest::addColumn<bool>("uploaded");
+
+    const QString unanswered = QStringLiteral("Are you sure you want continue with the writing session unanswered?");
+    const QString confirm = QStringLiteral("Click YES to confirm your answer and continue to the next question");
+    QTest::newRow("order 1, empty") << "1" << "" << unanswered << "test" << false;
+    QTest::newRow("order 1, written") << "1" << "My essay." << confirm << "test" << true;
+    QTest::newRow("order 2, written") << "2" << "My essay." << confirm << "test_pingfen" << true;
+    QTest::newRow("order 2, white space only") << "2" << " \n " << confirm << "test_pingfen" << true;
+    QTest::newRow("order 3, empty") << "3" << "" << unanswered << "test_pingfen" << false;
+    QTest::newRow("order 3, written") << "3" << "Zwei Wörter." << confirm << "test_pingfen" << true;
+}
+
+void tst_essay::submitHandsOver()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, essay);
+    QFETCH(QString, dialogText);
+    QFETCH(QString, nextScreen);
+    QFETCH(bool, uploaded);
+
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    const int firstIrQuestion = ExamSession::activeOrder[2];
+    ExamSession::clockSeconds = 200;
+    editor(screen)->setPlainText(essay);
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QCOMPARE(runInEventLoop([&]() { button(screen, "nextButton")->click(); }), 42);
+    QVERIFY(driver.hasHandled());
+    QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+    QVERIFY(driver.dialogText().contains(dialogText));
+
+    // Stored as the essay's answer.
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, essay);
+    QCOMPARE(row.answered, answeredMark);
+
+    // Handed over through the real screens; the essay screen is hidden
+    // after an upload and gone otherwise.
+    QCOMPARE(openScreenClasses(), QStringList{nextScreen});
+    if (uploaded) {
+        QVERIFY(screen);
+        QVERIFY(!screen->isVisible());
+        QVERIFY(!clockTimer(screen)->isActive());
+    } else {
+        QVERIFY(screen.isNull());
+    }
+    if (kind == QLatin1String("1")) {
+        QCOMPARE(ExamSession::position, 2);
+        QCOMPARE(ExamSession::questionNumber, firstIrQuestion);
+        QCOMPARE(ExamSession::clockSeconds, 1799);
+    } else {
+        QCOMPARE(ExamSession::position, 80);
+        QVERIFY(ExamSession::clockSeconds <= 200);
+    }
+
+    if (uploaded) {
+        QTRY_COMPARE(getAnswersCount(), 1);
+        const RecordedRequest request = server->lastRequest();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(request.formValue(QStringLiteral("content")), essay);
+        QCOMPARE(request.formValue(QStringLiteral("type")), QStringLiteral("writing"));
+        QCOMPARE(request.formValue(QStringLiteral("partNumber")),
+                 QStringLiteral("ZELK%1").arg(paperOne.testId));
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(getAnswersCount(), 0);
+    }
+}
+
+void tst_essay::declinedConfirmationChangesNothing_data()
+{
+    QTest::addColumn<QString>("essay");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("empty, NO") << "" << "NO";
+    QTest::newRow("empty, Escape") << "" << "escape";
+    QTest::newRow("empty, window closed") << "" << "close";
+    QTest::newRow("written, NO") << "Text." << "NO";
+    QTest::newRow("written, Escape") << "Text." << "escape";
+    QTest::newRow("written, window closed") << "Text." << "close";
+}
+
+void tst_essay::declinedConfirmationChangesNothing()
+{
+    QFETCH(QString, essay);
+    QFETCH(QString, how);
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"));
+    editor(screen)->setPlainText(essay);
+
+    DialogDriver driver;
+    if (how == QLatin1String("NO"))
+        driver.clickButton(QStringLiteral("NO"));
+    else if (how == QLatin1String("escape"))
+        driver.pressEscape();
+    else
+        driver.closeWindow();
+    QCOMPARE(runInEventLoop([&]() { button(screen, "nextButton")->click(); }), 42);
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!driver.hasFailed());
+
+    QVERIFY(screen);
+    QVERIFY(screen->isVisible());
+    QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
+    QCOMPARE(screen->essayText(), essay);
+    QVERIFY(clockTimer(screen)->isActive());
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(row.answered.isEmpty());
+    QCOMPARE(getAnswersCount(), 0);
+}
+
+void tst_essay::essayRoundTrip_data()
+{
+    QTest::addColumn<QString>("essay");
+    QTest::newRow("marks, quotes and Chinese")
+        << QStringLiteral("He said \"yes\" & she said 'no'; a=b+c, 100% #1 tag?\n"
+                          "中文写作：观点与论证。\nTabs\tand  double  blanks, <b>not bold</b> %20 %%");
+    QString longEssay;
+    const QString block = QStringLiteral("Word+word & more=less #hash \"q\" 论证 ");
+    while (longEssay.size() < 20000)
+        longEssay += block;
+    longEssay.truncate(20000);
+    QTest::newRow("20,000 characters") << longEssay;
+}
+
+void tst_essay::essayRoundTrip()
+{
+    QFETCH(QString, essay);
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("3"), 80, QStringLiteral("test_List"));
+    editor(screen)->setPlainText(essay);
+    QCOMPARE(screen->essayText(), essay);
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QCOMPARE(runInEventLoop([&]() { button(screen, "nextButton")->click(); }), 42);
+    QVERIFY(driver.hasHandled());
+
+    QCOMPARE(essayRow(paperOne.testId).personalAnswer, essay);
+    QTRY_COMPARE(getAnswersCount(), 1);
+    const RecordedRequest request = server->lastRequest();
+    QCOMPARE(request.formValue(QStringLiteral("content")), essay);
+    QCOMPARE(request.formFields().size(), 6);
+    QCOMPARE(request.formValue(QStringLiteral("type")), QStringLiteral("writing"));
+}
+
+// ---------------------------------------------------------- viewing mode
+
+void tst_essay::viewingScreen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("currentScreen");
+    QTest::addColumn<QString>("listOrigin");
+    QTest::addColumn<int>("browseMode");
+    QTest::addColumn<bool>("fromNext");
+    QTest::addColumn<QString>("nextScreen"); // empty: the essay screen stays
+
+    QTest::newRow("report, Next at 80") << "2" << 80 << "test" << "test_Pingfen" << 0 << true << "test_pingfen";
+    QTest::newRow("report, return") << "3" << 80 << "test" << "test_Pingfen" << 0 << false << "test_pingfen";
+    QTest::newRow("report, Next at 1") << "1" << 1 << "test" << "test_Pingfen" << 0 << true << "test_jiexi";
+    QTest::newRow("browsed analysis, Next at 80")
+        << "2" << 80 << "test_Jiexi" << "test_List" << 1 << true << "test_list";
+    QTest::newRow("browsed analysis, Next at 1")
+        << "1" << 1 << "test_Jiexi" << "test_List" << 1 << true << "test_jiexi";
+    QTest::newRow("browse, return") << "1" << 1 << "" << "test_List" << 1 << false << "test_list";
+    QTest::newRow("analysis, not browsed, Next at 80")
+        << "2" << 80 << "test_Jiexi" << "test_List" << 0 << true << "";
+    QTest::newRow("analysis, not browsed, return")
+        << "1" << 1 << "test_Jiexi" << "test_List" << 0 << false << "";
+}
+
+void tst_essay::viewingScreen()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, position);
+    QFETCH(QString, currentScreen);
+    QFETCH(QString, listOrigin);
+    QFETCH(int, browseMode);
+    QFETCH(bool, fromNext);
+    QFETCH(QString, nextScreen);
+
+    QPointer<test_xiezuo> screen = openEssay(kind, position, listOrigin, currentScreen, browseMode);
+    const int firstIrQuestion = ExamSession::activeOrder[2];
+    const int clockBefore = ExamSession::clockSeconds;
+    QVERIFY(screen->isViewingMode());
+    QCOMPARE(screen->essayText(), QStringLiteral("An earlier essay, kept."));
+    QVERIFY(editor(screen)->isReadOnly());
+    QVERIFY(!clockTimer(screen)->isActive());
+    QVERIFY(!button(screen, "clockButton")->isVisible());
+    QVERIFY(!button(screen, "endButton")->isVisible());
+    QVERIFY(!button(screen, "pauseButton")->isVisible());
+    QVERIFY(button(screen, "listReturnButton")->isVisible());
+    QVERIFY(!button(screen, "cutButton")->isEnabled());
+    QVERIFY(!button(screen, "pasteButton")->isEnabled());
+
+    // Typing and pasting change nothing.
+    QTest::keyClicks(editor(screen), QStringLiteral("typed"));
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    button(screen, "pasteButton")->click();
+    QCOMPARE(screen->essayText(), QStringLiteral("An earlier essay, kept."));
+
+    QCOMPARE(runInEventLoop([&]() {
+                 button(screen, fromNext ? "nextButton" : "listReturnButton")->click();
+             }),
+             42);
+    if (nextScreen.isEmpty()) {
+        QVERIFY(screen);
+        QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
+        QCOMPARE(ExamSession::position, position);
+    } else {
+        QVERIFY(screen.isNull());
+        QCOMPARE(openScreenClasses(), QStringList{nextScreen});
+        if (nextScreen == QLatin1String("test_jiexi")) {
+            QCOMPARE(ExamSession::position, 2);
+            QCOMPARE(ExamSession::questionNumber, firstIrQuestion);
+        }
+    }
+    // Nothing stored, nothing sent, the clock untouched.
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(row.answered.isEmpty());
+    QCOMPARE(ExamSession::clockSeconds, clockBefore);
+    QTest::qWait(100);
+    QCOMPARE(getAnswersCount(), 0);
+}
+
+// -------------------------------------------------------------------- End
+
+void tst_essay::endAction_data()
+{
+    QTest::addColumn<QString>("listOrigin");
+    QTest::addColumn<QString>("essay");
+    QTest::addColumn<QString>("nextScreen");
+    QTest::addColumn<bool>("hidden");   // else closed and deleted
+    QTest::addColumn<bool>("uploaded");
+    QTest::newRow("list, written") << "test_List" << "Half an essay" << "test_list" << true << true;
+    QTest::newRow("list, empty") << "test_List" << "" << "test_list" << true << false;
+    QTest::newRow("list, blanks only") << "test_List" << " \n\t " << "test_list" << true << false;
+    // The report outlives the closed screen.
+    QTest::newRow("wrong-answer book, written") << "test_Ctb" << "Half & half" << "test_ctb" << false << true;
+    QTest::newRow("collection book, empty") << "test_Scb" << "" << "test_scb" << false << false;
+}
+
+void tst_essay::endAction()
+{
+    QFETCH(QString, listOrigin);
+    QFETCH(QString, essay);
+    QFETCH(QString, nextScreen);
+    QFETCH(bool, hidden);
+    QFETCH(bool, uploaded);
+
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("2"), 80, listOrigin);
+    editor(screen)->setPlainText(essay);
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QCOMPARE(runInEventLoop([&]() { button(screen, "endButton")->click(); }), 42);
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!driver.hasFailed());
+    QVERIFY(driver.dialogText().contains(QStringLiteral("Are you sure you want to end the quiz?")));
+
+    QCOMPARE(openScreenClasses(), QStringList{nextScreen});
+    if (hidden) {
+        QVERIFY(screen);
+        QVERIFY(!screen->isVisible());
+        QVERIFY(!clockTimer(screen)->isActive());
+    } else {
+        QVERIFY(screen.isNull());
+    }
+    QCOMPARE(ExamSession::testId, 0);
+    QCOMPARE(ExamSession::questionNumber, 0);
+    QCOMPARE(ExamSession::introPage, 1);
+    QVERIFY(ExamSession::testName.isEmpty());
+    QVERIFY(ExamSession::location.isEmpty());
+    QVERIFY(ExamSession::locationTotal.isEmpty());
+
+    // End never stores.
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(row.answered.isEmpty());
+    if (uploaded) {
+        QTRY_COMPARE(getAnswersCount(), 1);
+        QCOMPARE(server->lastRequest().formValue(QStringLiteral("content")), essay);
+        QCOMPARE(server->lastRequest().formValue(QStringLiteral("partNumber")),
+                 QStringLiteral("ZELK%1").arg(paperOne.testId));
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(getAnswersCount(), 0);
+    }
+}
+
+void tst_essay::endDeclined()
+{
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    editor(screen)->setPlainText(QStringLiteral("Keep writing"));
+    for (const bool escape : {false, true}) {
+        DialogDriver driver;
+        if (escape)
+            driver.pressEscape();
+        else
+            driver.clickButton(QStringLiteral("NO"));
+        QCOMPARE(runInEventLoop([&]() { button(screen, "endButton")->click(); }), 42);
+        QVERIFY(driver.hasHandled());
+        QVERIFY(screen);
+        QVERIFY(screen->isVisible());
+        QVERIFY(clockTimer(screen)->isActive());
+        QCOMPARE(ExamSession::testId, paperOne.testId);
+        QCOMPARE(ExamSession::introPage, 0);
+    }
+    QCOMPARE(getAnswersCount(), 0);
+}
+
+// ------------------------------------------------------------------ clock
+
+void tst_essay::clockReachesZero()
+{
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"));
+    clockTimer(screen)->stop(); // ticks are driven by hand here
+    ExamSession::clockSeconds = 1;
+    editor(screen)->setPlainText(QStringLiteral("Unfinished"));
+
+    QVERIFY(QMetaObject::invokeMethod(screen, "timerDone"));
+    QCOMPARE(button(screen, "clockButton")->text(), QStringLiteral("Time Remaining 0:1"));
+    QCOMPARE(ExamSession::clockSeconds, 0);
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    QVERIFY(QMetaObject::invokeMethod(screen, "timerDone"));
+    QVERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().endsWith(QStringLiteral("Time is out.")));
+    QCOMPARE(button(screen, "clockButton")->text(), QStringLiteral("Time Remaining 0:0"));
+    QCOMPARE(ExamSession::clockSeconds, -1);
+
+    clockTimer(screen)->start(1000);
+    QVERIFY(QMetaObject::invokeMethod(screen, "timerDone"));
+    QCOMPARE(button(screen, "clockButton")->text(), QStringLiteral("Time Remaining 已超时"));
+    QVERIFY(!clockTimer(screen)->isActive());
+    QCOMPARE(ExamSession::clockSeconds, -1);
+
+    // Running out submits nothing: the screen stays, still editable.
+    QVERIFY(screen->isVisible());
+    QVERIFY(!editor(screen)->isReadOnly());
+    QVERIFY(essayRow(paperOne.testId).answered.isEmpty());
+    QCOMPARE(getAnswersCount(), 0);
+}
+
+void tst_essay::clockRunsOutByItself()
+{
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    ExamSession::currentScreen.clear();
+    ExamSession::browseMode = 0;
+    ExamSession::clockSeconds = 0;
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    QPointer<test_xiezuo> screen;
+    QTimer::singleShot(0, [&]() {
+        screen = new test_xiezuo(nullptr);
+        screen->show();
+    });
+    QTimer::singleShot(0, [&]() {
+        QTimer *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [&, poll]() {
+            if (screen && !clockTimer(screen)->isActive()) {
+                poll->deleteLater();
+                QCoreApplication::exit(42);
+            }
+        });
+        poll->start(50);
+    });
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    connect(&fallback, &QTimer::timeout, []() { QCoreApplication::exit(1); });
+    fallback.start(10000);
+    QCOMPARE(QCoreApplication::exec(), 42);
+    QVERIFY(screen);
+    QCOMPARE(driver.handledCount(), 1);
+    QVERIFY(driver.dialogText().endsWith(QStringLiteral("Time is out.")));
+    QCOMPARE(button(screen, "clockButton")->text(), QStringLiteral("Time Remaining 已超时"));
+    QCOMPARE(ExamSession::clockSeconds, -1);
+    QVERIFY(screen->isVisible());
+}
+
+void tst_essay::clockTexts_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("afterShowing"); // seconds after the clock is shown again
+    QTest::newRow("essay clock") << 1799 << "Time Remaining 29:59" << 1798;
+    QTest::newRow("65 s") << 65 << "Time Remaining 1:5" << 64;
+    QTest::newRow("0 s") << 0 << "Time Remaining 0:0" << -1;
+    QTest::newRow("run out") << -1 << "Time Remaining 已超时" << -1;
+}
+
+void tst_essay::clockTexts()
+{
+    QFETCH(int, seconds);
+    QFETCH(QString, shown);
+    QFETCH(int, afterShowing);
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    ExamSession::currentScreen.clear();
+    ExamSession::browseMode = 0;
+    ExamSession::clockSeconds = seconds;
+    QPointer<test_xiezuo> screen = new test_xiezuo(nullptr);
+    clockTimer(screen)->stop();
+    QPushButton *clock = button(screen, "clockButton");
+    QCOMPARE(clock->text(), shown);
+    clock->click(); // hide: no change to the seconds
+    QVERIFY(clock->text().isEmpty());
+    QCOMPARE(ExamSession::clockSeconds, seconds);
+    clock->click(); // show: counts like a tick
+    QCOMPARE(clock->text(), shown);
+    QCOMPARE(ExamSession::clockSeconds, afterShowing);
+
+    QPushButton *location = button(screen, "locationButton");
+    location->click();
+    QVERIFY(location->text().isEmpty());
+    location->click();
+    QCOMPARE(location->text(), QStringLiteral("Location 1 of 1"));
+    delete screen;
+}
+
+void tst_essay::pauseAndResume()
+{
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    ExamSession::clockSeconds = 100;
+    bool stoppedWhilePaused = false;
+    DialogDriver driver;
+    driver.run([&](QWidget *dialog) {
+        stoppedWhilePaused = !clockTimer(screen)->isActive() && button(screen, "resumeButton")->isVisibleTo(screen)
+                             && !button(screen, "pauseButton")->isVisibleTo(screen);
+        DialogDriver::findButton(dialog, QStringLiteral("Resume"))->click();
+    });
+    button(screen, "pauseButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().contains(QStringLiteral("You have pause your practice exam.")));
+    QVERIFY(stoppedWhilePaused);
+    QVERIFY(clockTimer(screen)->isActive());
+    QVERIFY(button(screen, "pauseButton")->isVisible());
+    QVERIFY(!button(screen, "resumeButton")->isVisible());
+
+    // Escape leaves the clock stopped until Resume in the bottom bar.
+    DialogDriver escape;
+    escape.pressEscape();
+    button(screen, "pauseButton")->click();
+    QVERIFY(escape.hasHandled());
+    QVERIFY(!clockTimer(screen)->isActive());
+    QVERIFY(button(screen, "resumeButton")->isVisible());
+    button(screen, "resumeButton")->click();
+    QVERIFY(clockTimer(screen)->isActive());
+    QCOMPARE(ExamSession::clockSeconds, 100);
+}
+
+void tst_essay::hiddenScreenStopsClock()
+{
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    QVERIFY(clockTimer(screen)->isActive());
+    screen->hide();
+    QVERIFY(!clockTimer(screen)->isActive());
+}
+
+// -------------------------------------------------------------- clipboard
+
+void tst_essay::clipboardButtons()
+{
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    QClipboard *clipboard = QApplication::clipboard();
+    QTextEdit *text = editor(screen);
+    text->setPlainText(QStringLiteral("cat dog cat bird"));
+
+    // Without a selection COPY and CUT leave the clipboard alone.
+    clipboard->setText(QStringLiteral("before"));
+    button(screen, "copyButton")->click();
+    button(screen, "cutButton")->click();
+    QCOMPARE(clipboard->text(), QStringLiteral("before"));
+    QCOMPARE(screen->essayText(), QStringLiteral("cat dog cat bird"));
+
+    // CUT the second "cat" only.
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(8);
+    cursor.setPosition(11, QTextCursor::KeepAnchor);
+    text->setTextCursor(cursor);
+    button(screen, "cutButton")->click();
+    QCOMPARE(clipboard->text(), QStringLiteral("cat"));
+    QCOMPARE(screen->essayText(), QStringLiteral("cat dog  bird"));
+    QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 3"));
+
+    // COPY keeps the essay.
+    cursor.setPosition(4);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    text->setTextCursor(cursor);
+    button(screen, "copyButton")->click();
+    QCOMPARE(clipboard->text(), QStringLiteral("dog"));
+    QCOMPARE(screen->essayText(), QStringLiteral("cat dog  bird"));
+
+    // PASTE replaces the selection and is counted; lines survive a copy.
+    clipboard->setText(QStringLiteral("big\nfox"));
+    button(screen, "pasteButton")->click();
+    QCOMPARE(screen->essayText(), QStringLiteral("cat big\nfox  bird"));
+    QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 4"));
+    text->selectAll();
+    button(screen, "copyButton")->click();
+    QCOMPARE(clipboard->text(), QStringLiteral("cat big\nfox  bird"));
+}
+
+// ------------------------------------------------------------ screenshot
+
+void tst_essay::screenshot()
+{
+    // A picture of the running screen for a look by eye (not compared).
+    const QByteArray folder = qgetenv("ZELK_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("set ZELK_SCREENSHOT_DIR to keep screenshots");
+    for (const bool viewing : {false, true}) {
+        QPointer<test_xiezuo> screen =
+            viewing ? openEssay(QStringLiteral("2"), 80, QStringLiteral("test_Pingfen"), QStringLiteral("test"))
+                    : openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+        screen->setWindowState(Qt::WindowNoState);
+        screen->resize(UiState::screenWidth, UiState::screenHeight);
+        QApplication::processEvents();
+        const QString name = QString::fromLocal8Bit(folder)
+                             + (viewing ? QStringLiteral("/essay_viewing.png") : QStringLiteral("/essay.png"));
+        QVERIFY(screen->grab().save(name));
+        screen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QTEST_MAIN(tst_essay)
+#include "tst_essay.moc"
