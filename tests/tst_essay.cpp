@@ -1,3 +1,4 @@
+#include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
@@ -144,6 +145,9 @@ private slots:
     void declinedConfirmationChangesNothing();
     void essayRoundTrip_data();
     void essayRoundTrip();
+
+    void uploadFailureStillHandsOver_data();
+    void uploadFailureStillHandsOver();
 
     void viewingScreen_data();
     void viewingScreen();
@@ -627,6 +631,53 @@ void tst_essay::essayRoundTrip()
     QCOMPARE(request.formValue(QStringLiteral("content")), essay);
     QCOMPARE(request.formFields().size(), 6);
     QCOMPARE(request.formValue(QStringLiteral("type")), QStringLiteral("writing"));
+}
+
+void tst_essay::uploadFailureStillHandsOver_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::newRow("no service address") << "unset";
+    QTest::newRow("connection refused") << "refuse";
+    QTest::newRow("garbage answer") << "garbage";
+    QTest::newRow("no answer") << "stall";
+}
+
+void tst_essay::uploadFailureStillHandsOver()
+{
+    QFETCH(QString, service);
+    const QString address = server->baseUrl().toString();
+    if (service == QLatin1String("unset"))
+        QVERIFY(ServiceSettings::setMakerServiceBase(QString()));
+    else if (service == QLatin1String("refuse"))
+        server->setMode(SectionFlow::getAnswersPath(), LocalHttpServer::Mode::Refuse);
+    else if (service == QLatin1String("garbage"))
+        server->setMode(SectionFlow::getAnswersPath(), LocalHttpServer::Mode::Garbage);
+    else
+        server->setMode(SectionFlow::getAnswersPath(), LocalHttpServer::Mode::Stall);
+
+    const QString essay = QStringLiteral("Secret essay text");
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"));
+    editor(screen)->setPlainText(essay);
+    DebugCapture capture;
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QCOMPARE(runInEventLoop([&]() { button(screen, "nextButton")->click(); }), 42);
+    QTest::qWait(200);
+
+    ServiceSettings::setMakerServiceBase(address);
+    server->setMode(SectionFlow::getAnswersPath(), LocalHttpServer::Mode::Reply);
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(essayRow(paperOne.testId).personalAnswer, essay);
+    QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_pingfen")});
+    // Sent when there is an address (the network layer may try a broken
+    // connection again); a failure is never shown and the hand-over goes on.
+    if (service == QLatin1String("unset"))
+        QCOMPARE(getAnswersCount(), 0);
+    else
+        QVERIFY(getAnswersCount() >= 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    // The candidate's text never reaches the debug output.
+    QVERIFY(!capture.contains(essay));
 }
 
 // ---------------------------------------------------------- viewing mode
