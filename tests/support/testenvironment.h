@@ -81,5 +81,7 @@ private:
     bool m_changedWorkingDirectory = false;
 };
 
+// Qt's start-up hook takes a plain function name, not a qualified one.
 #define ZELK_TEST_ENVIRONMENT_AT_STARTUP \
-    Q_COREAPP_STARTUP_FUNCTION(TestEnvironment::installForProcess)
+    static void zelkInstallTestEnvironment() { TestEnvironment::installForProcess(); } \
+    Q_COREAPP_STARTUP_FUNCTION(zelkInstallTestEnvironment)
