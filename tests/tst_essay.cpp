@@ -1057,6 +1057,15 @@ void tst_essay::screenshot()
         const QString name = QString::fromLocal8Bit(folder)
                              + (viewing ? QStringLiteral("/essay_viewing.png") : QStringLiteral("/essay.png"));
         QVERIFY(screen->grab().save(name));
+        if (!viewing) {
+            DialogDriver driver;
+            driver.run([folder](QWidget *dialog) {
+                dialog->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/essay_confirm.png"));
+                DialogDriver::findButton(dialog, QStringLiteral("NO"))->click();
+            });
+            button(screen, "nextButton")->click();
+            QVERIFY(driver.hasHandled());
+        }
         screen->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
