@@ -141,6 +141,7 @@ private slots:
     void paperWithoutEssayRow();
     void submitHandsOver_data();
     void submitHandsOver();
+    void runnerToEssayToScoreReport();
     void declinedConfirmationChangesNothing_data();
     void declinedConfirmationChangesNothing();
     void essayRoundTrip_data();
@@ -556,6 +557,49 @@ void tst_essay::submitHandsOver()
         QTest::qWait(200);
         QCOMPARE(getAnswersCount(), 0);
     }
+}
+
+void tst_essay::runnerToEssayToScoreReport()
+{
+    // Order "2": the last Integrated Reasoning question in the runner, then
+    // the essay, then the score report, all within one running program.
+    ExamSession::testId = paperOne.testId;
+    ExamSession::testName = QStringLiteral("Paper one");
+    ExamSession::testKind = QStringLiteral("2");
+    ExamSession::activeOrder = defaultSectionOrders[1];
+    ExamSession::position = 79;
+    ExamSession::questionNumber = ExamSession::activeOrder[79];
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    ExamSession::currentScreen.clear();
+    ExamSession::browseMode = 0;
+    ExamSession::clockSeconds = 300;
+    QPointer<test> runner = new test(nullptr);
+    runner->show();
+    const QString essay = QStringLiteral("Written after the last IR question.");
+    QPointer<test_xiezuo> essayScreen;
+
+    QCOMPARE(runInEventLoop([&]() {
+                 button(runner, "B")->click();
+                 DialogDriver confirmAnswer;
+                 confirmAnswer.clickButton(QStringLiteral("YES"));
+                 button(runner, "nextButton")->click();
+                 for (QWidget *widget : openScreens())
+                     essayScreen = qobject_cast<test_xiezuo *>(widget);
+                 if (!essayScreen || essayScreen->isViewingMode())
+                     return;
+                 editor(essayScreen)->setPlainText(essay);
+                 DialogDriver confirmEssay;
+                 confirmEssay.clickButton(QStringLiteral("YES"));
+                 button(essayScreen, "nextButton")->click();
+             }),
+             42);
+    QVERIFY(essayScreen);
+    QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_pingfen")});
+    QCOMPARE(essayRow(paperOne.testId).personalAnswer, essay);
+    QTRY_COMPARE(server->requestCount(), 2);
+    QCOMPARE(server->requests().at(0).formValue(QStringLiteral("type")), QStringLiteral("IR"));
+    QCOMPARE(server->requests().at(1).formValue(QStringLiteral("type")), QStringLiteral("writing"));
+    QCOMPARE(server->requests().at(1).formValue(QStringLiteral("content")), essay);
 }
 
 void tst_essay::declinedConfirmationChangesNothing_data()
