@@ -48,7 +48,12 @@ QPushButton *ExamFrame::iconButton(const QString &icon, const QSize &iconSize) c
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(bottomButtonStyle());
+    // The picture carries the caption: the application style sheet's small
+    // minimum height would clip it in a crowded row.
+    button->setStyleSheet(bottomButtonStyle()
+                          + QStringLiteral("QPushButton{min-width:%1px;min-height:%2px;}")
+                                .arg(iconSize.width())
+                                .arg(iconSize.height()));
     button->setIcon(QIcon(icon));
     button->setIconSize(iconSize);
     return button;
