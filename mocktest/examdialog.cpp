@@ -120,5 +120,5 @@ QString ExamDialog::buttonStyle()
 {
     return QStringLiteral(
         "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);}"
-        "QPushButton:hover{ color:rgb(255,255,255); background-color:rgb(14 , 150 , 254 , 20%); border: 1.2px;}");
+        "QPushButton:hover{ color:rgb(255,255,255); background-color:rgba(14 , 150 , 254 , 20%); border: 1.2px;}");
 }

@@ -42,8 +42,8 @@ QString g_redoOrderText;
 
 const char *const kToolButtonStyle =
     "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);"
-    "border-radius:8px;}QPushButton:hover{ color:rgb(255,255,255); background-color:rgb(14 , 150 , 254 , 20%); "
-    "border: 1.2px solid rgb(14 , 150 , 254 , 20%); border-radius:8px;}";
+    "border-radius:8px;}QPushButton:hover{ color:rgb(255,255,255); background-color:rgba(14 , 150 , 254 , 20%); "
+    "border: 1.2px solid rgba(14 , 150 , 254 , 20%); border-radius:8px;}";
 
 QLabel *centredLabel(const QString &text)
 {
