@@ -3,7 +3,6 @@
 #include "app/answercheck.h"
 #include "app/appconfig.h"
 #include "app/examsession.h"
-#include "app/frmmessagebox.h"
 #include "app/paperstore.h"
 #include "app/questionrecord.h"
 #include "app/questionstore.h"
@@ -238,6 +237,7 @@ void test::buildRunnerWindow()
     locationButton = makeButton(QStringLiteral("locationButton"), QStringLiteral(":/image/num.png"), QSize(29, 21));
     locationButton->setFont(UiState::uiFont);
     locationButton->setStyleSheet(clockButton->styleSheet());
+    controls.attach({ this, sectionClockTimer, clockButton, locationButton, pauseButton, resumeButton });
     headerLabel->setFont(UiState::uiFont);
 
     // Passage side.
@@ -1039,37 +1039,27 @@ void test::replyFinished1(QNetworkReply *finished)
 
 void test::help_clicked()
 {
-    ExamDialog *dialog = ExamDialog::createHelpDialog();
-    helpDialog = dialog;
-    connect(dialog->closeButton(), &QPushButton::clicked, this, &test::help_btn_no_clicked);
-    dialog->exec();
+    controls.showHelp([this] { help_btn_no_clicked(); });
 }
 
 void test::help_btn_no_clicked()
 {
-    if (helpDialog)
-        helpDialog->close();
+    controls.closeHelp();
 }
 
 void test::end_clicked()
 {
-    ExamDialog *dialog = ExamDialog::createEndDialog();
-    endDialog = dialog;
-    connect(dialog->yesButton(), &QPushButton::clicked, this, &test::btn_yes_clicked);
-    connect(dialog->noButton(), &QPushButton::clicked, this, &test::btn_no_clicked);
-    dialog->exec();
+    controls.showEnd([this] { btn_yes_clicked(); }, [this] { btn_no_clicked(); });
 }
 
 void test::btn_no_clicked()
 {
-    if (endDialog)
-        endDialog->close();
+    controls.closeEnd();
 }
 
 void test::btn_yes_clicked()
 {
-    if (endDialog)
-        endDialog->close();
+    controls.closeEnd();
     stopTimers();
     // Closing stores the seconds left (closeEvent); the list of the origin
     // opens and the paper fields are cleared.
@@ -1106,91 +1096,27 @@ void test::stopTimers()
 
 void test::timerDone()
 {
-    const int seconds = ExamSession::clockSeconds;
-    if (seconds == 0) {
-        clockButton->setText(SectionFlow::timedOutText());
-        // Ticks that fall due while the box waits are held back, so only
-        // one box opens.
-        if (timeOutBoxOpen)
-            return;
-        timeOutBoxOpen = true;
-        const QPointer<test> self(this);
-        auto *box = new frmMessageBox(nullptr);
-        box->setObjectName(QStringLiteral("timeOutBox"));
-        box->setStyleSheet(UiState::styleSheet);
-        box->setTextAndKind(QStringLiteral("Time is out."), 0);
-        box->exec();
-        if (!self)
-            return;
-        timeOutBoxOpen = false;
-    }
-    if (ExamSession::clockSeconds >= 0) {
-        if (!clockButton->text().isEmpty())
-            clockButton->setText(SectionFlow::clockText(seconds));
-        --ExamSession::clockSeconds;
-    } else {
-        clockButton->setText(SectionFlow::timedOutText());
-        sectionClockTimer->stop();
-    }
+    controls.tick();
 }
 
 void test::button_clicked()
 {
-    if (!clockButton->text().isEmpty()) {
-        clockButton->setText(QString());
-        return;
-    }
-    if (ExamSession::clockSeconds >= 0) {
-        clockButton->setText(SectionFlow::clockText(ExamSession::clockSeconds));
-        --ExamSession::clockSeconds;
-    } else {
-        clockButton->setText(SectionFlow::timedOutText());
-    }
+    controls.toggleClock();
 }
 
 void test::num_clock_clicked()
 {
-    if (!locationButton->text().isEmpty())
-        locationButton->setText(QString());
-    else
-        locationButton->setText(SectionFlow::locationText(ExamSession::location, ExamSession::locationTotal));
+    controls.toggleLocation(SectionFlow::locationText(ExamSession::location, ExamSession::locationTotal));
 }
 
 void test::pause_clicked()
 {
-    sectionClockTimer->stop();
-    pauseButton->hide();
-    resumeButton->show();
-
-    auto *dialog = new ExamDialog;
-    dialog->setObjectName(QStringLiteral("pauseDialog"));
-    pauseDialog = dialog;
-    auto *title = new QLabel(QStringLiteral("Pause"), dialog);
-    title->setStyleSheet(QStringLiteral("color:white"));
-    title->setFont(UiState::largeFont);
-    dialog->topRow()->addWidget(title);
-    dialog->topRow()->addStretch();
-    auto *icon = new QLabel(dialog);
-    icon->setStyleSheet(QStringLiteral("border-image: url(:/image/info.png)"));
-    icon->setFixedSize(68, 68);
-    auto *text = new QLabel(
-            QStringLiteral("You have pause your practice exam. Click the Resume button below to continue."), dialog);
-    text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color:white"));
-    dialog->middleRow()->addWidget(icon);
-    dialog->middleRow()->addWidget(text);
-    QPushButton *resume = dialog->addButton(QStringLiteral("Resume"));
-    connect(resume, &QPushButton::clicked, this, &test::resume_clicked);
-    dialog->exec();
+    controls.pause([this] { resume_clicked(); });
 }
 
 void test::resume_clicked()
 {
-    sectionClockTimer->start(1000);
-    pauseButton->show();
-    resumeButton->hide();
-    if (pauseDialog)
-        pauseDialog->close();
+    controls.resume();
 }
 
 // ------------------------------------------------- window-level helpers

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "mocktest/examcontrols.h"
+
 class ExamDialog;
 class QAction;
 class QComboBox;
@@ -157,12 +159,9 @@ private:
     QPointer<QNetworkAccessManager> manager;
     QPointer<QNetworkReply> reply;
 
-    QPointer<ExamDialog> helpDialog;
-    QPointer<ExamDialog> endDialog;
     QPointer<ExamDialog> uncheckedDialog;
     QPointer<ExamDialog> confirmDialog;
-    QPointer<ExamDialog> pauseDialog;
-    bool timeOutBoxOpen = false;
+    ExamControls controls;
 };
 
 #endif // TEST_H

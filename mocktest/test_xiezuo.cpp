@@ -2,7 +2,6 @@
 
 #include "app/appconfig.h"
 #include "app/examsession.h"
-#include "app/frmmessagebox.h"
 #include "app/questionstore.h"
 #include "app/recorddatabase.h"
 #include "app/screenhandover.h"
@@ -159,6 +158,7 @@ void test_xiezuo::buildScreen()
     connect(sectionClockTimer, &QTimer::timeout, this, &test_xiezuo::timerDone);
     if (!viewingMode)
         sectionClockTimer->start(1000);
+    controls.attach({this, sectionClockTimer, clockButton, locationButton, pauseButton, resumeButton});
 
     // The paper's name is data: shown as text inside the white markup.
     headerLabel->setText(tr("<font color = white>%1</font>").arg(ExamSession::testName.toHtmlEscaped()));
@@ -457,24 +457,18 @@ void test_xiezuo::replyFinished(QNetworkReply *reply)
 
 void test_xiezuo::end_clicked()
 {
-    ExamDialog *dialog = ExamDialog::createEndDialog();
-    endDialog = dialog;
-    connect(dialog->yesButton(), &QPushButton::clicked, this, &test_xiezuo::btn_yes_clicked);
-    connect(dialog->noButton(), &QPushButton::clicked, this, &test_xiezuo::btn_no_clicked);
-    dialog->exec();
+    controls.showEnd([this] { btn_yes_clicked(); }, [this] { btn_no_clicked(); });
 }
 
 void test_xiezuo::btn_no_clicked()
 {
-    if (endDialog)
-        endDialog->close();
+    controls.closeEnd();
 }
 
 void test_xiezuo::btn_yes_clicked()
 {
     ExamSession::introPage = 1;
-    if (endDialog)
-        endDialog->close();
+    controls.closeEnd();
     sectionClockTimer->stop();
     // End reports a written essay but does not store it.
     const QString essay = essayText();
@@ -497,105 +491,39 @@ void test_xiezuo::btn_yes_clicked()
 
 void test_xiezuo::help_clicked()
 {
-    ExamDialog *dialog = ExamDialog::createHelpDialog();
-    helpDialog = dialog;
-    connect(dialog->closeButton(), &QPushButton::clicked, this, &test_xiezuo::help_btn_no_clicked);
-    dialog->exec();
+    controls.showHelp([this] { help_btn_no_clicked(); });
 }
 
 void test_xiezuo::help_btn_no_clicked()
 {
-    if (helpDialog)
-        helpDialog->close();
+    controls.closeHelp();
 }
 
 // ------------------------------------------------------------------ clock
 
 void test_xiezuo::timerDone()
 {
-    const int seconds = ExamSession::clockSeconds;
-    if (seconds == 0) {
-        clockButton->setText(SectionFlow::timedOutText());
-        if (timeOutBoxOpen)
-            return;
-        timeOutBoxOpen = true;
-        const QPointer<test_xiezuo> self(this);
-        auto *box = new frmMessageBox(nullptr);
-        box->setObjectName(QStringLiteral("timeOutBox"));
-        box->setStyleSheet(UiState::styleSheet);
-        box->setTextAndKind(QStringLiteral("Time is out."), 0);
-        box->exec();
-        if (!self)
-            return;
-        timeOutBoxOpen = false;
-    }
-    if (ExamSession::clockSeconds >= 0) {
-        if (!clockButton->text().isEmpty())
-            clockButton->setText(SectionFlow::clockText(seconds));
-        --ExamSession::clockSeconds;
-    } else {
-        clockButton->setText(SectionFlow::timedOutText());
-        sectionClockTimer->stop();
-    }
+    controls.tick();
 }
 
 void test_xiezuo::button_clicked()
 {
-    if (!clockButton->text().isEmpty()) {
-        clockButton->setText(QString());
-        return;
-    }
-    if (ExamSession::clockSeconds >= 0) {
-        clockButton->setText(SectionFlow::clockText(ExamSession::clockSeconds));
-        --ExamSession::clockSeconds;
-    } else {
-        clockButton->setText(SectionFlow::timedOutText());
-    }
+    controls.toggleClock();
 }
 
 void test_xiezuo::num_clock_clicked()
 {
-    if (!locationButton->text().isEmpty())
-        locationButton->setText(QString());
-    else
-        locationButton->setText(QStringLiteral("Location 1 of 1"));
+    controls.toggleLocation(QStringLiteral("Location 1 of 1"));
 }
 
 void test_xiezuo::pause_clicked()
 {
-    sectionClockTimer->stop();
-    pauseButton->hide();
-    resumeButton->show();
-
-    auto *dialog = new ExamDialog;
-    dialog->setObjectName(QStringLiteral("pauseDialog"));
-    pauseDialog = dialog;
-    auto *title = new QLabel(QStringLiteral("Pause"), dialog);
-    title->setStyleSheet(QStringLiteral("color:white"));
-    title->setFont(UiState::largeFont);
-    dialog->topRow()->addWidget(title);
-    dialog->topRow()->addStretch();
-    auto *icon = new QLabel(dialog);
-    icon->setStyleSheet(QStringLiteral("border-image: url(:/image/info.png)"));
-    icon->setFixedSize(68, 68);
-    auto *text = new QLabel(
-        QStringLiteral("You have pause your practice exam. Click the Resume button below to continue."), dialog);
-    text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color:white"));
-    dialog->middleRow()->addWidget(icon);
-    dialog->middleRow()->addWidget(text);
-    QPushButton *resume = dialog->addButton(QStringLiteral("Resume"));
-    connect(resume, &QPushButton::clicked, this, &test_xiezuo::resume_clicked);
-    dialog->exec();
+    controls.pause([this] { resume_clicked(); });
 }
 
 void test_xiezuo::resume_clicked()
 {
-    sectionClockTimer->start(1000);
-    pauseButton->show();
-    resumeButton->hide();
-    if (pauseDialog)
-        pauseDialog->close();
+    controls.resume();
 }
 
 // --------------------------------------------------------- window events

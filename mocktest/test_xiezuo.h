@@ -5,6 +5,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include "mocktest/examcontrols.h"
+
 class ExamDialog;
 class QLabel;
 class QNetworkAccessManager;
@@ -70,8 +72,6 @@ private:
     void leaveViewingMode(bool fromNext);
 
     bool viewingMode = false;
-    // Ticks that fall due while the time-out box waits are held back.
-    bool timeOutBoxOpen = false;
 
     QWidget *backgroundWidget = nullptr;
     QWidget *contentPanel = nullptr;
@@ -87,10 +87,9 @@ private:
     QPushButton *pauseButton = nullptr;
     QPushButton *resumeButton = nullptr;
 
+    // Clock, location, Pause/Resume, help and End as the runner has them.
+    ExamControls controls;
     // Dialogs delete themselves when they close.
-    QPointer<ExamDialog> endDialog;
-    QPointer<ExamDialog> helpDialog;
-    QPointer<ExamDialog> pauseDialog;
     QPointer<ExamDialog> unansweredDialog;
     QPointer<ExamDialog> confirmDialog;
 

@@ -1,0 +1,131 @@
+#include "mocktest/examcontrols.h"
+
+#include "app/examsession.h"
+#include "app/frmmessagebox.h"
+#include "app/uistate.h"
+#include "mocktest/examdialog.h"
+#include "mocktest/sectionflow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+void ExamControls::tick()
+{
+    const int seconds = ExamSession::clockSeconds;
+    if (seconds == 0) {
+        m.clock->setText(SectionFlow::timedOutText());
+        // Only one box opens.
+        if (timeOutBoxOpen)
+            return;
+        timeOutBoxOpen = true;
+        // The screen (and this object with it) may be gone when the box
+        // returns.
+        const QPointer<QWidget> owner(m.owner);
+        auto *box = new frmMessageBox(nullptr);
+        box->setObjectName(QStringLiteral("timeOutBox"));
+        box->setStyleSheet(UiState::styleSheet);
+        box->setTextAndKind(QStringLiteral("Time is out."), 0);
+        box->exec();
+        if (!owner)
+            return;
+        timeOutBoxOpen = false;
+    }
+    if (ExamSession::clockSeconds >= 0) {
+        if (!m.clock->text().isEmpty())
+            m.clock->setText(SectionFlow::clockText(seconds));
+        --ExamSession::clockSeconds;
+    } else {
+        m.clock->setText(SectionFlow::timedOutText());
+        m.sectionClock->stop();
+    }
+}
+
+void ExamControls::toggleClock()
+{
+    if (!m.clock->text().isEmpty()) {
+        m.clock->setText(QString());
+        return;
+    }
+    if (ExamSession::clockSeconds >= 0) {
+        m.clock->setText(SectionFlow::clockText(ExamSession::clockSeconds));
+        --ExamSession::clockSeconds;
+    } else {
+        m.clock->setText(SectionFlow::timedOutText());
+    }
+}
+
+void ExamControls::toggleLocation(const QString &shownText)
+{
+    if (!m.location->text().isEmpty())
+        m.location->setText(QString());
+    else
+        m.location->setText(shownText);
+}
+
+void ExamControls::pause(const std::function<void()> &onResume)
+{
+    m.sectionClock->stop();
+    m.pause->hide();
+    m.resume->show();
+
+    auto *dialog = new ExamDialog;
+    dialog->setObjectName(QStringLiteral("pauseDialog"));
+    pauseDialog = dialog;
+    auto *title = new QLabel(QStringLiteral("Pause"), dialog);
+    title->setStyleSheet(QStringLiteral("color:white"));
+    title->setFont(UiState::largeFont);
+    dialog->topRow()->addWidget(title);
+    dialog->topRow()->addStretch();
+    auto *icon = new QLabel(dialog);
+    icon->setStyleSheet(QStringLiteral("border-image: url(:/image/info.png)"));
+    icon->setFixedSize(68, 68);
+    auto *text = new QLabel(
+        QStringLiteral("You have pause your practice exam. Click the Resume button below to continue."), dialog);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color:white"));
+    dialog->middleRow()->addWidget(icon);
+    dialog->middleRow()->addWidget(text);
+    QPushButton *resume = dialog->addButton(QStringLiteral("Resume"));
+    QObject::connect(resume, &QPushButton::clicked, m.owner, onResume);
+    dialog->exec();
+}
+
+void ExamControls::resume()
+{
+    m.sectionClock->start(1000);
+    m.pause->show();
+    m.resume->hide();
+    if (pauseDialog)
+        pauseDialog->close();
+}
+
+void ExamControls::showHelp(const std::function<void()> &onClose)
+{
+    ExamDialog *dialog = ExamDialog::createHelpDialog();
+    helpDialog = dialog;
+    QObject::connect(dialog->closeButton(), &QPushButton::clicked, m.owner, onClose);
+    dialog->exec();
+}
+
+void ExamControls::closeHelp()
+{
+    if (helpDialog)
+        helpDialog->close();
+}
+
+void ExamControls::showEnd(const std::function<void()> &onYes, const std::function<void()> &onNo)
+{
+    ExamDialog *dialog = ExamDialog::createEndDialog();
+    endDialog = dialog;
+    QObject::connect(dialog->yesButton(), &QPushButton::clicked, m.owner, onYes);
+    QObject::connect(dialog->noButton(), &QPushButton::clicked, m.owner, onNo);
+    dialog->exec();
+}
+
+void ExamControls::closeEnd()
+{
+    if (endDialog)
+        endDialog->close();
+}

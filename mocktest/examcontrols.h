@@ -1,0 +1,60 @@
+#ifndef EXAMCONTROLS_H
+#define EXAMCONTROLS_H
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class ExamDialog;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+// What the runner and the essay screen do alike with their controls: the
+// section clock's tick and its show/hide toggle, the location toggle,
+// Pause/Resume, and the help and End dialogs. The screens keep their own
+// slots, build the buttons and the timer themselves and hand them over once.
+class ExamControls
+{
+public:
+    struct Parts
+    {
+        QWidget *owner = nullptr;        // the screen; also the dialogs' receiver
+        QTimer *sectionClock = nullptr;  // ticks once a second while running
+        QPushButton *clock = nullptr;
+        QPushButton *location = nullptr;
+        QPushButton *pause = nullptr;
+        QPushButton *resume = nullptr;
+    };
+
+    void attach(const Parts &parts) { m = parts; }
+
+    // One second of the section clock. At 0 the time-out box opens once;
+    // below 0 the clock shows the timed-out text and stops.
+    void tick();
+    // Hides a shown clock; showing it counts like a tick.
+    void toggleClock();
+    // Hides a shown location, else shows `shownText`.
+    void toggleLocation(const QString &shownText);
+
+    // Stops the section clock, swaps Pause for Resume and waits in the pause
+    // box, whose Resume button calls `onResume`.
+    void pause(const std::function<void()> &onResume);
+    // Restarts the section clock, swaps the buttons back, closes the box.
+    void resume();
+
+    void showHelp(const std::function<void()> &onClose);
+    void closeHelp();
+    void showEnd(const std::function<void()> &onYes, const std::function<void()> &onNo);
+    void closeEnd();
+
+private:
+    Parts m;
+    // Ticks that fall due while the time-out box waits are held back.
+    bool timeOutBoxOpen = false;
+    QPointer<ExamDialog> pauseDialog;
+    QPointer<ExamDialog> helpDialog;
+    QPointer<ExamDialog> endDialog;
+};
+
+#endif // EXAMCONTROLS_H
