@@ -2,6 +2,7 @@
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
+#include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include "app/appconfig.h"
@@ -38,17 +39,6 @@ namespace {
 
 const QString answeredMark = QStringLiteral("已做");
 
-// Every visible window except the small exam dialogs.
-QList<QWidget *> openScreens()
-{
-    QList<QWidget *> screens;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && !qobject_cast<ExamDialog *>(widget))
-            screens << widget;
-    }
-    return screens;
-}
-
 QString screenClass(QWidget *widget)
 {
     return widget ? QString::fromLatin1(widget->metaObject()->className()) : QString();
@@ -61,24 +51,6 @@ QStringList openScreenClasses()
         names << screenClass(widget);
     names.sort();
     return names;
-}
-
-void closeEveryScreen()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        widget->close();
-        if (!widget->testAttribute(Qt::WA_DeleteOnClose))
-            widget->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    if (QSqlDatabase::contains(QLatin1String(recordConnectionName)))
-        closeRecordDatabase();
-}
-
-QPushButton *button(QWidget *screen, const char *name)
-{
-    return screen->findChild<QPushButton *>(QLatin1String(name));
 }
 
 QTextEdit *editor(QWidget *screen)
@@ -94,19 +66,6 @@ QString wordCountShown(QWidget *screen)
 QTimer *clockTimer(QWidget *screen)
 {
     return screen->findChild<QTimer *>(QStringLiteral("sectionClockTimer"));
-}
-
-// Runs `action` from inside the program's own event loop, as a click would
-// come, and lets every deferred close, delete and quit be processed before
-// the loop is ended with a code of our own: 42 means the program kept
-// running through the hand-over.
-int runInEventLoop(const std::function<void()> &action)
-{
-    QTimer::singleShot(0, [action]() {
-        action();
-        QTimer::singleShot(100, []() { QCoreApplication::exit(42); });
-    });
-    return QCoreApplication::exec();
 }
 
 struct EssayRow
@@ -185,10 +144,7 @@ void tst_essay::initTestCase()
     Q_INIT_RESOURCE(resources);
     environment = std::make_unique<TestEnvironment>();
     QVERIFY(environment->isValid());
-    AppConfig::recordDbPath = environment->recordDatabasePath();
-    AppConfig::dbPassPhrase = environment->passPhrase();
-    UiState::screenWidth = 1366;
-    UiState::screenHeight = 728;
+    useScreenTestSettings(*environment);
 
     server = std::make_unique<LocalHttpServer>();
     QVERIFY(server->isListening());
@@ -428,14 +384,14 @@ void tst_essay::opensWithPromptAndStoredEssay()
     // The paper's name is shown as it is, not read as markup.
     QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("headerLabel"))->text(),
              QStringLiteral("<font color = white>Paper &lt;one&gt; &amp; co</font>"));
-    QCOMPARE(button(screen, "clockButton")->text(), QStringLiteral("Time Remaining 29:59"));
-    QCOMPARE(button(screen, "locationButton")->text(), QStringLiteral("Location 1 of 1"));
+    QCOMPARE(namedButton(screen, "clockButton")->text(), QStringLiteral("Time Remaining 29:59"));
+    QCOMPARE(namedButton(screen, "locationButton")->text(), QStringLiteral("Location 1 of 1"));
     QVERIFY(clockTimer(screen)->isActive());
     QVERIFY(!editor(screen)->isReadOnly());
-    QVERIFY(!button(screen, "listReturnButton")->isVisible());
-    QVERIFY(button(screen, "endButton")->isVisible());
-    QVERIFY(button(screen, "pauseButton")->isVisible());
-    QVERIFY(!button(screen, "resumeButton")->isVisible());
+    QVERIFY(!namedButton(screen, "listReturnButton")->isVisible());
+    QVERIFY(namedButton(screen, "endButton")->isVisible());
+    QVERIFY(namedButton(screen, "pauseButton")->isVisible());
+    QVERIFY(!namedButton(screen, "resumeButton")->isVisible());
 
     // The count follows every change.
     editor(screen)->setPlainText(QStringLiteral("One, two\nthree"));
@@ -461,7 +417,7 @@ void tst_essay::paperWithoutEssayRow()
     editor(screen)->setPlainText(QStringLiteral("Written for a paper without an essay row."));
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { button(screen, "nextButton")->click(); }), 42);
+    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
     QVERIFY(driver.hasHandled());
     QVERIFY(!driver.hasFailed());
 
@@ -515,7 +471,7 @@ void tst_essay::submitHandsOver()
 
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { button(screen, "nextButton")->click(); }), 42);
+    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
     QVERIFY(driver.hasHandled());
     QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
     QVERIFY(driver.dialogText().contains(dialogText));
@@ -579,10 +535,10 @@ void tst_essay::runnerToEssayToScoreReport()
     QPointer<test_xiezuo> essayScreen;
 
     QCOMPARE(runInEventLoop([&]() {
-                 button(runner, "B")->click();
+                 namedButton(runner, "B")->click();
                  DialogDriver confirmAnswer;
                  confirmAnswer.clickButton(QStringLiteral("YES"));
-                 button(runner, "nextButton")->click();
+                 namedButton(runner, "nextButton")->click();
                  for (QWidget *widget : openScreens())
                      essayScreen = qobject_cast<test_xiezuo *>(widget);
                  if (!essayScreen || essayScreen->isViewingMode())
@@ -590,7 +546,7 @@ void tst_essay::runnerToEssayToScoreReport()
                  editor(essayScreen)->setPlainText(essay);
                  DialogDriver confirmEssay;
                  confirmEssay.clickButton(QStringLiteral("YES"));
-                 button(essayScreen, "nextButton")->click();
+                 namedButton(essayScreen, "nextButton")->click();
              }),
              42);
     QVERIFY(essayScreen);
@@ -628,7 +584,7 @@ void tst_essay::declinedConfirmationChangesNothing()
         driver.pressEscape();
     else
         driver.closeWindow();
-    QCOMPARE(runInEventLoop([&]() { button(screen, "nextButton")->click(); }), 42);
+    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
     QVERIFY(driver.hasHandled());
     QVERIFY(!driver.hasFailed());
 
@@ -666,7 +622,7 @@ void tst_essay::essayRoundTrip()
 
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { button(screen, "nextButton")->click(); }), 42);
+    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
     QVERIFY(driver.hasHandled());
 
     QCOMPARE(essayRow(paperOne.testId).personalAnswer, essay);
@@ -705,7 +661,7 @@ void tst_essay::uploadFailureStillHandsOver()
     DebugCapture capture;
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { button(screen, "nextButton")->click(); }), 42);
+    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
     QTest::qWait(200);
 
     ServiceSettings::setMakerServiceBase(address);
@@ -767,21 +723,21 @@ void tst_essay::viewingScreen()
     QCOMPARE(screen->essayText(), QStringLiteral("An earlier essay, kept."));
     QVERIFY(editor(screen)->isReadOnly());
     QVERIFY(!clockTimer(screen)->isActive());
-    QVERIFY(!button(screen, "clockButton")->isVisible());
-    QVERIFY(!button(screen, "endButton")->isVisible());
-    QVERIFY(!button(screen, "pauseButton")->isVisible());
-    QVERIFY(button(screen, "listReturnButton")->isVisible());
-    QVERIFY(!button(screen, "cutButton")->isEnabled());
-    QVERIFY(!button(screen, "pasteButton")->isEnabled());
+    QVERIFY(!namedButton(screen, "clockButton")->isVisible());
+    QVERIFY(!namedButton(screen, "endButton")->isVisible());
+    QVERIFY(!namedButton(screen, "pauseButton")->isVisible());
+    QVERIFY(namedButton(screen, "listReturnButton")->isVisible());
+    QVERIFY(!namedButton(screen, "cutButton")->isEnabled());
+    QVERIFY(!namedButton(screen, "pasteButton")->isEnabled());
 
     // Typing and pasting change nothing.
     QTest::keyClicks(editor(screen), QStringLiteral("typed"));
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
-    button(screen, "pasteButton")->click();
+    namedButton(screen, "pasteButton")->click();
     QCOMPARE(screen->essayText(), QStringLiteral("An earlier essay, kept."));
 
     QCOMPARE(runInEventLoop([&]() {
-                 button(screen, fromNext ? "nextButton" : "listReturnButton")->click();
+                 namedButton(screen, fromNext ? "nextButton" : "listReturnButton")->click();
              }),
              42);
     if (nextScreen.isEmpty()) {
@@ -835,7 +791,7 @@ void tst_essay::endAction()
 
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { button(screen, "endButton")->click(); }), 42);
+    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "endButton")->click(); }), 42);
     QVERIFY(driver.hasHandled());
     QVERIFY(!driver.hasFailed());
     QVERIFY(driver.dialogText().contains(QStringLiteral("Are you sure you want to end the quiz?")));
@@ -880,7 +836,7 @@ void tst_essay::endDeclined()
             driver.pressEscape();
         else
             driver.clickButton(QStringLiteral("NO"));
-        QCOMPARE(runInEventLoop([&]() { button(screen, "endButton")->click(); }), 42);
+        QCOMPARE(runInEventLoop([&]() { namedButton(screen, "endButton")->click(); }), 42);
         QVERIFY(driver.hasHandled());
         QVERIFY(screen);
         QVERIFY(screen->isVisible());
@@ -901,7 +857,7 @@ void tst_essay::clockReachesZero()
     editor(screen)->setPlainText(QStringLiteral("Unfinished"));
 
     QVERIFY(QMetaObject::invokeMethod(screen, "timerDone"));
-    QCOMPARE(button(screen, "clockButton")->text(), QStringLiteral("Time Remaining 0:1"));
+    QCOMPARE(namedButton(screen, "clockButton")->text(), QStringLiteral("Time Remaining 0:1"));
     QCOMPARE(ExamSession::clockSeconds, 0);
 
     DialogDriver driver;
@@ -909,12 +865,12 @@ void tst_essay::clockReachesZero()
     QVERIFY(QMetaObject::invokeMethod(screen, "timerDone"));
     QVERIFY(driver.hasHandled());
     QVERIFY(driver.dialogText().endsWith(QStringLiteral("Time is out.")));
-    QCOMPARE(button(screen, "clockButton")->text(), QStringLiteral("Time Remaining 0:0"));
+    QCOMPARE(namedButton(screen, "clockButton")->text(), QStringLiteral("Time Remaining 0:0"));
     QCOMPARE(ExamSession::clockSeconds, -1);
 
     clockTimer(screen)->start(1000);
     QVERIFY(QMetaObject::invokeMethod(screen, "timerDone"));
-    QCOMPARE(button(screen, "clockButton")->text(), QStringLiteral("Time Remaining 已超时"));
+    QCOMPARE(namedButton(screen, "clockButton")->text(), QStringLiteral("Time Remaining 已超时"));
     QVERIFY(!clockTimer(screen)->isActive());
     QCOMPARE(ExamSession::clockSeconds, -1);
 
@@ -956,7 +912,7 @@ void tst_essay::clockRunsOutByItself()
     QVERIFY(screen);
     QCOMPARE(driver.handledCount(), 1);
     QVERIFY(driver.dialogText().endsWith(QStringLiteral("Time is out.")));
-    QCOMPARE(button(screen, "clockButton")->text(), QStringLiteral("Time Remaining 已超时"));
+    QCOMPARE(namedButton(screen, "clockButton")->text(), QStringLiteral("Time Remaining 已超时"));
     QCOMPARE(ExamSession::clockSeconds, -1);
     QVERIFY(screen->isVisible());
 }
@@ -983,7 +939,7 @@ void tst_essay::clockTexts()
     ExamSession::clockSeconds = seconds;
     QPointer<test_xiezuo> screen = new test_xiezuo(nullptr);
     clockTimer(screen)->stop();
-    QPushButton *clock = button(screen, "clockButton");
+    QPushButton *clock = namedButton(screen, "clockButton");
     QCOMPARE(clock->text(), shown);
     clock->click(); // hide: no change to the seconds
     QVERIFY(clock->text().isEmpty());
@@ -992,7 +948,7 @@ void tst_essay::clockTexts()
     QCOMPARE(clock->text(), shown);
     QCOMPARE(ExamSession::clockSeconds, afterShowing);
 
-    QPushButton *location = button(screen, "locationButton");
+    QPushButton *location = namedButton(screen, "locationButton");
     location->click();
     QVERIFY(location->text().isEmpty());
     location->click();
@@ -1007,26 +963,26 @@ void tst_essay::pauseAndResume()
     bool stoppedWhilePaused = false;
     DialogDriver driver;
     driver.run([&](QWidget *dialog) {
-        stoppedWhilePaused = !clockTimer(screen)->isActive() && button(screen, "resumeButton")->isVisibleTo(screen)
-                             && !button(screen, "pauseButton")->isVisibleTo(screen);
+        stoppedWhilePaused = !clockTimer(screen)->isActive() && namedButton(screen, "resumeButton")->isVisibleTo(screen)
+                             && !namedButton(screen, "pauseButton")->isVisibleTo(screen);
         DialogDriver::findButton(dialog, QStringLiteral("Resume"))->click();
     });
-    button(screen, "pauseButton")->click();
+    namedButton(screen, "pauseButton")->click();
     QVERIFY(driver.hasHandled());
     QVERIFY(driver.dialogText().contains(QStringLiteral("You have pause your practice exam.")));
     QVERIFY(stoppedWhilePaused);
     QVERIFY(clockTimer(screen)->isActive());
-    QVERIFY(button(screen, "pauseButton")->isVisible());
-    QVERIFY(!button(screen, "resumeButton")->isVisible());
+    QVERIFY(namedButton(screen, "pauseButton")->isVisible());
+    QVERIFY(!namedButton(screen, "resumeButton")->isVisible());
 
     // Escape leaves the clock stopped until Resume in the bottom bar.
     DialogDriver escape;
     escape.pressEscape();
-    button(screen, "pauseButton")->click();
+    namedButton(screen, "pauseButton")->click();
     QVERIFY(escape.hasHandled());
     QVERIFY(!clockTimer(screen)->isActive());
-    QVERIFY(button(screen, "resumeButton")->isVisible());
-    button(screen, "resumeButton")->click();
+    QVERIFY(namedButton(screen, "resumeButton")->isVisible());
+    namedButton(screen, "resumeButton")->click();
     QVERIFY(clockTimer(screen)->isActive());
     QCOMPARE(ExamSession::clockSeconds, 100);
 }
@@ -1050,8 +1006,8 @@ void tst_essay::clipboardButtons()
 
     // Without a selection COPY and CUT leave the clipboard alone.
     clipboard->setText(QStringLiteral("before"));
-    button(screen, "copyButton")->click();
-    button(screen, "cutButton")->click();
+    namedButton(screen, "copyButton")->click();
+    namedButton(screen, "cutButton")->click();
     QCOMPARE(clipboard->text(), QStringLiteral("before"));
     QCOMPARE(screen->essayText(), QStringLiteral("cat dog cat bird"));
 
@@ -1060,7 +1016,7 @@ void tst_essay::clipboardButtons()
     cursor.setPosition(8);
     cursor.setPosition(11, QTextCursor::KeepAnchor);
     text->setTextCursor(cursor);
-    button(screen, "cutButton")->click();
+    namedButton(screen, "cutButton")->click();
     QCOMPARE(clipboard->text(), QStringLiteral("cat"));
     QCOMPARE(screen->essayText(), QStringLiteral("cat dog  bird"));
     QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 3"));
@@ -1069,17 +1025,17 @@ void tst_essay::clipboardButtons()
     cursor.setPosition(4);
     cursor.setPosition(7, QTextCursor::KeepAnchor);
     text->setTextCursor(cursor);
-    button(screen, "copyButton")->click();
+    namedButton(screen, "copyButton")->click();
     QCOMPARE(clipboard->text(), QStringLiteral("dog"));
     QCOMPARE(screen->essayText(), QStringLiteral("cat dog  bird"));
 
     // PASTE replaces the selection and is counted; lines survive a copy.
     clipboard->setText(QStringLiteral("big\nfox"));
-    button(screen, "pasteButton")->click();
+    namedButton(screen, "pasteButton")->click();
     QCOMPARE(screen->essayText(), QStringLiteral("cat big\nfox  bird"));
     QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 4"));
     text->selectAll();
-    button(screen, "copyButton")->click();
+    namedButton(screen, "copyButton")->click();
     QCOMPARE(clipboard->text(), QStringLiteral("cat big\nfox  bird"));
 }
 
@@ -1107,7 +1063,7 @@ void tst_essay::screenshot()
                 dialog->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/essay_confirm.png"));
                 DialogDriver::findButton(dialog, QStringLiteral("NO"))->click();
             });
-            button(screen, "nextButton")->click();
+            namedButton(screen, "nextButton")->click();
             QVERIFY(driver.hasHandled());
         }
         screen->close();

@@ -14,6 +14,7 @@
 #include "support/dialogdriver.h"
 #include "support/linkrecorder.h"
 #include "support/localhttpserver.h"
+#include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include <QDateEdit>
@@ -58,20 +59,6 @@ bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
-// Runs `action` inside the application's own event loop, as the program
-// runs, and lets the loop settle; true when the loop was still running at
-// the end (nothing ended the program: neither a quit nor the close of the
-// last window).
-bool survivesInEventLoop(const std::function<void()> &action)
-{
-    QObject scope; // no timer of this run outlives it
-    QTimer::singleShot(0, &scope, [&] {
-        action();
-        QTimer::singleShot(100, &scope, [] { QCoreApplication::exit(42); });
-    });
-    return QCoreApplication::exec() == 42;
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include <QAction>
@@ -291,45 +292,6 @@ QVector<QuestionRecord> questionsOf(int testId)
 
 // ---- screens ------------------------------------------------------------
 
-QList<QWidget *> openScreens()
-{
-    QList<QWidget *> screens;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && !qobject_cast<ExamDialog *>(widget))
-            screens << widget;
-    }
-    return screens;
-}
-
-template <typename Screen>
-Screen *openScreen()
-{
-    Screen *found = nullptr;
-    for (QWidget *widget : openScreens()) {
-        if (auto *screen = qobject_cast<Screen *>(widget))
-            found = screen;
-    }
-    return found;
-}
-
-void closeEveryScreen()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        widget->close();
-        if (!widget->testAttribute(Qt::WA_DeleteOnClose))
-            widget->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    if (QSqlDatabase::contains(QLatin1String(recordConnectionName)))
-        closeRecordDatabase();
-}
-
-QPushButton *namedButton(QWidget *screen, const char *name)
-{
-    return screen->findChild<QPushButton *>(QLatin1String(name));
-}
-
 QTableWidget *paperTableOf(test_list *list)
 {
     QTableWidget *found = nullptr;
@@ -480,10 +442,7 @@ void tst_mocktest_entry::initTestCase()
     Q_INIT_RESOURCE(resources);
     environment = std::make_unique<TestEnvironment>();
     QVERIFY(environment->isValid());
-    AppConfig::recordDbPath = environment->recordDatabasePath();
-    AppConfig::dbPassPhrase = environment->passPhrase();
-    UiState::screenWidth = 1366;
-    UiState::screenHeight = 728;
+    useScreenTestSettings(*environment);
     QVERIFY(QDir().mkpath(QFileInfo(AppConfig::recordDbPath).path()));
     fixtureTemplatePath = environment->makeFolder(QStringLiteral("fixture")) + QStringLiteral("/bank.db");
     QVERIFY(buildRecordDatabase(fixtureTemplatePath, fixturePapers()));

@@ -81,6 +81,16 @@ test *visibleRunner()
     return nullptr;
 }
 
+// Clicks Next and answers the confirmation with YES; true when a dialog was
+// there to answer.
+bool confirmNext(QWidget *runner)
+{
+    DialogDriver driver;
+    driver.clickButton("YES");
+    button(runner, "nextButton")->click();
+    return driver.hasHandled();
+}
+
 // A Quit posted by Qt when the last window closes is recorded and dropped,
 // so a test can see that a hand-over would have ended the program.
 class QuitWatch : public QObject
@@ -408,10 +418,7 @@ void tst_runner::optionRowsStayInOrder()
     QVERIFY(!button(runner, "A")->isVisible());
     button(runner, "B1")->click();
     button(runner, "D2")->click();
-    DialogDriver driver;
-    driver.clickButton("YES");
-    button(runner, "nextButton")->click();
-    QVERIFY(driver.hasHandled());
+    QVERIFY(confirmNext(runner));
     QCOMPARE(currentQuestion.rowQNumber, 7);
     QCOMPARE(ExamSession::optionRowsDetached, 0);
     QApplication::processEvents();
@@ -593,12 +600,7 @@ void tst_runner::storedIrAnswersShownBack()
     QVERIFY(!isSelected(button(runner, "Y1")));
     QCOMPARE(ExamSession::yesNoAnswer, QString("N;Y;N"));
     // Next without a click stores the same answer again.
-    {
-        DialogDriver driver;
-        driver.clickButton("YES");
-        button(runner, "nextButton")->click();
-        QVERIFY(driver.hasHandled());
-    }
+    QVERIFY(confirmNext(runner));
     QCOMPARE(row(paper.answerIds[2]).personalAnswer, QString("N;Y;N"));
     QCOMPARE(ExamSession::questionNumber, 3);
     delete runner;
@@ -816,10 +818,7 @@ void tst_runner::irAnswersJudgedByTheOneCheck()
         for (const QString &name : clicks)
             button(runner, name)->click();
     }
-    DialogDriver driver;
-    driver.clickButton("YES");
-    button(runner, "nextButton")->click();
-    QVERIFY(driver.hasHandled());
+    QVERIFY(confirmNext(runner));
     const QuestionRecord after = row(paper.answerIds[questionNumber]);
     QCOMPARE(after.personalAnswer, stored);
     QCOMPARE(after.wrong, wrong);
@@ -871,12 +870,7 @@ void tst_runner::nextConfirmation()
 
     // An earlier YES on this runner must not decide the next confirmation.
     button(runner, "B")->click();
-    {
-        DialogDriver driver;
-        driver.clickButton("YES");
-        button(runner, "nextButton")->click();
-        QVERIFY(driver.hasHandled());
-    }
+    QVERIFY(confirmNext(runner));
     QCOMPARE(ExamSession::position, 21);
     QCOMPARE(ExamSession::answerConfirmed, 1);
 
@@ -907,10 +901,7 @@ void tst_runner::nextStoresQuestionTime()
     part<QTimer>(runner, "questionTimer")->stop();
     ExamSession::questionSeconds = 42;
     button(runner, "A")->click();
-    DialogDriver driver;
-    driver.clickButton("YES");
-    button(runner, "nextButton")->click();
-    QVERIFY(driver.hasHandled());
+    QVERIFY(confirmNext(runner));
     QCOMPARE(row(paper.answerIds[20]).time, 42);
     QCOMPARE(ExamSession::questionSeconds, 0);
     QVERIFY(part<QTimer>(runner, "questionTimer")->isActive());
@@ -1063,10 +1054,7 @@ void tst_runner::uploadOncePerSectionType()
     for (int round = 0; round < 2; ++round) {
         test *runner = openRunner(paper, "1", 13);
         answerCurrentQuestion(runner);
-        DialogDriver driver;
-        driver.clickButton("YES");
-        button(runner, "nextButton")->click();
-        QVERIFY(driver.hasHandled());
+        QVERIFY(confirmNext(runner));
         QVERIFY(!runner->isVisible());
         QCOMPARE(visibleWindows("test_jieshao").size(), 1);
         // The hidden runner still sees its report through.
@@ -1092,10 +1080,7 @@ void tst_runner::uploadBodyKeepsAnswersAsWritten()
     DebugCapture capture;
     test *runner = openRunner(paper, "1", 44);
     answerCurrentQuestion(runner);
-    DialogDriver driver;
-    driver.clickButton("YES");
-    button(runner, "nextButton")->click();
-    QVERIFY(driver.hasHandled());
+    QVERIFY(confirmNext(runner));
     QTRY_COMPARE(server.requestCount(), 1);
     const RecordedRequest request = server.lastRequest();
     QVERIFY(!request.body.contains('+'));
@@ -1114,10 +1099,7 @@ void tst_runner::uploadWithoutServiceAddress()
     ServiceSettings::setMakerServiceBase(QString());
     test *runner = openRunner(paper, "1", 13);
     answerCurrentQuestion(runner);
-    DialogDriver driver;
-    driver.clickButton("YES");
-    button(runner, "nextButton")->click();
-    QVERIFY(driver.hasHandled());
+    QVERIFY(confirmNext(runner));
     // The section ends as usual; nothing goes out.
     QVERIFY(!runner->isVisible());
     QCOMPARE(visibleWindows("test_jieshao").size(), 1);
@@ -1130,10 +1112,7 @@ void tst_runner::hiddenRunnerStopsTimers()
     const FixtureBuilder::Paper paper = makePaper();
     test *runner = openRunner(paper, "3", 31);
     answerCurrentQuestion(runner);
-    DialogDriver driver;
-    driver.clickButton("YES");
-    button(runner, "nextButton")->click();
-    QVERIFY(driver.hasHandled());
+    QVERIFY(confirmNext(runner));
     QVERIFY(!runner->isVisible());
     QVERIFY(!part<QTimer>(runner, "questionTimer")->isActive());
     QVERIFY(!part<QTimer>(runner, "sectionClockTimer")->isActive());
