@@ -181,6 +181,7 @@ private slots:
     void clockToggle();
     void pauseStopsOnlySectionClock();
     void timeOutOpensOneBox();
+    void runnerGoneWhileTimeOutBoxWaits();
 
     // Pictures for a look at the layouts (only with ZELK_SCREENSHOT_DIR set).
     void screenshots();
@@ -1338,6 +1339,24 @@ void tst_runner::timeOutOpensOneBox()
     QMetaObject::invokeMethod(runner, "timerDone");
     QCOMPARE(button(runner, "clockButton")->text(), QString("Time Remaining 已超时"));
     QVERIFY(!part<QTimer>(runner, "sectionClockTimer")->isActive());
+    QVERIFY(visibleWindows("frmMessageBox").isEmpty());
+}
+
+void tst_runner::runnerGoneWhileTimeOutBoxWaits()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    ExamSession::clockSeconds = 0;
+    QPointer<test> runner = openRunner(paper, "1", 20);
+    DialogDriver driver;
+    driver.run([&](QWidget *box) {
+        delete runner.data();
+        DialogDriver::findButton(box, "btnOk")->click();
+    });
+    QMetaObject::invokeMethod(runner, "timerDone");
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!runner);
+    // The tick that opened the box ends without counting on.
+    QCOMPARE(ExamSession::clockSeconds, 0);
     QVERIFY(visibleWindows("frmMessageBox").isEmpty());
 }
 
