@@ -39,43 +39,24 @@ namespace PaperStore {
 QVector<PaperRow> listPapers()
 {
     QVector<PaperRow> papers;
-    if (!openRecordDatabase())
-        return papers;
-    QSqlQuery query(AppConfig::database);
-    if (!runRecordQuery(query, QStringLiteral("select * from Test order by rowid")))
-        return papers;
-    while (query.next())
-        papers << readPaper(query);
+    readRecordRows(QStringLiteral("select * from Test order by rowid"), {},
+                   [&papers](const QSqlQuery &query) { papers << readPaper(query); });
     return papers;
 }
 
 std::optional<PaperRow> loadPaper(int testId)
 {
-    if (!openRecordDatabase())
+    PaperRow paper;
+    if (!readFirstRecordRow(QStringLiteral("select * from Test where TestId = ? order by rowid limit 1"),
+                            {testId}, [&paper](const QSqlQuery &query) { paper = readPaper(query); }))
         return std::nullopt;
-    QSqlQuery query(AppConfig::database);
-    if (!runRecordQuery(query,
-                        QStringLiteral("select * from Test where TestId = ? order by rowid limit 1"),
-                        {testId}))
-        return std::nullopt;
-    if (!query.next())
-        return std::nullopt;
-    return readPaper(query);
+    return paper;
 }
 
 bool updatePaper(int testId, const QVariantMap &columns)
 {
-    const QString assignments = StoreUtil::assignmentList(columns, writablePaperColumns());
-    if (assignments.isEmpty())
-        return false;
-    if (!openRecordDatabase())
-        return false;
-    QVariantList values = columns.values();
-    values << testId;
-    QSqlQuery query(AppConfig::database);
-    return runRecordQuery(query,
-                          QStringLiteral("update Test set %1 where TestId = ?").arg(assignments),
-                          values);
+    return updateRecordColumns(QStringLiteral("Test"), "TestId", testId, columns,
+                               writablePaperColumns());
 }
 
 bool resetPaperForRedo(int testId, const QString &choice)

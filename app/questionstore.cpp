@@ -1,6 +1,5 @@
 #include "app/questionstore.h"
 
-#include "app/appconfig.h"
 #include "app/recorddatabase.h"
 #include "app/storeutil.h"
 
@@ -65,12 +64,9 @@ const QStringList &writableQuestionColumns()
 
 std::optional<QuestionRecord> loadOne(const QString &sql, const QVariantList &values)
 {
-    if (!openRecordDatabase())
+    QuestionRecord row;
+    if (!readFirstRecordRow(sql, values, [&row](const QSqlQuery &query) { row = readQuestion(query); }))
         return std::nullopt;
-    QSqlQuery query(AppConfig::database);
-    if (!runRecordQuery(query, sql, values) || !query.next())
-        return std::nullopt;
-    QuestionRecord row = readQuestion(query);
     if (row.questionRefId != 0) {
         if (const std::optional<QString> passage = QuestionStore::loadPassage(row.questionRefId))
             row.passage = *passage;
@@ -78,21 +74,17 @@ std::optional<QuestionRecord> loadOne(const QString &sql, const QVariantList &va
     return row;
 }
 
+QVector<QuestionRecord> listAll(const QString &sql, const QVariantList &values = {})
+{
+    QVector<QuestionRecord> rows;
+    readRecordRows(sql, values, [&rows](const QSqlQuery &query) { rows << readQuestion(query); });
+    return rows;
+}
+
 bool updateWhere(QuestionTable table, const char *keyColumn, int key, const QVariantMap &columns)
 {
-    const QString assignments = StoreUtil::assignmentList(columns, writableQuestionColumns());
-    if (assignments.isEmpty())
-        return false;
-    if (!openRecordDatabase())
-        return false;
-    QVariantList values = columns.values();
-    values << key;
-    QSqlQuery query(AppConfig::database);
-    return runRecordQuery(query,
-                          QStringLiteral("update %1 set %2 where %3 = ?")
-                              .arg(questionTableName(table), assignments,
-                                   QLatin1String(keyColumn)),
-                          values);
+    return updateRecordColumns(questionTableName(table), keyColumn, key, columns,
+                               writableQuestionColumns());
 }
 
 } // namespace
@@ -125,95 +117,56 @@ std::optional<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int an
 
 QVector<QuestionRecord> listQuestions(QuestionTable table, int testId)
 {
-    QVector<QuestionRecord> rows;
-    if (!openRecordDatabase())
-        return rows;
-    QSqlQuery query(AppConfig::database);
-    query.setForwardOnly(true);
-    if (!runRecordQuery(query,
-                        QStringLiteral("select * from %1 where TestId = ? order by rowid")
-                            .arg(questionTableName(table)),
-                        {testId}))
-        return rows;
-    while (query.next())
-        rows << readQuestion(query);
-    return rows;
+    return listAll(QStringLiteral("select * from %1 where TestId = ? order by rowid")
+                       .arg(questionTableName(table)),
+                   {testId});
 }
 
 QVector<QuestionRecord> listAnswerStates(QuestionTable table)
 {
-    QVector<QuestionRecord> rows;
-    if (!openRecordDatabase())
-        return rows;
-    QSqlQuery query(AppConfig::database);
-    query.setForwardOnly(true);
-    if (!runRecordQuery(query,
-                        QStringLiteral("select TestId, Q_number, QuestionRefId, Answered, "
-                                       "PersonalAnswer, TrueAnswer, QuestionType from %1 "
-                                       "order by rowid")
-                            .arg(questionTableName(table))))
-        return rows;
-    while (query.next())
-        rows << readQuestion(query);
-    return rows;
+    return listAll(QStringLiteral("select TestId, Q_number, QuestionRefId, Answered, "
+                                  "PersonalAnswer, TrueAnswer, QuestionType from %1 "
+                                  "order by rowid")
+                       .arg(questionTableName(table)));
 }
 
 QVector<QuestionRecord> listMarkedQuestions(QuestionTable table)
 {
-    QVector<QuestionRecord> rows;
-    if (!openRecordDatabase())
-        return rows;
-    QSqlQuery query(AppConfig::database);
-    query.setForwardOnly(true);
-    if (!runRecordQuery(query,
-                        QStringLiteral("select AnswerId, TestId, Q_number, QuestionRefId, "
-                                       "PersonalAnswer, TrueAnswer, Wrong, Collect, QuestionKind, "
-                                       "QuestionType, Answered from %1 "
-                                       "where ifnull(Wrong, '') <> '' or ifnull(Collect, '') <> '' "
-                                       "order by rowid")
-                            .arg(questionTableName(table))))
-        return rows;
-    while (query.next())
-        rows << readQuestion(query);
-    return rows;
+    return listAll(QStringLiteral("select AnswerId, TestId, Q_number, QuestionRefId, "
+                                  "PersonalAnswer, TrueAnswer, Wrong, Collect, QuestionKind, "
+                                  "QuestionType, Answered from %1 "
+                                  "where ifnull(Wrong, '') <> '' or ifnull(Collect, '') <> '' "
+                                  "order by rowid")
+                       .arg(questionTableName(table)));
 }
 
 std::optional<QString> loadPassage(int questionRefId)
 {
-    if (!openRecordDatabase())
+    QString passage;
+    if (!readFirstRecordRow(QStringLiteral("select RefPassageContext from PassageContext "
+                                           "where QuestionRefId = ? order by rowid limit 1"),
+                            {questionRefId}, [&passage](const QSqlQuery &query) {
+                                const QVariant value = query.value(0);
+                                passage = value.isNull() ? QString() : value.toString();
+                            }))
         return std::nullopt;
-    QSqlQuery query(AppConfig::database);
-    if (!runRecordQuery(query,
-                        QStringLiteral("select RefPassageContext from PassageContext "
-                                       "where QuestionRefId = ? order by rowid limit 1"),
-                        {questionRefId})
-        || !query.next())
-        return std::nullopt;
-    const QVariant value = query.value(0);
-    return value.isNull() ? QString() : value.toString();
+    return passage;
 }
 
 QVector<QStringList> loadIrTableRows(int answerId)
 {
     QVector<QStringList> rows;
-    if (!openRecordDatabase())
-        return rows;
-    QSqlQuery query(AppConfig::database);
-    query.setForwardOnly(true);
-    if (!runRecordQuery(query,
-                        QStringLiteral("select Colum1, Colum2, Colum3, Colum4, Colum5, Colum6, "
-                                       "Colum7, Colum8, Colum9 from TestContextIR "
-                                       "where AnswerId = ? order by rowid"),
-                        {answerId}))
-        return rows;
-    while (query.next()) {
-        QStringList cells;
-        for (int i = 0; i < 9; ++i) {
-            const QVariant value = query.value(i);
-            cells << (value.isNull() ? QString() : value.toString());
-        }
-        rows << cells;
-    }
+    readRecordRows(QStringLiteral("select Colum1, Colum2, Colum3, Colum4, Colum5, Colum6, "
+                                  "Colum7, Colum8, Colum9 from TestContextIR "
+                                  "where AnswerId = ? order by rowid"),
+                   {answerId}, [&rows](const QSqlQuery &query) {
+                       QStringList cells;
+                       for (int i = 0; i < 9; ++i) {
+                           const QVariant value = query.value(i);
+                           cells << (value.isNull() ? QString() : value.toString());
+                       }
+                       rows << cells;
+                   });
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #include "app/recorddatabase.h"
 
 #include "app/appconfig.h"
+#include "app/storeutil.h"
 #include "maintenance/recordmigration.h"
 
 #include <QDebug>
@@ -47,6 +48,58 @@ bool runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantList &va
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Reads every row, or only the first; false when nothing could be read (for
+// the first row: also when there is none).
+bool readRows(const QString &sql, const QVariantList &values,
+              const std::function<void(const QSqlQuery &)> &readRow, bool firstOnly)
+{
+    if (!openRecordDatabase())
+        return false;
+    QSqlQuery query(AppConfig::database);
+    query.setForwardOnly(true);
+    if (!runRecordQuery(query, sql, values))
+        return false;
+    bool found = false;
+    while (!(firstOnly && found) && query.next()) {
+        readRow(query);
+        found = true;
+    }
+    return found || !firstOnly;
+}
+
+} // namespace
+
+bool readRecordRows(const QString &sql, const QVariantList &values,
+                    const std::function<void(const QSqlQuery &)> &readRow)
+{
+    return readRows(sql, values, readRow, false);
+}
+
+bool readFirstRecordRow(const QString &sql, const QVariantList &values,
+                        const std::function<void(const QSqlQuery &)> &readRow)
+{
+    return readRows(sql, values, readRow, true);
+}
+
+bool updateRecordColumns(const QString &table, const char *keyColumn, int key,
+                         const QVariantMap &columns, const QStringList &allowed)
+{
+    const QString assignments = StoreUtil::assignmentList(columns, allowed);
+    if (assignments.isEmpty())
+        return false;
+    if (!openRecordDatabase())
+        return false;
+    QVariantList values = columns.values();
+    values << key;
+    QSqlQuery query(AppConfig::database);
+    return runRecordQuery(query,
+                          QStringLiteral("update %1 set %2 where %3 = ?")
+                              .arg(table, assignments, QLatin1String(keyColumn)),
+                          values);
 }
 
 void closeRecordDatabase()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -28,6 +30,22 @@ bool openRecordDatabase();
 // failure. Every value that comes from data or input goes in here, never
 // into the statement text.
 bool runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+
+// Opens the database, runs `sql` with `values` and hands every row, in the
+// order the statement gives, to `readRow`; false when the database cannot
+// be opened or the statement fails (nothing is read then).
+bool readRecordRows(const QString &sql, const QVariantList &values,
+                    const std::function<void(const QSqlQuery &)> &readRow);
+// The same for the first row only; false also when there is no row.
+bool readFirstRecordRow(const QString &sql, const QVariantList &values,
+                        const std::function<void(const QSqlQuery &)> &readRow);
+
+// "update <table> set ... where <keyColumn> = <key>" with every value of
+// `columns` bound. `table` and `keyColumn` are fixed names from the caller;
+// column names come only from `allowed`, so an unknown or empty map writes
+// nothing and returns false.
+bool updateRecordColumns(const QString &table, const char *keyColumn, int key,
+                         const QVariantMap &columns, const QStringList &allowed);
 
 // Closes the connection and removes it (the release in a screen's close
 // event); AppConfig::database becomes an invalid handle.
