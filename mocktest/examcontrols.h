@@ -14,6 +14,8 @@ class QWidget;
 // section clock's tick and its show/hide toggle, the location toggle,
 // Pause/Resume, and the help and End dialogs. The screens keep their own
 // slots, build the buttons and the timer themselves and hand them over once.
+// Screens without a clock hand over only the owner and use just the help
+// and End dialogs.
 class ExamControls
 {
 public:

@@ -3,7 +3,6 @@
 #include "app/examsession.h"
 #include "app/recorddatabase.h"
 #include "app/uistate.h"
-#include "mocktest/examdialog.h"
 #include "mocktest/examframe.h"
 #include "mocktest/instructionpages.h"
 #include "mocktest/screenswitch.h"
@@ -61,6 +60,8 @@ test_jieshao::test_jieshao(QWidget *parent)
     else
         showSectionPage(ExamSession::questionNumber);
 
+    controls.attach({this});
+
     connect(nextButton, &QPushButton::clicked, this, &test_jieshao::next_clicked);
     connect(helpButton, &QPushButton::clicked, this, &test_jieshao::help_clicked);
     connect(endButton, &QPushButton::clicked, this, &test_jieshao::end_clicked);
@@ -113,38 +114,29 @@ void test_jieshao::pause_clicked()
 
 void test_jieshao::help_clicked()
 {
-    helpDialog = ExamDialog::createHelpDialog();
-    connect(helpDialog->closeButton(), &QPushButton::clicked, this,
-            &test_jieshao::help_btn_no_clicked);
-    helpDialog->exec();
+    controls.showHelp([this] { help_btn_no_clicked(); });
 }
 
 void test_jieshao::help_btn_no_clicked()
 {
-    if (helpDialog)
-        helpDialog->close();
+    controls.closeHelp();
 }
 
 void test_jieshao::end_clicked()
 {
-    endDialog = ExamDialog::createEndDialog();
-    connect(endDialog->yesButton(), &QPushButton::clicked, this, &test_jieshao::btn_yes_clicked);
-    connect(endDialog->noButton(), &QPushButton::clicked, this, &test_jieshao::btn_no_clicked);
-    endDialog->exec();
+    controls.showEnd([this] { btn_yes_clicked(); }, [this] { btn_no_clicked(); });
     // YES may have closed this screen meanwhile: touch nothing here.
 }
 
 void test_jieshao::btn_no_clicked()
 {
-    if (endDialog)
-        endDialog->close();
+    controls.closeEnd();
 }
 
 void test_jieshao::btn_yes_clicked()
 {
     ExamSession::introPage = 1;
-    if (endDialog)
-        endDialog->close();
+    controls.closeEnd();
     returnToListOrigin(this);
 }
 

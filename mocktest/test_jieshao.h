@@ -1,10 +1,10 @@
 #ifndef TEST_JIESHAO_H
 #define TEST_JIESHAO_H
 
-#include <QDialog>
-#include <QPointer>
+#include "mocktest/examcontrols.h"
 
-class ExamDialog;
+#include <QDialog>
+
 class QLabel;
 class QPushButton;
 class QTextBrowser;
@@ -40,8 +40,8 @@ private:
     QPushButton *endButton = nullptr;
     QPushButton *skipButton = nullptr;
     QPushButton *nextButton = nullptr;
-    QPointer<ExamDialog> helpDialog;
-    QPointer<ExamDialog> endDialog;
+    // Help and End dialogs as the runner has them; no clock here.
+    ExamControls controls;
 };
 
 #endif // TEST_JIESHAO_H

@@ -5,7 +5,6 @@
 #include "app/recorddatabase.h"
 #include "app/sectionorder.h"
 #include "app/uistate.h"
-#include "mocktest/examdialog.h"
 #include "mocktest/examframe.h"
 #include "mocktest/screenswitch.h"
 #include "mocktest/test_jieshao.h"
@@ -134,6 +133,8 @@ test_xuanze::test_xuanze(QWidget *parent)
         ExamSession::activeOrder = ExamSession::sectionOrders[kind];
     }
 
+    controls.attach({this});
+
     connect(nextButton, &QPushButton::clicked, this, &test_xuanze::next_clicked);
     connect(helpButton, &QPushButton::clicked, this, &test_xuanze::help_clicked);
     connect(endButton, &QPushButton::clicked, this, &test_xuanze::end_clicked);
@@ -172,37 +173,28 @@ void test_xuanze::next_clicked()
 
 void test_xuanze::help_clicked()
 {
-    helpDialog = ExamDialog::createHelpDialog();
-    connect(helpDialog->closeButton(), &QPushButton::clicked, this,
-            &test_xuanze::help_btn_no_clicked);
-    helpDialog->exec();
+    controls.showHelp([this] { help_btn_no_clicked(); });
 }
 
 void test_xuanze::help_btn_no_clicked()
 {
-    if (helpDialog)
-        helpDialog->close();
+    controls.closeHelp();
 }
 
 void test_xuanze::end_clicked()
 {
-    endDialog = ExamDialog::createEndDialog();
-    connect(endDialog->yesButton(), &QPushButton::clicked, this, &test_xuanze::btn_yes_clicked);
-    connect(endDialog->noButton(), &QPushButton::clicked, this, &test_xuanze::btn_no_clicked);
-    endDialog->exec();
+    controls.showEnd([this] { btn_yes_clicked(); }, [this] { btn_no_clicked(); });
     // YES may have closed this screen meanwhile: touch nothing here.
 }
 
 void test_xuanze::btn_no_clicked()
 {
-    if (endDialog)
-        endDialog->close();
+    controls.closeEnd();
 }
 
 void test_xuanze::btn_yes_clicked()
 {
-    if (endDialog)
-        endDialog->close();
+    controls.closeEnd();
     returnToListOrigin(this);
 }
 

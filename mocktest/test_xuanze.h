@@ -1,10 +1,10 @@
 #ifndef TEST_XUANZE_H
 #define TEST_XUANZE_H
 
-#include <QDialog>
-#include <QPointer>
+#include "mocktest/examcontrols.h"
 
-class ExamDialog;
+#include <QDialog>
+
 class QLabel;
 class QPushButton;
 
@@ -40,8 +40,8 @@ private:
     QPushButton *endButton = nullptr;
     QPushButton *nextButton = nullptr;
     QPushButton *orderButtons[3] = {nullptr, nullptr, nullptr};
-    QPointer<ExamDialog> helpDialog;
-    QPointer<ExamDialog> endDialog;
+    // Help and End dialogs as the runner has them; no clock here.
+    ExamControls controls;
 };
 
 #endif // TEST_XUANZE_H
