@@ -435,6 +435,31 @@ int ExpressionEvaluator::nextToken(std::vector<ExprToken> &tokens, ExprToken &sc
     return readOperator(tokens, scratch);
 }
 
+// Reads a constant's or a word operator's name from `position` into
+// `buffer` (blanks inside are skipped but counted in the error span); a name
+// longer than the buffer is marked too long and never matches.
+void ExpressionEvaluator::scanName(char *buffer, int &length, bool &tooLong, bool allowDigits)
+{
+    const int n = workText.size();
+    while (position < n) {
+        const QChar ch = at(position);
+        if (ch == QLatin1Char(' ')) {
+            ++position;
+            ++errorLength;
+        } else if (isLetter(ch) || (allowDigits && isDigit(ch))) {
+            if (length < nameBufferSize - 1)
+                buffer[length++] = char(ch.unicode());
+            else
+                tooLong = true;
+            ++position;
+            ++errorLength;
+        } else {
+            break;
+        }
+    }
+    buffer[length] = '\0';
+}
+
 int ExpressionEvaluator::readConstant(std::vector<ExprToken> &tokens, ExprToken &scratch)
 {
     const int n = workText.size();
@@ -446,23 +471,7 @@ int ExpressionEvaluator::readConstant(std::vector<ExprToken> &tokens, ExprToken 
     name[length++] = '$';
     ++position;
     ++errorLength;
-    while (position < n) {
-        const QChar ch = at(position);
-        if (ch == QLatin1Char(' ')) {
-            ++position;
-            ++errorLength;
-        } else if (isLetter(ch) || isDigit(ch)) {
-            if (length < nameBufferSize - 1)
-                name[length++] = char(ch.unicode());
-            else
-                tooLong = true;
-            ++position;
-            ++errorLength;
-        } else {
-            break;
-        }
-    }
-    name[length] = '\0';
+    scanName(name, length, tooLong, true);
 
     const int index = tooLong ? -1 : findName(constantNames, 13, name);
     if (index < 0) {
@@ -557,23 +566,7 @@ int ExpressionEvaluator::readWord(std::vector<ExprToken> &tokens, ExprToken &scr
     int length = 0;
     bool tooLong = false;
     errorLength = 0;
-    while (position < n) {
-        const QChar ch = at(position);
-        if (ch == QLatin1Char(' ')) {
-            ++position;
-            ++errorLength;
-        } else if (isLetter(ch)) {
-            if (length < nameBufferSize - 1)
-                word[length++] = char(ch.unicode());
-            else
-                tooLong = true;
-            ++position;
-            ++errorLength;
-        } else {
-            break;
-        }
-    }
-    word[length] = '\0';
+    scanName(word, length, tooLong, false);
     const int start = position - errorLength;
 
     if (!tooLong) {

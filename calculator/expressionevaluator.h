@@ -72,6 +72,7 @@ private:
     bool nextIsOperator();
     void convertToPostfix(const std::vector<ExprToken> &tokens);
 
+    void scanName(char *buffer, int &length, bool &tooLong, bool allowDigits);
     int readConstant(std::vector<ExprToken> &tokens, ExprToken &scratch);
     int readNumber(std::vector<ExprToken> &tokens, ExprToken &scratch);
     int readWord(std::vector<ExprToken> &tokens, ExprToken &scratch);
