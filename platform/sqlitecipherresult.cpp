@@ -199,24 +199,17 @@ bool SqliteCipherResult::bindValues()
                 rc = sqlite3_bind_double(m_stmt, pos, v.toDouble());
                 break;
             case QVariant::DateTime:
-                rc = sqlite3_bind_text(m_stmt, pos,
-                                       v.toDateTime().toString(Qt::ISODateWithMs).toUtf8().constData(),
-                                       -1, SQLITE_TRANSIENT);
+                rc = bindText(pos, v.toDateTime().toString(Qt::ISODateWithMs));
                 break;
             case QVariant::Date:
-                rc = sqlite3_bind_text(m_stmt, pos, v.toDate().toString(Qt::ISODate).toUtf8().constData(),
-                                       -1, SQLITE_TRANSIENT);
+                rc = bindText(pos, v.toDate().toString(Qt::ISODate));
                 break;
             case QVariant::Time:
-                rc = sqlite3_bind_text(m_stmt, pos,
-                                       v.toTime().toString(Qt::ISODateWithMs).toUtf8().constData(),
-                                       -1, SQLITE_TRANSIENT);
+                rc = bindText(pos, v.toTime().toString(Qt::ISODateWithMs));
                 break;
-            default: {
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(m_stmt, pos, text.constData(), text.size(), SQLITE_TRANSIENT);
+            default:
+                rc = bindText(pos, v.toString());
                 break;
-            }
             }
         }
         if (rc != SQLITE_OK) {
@@ -226,6 +219,12 @@ bool SqliteCipherResult::bindValues()
         }
     }
     return true;
+}
+
+int SqliteCipherResult::bindText(int pos, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(m_stmt, pos, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
 }
 
 bool SqliteCipherResult::exec()

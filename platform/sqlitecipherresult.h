@@ -43,6 +43,7 @@ protected:
     void detachFromResultSet() override;
 
 private:
+    int bindText(int pos, const QString &text);
     using Row = QVector<QVariant>;
 
     void finalize();
