@@ -1,3 +1,4 @@
+#include "app/navigation.h"
 #include "app/mainwindow.h"
 
 #include "app/appconfig.h"
@@ -10,9 +11,7 @@
 #include "app/screenhandover.h"
 #include "app/settingmenu.h"
 #include "app/uistate.h"
-#include "mocktest/test_list.h"
 #include "platform/servicesettings.h"
-#include "practice/practice_list.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -282,21 +281,13 @@ void MainWindow::provisionRecordDatabase()
 void MainWindow::test_clicked()
 {
     provisionRecordDatabase();
-    handOverScreen(this, LeaveMode::Close, [] {
-        auto *list = new test_list(nullptr);
-        list->show();
-        return list;
-    });
+    openScreen(Screen::PaperList, this);
 }
 
 void MainWindow::practice_clicked()
 {
     provisionRecordDatabase();
-    handOverScreen(this, LeaveMode::Close, [] {
-        auto *list = new practice_list(nullptr);
-        list->show();
-        return list;
-    });
+    openScreen(Screen::PracticeList, this);
 }
 
 void MainWindow::accept2()

@@ -1,3 +1,4 @@
+#include "app/navigation.h"
 #include "books/mockbookscreen.h"
 
 #include "app/examsession.h"
@@ -40,7 +41,7 @@ MockBookScreen::MockBookScreen(QWidget *parent, const QString &origin, const QSt
     back->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
     back->setIconSize(QSize(146, 60));
     back->setStyleSheet(QStringLiteral("background-color: rgb(0 , 107 , 169);"));
-    connect(back, &QPushButton::clicked, this, [this] { closeAndOpen<test_list>(this); });
+    connect(back, &QPushButton::clicked, this, [this] { openScreen(Screen::PaperList, this); });
     auto *heading = new QLabel(title, this);
     heading->setFont(UiState::largeFont);
     auto *top = new QHBoxLayout;
@@ -106,7 +107,7 @@ void MockBookScreen::view(int testId, int qNumber)
             ExamSession::position = p;
     }
     ExamSession::browseMode = 0;
-    closeAndOpen<test>(this);
+    openScreen(Screen::Runner, this);
 }
 
 void MockBookScreen::closeEvent(QCloseEvent *event)

@@ -1,12 +1,8 @@
 #include "mocktest/screenswitch.h"
 
 #include "app/examsession.h"
-#include "app/mainwindow.h"
 #include "app/settingmenu.h"
 #include "app/uistate.h"
-#include "books/test_ctb.h"
-#include "books/test_scb.h"
-#include "mocktest/test_list.h"
 
 #include <QCursor>
 
@@ -14,12 +10,12 @@ bool returnToListOrigin(QWidget *screen)
 {
     const QString origin = ExamSession::listOrigin;
     QWidget *list = nullptr;
-    if (origin == QLatin1String("test_List"))
-        list = closeAndOpen<test_list>(screen);
-    else if (origin == QLatin1String("test_Ctb"))
-        list = closeAndOpen<test_ctb>(screen);
-    else if (origin == QLatin1String("test_Scb"))
-        list = closeAndOpen<test_scb>(screen);
+    if (origin == QLatin1String("test_List") || origin == QLatin1String("test_Ctb")
+        || origin == QLatin1String("test_Scb")) {
+        Screen target = Screen::PaperList;
+        screenForOrigin(origin, &target);
+        list = openScreen(target, screen);
+    }
 
     ExamSession::testId = 0;
     ExamSession::questionNumber = 0;
@@ -38,5 +34,5 @@ void popUpSettingMenu()
 
 void openHomeScreen(QWidget *current)
 {
-    closeAndOpen<MainWindow>(current);
+    openScreen(Screen::Home, current);
 }

@@ -1,17 +1,9 @@
 #ifndef SCREENSWITCH_H
 #define SCREENSWITCH_H
 
-#include "app/screenhandover.h"
+#include "app/navigation.h"
 
 class QWidget;
-
-// Closes `current` and opens a new parentless screen of type Screen,
-// through the one hand-over that keeps the program running between them.
-template <typename Screen>
-QWidget *closeAndOpen(QWidget *current)
-{
-    return handOverScreen(current, LeaveMode::Close, [] { return new Screen(nullptr); });
-}
 
 // End of a run from an exam screen: closes the screen and opens the list
 // the paper was taken from (ExamSession::listOrigin: "test_List",

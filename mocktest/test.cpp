@@ -1,3 +1,4 @@
+#include "app/navigation.h"
 #include "mocktest/test.h"
 
 #include "app/answercheck.h"
@@ -959,7 +960,7 @@ void test::next_clicked()
         sectionClockTimer->stop();
         storeTime(false);
         ExamSession::clockSeconds = 1799;
-        handOverScreen(this, LeaveMode::Hide, [] { return new test_xiezuo(nullptr); });
+        openScreen(Screen::Essay, this, LeaveMode::Hide);
         return;
     }
     if (ExamSession::position == 81) {
@@ -967,13 +968,13 @@ void test::next_clicked()
         storeTime(true);
         PaperStore::updatePaper(ExamSession::testId,
                                 { { QStringLiteral("TestDate"), QString::number(ExamSession::clockSeconds) } });
-        handOverScreen(this, LeaveMode::Hide, [] { return new test_pingfen(nullptr); });
+        openScreen(Screen::ScoreReport, this, LeaveMode::Hide);
         return;
     }
     if (end.isEnd && end.next == SectionFlow::NextScreen::Instructions) {
         sectionClockTimer->stop();
         storeTime(false);
-        handOverScreen(this, LeaveMode::Hide, [] { return new test_jieshao(nullptr); });
+        openScreen(Screen::Instructions, this, LeaveMode::Hide);
         return;
     }
 

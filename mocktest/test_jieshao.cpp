@@ -1,3 +1,4 @@
+#include "app/navigation.h"
 #include "mocktest/test_jieshao.h"
 
 #include "app/examsession.h"
@@ -86,7 +87,7 @@ void test_jieshao::next_clicked()
 
     if (ExamSession::position != 1) {
         if (q >= 2 && q <= 80)
-            closeAndOpen<test>(this);
+            openScreen(Screen::Runner, this);
         return;
     }
 
@@ -98,9 +99,9 @@ void test_jieshao::next_clicked()
         showSectionPage(q);
     } else if (page == InstructionPages::generalPageCount + 2) {
         if (q == 1)
-            closeAndOpen<test_xiezuo>(this);
+            openScreen(Screen::Essay, this);
         else if (q >= 2 && q <= 80)
-            closeAndOpen<test>(this);
+            openScreen(Screen::Runner, this);
     }
 }
 

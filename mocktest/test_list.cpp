@@ -1,3 +1,4 @@
+#include "app/navigation.h"
 #include "mocktest/test_list.h"
 
 #include "app/appconfig.h"
@@ -279,7 +280,7 @@ void test_list::onButtonClicked()
     ExamSession::clockSeconds = 3899;
     ExamSession::position = 1;
     ExamSession::browseMode = 0;
-    closeAndOpen<test_xuanze>(this);
+    openScreen(Screen::OrderChoice, this);
 }
 
 void test_list::onButton_jxksClicked()
@@ -310,7 +311,7 @@ void test_list::onButton_jxksClicked()
         }
     }
     ExamSession::browseMode = 0;
-    closeAndOpen<test>(this);
+    openScreen(Screen::Runner, this);
 }
 
 void test_list::onButton_llsjClicked()
@@ -322,9 +323,9 @@ void test_list::onButton_llsjClicked()
     activate();
     ExamSession::browseMode = 1;
     if (ExamSession::questionNumber == 1)
-        closeAndOpen<test_xiezuo>(this);
+        openScreen(Screen::Essay, this);
     else
-        closeAndOpen<test_jiexi>(this);
+        openScreen(Screen::AnalysisViewer, this);
 }
 
 void test_list::button_print_Clicked()
@@ -334,7 +335,7 @@ void test_list::button_print_Clicked()
     lookUpPaper();
     loadOrders();
     activate();
-    closeAndOpen<test_pingfen>(this);
+    openScreen(Screen::ScoreReport, this);
 }
 
 void test_list::onButton_cxcsClicked()
@@ -369,12 +370,12 @@ QString test_list::redoOrderText()
 
 void test_list::cuotiben_clicked()
 {
-    closeAndOpen<test_ctb>(this);
+    openScreen(Screen::WrongBook, this);
 }
 
 void test_list::shoucangben_clicked()
 {
-    closeAndOpen<test_scb>(this);
+    openScreen(Screen::CollectBook, this);
 }
 
 void test_list::zidian_clicked()

@@ -1,3 +1,4 @@
+#include "app/navigation.h"
 #include "mocktest/test_xiezuo.h"
 
 #include "app/appconfig.h"
@@ -47,17 +48,17 @@ QWidget *openScreenFor(EssayFlow::Target target)
 {
     switch (target) {
     case EssayFlow::Target::Runner:
-        return new test(nullptr);
+        return createScreen(Screen::Runner);
     case EssayFlow::Target::AnalysisViewer:
-        return new test_jiexi(nullptr);
+        return createScreen(Screen::AnalysisViewer);
     case EssayFlow::Target::PaperList:
-        return new test_list(nullptr);
+        return createScreen(Screen::PaperList);
     case EssayFlow::Target::ScoreReport:
-        return new test_pingfen(nullptr);
+        return createScreen(Screen::ScoreReport);
     case EssayFlow::Target::WrongAnswerBook:
-        return new test_ctb(nullptr);
+        return createScreen(Screen::WrongBook);
     case EssayFlow::Target::CollectionBook:
-        return new test_scb(nullptr);
+        return createScreen(Screen::CollectBook);
     case EssayFlow::Target::None:
         break;
     }

@@ -1,3 +1,4 @@
+#include "app/navigation.h"
 #include "mocktest/test_xuanze.h"
 
 #include "app/examsession.h"
@@ -168,7 +169,7 @@ void test_xuanze::next_clicked()
 {
     ExamSession::questionNumber = ExamSession::activeOrder[ExamSession::position];
     qDebug() << ExamSession::questionNumber;
-    closeAndOpen<test_jieshao>(this);
+    openScreen(Screen::Instructions, this);
 }
 
 void test_xuanze::help_clicked()

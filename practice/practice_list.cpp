@@ -1,3 +1,4 @@
+#include "app/navigation.h"
 #include "practice/practice_list.h"
 
 #include "app/appconfig.h"
@@ -67,13 +68,9 @@ practice_list::practice_list(QWidget *parent)
 
 void practice_list::fanhui_clicked()
 {
-    handOverScreen(this, LeaveMode::Close, [] {
-        ExamSession::listOrigin = QString();
-        ExamSession::questionNumber = 1;
-        auto *home = new MainWindow(nullptr);
-        home->show();
-        return home;
-    });
+    ExamSession::listOrigin = QString();
+    ExamSession::questionNumber = 1;
+    openScreen(Screen::Home, this);
 }
 
 void practice_list::closeEvent(QCloseEvent *event)

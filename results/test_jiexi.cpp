@@ -1,3 +1,4 @@
+#include "app/navigation.h"
 #include "results/test_jiexi.h"
 
 #include "app/examsession.h"
@@ -72,7 +73,7 @@ void test_jiexi::next_clicked()
     ExamSession::position += 1;
     ExamSession::questionNumber = ExamSession::activeOrder[ExamSession::position];
     if (ExamSession::questionNumber == 1)
-        closeAndOpen<test_xiezuo>(this);
+        openScreen(Screen::Essay, this);
     else
         showQuestion();
 }
@@ -80,7 +81,7 @@ void test_jiexi::next_clicked()
 void test_jiexi::fanhui_clicked()
 {
     if (ExamSession::listOrigin == QLatin1String("test_List"))
-        closeAndOpen<test_list>(this);
+        openScreen(Screen::PaperList, this);
 }
 
 void test_jiexi::closeEvent(QCloseEvent *event)

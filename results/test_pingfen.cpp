@@ -1,3 +1,4 @@
+#include "app/navigation.h"
 #include "results/test_pingfen.h"
 
 #include "app/examsession.h"
@@ -25,7 +26,7 @@ test_pingfen::test_pingfen(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *back = new QPushButton(QStringLiteral("返回"), this);
     back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QPushButton::clicked, this, [this] { closeAndOpen<test_list>(this); });
+    connect(back, &QPushButton::clicked, this, [this] { openScreen(Screen::PaperList, this); });
     auto *title = new QLabel(ExamSession::testName, this);
     title->setFont(UiState::largeFont);
     layout->addWidget(back, 0, Qt::AlignLeft);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDialog>
+
+// Practice wrong-answer book. Stand-in until the screen is built: a title and the way back.
+class practice_ctb : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit practice_ctb(QWidget *parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};

@@ -1,0 +1,42 @@
+#include "results/practice_review.h"
+
+#include "app/navigation.h"
+#include "app/recorddatabase.h"
+#include "app/uistate.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+practice_review::practice_review(QWidget *parent)
+    : QDialog(parent)
+{
+    connectRecordDatabase();
+    setWindowTitle(UiState::windowTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(this);
+    auto *back = new QPushButton(QStringLiteral("返回"), this);
+    back->setObjectName(QStringLiteral("backButton"));
+    connect(back, &QPushButton::clicked, this, [this] { openScreen(Screen::PracticeList, this); });
+    layout->addWidget(back, 0, Qt::AlignLeft);
+    layout->addWidget(new QLabel(QStringLiteral("Practice review list."), this));
+    layout->addStretch();
+}
+
+void practice_review::closeEvent(QCloseEvent *event)
+{
+    closeRecordDatabase();
+    event->accept();
+}
+
+void practice_review::keyPressEvent(QKeyEvent *event)
+{
+    // A full-window screen is left only by its own buttons.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
