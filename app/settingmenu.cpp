@@ -3,8 +3,7 @@
 #include "app/aboutdialog.h"
 #include "app/examsession.h"
 #include "app/uistate.h"
-#include "vocabulary/danciben.h"
-#include "vocabulary/juziben_widget.h"
+#include "vocabulary/vocabularywindows.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -72,7 +71,13 @@ void SettingMenu::showSettingDialog()
 {
     if (UiState::dictionaryOpen == 1)
         return;
-    emit zaixianzidian();
+    if (UiState::menuMode == 1) {
+        emit zaixianzidian();
+    } else if (isQuestionScreen(ExamSession::currentScreen)) {
+        openDictionary(parentWidget());
+    } else {
+        return;
+    }
     close();
 }
 
@@ -87,10 +92,7 @@ void SettingMenu::danciben()
 {
     if (!isQuestionScreen(ExamSession::currentScreen))
         return;
-    if (UiState::wordBookWindow.isNull()) {
-        UiState::wordBookWindow = new DanCiBen(nullptr);
-        UiState::wordBookWindow->show();
-    }
+    openWordBook();
     close();
 }
 
@@ -98,10 +100,7 @@ void SettingMenu::juziben()
 {
     if (!isQuestionScreen(ExamSession::currentScreen))
         return;
-    if (UiState::sentenceBookWindow.isNull()) {
-        UiState::sentenceBookWindow = new JuZiBen_Widget(nullptr);
-        UiState::sentenceBookWindow->show();
-    }
+    openSentenceBook();
     close();
 }
 

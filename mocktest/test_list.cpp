@@ -19,9 +19,7 @@
 #include "mocktest/test_xuanze.h"
 #include "results/test_jiexi.h"
 #include "results/test_pingfen.h"
-#include "vocabulary/danciben.h"
-#include "vocabulary/dictionary.h"
-#include "vocabulary/juziben_widget.h"
+#include "vocabulary/vocabularywindows.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -380,27 +378,17 @@ void test_list::shoucangben_clicked()
 
 void test_list::zidian_clicked()
 {
-    if (UiState::dictionaryOpen == 1)
-        return;
-    auto *dictionary = new Dictionary(this);
-    dictionary->show();
+    openDictionary(this);
 }
 
-// An open word book or sentence book is left as it is, not raised.
 void test_list::shengciben_clicked()
 {
-    if (UiState::wordBookWindow)
-        return;
-    UiState::wordBookWindow = new DanCiBen(nullptr);
-    UiState::wordBookWindow->show();
+    openWordBook();
 }
 
 void test_list::juziben_clicked()
 {
-    if (UiState::sentenceBookWindow)
-        return;
-    UiState::sentenceBookWindow = new JuZiBen_Widget(nullptr);
-    UiState::sentenceBookWindow->show();
+    openSentenceBook();
 }
 
 void test_list::fanhui_clicked()

@@ -1,0 +1,23 @@
+#pragma once
+
+class BeiDanCi;
+class DanCiBen;
+class Dictionary;
+class JuZiBen_Widget;
+class QWidget;
+
+// The one set of openers for the vocabulary tool windows: every tool bar and
+// the right-click menu call these. Each returns the window it made, or null
+// when it made none.
+
+// The word book and the sentence book exist at most once, without a parent;
+// while one is open its opener does nothing (the window is not raised).
+DanCiBen *openWordBook();
+JuZiBen_Widget *openSentenceBook();
+
+// The dictionary window is a child of `host`, the screen that opens it, and
+// follows that screen's selection; at most one exists at a time.
+Dictionary *openDictionary(QWidget *host);
+
+// A new word drill without a parent on every call.
+BeiDanCi *openWordDrill();
