@@ -11,18 +11,12 @@
 
 class ExamDialog;
 class QAction;
-class QComboBox;
-class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QPushButton;
-class QScrollArea;
-class QTableWidget;
-class QTextBrowser;
+class QuestionView;
 class QTimer;
-class QVBoxLayout;
 class QWidget;
 
 // The timed runner of the Integrated Reasoning, Quantitative and Verbal
@@ -51,7 +45,7 @@ protected:
 private slots:
     void calculator_clicked();
     void undo();
-    void textchange();
+    void textchange(const QString &selection);
 
     void help_clicked();
     void help_btn_no_clicked();
@@ -59,19 +53,13 @@ private slots:
     void btn_no_clicked();
     void btn_yes_clicked();
 
-    void xuanxiang_clicked();
+    void xuanxiang_clicked(const QString &letter);
 
     void next_clicked();
     void timer_jishi();
     void check_btn_no_clicked();
     void xuanze_btn_yes_clicked();
     void xuanze_btn_no_clicked();
-
-    void IR_4_combobox_sort_by_change();
-    void IR_4_btn_clicked();
-    void IR_RC_01_btn_1_clicked();
-    void IR_RC_01_btn_2_clicked();
-    void IR_3_btn_clicked();
 
     void replyFinished1(QNetworkReply *reply);
 
@@ -84,18 +72,7 @@ private slots:
 private:
     void buildRunnerWindow();
     void loadQuestion();
-    void renderQuestion();
-    void renderDropDowns();
-    void renderDataTable();
-    void renderYesNo();
-    void renderSourceTabs();
-    void renderTwoPart();
-    void fillDataTable();
-    void setOptionRowsInColumn(bool inColumn);
-    void markOptions(const QString &letter);
-    void markYesNo();
-    void markTwoPart();
-    void chooseSourceTab(int tab);
+    void copyChoiceState();
 
     void confirmUnansweredDialog();
     void confirmAnswerDialog();
@@ -105,7 +82,6 @@ private:
     void uploadSectionAnswers(const QString &kind, const QString &type);
 
     QPushButton *makeButton(const QString &objectName, const QString &icon, const QSize &iconSize);
-    QLabel *makeLabel(const QString &objectName);
 
     bool questionFound = false;
 
@@ -122,34 +98,7 @@ private:
     QPushButton *resumeButton = nullptr;
     QPushButton *nextButton = nullptr;
 
-    QScrollArea *passageArea = nullptr;
-    QVector<QPushButton *> sourceTabs;
-    QTextBrowser *passageView = nullptr;
-    QLabel *tableTextAbove = nullptr;
-    QLabel *tableTextBelow = nullptr;
-    QLabel *sortByLabel = nullptr;
-    QComboBox *sortBox = nullptr;
-    QTableWidget *dataTable = nullptr;
-    QVector<QStringList> tableRows;
-
-    QScrollArea *questionArea = nullptr;
-    QVBoxLayout *questionColumn = nullptr;
-    QLabel *questionLabel = nullptr;
-    QVector<QLabel *> dropDownLabels;
-    QVector<QComboBox *> dropDowns;
-    QVector<QPushButton *> optionButtons;
-    QVector<QLabel *> optionLabels;
-    QVector<QHBoxLayout *> optionRows;
-    QVector<QWidget *> optionRowWidgets;
-    QWidget *yesNoPanel = nullptr;
-    QWidget *twoPartPanel = nullptr;
-    QVector<QPushButton *> yesNoButtons;
-    QVector<QLabel *> yesNoHeadings;
-    QVector<QLabel *> statementLabels;
-    QVector<QPushButton *> twoPartButtons;
-    QVector<QLabel *> twoPartHeadings;
-    QVector<QLabel *> twoPartOptionLabels;
-    int twoPartOptionCount = 5;
+    QuestionView *questionView = nullptr;
 
     QTimer *questionTimer = nullptr;
     QTimer *sectionClockTimer = nullptr;

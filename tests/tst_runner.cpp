@@ -153,6 +153,7 @@ private slots:
     void calculatorOpensModally();
     void helpAndRightClickMenu();
     void missingQuestionShowsEmptyAndWritesNothing();
+    void headerEscapesPaperName();
 
     // Answering, Next and section ends
     void optionClicksRecordAndCountWrong_data();
@@ -714,6 +715,22 @@ void tst_runner::helpAndRightClickMenu()
     QTest::mouseClick(runner, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     QTest::qWait(60);
     QVERIFY(items.isEmpty());
+}
+
+void tst_runner::headerEscapesPaperName()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    ExamSession::testId = paper.testId;
+    ExamSession::testName = QStringLiteral("<b>Tom & Jerry</b>");
+    ExamSession::testKind = "1";
+    ExamSession::activeOrder = defaultSectionOrders[0];
+    ExamSession::position = 14;
+    ExamSession::questionNumber = 14;
+    auto *runner = new test(nullptr);
+    runner->show();
+    auto *header = label(runner, "headerLabel");
+    QVERIFY(header->text().contains("&lt;b&gt;Tom &amp; Jerry&lt;/b&gt;--Quantitative"));
+    QVERIFY(!header->text().contains("<b>"));
 }
 
 void tst_runner::missingQuestionShowsEmptyAndWritesNothing()

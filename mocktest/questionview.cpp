@@ -1,0 +1,793 @@
+#include "mocktest/questionview.h"
+
+#include "app/answercheck.h"
+#include "app/appconfig.h"
+#include "app/uistate.h"
+#include "mocktest/irlayouts.h"
+#include "mocktest/sectionflow.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString chosenTabStyle = QStringLiteral(
+    "QPushButton{ color:rgb(0,0,0); background-color:rgba(14 , 150 , 254 , 20%); "
+    "border: 1.2px solid rgba(14 , 150 , 254 , 20%); border-radius:8px;}");
+const QString plainTabStyle = QStringLiteral(
+    "QPushButton{ color:black;background-color: transparent;border: 1.2px solid rgb(0 , 0 , 0);"
+    "border-radius:8px;}QPushButton:hover{ color:rgb(255,255,255); "
+    "background-color:rgba(14 , 150 , 254 , 20%); border: 1.2px solid rgba(14 , 150 , 254 , 20%); "
+    "border-radius:8px;}");
+const QString comboStyle = QStringLiteral("border: 1px solid rgb(0 , 0 , 0);border-radius:5px;");
+const QString paneStyle = QStringLiteral(
+    "background-color: rgb(255, 255, 255);border-width:0;border-style:outset");
+const QString correctOptionStyle = QStringLiteral("background-color: rgb(255, 0, 0);");
+const QString otherOptionStyle = QStringLiteral("background-color: rgb(255, 255, 255);");
+const QString fillInHintText = QStringLiteral("请输入答案(输入格式示例：0.25或者1/4)");
+const QString letters = QStringLiteral("ABCDEF");
+
+const QChar hashSeparator = QLatin1Char('#');
+
+void setRed(QLabel *label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Active, QPalette::WindowText, Qt::red);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::red);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, Qt::red);
+    label->setPalette(palette);
+}
+
+bool isOptionLetter(const QString &text)
+{
+    return text.size() == 1 && text.at(0) >= QLatin1Char('A') && text.at(0) <= QLatin1Char('E');
+}
+
+} // namespace
+
+QuestionView::QuestionView(QuestionTable table, Mode mode, QWidget *parent)
+    : QWidget(parent)
+    , m_table(table)
+    , m_mode(mode)
+    , m_yesNo{ QString(), QString(), QString() }
+    , m_twoPart{ QString(), QString() }
+    // Built once: a fresh icon per question would leave new pixmaps in
+    // Qt's pixmap cache on every Next.
+    , m_normalIcon(QStringLiteral(":/image/radio_normal.png"))
+    , m_selectedIcon(QStringLiteral(":/image/radio_selected.png"))
+{
+    setObjectName(QStringLiteral("questionView"));
+    build();
+    clear();
+}
+
+QuestionView::~QuestionView() = default;
+
+QPushButton *QuestionView::makeButton(const QString &objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(m_normalIcon);
+    button->setIconSize(QSize(30, 30));
+    return button;
+}
+
+QLabel *QuestionView::makeLabel(const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    label->setFont(UiState::readingFont);
+    return label;
+}
+
+void QuestionView::build()
+{
+    // Passage side.
+    passageArea = new QScrollArea(this);
+    passageArea->setObjectName(QStringLiteral("passageArea"));
+    passageArea->setStyleSheet(paneStyle);
+    passageArea->setWidgetResizable(true);
+    auto *passageWidget = new QWidget;
+    auto *passageColumn = new QVBoxLayout(passageWidget);
+    passageColumn->setSpacing(0);
+
+    for (int i = 0; i < 2; ++i) {
+        auto *tab = new QPushButton(passageWidget);
+        tab->setObjectName(QStringLiteral("sourceTab%1").arg(i + 1));
+        tab->setFont(UiState::largeFont);
+        tab->setFocusPolicy(Qt::NoFocus);
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setStyleSheet(i == 0 ? chosenTabStyle : plainTabStyle);
+        sourceTabs << tab;
+    }
+    auto *tabRow = new QHBoxLayout;
+    tabRow->addWidget(sourceTabs[0]);
+    tabRow->addSpacing(20);
+    tabRow->addWidget(sourceTabs[1]);
+    tabRow->addStretch();
+
+    passageView = new QTextBrowser(passageWidget);
+    passageView->setObjectName(QStringLiteral("passageView"));
+    passageView->setAlignment(Qt::AlignTop);
+    passageView->setFont(UiState::readingFont);
+    passageView->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);border-width:0;"));
+
+    tableTextAbove = makeLabel(QStringLiteral("tableTextAbove"), passageWidget);
+    tableTextBelow = makeLabel(QStringLiteral("tableTextBelow"), passageWidget);
+    tableTextAbove->setContentsMargins(0, 0, 0, 8);
+    sortByLabel = makeLabel(QStringLiteral("sortByLabel"), passageWidget);
+    sortByLabel->setText(QStringLiteral("Sort By:"));
+    sortBox = new QComboBox(passageWidget);
+    sortBox->setObjectName(QStringLiteral("sortBox"));
+    sortBox->setFont(UiState::readingFont);
+    sortBox->setStyleSheet(comboStyle);
+    auto *sortRow = new QHBoxLayout;
+    sortRow->addWidget(sortByLabel);
+    sortRow->addStretch();
+    sortRow->addWidget(sortBox);
+
+    dataTable = new QTableWidget(passageWidget);
+    dataTable->setObjectName(QStringLiteral("dataTable"));
+    dataTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    dataTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dataTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dataTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    dataTable->setFocusPolicy(Qt::NoFocus);
+    dataTable->verticalHeader()->hide();
+    dataTable->horizontalHeader()->setFixedHeight(30);
+    dataTable->horizontalHeader()->setHighlightSections(false);
+    dataTable->verticalHeader()->setDefaultSectionSize(30);
+    dataTable->setAlternatingRowColors(true);
+    dataTable->setMinimumHeight(200);
+    dataTable->setStyleSheet(UiState::styleSheet);
+    dataTable->horizontalHeader()->setStretchLastSection(true);
+
+    passageColumn->addLayout(tabRow);
+    passageColumn->addWidget(passageView, 1);
+    passageColumn->addWidget(tableTextAbove);
+    passageColumn->addLayout(sortRow);
+    passageColumn->addWidget(dataTable);
+    passageColumn->addWidget(tableTextBelow);
+    passageColumn->addStretch(0);
+    passageArea->setWidget(passageWidget);
+
+    // Question side.
+    questionArea = new QScrollArea(this);
+    questionArea->setObjectName(QStringLiteral("questionArea"));
+    questionArea->setStyleSheet(paneStyle);
+    questionArea->setWidgetResizable(true);
+    auto *questionWidget = new QWidget;
+    questionColumn = new QVBoxLayout(questionWidget);
+    questionColumn->setSpacing(0);
+
+    questionLabel = makeLabel(QStringLiteral("questionLabel"), questionWidget);
+    questionLabel->setContentsMargins(0, 0, 0, 8);
+    questionColumn->addWidget(questionLabel);                       // 0
+    for (int i = 0; i < 3; ++i) {
+        dropDownLabels << makeLabel(QStringLiteral("dropDownLabel%1").arg(i + 1), questionWidget);
+        if (i < 2) {
+            auto *box = new QComboBox(questionWidget);
+            box->setObjectName(QStringLiteral("dropDown%1").arg(i + 1));
+            box->setFont(UiState::readingFont);
+            box->setStyleSheet(comboStyle);
+            dropDowns << box;
+        }
+    }
+    questionColumn->addWidget(dropDownLabels[0]);                   // 1
+    questionColumn->addWidget(dropDowns[0]);                        // 2
+    questionColumn->addWidget(dropDownLabels[1]);                   // 3
+    questionColumn->addWidget(dropDowns[1]);                        // 4
+    questionColumn->addWidget(dropDownLabels[2]);                   // 5
+
+    // Each option row, and each grid, sits on a widget of its own: a hidden
+    // widget takes no room, while an empty layout would keep its margins.
+    for (int i = 0; i < 5; ++i) {
+        auto *rowWidget = new QWidget(questionWidget);
+        rowWidget->setObjectName(QStringLiteral("optionRow") + letters.at(i));
+        QPushButton *button = makeButton(QString(letters.at(i)), rowWidget);
+        QLabel *label = makeLabel(QStringLiteral("optionLabel") + letters.at(i), rowWidget);
+        auto *row = new QHBoxLayout(rowWidget);
+        row->setContentsMargins(10, 10, 10, 10);
+        row->addWidget(button, 0, Qt::AlignTop);
+        row->addSpacing(5);
+        row->addWidget(label, 1);
+        optionButtons << button;
+        optionLabels << label;
+        optionRowWidgets << rowWidget;
+        questionColumn->addWidget(rowWidget);                       // 6..10
+    }
+
+    fillInRow = new QWidget(questionWidget);
+    fillInRow->setObjectName(QStringLiteral("fillInRow"));
+    fillInEdit = new QLineEdit(fillInRow);
+    fillInEdit->setObjectName(QStringLiteral("fillInEdit"));
+    fillInEdit->setMinimumHeight(40);
+    fillInEdit->setFixedWidth(80);
+    fillInEdit->setFont(UiState::uiFont);
+    fillInEdit->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);border-width:1;"));
+    fillInHint = new QLabel(fillInHintText, fillInRow);
+    fillInHint->setObjectName(QStringLiteral("fillInHint"));
+    fillInHint->setMinimumSize(320, 40);
+    fillInHint->setFont(UiState::uiFont);
+    auto *fillInLayout = new QHBoxLayout(fillInRow);
+    fillInLayout->setContentsMargins(10, 10, 10, 10);
+    fillInLayout->addWidget(fillInEdit);
+    fillInLayout->addSpacing(5);
+    fillInLayout->addWidget(fillInHint);
+    fillInLayout->addStretch();
+    questionColumn->addWidget(fillInRow);
+
+    yesNoPanel = new QWidget(questionWidget);
+    yesNoPanel->setObjectName(QStringLiteral("yesNoPanel"));
+    auto *yesNoGrid = new QGridLayout(yesNoPanel);
+    yesNoGrid->setHorizontalSpacing(10);
+    yesNoGrid->setVerticalSpacing(10);
+    yesNoGrid->setContentsMargins(10, 10, 10, 10);
+    for (int i = 0; i < 2; ++i) {
+        QLabel *heading = makeLabel(QStringLiteral("yesNoHeading%1").arg(i + 1), yesNoPanel);
+        if (i == 1)
+            setRed(heading);
+        yesNoHeadings << heading;
+        yesNoGrid->addWidget(heading, 0, i);
+    }
+    for (const char *prefix : { "Y", "N" }) {
+        for (int k = 1; k <= 3; ++k) {
+            QPushButton *button = makeButton(QLatin1String(prefix) + QString::number(k), yesNoPanel);
+            yesNoButtons << button;
+            yesNoGrid->addWidget(button, k, prefix[0] == 'Y' ? 0 : 1);
+        }
+    }
+    for (int k = 1; k <= 3; ++k) {
+        QLabel *statement = makeLabel(QStringLiteral("statementLabel%1").arg(k), yesNoPanel);
+        statementLabels << statement;
+        yesNoGrid->addWidget(statement, k, 2, 1, 30);
+    }
+    questionColumn->addWidget(yesNoPanel);
+
+    twoPartPanel = new QWidget(questionWidget);
+    twoPartPanel->setObjectName(QStringLiteral("twoPartPanel"));
+    auto *twoPartGrid = new QGridLayout(twoPartPanel);
+    twoPartGrid->setHorizontalSpacing(10);
+    twoPartGrid->setVerticalSpacing(10);
+    twoPartGrid->setContentsMargins(10, 10, 10, 10);
+    for (int i = 0; i < 3; ++i) {
+        QLabel *heading = makeLabel(QStringLiteral("twoPartHeading%1").arg(i + 1), twoPartPanel);
+        if (i == 1)
+            setRed(heading);
+        twoPartHeadings << heading;
+        twoPartGrid->addWidget(heading, 0, i);
+    }
+    for (int column = 1; column <= 2; ++column) {
+        for (int i = 0; i < 6; ++i) {
+            QPushButton *button = makeButton(letters.at(i) + QString::number(column), twoPartPanel);
+            twoPartButtons << button;
+            twoPartGrid->addWidget(button, i + 1, column - 1);
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        QLabel *label = makeLabel(QStringLiteral("twoPartOptionLabel") + letters.at(i), twoPartPanel);
+        twoPartOptionLabels << label;
+        twoPartGrid->addWidget(label, i + 1, 2, 1, 30);
+    }
+    questionColumn->addWidget(twoPartPanel);
+    questionColumn->addStretch();
+    questionArea->setWidget(questionWidget);
+
+    auto *panes = new QHBoxLayout(this);
+    panes->setContentsMargins(0, 0, 0, 0);
+    panes->setSpacing(0);
+    panes->addWidget(passageArea);
+    panes->addSpacing(10);
+    panes->addWidget(questionArea);
+
+    for (QPushButton *button : qAsConst(optionButtons))
+        connect(button, &QPushButton::clicked, this, &QuestionView::xuanxiang_clicked);
+    for (QPushButton *button : qAsConst(yesNoButtons))
+        connect(button, &QPushButton::clicked, this, &QuestionView::IR_4_btn_clicked);
+    for (QPushButton *button : qAsConst(twoPartButtons))
+        connect(button, &QPushButton::clicked, this, &QuestionView::IR_3_btn_clicked);
+    connect(sortBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &QuestionView::IR_4_combobox_sort_by_change);
+    connect(sourceTabs[0], &QPushButton::clicked, this, &QuestionView::IR_RC_01_btn_1_clicked);
+    connect(sourceTabs[1], &QPushButton::clicked, this, &QuestionView::IR_RC_01_btn_2_clicked);
+    connect(fillInEdit, &QLineEdit::textEdited, this, &QuestionView::fillInEdited);
+    connect(passageView, &QTextBrowser::cursorPositionChanged, this, [this] {
+        const QTextCursor cursor = passageView->textCursor();
+        emit passageSelectionChanged(cursor.hasSelection() ? cursor.selectedText() : QString());
+    });
+}
+
+// ---------------------------------------------------------------- loading
+
+bool QuestionView::load(int testId, int qNumber)
+{
+    const std::optional<QuestionRecord> row = QuestionStore::loadQuestion(m_table, testId, qNumber);
+    if (!row) {
+        clear();
+        return false;
+    }
+    showQuestion(*row);
+    return true;
+}
+
+void QuestionView::clear()
+{
+    showQuestion(QuestionRecord());
+}
+
+void QuestionView::showQuestion(const QuestionRecord &question)
+{
+    m_question = question;
+    QuestionRecord &q = m_question;
+
+    // An Integrated Reasoning question without a shared passage shows its
+    // own text in the passage pane.
+    if (isIr() && q.questionRefId == 0) {
+        q.passage = q.question;
+        q.question.clear();
+    }
+    for (QString *text : { &q.passage, &q.question, &q.answerA, &q.answerB, &q.answerC, &q.answerD, &q.answerE })
+        *text = SectionFlow::rewriteImagePaths(*text, AppConfig::appDir);
+
+    // A stored letter is marked; a typed or Integrated Reasoning answer
+    // shows in its own controls.
+    m_chosenOption = isOptionLetter(q.personalAnswer) ? q.personalAnswer : QString();
+    markOptions(m_chosenOption);
+    fillInEdit->setText(m_chosenOption.isEmpty() ? q.personalAnswer : QString());
+
+    render();
+    applyMode();
+    scrollToTop();
+}
+
+void QuestionView::render()
+{
+    for (QComboBox *box : { dropDowns[0], dropDowns[1], sortBox }) {
+        const QSignalBlocker blocker(box);
+        box->clear();
+    }
+    tableRows.clear();
+
+    QList<QWidget *> controls{ questionLabel, passageArea, sortByLabel, tableTextAbove, tableTextBelow,
+                               sortBox, dataTable, fillInRow, yesNoPanel, twoPartPanel };
+    for (QLabel *label : qAsConst(optionLabels)) controls << label;
+    for (QPushButton *button : qAsConst(optionButtons)) controls << button;
+    for (QPushButton *button : qAsConst(yesNoButtons)) controls << button;
+    for (QLabel *label : qAsConst(yesNoHeadings)) controls << label;
+    for (QLabel *label : qAsConst(statementLabels)) controls << label;
+    for (QPushButton *tab : qAsConst(sourceTabs)) controls << tab;
+    for (QLabel *label : qAsConst(dropDownLabels)) controls << label;
+    for (QComboBox *box : qAsConst(dropDowns)) controls << box;
+    for (QPushButton *button : qAsConst(twoPartButtons)) controls << button;
+    for (QLabel *label : qAsConst(twoPartOptionLabels)) controls << label;
+    for (QLabel *label : qAsConst(twoPartHeadings)) controls << label;
+    for (QWidget *row : qAsConst(optionRowWidgets)) controls << row;
+    for (QWidget *control : qAsConst(controls))
+        control->hide();
+
+    const QuestionRecord &q = m_question;
+    passageView->setText(q.passage);
+    questionLabel->setText(q.question);
+    const QString options[5] = { q.answerA, q.answerB, q.answerC, q.answerD, q.answerE };
+    for (int i = 0; i < 5; ++i)
+        optionLabels[i]->setText(options[i]);
+
+    // Option rows stay at places 6 to 10 of the question column; a layout
+    // that does not use them hides them.
+    m_optionRowsInColumn = true;
+    if (!isIr()) {
+        const bool hasPassage = !passageView->toPlainText().trimmed().isEmpty();
+        passageView->setVisible(hasPassage);
+        passageArea->setVisible(hasPassage);
+    } else {
+        passageArea->show();
+        passageView->show();
+        m_optionRowsInColumn = typeHas("IR-RC-02");
+    }
+
+    if (!q.answerA.isEmpty()) {
+        questionLabel->setVisible(!questionLabel->text().isEmpty() || !isIr());
+        if (m_optionRowsInColumn) {
+            for (int i = 0; i < 5; ++i) {
+                optionRowWidgets[i]->show();
+                optionLabels[i]->show();
+                optionButtons[i]->show();
+            }
+        }
+    } else if (m_table != QuestionTable::Mock && !isIr() && q.answerId != 0) {
+        // The practice tables' questions without options take a typed answer.
+        questionLabel->show();
+        fillInRow->show();
+    }
+
+    if (!isIr())
+        return;
+    if (typeHas("IR-05"))
+        renderDropDowns();
+    if (typeHas("IR-04"))
+        renderDataTable();
+    if (typeHas("IR-RC-01")) {
+        renderYesNo();
+        renderSourceTabs();
+    }
+    if (typeHas("IR-RC-02"))
+        renderSourceTabs();
+    if (typeHas("IR-03") || typeHas("IR-06"))
+        renderTwoPart();
+}
+
+void QuestionView::renderDropDowns()
+{
+    const QuestionRecord &q = m_question;
+    const QString texts[3] = { q.answerA, q.answerB, q.answerC };
+    for (int i = 0; i < 3; ++i) {
+        dropDownLabels[i]->setText(texts[i]);
+        dropDownLabels[i]->show();
+    }
+    const QString lists[2] = { q.answerD, q.answerE };
+    const QStringList stored = IrLayouts::storedChoices(q.personalAnswer, 2);
+    for (int i = 0; i < 2; ++i) {
+        for (const QString &choice : IrLayouts::partsFrom(lists[i], hashSeparator, 3))
+            dropDowns[i]->addItem(choice, QString());
+        // An unanswered box, or a stored text that is not among its choices,
+        // shows nothing rather than a choice the candidate never made.
+        dropDowns[i]->setCurrentIndex(stored.at(i).isEmpty() ? -1 : dropDowns[i]->findText(stored.at(i)));
+        dropDowns[i]->show();
+    }
+}
+
+void QuestionView::renderYesNo()
+{
+    const QuestionRecord &q = m_question;
+    m_yesNo = IrLayouts::storedYesNo(q.personalAnswer);
+    while (m_yesNo.size() < 3)
+        m_yesNo << QString();
+
+    yesNoHeadings[0]->setText(q.answerA);
+    yesNoHeadings[1]->setText(q.answerB);
+    const QString statements[3] = { q.answerC, q.answerD, q.answerE };
+    for (int k = 0; k < 3; ++k)
+        statementLabels[k]->setText(statements[k]);
+    markYesNo();
+    for (QLabel *label : qAsConst(yesNoHeadings))
+        label->show();
+    for (QLabel *label : qAsConst(statementLabels))
+        label->show();
+    for (QPushButton *button : qAsConst(yesNoButtons))
+        button->show();
+    yesNoPanel->show();
+}
+
+void QuestionView::renderDataTable()
+{
+    renderYesNo();
+    passageView->hide();
+
+    const QString &passage = m_question.passage;
+    tableTextAbove->setText(IrLayouts::partAt(passage, hashSeparator, 2));
+    tableTextBelow->setText(IrLayouts::partAt(passage, hashSeparator, 4));
+    tableTextAbove->setVisible(!tableTextAbove->text().isEmpty());
+    tableTextBelow->setVisible(!tableTextBelow->text().isEmpty());
+
+    const IrLayouts::DataTable table = IrLayouts::dataTable(QuestionStore::loadIrTableRows(m_question.answerId));
+    tableRows = table.rows;
+    {
+        const QSignalBlocker blocker(sortBox);
+        for (const QString &heading : table.headings)
+            sortBox->addItem(heading, QString());
+    }
+    dataTable->clear();
+    dataTable->setColumnCount(table.headings.size());
+    dataTable->setRowCount(table.rows.size());
+    dataTable->setHorizontalHeaderLabels(table.headings);
+    dataTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (int c = 0; c < table.headings.size(); ++c)
+        dataTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    dataTable->setMinimumHeight(0);
+    dataTable->setFixedHeight(IrLayouts::dataTableHeight(table.matchingRows));
+    fillDataTable();
+
+    sortByLabel->show();
+    sortBox->show();
+    dataTable->show();
+}
+
+void QuestionView::fillDataTable()
+{
+    for (int r = 0; r < tableRows.size(); ++r) {
+        for (int c = 0; c < dataTable->columnCount(); ++c)
+            dataTable->setItem(r, c, new QTableWidgetItem(tableRows.at(r).value(c)));
+    }
+}
+
+void QuestionView::renderSourceTabs()
+{
+    const QString &passage = m_question.passage;
+    sourceTabs[0]->setText(IrLayouts::partAt(passage, hashSeparator, 2));
+    sourceTabs[1]->setText(IrLayouts::partAt(passage, hashSeparator, 4));
+    passageView->setText(IrLayouts::partAt(passage, hashSeparator, 3));
+    // The first source is on show, so its tab is the chosen one.
+    sourceTabs[0]->setStyleSheet(chosenTabStyle);
+    sourceTabs[1]->setStyleSheet(plainTabStyle);
+    sourceTabs[0]->show();
+    sourceTabs[1]->show();
+}
+
+void QuestionView::renderTwoPart()
+{
+    const QuestionRecord &q = m_question;
+    const IrLayouts::TwoPartLayout layout = IrLayouts::twoPartLayout(q.answerA, q.answerB, q.answerC,
+                                                                     q.answerD, q.answerE);
+    m_twoPartOptionCount = layout.options.size();
+    twoPartPanel->show();
+    for (int i = 0; i < 3; ++i) {
+        twoPartHeadings[i]->setText(layout.headings.value(i));
+        twoPartHeadings[i]->show();
+    }
+    for (int i = 0; i < 6; ++i) {
+        const bool used = i < m_twoPartOptionCount;
+        twoPartOptionLabels[i]->setText(layout.options.value(i));
+        twoPartOptionLabels[i]->setVisible(used);
+        twoPartButtons[i]->setVisible(used);
+        twoPartButtons[i + 6]->setVisible(used);
+    }
+    m_twoPart = IrLayouts::storedTwoPart(q.personalAnswer, m_twoPartOptionCount).mid(0, 2);
+    while (m_twoPart.size() < 2)
+        m_twoPart << QString();
+    markTwoPart();
+}
+
+// ------------------------------------------------------------------ modes
+
+void QuestionView::setMode(Mode mode)
+{
+    m_mode = mode;
+    applyMode();
+}
+
+void QuestionView::applyMode()
+{
+    const bool answering = m_mode == Mode::Answering;
+    for (QComboBox *box : qAsConst(dropDowns))
+        box->setEnabled(answering);
+    fillInEdit->setReadOnly(!answering);
+    for (int i = 0; i < optionLabels.size(); ++i) {
+        QString style;
+        if (m_mode == Mode::Analysis)
+            style = m_question.trueAnswer == QString(letters.at(i)) ? correctOptionStyle : otherOptionStyle;
+        optionLabels[i]->setStyleSheet(style);
+    }
+}
+
+void QuestionView::scrollToTop()
+{
+    for (QAbstractScrollArea *area : { static_cast<QAbstractScrollArea *>(passageArea),
+                                       static_cast<QAbstractScrollArea *>(questionArea),
+                                       static_cast<QAbstractScrollArea *>(passageView) }) {
+        area->verticalScrollBar()->setValue(0);
+        area->horizontalScrollBar()->setValue(0);
+    }
+}
+
+// ---------------------------------------------------------------- marking
+
+void QuestionView::markOptions(const QString &letter)
+{
+    for (QPushButton *button : qAsConst(optionButtons))
+        button->setIcon(button->objectName() == letter ? m_selectedIcon : m_normalIcon);
+}
+
+void QuestionView::markYesNo()
+{
+    for (QPushButton *button : qAsConst(yesNoButtons)) {
+        const QString name = button->objectName();
+        const int k = name.mid(1).toInt();
+        const bool chosen = k >= 1 && k <= 3 && m_yesNo.value(k - 1) == name.left(1);
+        button->setIcon(chosen ? m_selectedIcon : m_normalIcon);
+    }
+}
+
+void QuestionView::markTwoPart()
+{
+    for (QPushButton *button : qAsConst(twoPartButtons)) {
+        const QString name = button->objectName();
+        const int column = name.mid(1).toInt();
+        const bool chosen = m_twoPart.value(column - 1) == name.left(1);
+        button->setIcon(chosen ? m_selectedIcon : m_normalIcon);
+    }
+}
+
+// ---------------------------------------------------------------- clicks
+
+void QuestionView::xuanxiang_clicked()
+{
+    auto *button = qobject_cast<QPushButton *>(sender());
+    const QString letter = button ? button->objectName() : QString();
+    if (m_mode != Mode::Answering || !isOptionLetter(letter))
+        return;
+    m_chosenOption = letter;
+    markOptions(letter);
+    emit optionChosen(letter);
+}
+
+void QuestionView::IR_4_btn_clicked()
+{
+    auto *button = qobject_cast<QPushButton *>(sender());
+    if (!button || m_mode != Mode::Answering)
+        return;
+    const QString name = button->objectName();
+    const int k = name.mid(1).toInt();
+    if (name.size() != 2 || k < 1 || k > 3 || (name.at(0) != QLatin1Char('Y') && name.at(0) != QLatin1Char('N')))
+        return;
+    m_yesNo[k - 1] = name.left(1);
+    markYesNo();
+    emit choicesChanged();
+}
+
+void QuestionView::IR_3_btn_clicked()
+{
+    auto *button = qobject_cast<QPushButton *>(sender());
+    if (!button || m_mode != Mode::Answering)
+        return;
+    const QString name = button->objectName();
+    const int column = name.mid(1).toInt();
+    if (name.size() != 2 || (column != 1 && column != 2) || name.at(0) < QLatin1Char('A')
+        || name.at(0) > QLatin1Char('F'))
+        return;
+    m_twoPart[column - 1] = name.left(1);
+    markTwoPart();
+    emit choicesChanged();
+}
+
+void QuestionView::IR_4_combobox_sort_by_change()
+{
+    const int column = sortBox->currentIndex();
+    if (column < 0 || tableRows.isEmpty())
+        return;
+    const QVector<int> order = IrLayouts::sortedRowOrder(tableRows, column);
+    QVector<QStringList> sorted;
+    sorted.reserve(order.size());
+    for (int index : order)
+        sorted << tableRows.at(index);
+    tableRows = sorted;
+    fillDataTable();
+}
+
+void QuestionView::IR_RC_01_btn_1_clicked()
+{
+    chooseSourceTab(0);
+}
+
+void QuestionView::IR_RC_01_btn_2_clicked()
+{
+    chooseSourceTab(1);
+}
+
+void QuestionView::chooseSourceTab(int tab)
+{
+    passageView->setText(IrLayouts::partAt(m_question.passage, hashSeparator, tab == 0 ? 3 : 5));
+    sourceTabs[tab]->setStyleSheet(chosenTabStyle);
+    sourceTabs[1 - tab]->setStyleSheet(plainTabStyle);
+}
+
+// ---------------------------------------------------------------- answers
+
+bool QuestionView::isIr() const
+{
+    return m_question.questionKind == QLatin1String("IR");
+}
+
+bool QuestionView::typeHas(const char *code) const
+{
+    return m_question.questionType.contains(QLatin1String(code));
+}
+
+QuestionView::AnswerForm QuestionView::answerForm() const
+{
+    if (m_question.answerId == 0 && m_question.questionKind.isEmpty())
+        return AnswerForm::None;
+    if (isIr()) {
+        if (typeHas("IR-05"))
+            return AnswerForm::DropDowns;
+        if (typeHas("IR-04") || typeHas("IR-RC-01"))
+            return AnswerForm::YesNo;
+        if (typeHas("IR-03") || typeHas("IR-06"))
+            return AnswerForm::TwoPart;
+        return typeHas("IR-RC-02") ? AnswerForm::Option : AnswerForm::None;
+    }
+    if (m_question.answerA.isEmpty() && m_table != QuestionTable::Mock)
+        return AnswerForm::FillIn;
+    return AnswerForm::Option;
+}
+
+QString QuestionView::answer() const
+{
+    switch (answerForm()) {
+    case AnswerForm::Option:
+        return m_chosenOption;
+    case AnswerForm::DropDowns:
+        return IrLayouts::joinChoices({ dropDowns[0]->currentText(), dropDowns[1]->currentText() });
+    case AnswerForm::YesNo:
+        return IrLayouts::joinChoices(m_yesNo);
+    case AnswerForm::TwoPart:
+        return IrLayouts::joinChoices(m_twoPart);
+    case AnswerForm::FillIn:
+        return fillInEdit->text();
+    case AnswerForm::None:
+        break;
+    }
+    return QString();
+}
+
+bool QuestionView::answerComplete() const
+{
+    switch (answerForm()) {
+    case AnswerForm::Option:
+        return !m_chosenOption.isEmpty();
+    case AnswerForm::DropDowns:
+        return !dropDowns[0]->currentText().isEmpty() && !dropDowns[1]->currentText().isEmpty();
+    case AnswerForm::YesNo:
+        return !m_yesNo.contains(QString());
+    case AnswerForm::TwoPart:
+        return !m_twoPart.contains(QString());
+    case AnswerForm::FillIn:
+        return !fillInEdit->text().trimmed().isEmpty();
+    case AnswerForm::None:
+        break;
+    }
+    return false;
+}
+
+bool QuestionView::answeredCorrectly() const
+{
+    return isAnswerCorrect(m_question.personalAnswer, m_question.trueAnswer);
+}
+
+// ------------------------------------------------------- host services
+
+QList<QWidget *> QuestionView::readingFontWidgets() const
+{
+    QList<QWidget *> widgets{ passageView, questionLabel, tableTextAbove, tableTextBelow, sortByLabel, sortBox };
+    for (QLabel *label : dropDownLabels) widgets << label;
+    for (QComboBox *box : dropDowns) widgets << box;
+    for (QLabel *label : optionLabels) widgets << label;
+    for (QLabel *label : yesNoHeadings) widgets << label;
+    for (QLabel *label : statementLabels) widgets << label;
+    for (QLabel *label : twoPartHeadings) widgets << label;
+    for (QLabel *label : twoPartOptionLabels) widgets << label;
+    return widgets;
+}
+
+void QuestionView::setReadingFont(const QFont &font)
+{
+    for (QWidget *widget : readingFontWidgets())
+        widget->setFont(font);
+}
+
+QString QuestionView::selectedText() const
+{
+    return passageView->textCursor().selectedText();
+}
+
+void QuestionView::addBelowAnswers(QWidget *widget)
+{
+    // Before the closing stretch.
+    questionColumn->insertWidget(questionColumn->count() - 1, widget);
+}
