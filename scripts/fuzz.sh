@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the calculator evaluator's libFuzzer target with clang (ASan + UBSan)
-# and runs it for a bounded time from the seed corpus.
-#   scripts/fuzz.sh [build-dir] [seconds]
+# Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a
+# bounded time from its seed corpus: the calculator evaluator for [seconds],
+# the dictionary answer parser for [dictionary-seconds].
+#   scripts/fuzz.sh [build-dir] [seconds] [dictionary-seconds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-fuzz}
 seconds=${2:-60}
+dictionary_seconds=${3:-30}
 mkdir -p "$build"
 
 clang++ -std=c++17 -g -O1 -fPIC \
@@ -23,3 +25,15 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 "$build/fuzz_calculator" -max_total_time="$seconds" -max_len=512 \
   -artifact_prefix="$build/" "$corpus" "$root/tests/fuzz/corpus"
+
+# The dictionary answer parser (Qt Core only).
+clang++ -std=c++17 -g -O1 -fPIC \
+  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -DQT_NO_CAST_FROM_BYTEARRAY -I"$root" $(pkg-config --cflags Qt5Core) \
+  "$root/tests/fuzz/fuzz_dictionary.cpp" \
+  "$root/vocabulary/dictionaryanswer.cpp" \
+  $(pkg-config --libs Qt5Core) -o "$build/fuzz_dictionary"
+dictionary_corpus="$build/dictionary_corpus"
+mkdir -p "$dictionary_corpus"
+"$build/fuzz_dictionary" -max_total_time="$dictionary_seconds" -max_len=4096 \
+  -artifact_prefix="$build/dictionary-" "$dictionary_corpus" "$root/tests/fuzz/fuzz_dictionary_corpus"

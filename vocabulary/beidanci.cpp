@@ -1,16 +1,228 @@
 #include "vocabulary/beidanci.h"
 
+#include "app/frmmessagebox.h"
 #include "app/recorddatabase.h"
 #include "app/screengeometry.h"
+#include "app/uistate.h"
+#include "vocabulary/drillstate.h"
+#include "vocabulary/vocabularystore.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString firstWordMessage = QStringLiteral("当前已是第一个单词！");
+const QString lastWordMessage = QStringLiteral("当前已是最后一个单词！");
+
+void clearDrillList()
+{
+    DrillState::words.clear();
+    DrillState::paraphrases.clear();
+    DrillState::unmasteredCount = 0;
+    DrillState::totalCount = 0;
+}
+
+// The place always names an entry of a non-empty list.
+void clampPosition()
+{
+    if (DrillState::words.isEmpty())
+        return;
+    DrillState::position = qBound(0, DrillState::position, DrillState::words.size() - 1);
+}
+
+QHBoxLayout *row(const QList<QWidget *> &widgets)
+{
+    auto *layout = new QHBoxLayout;
+    layout->addSpacing(5);
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget);
+    layout->addSpacing(5);
+    return layout;
+}
+
+} // namespace
+
+QString BeiDanCi::progressLine(int position, int unmastered, int total)
+{
+    return QStringLiteral("当前第%1个   未掌握%2个    已掌握%3个").arg(position + 1).arg(unmastered).arg(total - unmastered);
+}
 
 BeiDanCi::BeiDanCi(QWidget *parent)
     : QDialog(parent)
 {
     connectRecordDatabase();
+    DrillState::currentMarked = 0;
+    clearDrillList();
     setWindowFlags(Qt::Tool);
-    setWindowTitle(QStringLiteral("背单词"));
-    setAttribute(Qt::WA_DeleteOnClose);
     const QSize screen = referenceScreenSize();
     setFixedSize(int(screen.width() / 2.3), int(screen.height() / 1.9));
-    move(centredPosition(screen, size()));
+    setWindowTitle(QStringLiteral("背单词"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    loadList();
+    buildWidgets();
+    if (!DrillState::words.isEmpty()) {
+        clampPosition();
+        showCurrentWord();
+    } else {
+        wordLabel->setText(QStringLiteral("当前无生词需要掌握"));
+        markButton->hide();
+        hintLabel->hide();
+    }
+    writeProgress();
+    connect(previousButton, &QPushButton::clicked, this, &BeiDanCi::btn_sure_clicked1);
+    connect(nextButton, &QPushButton::clicked, this, &BeiDanCi::btn_sure_clicked2);
+    connect(markButton, &QPushButton::clicked, this, &BeiDanCi::CheckBox_clicked);
+    move(screen.width() / 2 - width() / 2, screen.height() / 2 - height() / 2);
+}
+
+void BeiDanCi::buildWidgets()
+{
+    progressLabel = new QLabel(this);
+    progressLabel->setObjectName(QStringLiteral("progressLabel"));
+    progressLabel->setFont(UiState::uiFont);
+    progressLabel->setStyleSheet(QStringLiteral("color:black;"));
+    progressLabel->setAlignment(Qt::AlignCenter);
+
+    wordLabel = new QLabel(this);
+    wordLabel->setObjectName(QStringLiteral("wordLabel"));
+    wordLabel->setFont(QFont(QStringLiteral("Arial"), 40));
+    wordLabel->setStyleSheet(QStringLiteral("color: rgb(0,0,0);"));
+    wordLabel->setAlignment(Qt::AlignCenter);
+
+    paraphraseBox = new QTextEdit(this);
+    paraphraseBox->setObjectName(QStringLiteral("paraphraseBox"));
+    paraphraseBox->setReadOnly(true);
+    paraphraseBox->setFont(QFont(QStringLiteral("Arial"), 15));
+    paraphraseBox->setStyleSheet(QStringLiteral("color: rgb(0,0,0);border: 1.2px solid rgb(14 , 150 , 254);"));
+
+    hintLabel = new QLabel(QStringLiteral("若当前单词已掌握，请在右边勾选\r\n(提示：勾选后，以后将不再出现此掌握单词)"), this);
+    hintLabel->setObjectName(QStringLiteral("hintLabel"));
+    hintLabel->setFont(UiState::uiFont);
+    hintLabel->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);"));
+    hintLabel->setAlignment(Qt::AlignCenter);
+
+    markButton = new QPushButton(this);
+    markButton->setObjectName(QStringLiteral("markButton"));
+    markButton->setFlat(true);
+    markButton->setStyleSheet(QStringLiteral("background-color:transparent"));
+    markButton->setIconSize(QSize(52, 52));
+    markButton->setFocusPolicy(Qt::NoFocus);
+    markButton->setCursor(Qt::PointingHandCursor);
+    setMarkIcon(false);
+
+    previousButton = new QPushButton(QStringLiteral("上一个"), this);
+    previousButton->setObjectName(QStringLiteral("previousButton"));
+    previousButton->setFont(UiState::uiFont);
+    previousButton->setCursor(Qt::PointingHandCursor);
+    nextButton = new QPushButton(QStringLiteral("下一个"), this);
+    nextButton->setObjectName(QStringLiteral("nextButton"));
+    nextButton->setFont(UiState::uiFont);
+    nextButton->setCursor(Qt::PointingHandCursor);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addSpacing(5);
+    layout->addLayout(row({progressLabel}));
+    layout->addStretch();
+    layout->addLayout(row({wordLabel}));
+    layout->addStretch();
+    layout->addLayout(row({paraphraseBox}));
+    layout->addLayout(row({hintLabel, markButton, previousButton, nextButton}));
+    layout->addSpacing(5);
+}
+
+QString BeiDanCi::wordText() const
+{
+    return wordLabel->text();
+}
+
+QString BeiDanCi::progressText() const
+{
+    return progressLabel->text();
+}
+
+void BeiDanCi::loadList()
+{
+    clearDrillList();
+    VocabularyStore::DrillList list;
+    if (!VocabularyStore::readDrillList(&list))
+        return;
+    DrillState::words = list.words;
+    DrillState::paraphrases = list.paraphrases;
+    DrillState::unmasteredCount = list.words.size();
+    DrillState::totalCount = list.totalCount;
+}
+
+void BeiDanCi::showCurrentWord()
+{
+    shownWord = DrillState::words.value(DrillState::position);
+    wordLabel->setText(shownWord);
+    paraphraseBox->setText(DrillState::paraphrases.value(DrillState::position));
+}
+
+void BeiDanCi::writeProgress()
+{
+    progressLabel->setText(progressLine(DrillState::position, DrillState::unmasteredCount, DrillState::totalCount));
+}
+
+void BeiDanCi::setMarkIcon(bool marked)
+{
+    markShown = marked;
+    markButton->setIcon(QIcon(marked ? QStringLiteral(":/image/checkbox_checked.png")
+                                     : QStringLiteral(":/image/checkbox_unchecked.png")));
+}
+
+void BeiDanCi::CheckBox_clicked()
+{
+    if (shownWord.isEmpty())
+        return;
+    const bool mark = DrillState::currentMarked == 0;
+    // The icon follows the database: a failed write leaves both as they were.
+    if (!VocabularyStore::setDrillMark(shownWord, mark))
+        return;
+    setMarkIcon(mark);
+    DrillState::currentMarked = mark ? 1 : 0;
+}
+
+void BeiDanCi::moveTo(int position, const QString &messageWhenEmpty)
+{
+    DrillState::position = position;
+    DrillState::currentMarked = 0;
+    setMarkIcon(false);
+    loadList();
+    clampPosition();
+    if (!DrillState::words.isEmpty()) {
+        showCurrentWord();
+    } else {
+        writeProgress();
+        showMessageBoxOfKind(messageWhenEmpty, 0);
+        return;
+    }
+    writeProgress();
+}
+
+void BeiDanCi::btn_sure_clicked1()
+{
+    if (DrillState::position <= 0) {
+        showMessageBoxOfKind(firstWordMessage, 0);
+        return;
+    }
+    moveTo(DrillState::position - 1, firstWordMessage);
+}
+
+void BeiDanCi::btn_sure_clicked2()
+{
+    const int count = DrillState::words.size();
+    if (DrillState::position >= count - 1) {
+        if (DrillState::currentMarked == 1)
+            DrillState::position = qMax(0, DrillState::position - 1);
+        DrillState::currentMarked = 0;
+        showMessageBoxOfKind(lastWordMessage, 0);
+        return;
+    }
+    // A marked word leaves the list at the load, so the next word takes its place.
+    moveTo(DrillState::currentMarked == 1 ? DrillState::position : DrillState::position + 1, lastWordMessage);
 }

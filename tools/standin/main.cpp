@@ -5,7 +5,9 @@
 //                [--report-code 100] [--installer FILE] [--configure]
 //
 // --configure stores the stand-in's address as the program's service
-// setting, so the next start of the program talks to it.
+// setting and as the dictionary host (with a key when none is set), so the
+// next start of the program talks to it. The stand-in answers dictionary
+// look-ups from a small word list and serves a tone for every pronunciation.
 
 #include "standinserver.h"
 
@@ -76,6 +78,14 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(configureOption) && !ServiceSettings::setMakerServiceBase(server.baseUrl())) {
         err << "cannot write the service setting" << Qt::endl;
+        return 1;
+    }
+    // The stand-in also answers the dictionary; any key will do for it.
+    if (parser.isSet(configureOption)
+        && (!ServiceSettings::setDictionaryHost(QStringLiteral("127.0.0.1:%1").arg(server.port()))
+            || (ServiceSettings::dictionaryKey().isEmpty()
+                && !ServiceSettings::setDictionaryKey(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"))))) {
+        err << "cannot write the dictionary setting" << Qt::endl;
         return 1;
     }
     QTextStream(stdout) << "listening on " << server.baseUrl() << Qt::endl;

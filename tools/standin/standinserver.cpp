@@ -1,5 +1,7 @@
 #include "standinserver.h"
 
+#include "standindictionary.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -124,6 +126,10 @@ void StandInServer::respond(QTcpSocket *socket, const QByteArray &method, const 
                        QStringLiteral("<html><body><p>%1</p></body></html>").arg(m_settings.announcement).toUtf8());
     } else if (path == "/download/zelk-setup.exe") {
         out = response(200, "OK", "application/octet-stream", m_settings.installer);
+    } else if (path == StandInDictionary::lookupPath) {
+        out = response(200, "OK", "text/xml; charset=utf-8", StandInDictionary::answer(target.mid(path.size() + 1), baseUrl()));
+    } else if (StandInDictionary::isSoundPath(path)) {
+        out = response(200, "OK", "audio/wav", StandInDictionary::sound());
     } else {
         out = response(404, "Not Found", "text/plain", "not found");
     }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+
+class QDialog;
+class QLabel;
+class QWidget;
+
+// The short-lived "added" pop-up of the add flows: a frameless 115 x 60
+// tool window with its own 1500 ms timer. The timer is a child of the
+// window that owns the add button; its timeout goes to that window's
+// timerDone(), which calls finish(). A toast still showing when its window
+// goes away is closed with it.
+class ConfirmationToast : public QTimer
+{
+    Q_OBJECT
+
+public:
+    static constexpr int lifetimeMs = 1500;
+
+    // Shows a new toast with `text` and starts its timer; `owner` gets the
+    // timer as a child and must have a timerDone() slot.
+    static ConfirmationToast *show(QWidget *owner, const QString &text);
+    ~ConfirmationToast() override;
+
+    QDialog *toast() const { return m_toast; }
+    QLabel *label() const { return m_label; }
+
+    // Closes the toast (which deletes it) and stops the timer.
+    void finish();
+
+private:
+    explicit ConfirmationToast(QWidget *owner);
+
+    QPointer<QDialog> m_toast;
+    QPointer<QLabel> m_label;
+};

@@ -1,0 +1,105 @@
+#include "vocabulary/dictionaryanswer.h"
+
+namespace {
+
+QString openingTag(const QString &tag)
+{
+    return QLatin1Char('<') + tag + QLatin1Char('>');
+}
+
+QString closingTag(const QString &tag)
+{
+    return QLatin1String("</") + tag + QLatin1Char('>');
+}
+
+QString cut(const QString &answer, int start, int end, int tagLength)
+{
+    return answer.mid(start + tagLength, end - start - tagLength);
+}
+
+// The stretch from the first `from` up to, not including, the last `to`.
+QString stretch(const QString &answer, const QString &from, const QString &to)
+{
+    const int start = answer.indexOf(from);
+    const int end = answer.lastIndexOf(to);
+    return answer.mid(start, end - start);
+}
+
+QString answerHtml(const QString &answer)
+{
+    const QString meanings = stretch(answer, QStringLiteral("<pos>"), QStringLiteral("</acceptation>"));
+    const QString sentences = stretch(answer, QStringLiteral("<sent>"), QStringLiteral("</sent>"));
+    QString html = QStringLiteral("<h3><div style='color:red'>译文：</div></h3>#") + meanings
+                   + QStringLiteral("##<h3><div style='color:red'>例句：</div></h3>") + sentences;
+
+    static const struct
+    {
+        const char *text;
+        const char *replacement;
+    } rules[] = {
+        {"\r\n", ""},
+        {"<pos>", ""},
+        {"<orig>", "#<b>"},
+        {"</orig><trans>", "</b>#"},
+        {"<sent>", ""},
+        {"</sent>", ""},
+        {"</trans>", "##"},
+        {"</pos>", ""},
+        {"<acceptation>", " "},
+        {"</acceptation>", "##"},
+        {"#", "<br>"},
+    };
+    for (const auto &rule : rules)
+        html.replace(QLatin1String(rule.text), QLatin1String(rule.replacement));
+
+    if (meanings.isEmpty())
+        html.remove(QStringLiteral("译文："));
+    if (sentences.isEmpty())
+        html.remove(QStringLiteral("例句："));
+    return html;
+}
+
+} // namespace
+
+QString firstElementText(const QString &answer, const QString &tag)
+{
+    const QString open = openingTag(tag);
+    return cut(answer, answer.indexOf(open), answer.indexOf(closingTag(tag)), open.size());
+}
+
+QString lastElementText(const QString &answer, const QString &tag)
+{
+    const QString open = openingTag(tag);
+    return cut(answer, answer.lastIndexOf(open), answer.lastIndexOf(closingTag(tag)), open.size());
+}
+
+std::optional<DictionaryAnswer> parseDictionaryAnswer(const QByteArray &body)
+{
+    const int nul = body.indexOf('\0');
+    const QString answer = QString::fromUtf8(nul < 0 ? body : body.left(nul));
+    if (answer.isEmpty())
+        return std::nullopt;
+
+    const QString key = QStringLiteral("key");
+    const QString pron = QStringLiteral("pron");
+    const QString ps = QStringLiteral("ps");
+    DictionaryAnswer result;
+    result.key = firstElementText(answer, key);
+    result.firstPronUrl = firstElementText(answer, pron);
+    result.lastPronUrl = lastElementText(answer, pron);
+    result.firstPhonetic = firstElementText(answer, ps);
+    result.lastPhonetic = lastElementText(answer, ps);
+    result.html = answerHtml(answer);
+    return result;
+}
+
+QUrl playablePronunciationUrl(const QString &link)
+{
+    const QUrl url(link, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        return QUrl();
+    }
+    return url;
+}

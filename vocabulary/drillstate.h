@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The word drill's place and list, shared by every drill window and kept
+// for the whole run, so a drill opened again comes back to the same word.
+// GUI thread only.
+namespace DrillState {
+
+inline int position = 0;
+inline QStringList words;
+inline QStringList paraphrases;
+inline int unmasteredCount = 0;
+inline int totalCount = 0;
+// 1 while the word on screen carries a mark this window's button set.
+inline int currentMarked = 0;
+
+} // namespace DrillState

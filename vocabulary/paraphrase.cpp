@@ -1,0 +1,16 @@
+#include "vocabulary/paraphrase.h"
+
+#include <QTextDocument>
+
+QString paraphraseFromAnswerHtml(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    QString text = document.toPlainText();
+    const int sentences = text.indexOf(QStringLiteral("例句："));
+    if (sentences >= 0)
+        text.truncate(sentences);
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.remove(QStringLiteral("译文："));
+    return text;
+}

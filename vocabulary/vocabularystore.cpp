@@ -1,0 +1,156 @@
+#include "vocabulary/vocabularystore.h"
+
+#include "app/appconfig.h"
+#include "app/recorddatabase.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+
+namespace VocabularyStore {
+
+namespace {
+
+const QString deletedMark = QStringLiteral("已删除");
+const QString masteredMark = QStringLiteral("已掌握");
+const QString ownCategory = QStringLiteral("自定义");
+
+// Table names only from this fixed map.
+QString tableOf(Book book)
+{
+    return book == Book::Words ? QStringLiteral("Dictionary_Us") : QStringLiteral("Juziben");
+}
+
+QString builtInCategory(Book book)
+{
+    return book == Book::Words ? QStringLiteral("ZEP词汇") : QStringLiteral("ZEP句子");
+}
+
+// Empty text is stored as an empty string, never as NULL.
+QString notNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+bool isCapitalLetter(const QString &filter)
+{
+    return filter.size() == 1 && filter.at(0) >= QLatin1Char('A') && filter.at(0) <= QLatin1Char('Z');
+}
+
+} // namespace
+
+QList<BookEntry> readBookList(Book book, const QString &filter)
+{
+    QString sql = QStringLiteral("SELECT Name, Paraphrasing, Fenlei FROM ") + tableOf(book)
+                  + QStringLiteral(" WHERE Fenlei IN (?, ?)");
+    QVariantList values{ownCategory, builtInCategory(book)};
+    if (book == Book::Words) {
+        sql += QStringLiteral(" AND Shanchu IS NOT ?");
+        values << deletedMark;
+    }
+    if (isCapitalLetter(filter)) {
+        sql += QStringLiteral(" AND (substr(Name, 1, 1) = ? OR substr(Name, 1, 1) = ?)");
+        values << filter << filter.toLower();
+    }
+    sql += QStringLiteral(" ORDER BY rowid");
+
+    QList<BookEntry> own;
+    QList<BookEntry> builtIn;
+    readRecordRows(sql, values, [&](const QSqlQuery &query) {
+        BookEntry entry{query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+        if (entry.fenlei == ownCategory)
+            own.prepend(entry);
+        else
+            builtIn.append(entry);
+    });
+    return own + builtIn;
+}
+
+AddResult addBookEntry(Book book, const QString &storedName, const QString &paraphrasing,
+                       const QString &phonetic)
+{
+    if (!openRecordDatabase())
+        return AddResult::NotOpen;
+    QSqlDatabase db = AppConfig::database;
+    if (!db.transaction()) {
+        qDebug() << "sql_query.lastError()";
+        return AddResult::Failed;
+    }
+    const QString table = tableOf(book);
+    AddResult result = AddResult::Failed;
+    QSqlQuery query(db);
+    if (runRecordQuery(query, QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE Name = ? LIMIT 1"),
+                       {storedName})) {
+        if (query.next()) {
+            result = AddResult::Present;
+        } else if (runRecordQuery(query, QStringLiteral("SELECT count(*) FROM ") + table) && query.next()) {
+            const int id = query.value(0).toInt() + 1;
+            QSqlQuery insert(db);
+            bool inserted = false;
+            if (book == Book::Words) {
+                inserted = runRecordQuery(
+                    insert,
+                    QStringLiteral("INSERT INTO Dictionary_Us (Id,Name,Phonetic,Paraphrasing,Fenlei,Shanchu) "
+                                   "VALUES (?,?,?,?,?,?)"),
+                    {id, notNull(storedName), notNull(phonetic), notNull(paraphrasing), ownCategory,
+                     QStringLiteral("")});
+            } else {
+                inserted = runRecordQuery(
+                    insert,
+                    QStringLiteral("INSERT INTO Juziben (Id,Name,Phonetic,Paraphrasing,Fenlei) VALUES (?,?,?,?,?)"),
+                    {id, notNull(storedName), notNull(phonetic), notNull(paraphrasing), ownCategory});
+            }
+            if (inserted)
+                result = AddResult::Added;
+        }
+    }
+    query.finish();
+    if (result == AddResult::Added) {
+        if (!db.commit()) {
+            qDebug() << "sql_query.lastError()";
+            db.rollback();
+            return AddResult::Failed;
+        }
+        if (book == Book::Sentences)
+            qDebug() << "inserted!";
+        return result;
+    }
+    db.rollback();
+    return result;
+}
+
+bool deleteBookEntries(Book book, const QString &storedName)
+{
+    if (!openRecordDatabase())
+        return false;
+    QSqlQuery query(AppConfig::database);
+    if (!runRecordQuery(query, QStringLiteral("DELETE FROM ") + tableOf(book) + QStringLiteral(" WHERE Name = ?"),
+                        {storedName})) {
+        return false;
+    }
+    return true;
+}
+
+bool readDrillList(DrillList *list)
+{
+    *list = DrillList();
+    return readRecordRows(
+        QStringLiteral("SELECT Name, Paraphrasing, Biaoji FROM Dictionary WHERE Shanchu IS NOT ? ORDER BY rowid"),
+        {deletedMark}, [list](const QSqlQuery &query) {
+            ++list->totalCount;
+            if (query.value(2).toString() == masteredMark)
+                return;
+            list->words << query.value(0).toString();
+            list->paraphrases << query.value(1).toString();
+        });
+}
+
+bool setDrillMark(const QString &name, bool mastered)
+{
+    if (!openRecordDatabase())
+        return false;
+    QSqlQuery query(AppConfig::database);
+    return runRecordQuery(query, QStringLiteral("UPDATE Dictionary SET Biaoji = ? WHERE Name = ?"),
+                          {mastered ? masteredMark : QStringLiteral(""), notNull(name)});
+}
+
+} // namespace VocabularyStore

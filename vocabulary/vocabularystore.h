@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The vocabulary tables of the record database: the word book
+// (Dictionary_Us), the sentence book (Juziben) and the drill's word list
+// (Dictionary). Names are passed in stored form ("'" as "*").
+namespace VocabularyStore {
+
+enum class Book { Words, Sentences }; // Dictionary_Us, Juziben
+
+struct BookEntry
+{
+    QString name;         // stored form
+    QString paraphrasing;
+    QString fenlei;
+};
+
+// The list a book shows for `filter` ("All" or one capital letter): rows of
+// the book's two categories, not marked deleted (word book), whose stored
+// name starts with the letter in either case; the candidate's own entries
+// newest first, then the built-in ones in stored order. Empty when the
+// database cannot be read.
+QList<BookEntry> readBookList(Book book, const QString &filter);
+
+enum class AddResult {
+    Added,
+    Present,     // an entry with this stored name is already there (deleted rows included)
+    NotOpen,     // the database did not open; nothing written
+    Failed,      // a statement failed; nothing written
+};
+
+// Adds one entry of the candidate's ("自定义") with Id = rows + 1.
+AddResult addBookEntry(Book book, const QString &storedName, const QString &paraphrasing,
+                       const QString &phonetic = QString());
+
+// Removes every row with this stored name for good.
+bool deleteBookEntries(Book book, const QString &storedName);
+
+// The drill's list: every row of Dictionary not marked deleted, in stored
+// order; `words`/`paraphrases` get those not marked mastered.
+struct DrillList
+{
+    QStringList words;
+    QStringList paraphrases;
+    int totalCount = 0;
+};
+bool readDrillList(DrillList *list);
+
+// Sets or clears the mastered mark of every row with this name.
+bool setDrillMark(const QString &name, bool mastered);
+
+} // namespace VocabularyStore
