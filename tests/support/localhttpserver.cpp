@@ -7,6 +7,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <memory>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -17,6 +19,9 @@ QByteArray reasonPhrase(int status)
     case 204: return "No Content";
     case 301: return "Moved Permanently";
     case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
@@ -196,6 +201,25 @@ void LocalHttpServer::setDefaultReply(int status, const QByteArray &body, const 
     m_defaultReply.contentType = contentType;
 }
 
+void LocalHttpServer::setRedirect(const QString &path, const QByteArray &location, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body = "moved";
+    reply.headers.append(qMakePair(QByteArray("Location"), location));
+    m_replies.insert(path, reply);
+}
+
+void LocalHttpServer::setReplyHeader(const QString &path, const QByteArray &name, const QByteArray &value)
+{
+    auto it = m_replies.find(path);
+    if (it == m_replies.end())
+        it = m_replies.insert(path, m_defaultReply);
+    it->headers.append(qMakePair(name, value));
+}
+
+qint64 LocalHttpServer::streamedBytes() const { return m_streamedBytes; }
+
 void LocalHttpServer::setMode(const QString &path, Mode mode) { m_modes.insert(path, mode); }
 void LocalHttpServer::setDefaultMode(Mode mode) { m_defaultMode = mode; }
 QList<RecordedRequest> LocalHttpServer::requests() const { return m_requests; }
@@ -288,6 +312,35 @@ void LocalHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
         socket->write(garbage, sizeof garbage - 1);
         socket->disconnectFromHost();
         return;
+    case Mode::Endless:
+    case Mode::Huge: {
+        const bool huge = modeFor(path) == Mode::Huge;
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+        if (huge)
+            head += "Content-Length: " + QByteArray::number(hugeBodyBytes) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        socket->write(head);
+        const qint64 limit = huge ? hugeBodyBytes : -1;
+        auto written = std::make_shared<qint64>(0);
+        // Feeds the body only as fast as the client takes it, so neither
+        // side holds more than a few chunks.
+        auto feed = [this, socket, limit, written] {
+            const QByteArray chunk(64 * 1024, '\0');
+            while (socket->state() == QAbstractSocket::ConnectedState
+                   && socket->bytesToWrite() < 4 * chunk.size()
+                   && (limit < 0 || *written < limit)) {
+                const qint64 size = limit < 0 ? chunk.size() : qMin<qint64>(chunk.size(), limit - *written);
+                socket->write(chunk.constData(), size);
+                *written += size;
+                m_streamedBytes += size;
+            }
+            if (limit >= 0 && *written >= limit)
+                socket->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, this, feed);
+        feed();
+        return;
+    }
     case Mode::Reply:
         break;
     }
@@ -295,6 +348,8 @@ void LocalHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    for (const auto &header : reply.headers)
+        head += header.first + ": " + header.second + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     if (request.method != "HEAD")

@@ -53,7 +53,11 @@ public:
         Refuse,  // close the connection without answering
         Stall,   // read the request, never answer, keep the connection open
         Garbage, // answer bytes that are not HTTP, then close
+        Endless, // 200 with no length, then zeros for as long as the client reads
+        Huge,    // 200 announcing hugeBodyBytes, then streams them as the client reads
     };
+
+    static constexpr qint64 hugeBodyBytes = 100 * 1024 * 1024;
 
     explicit LocalHttpServer(QObject *parent = nullptr);
     ~LocalHttpServer() override;
@@ -68,6 +72,11 @@ public:
     // Replies for paths without their own reply (404 "not found" at first).
     void setDefaultReply(int status, const QByteArray &body,
                          const QByteArray &contentType = "text/plain; charset=utf-8");
+    // Answers `path` with `status` and "Location: <location>" (absolute or
+    // relative, sent as given).
+    void setRedirect(const QString &path, const QByteArray &location, int status = 302);
+    // Extra header lines for the reply of `path` (after the standard ones).
+    void setReplyHeader(const QString &path, const QByteArray &name, const QByteArray &value);
     void setMode(const QString &path, Mode mode);
     // Mode for paths without their own mode. Refuse as default mode closes
     // each connection as soon as it is accepted, before reading anything.
@@ -77,6 +86,8 @@ public:
     int requestCount() const;
     RecordedRequest lastRequest() const;
     int connectionCount() const;
+    // Body bytes written so far by Endless and Huge answers.
+    qint64 streamedBytes() const;
     void clearRequests();
 
     // Runs the event loop until `count` requests have arrived or
@@ -96,6 +107,7 @@ private:
         int status = 404;
         QByteArray contentType = "text/plain; charset=utf-8";
         QByteArray body = "not found";
+        QList<QPair<QByteArray, QByteArray>> headers;
     };
     struct Connection
     {
@@ -117,4 +129,5 @@ private:
     Mode m_defaultMode = Mode::Reply;
     QList<RecordedRequest> m_requests;
     int m_connectionCount = 0;
+    qint64 m_streamedBytes = 0;
 };

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// Outcome of one request to an outside service. `ok` only when the
+// transfer ended without a network error, an HTTP error status, a refused
+// redirect, an oversized body or the deadline.
+struct ServiceReply
+{
+    bool ok = false;
+    int httpStatus = 0;
+    QByteArray body;
+    QString errorText;
+};
+
+// One request under way. It belongs to no screen: it lives until it has
+// finished, failed, timed out or been aborted, then deletes itself. Its
+// `done` callback runs once on the GUI thread, and only while the receiver
+// given at the start is still alive. Made by ServiceClient.
+class ServiceRequest : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(const ServiceReply &)>;
+
+    struct Options
+    {
+        int timeoutMs = 20000;
+        // Deadline counts from the last received byte instead of the start
+        // (long downloads that keep making progress).
+        bool idleTimeout = false;
+        qint64 maxBytes = 1024 * 1024;
+        // When set, the body goes here as it arrives instead of into
+        // ServiceReply::body; a failed write fails the request.
+        QPointer<QIODevice> sink;
+    };
+
+    enum class Method { Get, PostForm };
+
+    // Sends at once. `receiver` may be null: then `done` always runs.
+    static ServiceRequest *send(QNetworkAccessManager *manager, Method method, const QUrl &url,
+                                const QByteArray &body, const Options &options,
+                                QObject *receiver, Done done);
+
+    ~ServiceRequest() override;
+
+    // Stops the transfer; `done` never runs after this.
+    void abort();
+    bool isFinished() const { return m_finished; }
+    // Restarts the deadline with `ms` from now (tests use short ones).
+    void setTimeoutMs(int ms);
+    int redirectCount() const { return m_redirects; }
+
+    // Allowed redirects per request.
+    static constexpr int maxRedirects = 10;
+    // True when a redirect from `from` to `to` may be followed: http or
+    // https only, never from https down to http.
+    static bool isRedirectAllowed(const QUrl &from, const QUrl &to);
+
+signals:
+    // Bytes received so far and the announced total (-1 when unknown).
+    void progress(qint64 received, qint64 total);
+
+private:
+    ServiceRequest(const Options &options, QObject *receiver, Done done);
+
+    void start(QNetworkAccessManager *manager, Method method, const QUrl &url, const QByteArray &body);
+    void onMetaData();
+    void onReadyRead();
+    void onRedirected(const QUrl &to);
+    void onFinished();
+    void fail(const QString &errorText);
+    void deliver(const ServiceReply &reply);
+    void stopReply();
+
+    Options m_options;
+    QPointer<QObject> m_receiver;
+    bool m_hasReceiver = false;
+    Done m_done;
+    QPointer<QNetworkReply> m_reply;
+    QTimer *m_deadline = nullptr;
+    QUrl m_currentUrl;
+    QByteArray m_body;
+    qint64 m_received = 0;
+    int m_redirects = 0;
+    bool m_finished = false;
+};
