@@ -52,9 +52,15 @@ bool CheckReply::isNewer(const QString &localVersion, const QString &remoteVersi
 
 QByteArray CheckReply::requestBody(const QString &softVersion, const QString &module)
 {
-    return FormEncoding::encode({{QStringLiteral("method"), QStringLiteral("check")},
-                       {QStringLiteral("softVersion"), softVersion},
-                       {QStringLiteral("moudle"), module}});
+    return FormEncoding::encode(requestFields(softVersion, module));
+}
+
+QList<QPair<QString, QString>> CheckReply::requestFields(const QString &softVersion,
+                                                         const QString &module)
+{
+    return {{QStringLiteral("method"), QStringLiteral("check")},
+            {QStringLiteral("softVersion"), softVersion},
+            {QStringLiteral("moudle"), module}};
 }
 
 HomeNotice HomeNotice::fromReply(const CheckReply &reply, const QString &softVersion)

@@ -3,6 +3,8 @@
 // of the reply (announcement, latest version, release notes, links), plus
 // the home screen's notice made from it. Plain functions, no widgets.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class CheckReply
@@ -33,6 +35,8 @@ public:
     // Form body of the check request: method, softVersion, moudle, in this
     // order, each value percent-encoded on its own.
     static QByteArray requestBody(const QString &softVersion, const QString &module);
+    static QList<QPair<QString, QString>> requestFields(const QString &softVersion,
+                                                        const QString &module);
 };
 
 // What the home screen makes of a check reply.

@@ -11,7 +11,7 @@
 #include "app/screenhandover.h"
 #include "app/settingmenu.h"
 #include "app/uistate.h"
-#include "platform/servicesettings.h"
+#include "platform/serviceclient.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -23,8 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -32,9 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A stalled service must not keep the notice pending for ever.
-const int kCheckTimeoutMs = 20000;
 
 QSize primaryScreenSize()
 {
@@ -292,35 +287,23 @@ void MainWindow::practice_clicked()
 
 void MainWindow::accept2()
 {
-    // An unset or malformed service address gives an invalid URL; the
-    // request then fails at once and the notice is hidden.
-    const QUrl address = ServiceSettings::makerServiceUrl(QStringLiteral("/zep/softcheck"));
-    checkManager = new QNetworkAccessManager(this);
-    checkRequest.setUrl(address);
-    checkRequest.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-    checkRequest.setTransferTimeout(kCheckTimeoutMs);
-    connect(checkManager.data(), &QNetworkAccessManager::finished, this,
-            &MainWindow::replyFinished);
-    checkReply = checkManager->post(
-        checkRequest, CheckReply::requestBody(AppConfig::softVersion, AppConfig::appName));
+    // An unset or malformed service address fails the request at once and
+    // the notice is hidden; a stalled or oversized reply fails the same way.
+    checkRequest = ServiceClient::postForm(
+        ServiceClient::serviceUrl(QStringLiteral("/zep/softcheck")),
+        CheckReply::requestFields(AppConfig::softVersion, AppConfig::appName), this,
+        [this](const ServiceReply &reply) { replyFinished(reply); });
 }
 
-void MainWindow::replyFinished(QNetworkReply *reply)
+void MainWindow::replyFinished(const ServiceReply &reply)
 {
-    if (!reply)
-        return;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        noticeLabel->hide();
-        return;
-    }
-    const QByteArray body = reply->readAll();
-    if (CheckReply::decodeBody(body).isEmpty()) {
+    checkAnswered = true;
+    if (!reply.ok || CheckReply::decodeBody(reply.body).isEmpty()) {
         noticeLabel->hide();
         return;
     }
     const HomeNotice notice =
-        HomeNotice::fromReply(CheckReply::parse(body), AppConfig::softVersion);
+        HomeNotice::fromReply(CheckReply::parse(reply.body), AppConfig::softVersion);
     AppConfig::noticeUrl = notice.noticeUrl;
     AppConfig::downloadUrl = notice.downloadUrl;
     if (notice.kind == HomeNotice::Hidden) {
@@ -335,10 +318,8 @@ void MainWindow::replyFinished(QNetworkReply *reply)
 void MainWindow::stopCheckRequest()
 {
     // A closed or hidden home screen handles no reply any more.
-    if (checkManager)
-        disconnect(checkManager.data(), nullptr, this, nullptr);
-    if (checkReply && checkReply->isRunning())
-        checkReply->abort();
+    if (checkRequest)
+        checkRequest->abort();
 }
 
 void MainWindow::fullscreen_clicked()

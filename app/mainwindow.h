@@ -4,10 +4,9 @@
 // Exit. Every home screen asks the maker's service for news once, as soon
 // as it has been painted.
 #include <QDialog>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
+
+#include "platform/servicerequest.h"
 
 class QDateEdit;
 class QLabel;
@@ -28,7 +27,9 @@ public:
     void provisionRecordDatabase();
 
     // The check request still under way, if any (for tests and diagnostics).
-    QNetworkReply *pendingCheckReply() const { return checkReply; }
+    ServiceRequest *pendingCheckRequest() const { return checkRequest; }
+    // True once the check reply (or its failure) has been handled.
+    bool isCheckAnswered() const { return checkAnswered; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -41,7 +42,7 @@ public slots:
     void test_clicked();
     void practice_clicked();
     void accept2();
-    void replyFinished(QNetworkReply *reply);
+    void replyFinished(const ServiceReply &reply);
     void fullscreen_clicked();
     void Exit_btn_clicked();
     // Maintenance of the shipped database, behind two hidden buttons.
@@ -58,7 +59,6 @@ private:
     QPushButton *exitButton = nullptr;
 
     bool checkRequested = false;
-    QNetworkRequest checkRequest;
-    QPointer<QNetworkAccessManager> checkManager;
-    QPointer<QNetworkReply> checkReply;
+    bool checkAnswered = false;
+    QPointer<ServiceRequest> checkRequest;
 };

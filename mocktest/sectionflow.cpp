@@ -108,14 +108,19 @@ QString getAnswersPath()
 
 QByteArray getAnswersBody(const GetAnswersRequest &request)
 {
-    return FormEncoding::encode({
+    return FormEncoding::encode(getAnswersFields(request));
+}
+
+QList<QPair<QString, QString>> getAnswersFields(const GetAnswersRequest &request)
+{
+    return {
         { QStringLiteral("method"), QStringLiteral("getanswers") },
         { QStringLiteral("moudle"), request.moudle },
         { QStringLiteral("content"), request.content },
         { QStringLiteral("partNumber"), request.partNumber },
         { QStringLiteral("softVersion"), request.softVersion },
         { QStringLiteral("type"), request.type },
-    });
+    };
 }
 
 QString rewriteImagePaths(const QString &html, const QString &appDir)

@@ -59,6 +59,7 @@ struct GetAnswersRequest
     QString type;
 };
 QByteArray getAnswersBody(const GetAnswersRequest &request);
+QList<QPair<QString, QString>> getAnswersFields(const GetAnswersRequest &request);
 QString getAnswersPath();
 
 // Question images are stored as "./resource/image/..." and shown from the

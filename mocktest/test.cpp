@@ -21,6 +21,7 @@
 #include "mocktest/test_jieshao.h"
 #include "mocktest/test_xiezuo.h"
 #include "platform/servicesettings.h"
+#include "platform/serviceclient.h"
 #include "results/test_pingfen.h"
 
 
@@ -31,8 +32,6 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
@@ -58,7 +57,6 @@ void ensureEntries(QStringList &list, int count)
 
 test::test(QWidget *parent)
     : QDialog(parent)
-    , request(QUrl())
 {
     ExamSession::answerChosen = 0;
     ExamSession::answerConfirmed = 0;
@@ -453,20 +451,14 @@ void test::uploadSectionAnswers(const QString &kind, const QString &type)
     fields.softVersion = AppConfig::softVersion;
     fields.type = type;
 
-    request.setUrl(url);
-    request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-    manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &test::replyFinished1);
-    reply = manager->post(request, SectionFlow::getAnswersBody(fields));
+    // The report outlives the screen and ends by itself (deadline, cap).
+    ServiceClient::postForm(url, SectionFlow::getAnswersFields(fields), this,
+                            [this](const ServiceReply &answer) { replyFinished1(answer); });
 }
 
-void test::replyFinished1(QNetworkReply *finished)
+void test::replyFinished1(const ServiceReply &)
 {
     // One-way report: the answer is not read.
-    finished->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    finished->deleteLater();
-    if (auto *owner = qobject_cast<QNetworkAccessManager *>(sender()))
-        owner->deleteLater();
 }
 
 // --------------------------------------------------------- help and End

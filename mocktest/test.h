@@ -2,18 +2,16 @@
 #define TEST_H
 
 #include <QDialog>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
 
 #include "mocktest/examcontrols.h"
+#include "platform/servicerequest.h"
 
 class ExamDialog;
 class QAction;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QPushButton;
 class QuestionView;
 class QTimer;
@@ -61,7 +59,7 @@ private slots:
     void xuanze_btn_yes_clicked();
     void xuanze_btn_no_clicked();
 
-    void replyFinished1(QNetworkReply *reply);
+    void replyFinished1(const ServiceReply &reply);
 
     void timerDone();
     void button_clicked();
@@ -103,10 +101,6 @@ private:
     QTimer *questionTimer = nullptr;
     QTimer *sectionClockTimer = nullptr;
     QAction *copyAction = nullptr;
-
-    QNetworkRequest request;
-    QPointer<QNetworkAccessManager> manager;
-    QPointer<QNetworkReply> reply;
 
     QPointer<ExamDialog> uncheckedDialog;
     QPointer<ExamDialog> confirmDialog;

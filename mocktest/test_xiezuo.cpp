@@ -16,6 +16,7 @@
 #include "mocktest/sectionflow.h"
 #include "mocktest/test.h"
 #include "mocktest/test_list.h"
+#include "platform/serviceclient.h"
 #include "platform/servicesettings.h"
 #include "results/test_jiexi.h"
 #include "results/test_pingfen.h"
@@ -29,8 +30,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -41,8 +40,6 @@
 namespace {
 
 const int essayClockSeconds = 1799;
-// A report that gets no answer is given up after this long.
-const int uploadTimeoutMs = 30000;
 
 QWidget *openScreenFor(EssayFlow::Target target)
 {
@@ -84,7 +81,6 @@ QPushButton *pictureButton(QWidget *parent, const QString &objectName, const QSt
 
 test_xiezuo::test_xiezuo(QWidget *parent)
     : QDialog(parent)
-    , uploadRequest(QUrl())
 {
     connectRecordDatabase();
     viewingMode = EssayFlow::isViewingMode(ExamSession::currentScreen, ExamSession::listOrigin,
@@ -434,24 +430,16 @@ void test_xiezuo::uploadEssay(const QString &essay)
         qDebug() << "getanswers: no service address set, nothing sent";
         return;
     }
-    uploadRequest.setUrl(url);
-    uploadRequest.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-    uploadRequest.setTransferTimeout(uploadTimeoutMs);
-    auto *manager = new QNetworkAccessManager(this);
-    uploadManager = manager;
-    connect(manager, &QNetworkAccessManager::finished, this, &test_xiezuo::replyFinished);
-    // The manager goes with its report, also when the screen is gone by then.
-    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
-    manager->post(uploadRequest,
-                  SectionFlow::getAnswersBody(EssayFlow::essayUpload(
-                      essay, ExamSession::testId, AppConfig::appName, AppConfig::softVersion)));
+    // The report outlives the screen and ends by itself (deadline, cap).
+    ServiceClient::postForm(url,
+                            SectionFlow::getAnswersFields(EssayFlow::essayUpload(
+                                essay, ExamSession::testId, AppConfig::appName, AppConfig::softVersion)),
+                            this, [this](const ServiceReply &reply) { replyFinished(reply); });
 }
 
-void test_xiezuo::replyFinished(QNetworkReply *reply)
+void test_xiezuo::replyFinished(const ServiceReply &)
 {
     // One-way report: the answer is not read.
-    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    reply->deleteLater();
 }
 
 // -------------------------------------------------------------------- End
@@ -550,12 +538,6 @@ void test_xiezuo::hideEvent(QHideEvent *event)
 void test_xiezuo::closeEvent(QCloseEvent *event)
 {
     sectionClockTimer->stop();
-    // A report still under way outlives the screen: its manager is handed
-    // to the application and deletes itself once the report is done.
-    for (QNetworkAccessManager *manager : findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly)) {
-        disconnect(manager, &QNetworkAccessManager::finished, this, nullptr);
-        manager->setParent(QCoreApplication::instance());
-    }
     event->accept();
     closeRecordDatabase();
 }

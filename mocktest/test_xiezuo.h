@@ -2,15 +2,13 @@
 #define TEST_XIEZUO_H
 
 #include <QDialog>
-#include <QNetworkRequest>
 #include <QPointer>
 
 #include "mocktest/examcontrols.h"
+#include "platform/servicerequest.h"
 
 class ExamDialog;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QPushButton;
 class QTextBrowser;
 class QTextEdit;
@@ -60,7 +58,7 @@ private slots:
     void COPY_clicked();
     void CUT_clicked();
     void PASTE_clicked();
-    void replyFinished(QNetworkReply *reply);
+    void replyFinished(const ServiceReply &reply);
 
 private:
     void buildScreen();
@@ -92,9 +90,6 @@ private:
     // Dialogs delete themselves when they close.
     QPointer<ExamDialog> unansweredDialog;
     QPointer<ExamDialog> confirmDialog;
-
-    QPointer<QNetworkAccessManager> uploadManager;
-    QNetworkRequest uploadRequest;
 };
 
 #endif // TEST_XIEZUO_H

@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -78,13 +77,8 @@ private:
     {
         auto *home = new MainWindow(nullptr);
         // The request goes out once the screen has been painted.
-        if (!QTest::qWaitFor([&] { return home->pendingCheckReply() != nullptr; }, 10000))
-            qWarning("no check request");
-        if (QNetworkReply *reply = home->pendingCheckReply()) {
-            QSignalSpy finished(reply, &QNetworkReply::finished);
-            if (!reply->isFinished() && !finished.wait(10000))
-                qWarning("check reply did not finish");
-        }
+        if (!QTest::qWaitFor([&] { return home->isCheckAnswered(); }, 10000))
+            qWarning("check reply did not arrive");
         return home;
     }
     myLabel *notice(MainWindow *home) { return home->findChild<myLabel *>(QStringLiteral("noticeLabel")); }
@@ -500,9 +494,9 @@ private slots:
     {
         server->setMode(QStringLiteral("/zep/softcheck"), LocalHttpServer::Mode::Stall);
         QPointer<MainWindow> home = new MainWindow(nullptr);
-        QVERIFY(!home->pendingCheckReply()); // nothing before the first paint
-        QTRY_VERIFY(home->pendingCheckReply());
-        QPointer<QNetworkReply> reply = home->pendingCheckReply();
+        QVERIFY(!home->pendingCheckRequest()); // nothing before the first paint
+        QTRY_VERIFY(home->pendingCheckRequest());
+        QPointer<ServiceRequest> reply = home->pendingCheckRequest();
         QTRY_COMPARE(server->requestCount(), 1);
         // Pending: the notice is still there and empty; a click does nothing.
         QVERIFY(notice(home)->isVisible());
@@ -513,7 +507,7 @@ private slots:
         QVERIFY(!driver.hasHandled());
         // Closing the screen stops the request; nothing handles it later.
         home->close();
-        QVERIFY(!reply || !reply->isRunning());
+        QVERIFY(!reply || reply->isFinished());
         QTest::qWait(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!home);
