@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "app/banksourcereader.h"
-#include "app/mathquestiongenerator.h"
-#include "app/questionbankbuilder.h"
+#include "bank/banksourcereader.h"
+#include "bank/mathquestiongenerator.h"
+#include "bank/questionbankbuilder.h"
 #include "platform/passphrase.h"
 
 #include "support/testenvironment.h"

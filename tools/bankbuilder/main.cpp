@@ -2,7 +2,7 @@
 // from the readable sources in data/.
 //   zelk-bankbuilder --data <data dir> --out <install dir> [--papers N]
 //                    [--scale-copies N] [--exam-date yyyy-MM-dd]
-#include "app/questionbankbuilder.h"
+#include "bank/questionbankbuilder.h"
 #include "platform/passphrase.h"
 #include "platform/sqlitecipherdriver.h"
 

@@ -1,4 +1,4 @@
-#include "app/banksourcereader.h"
+#include "bank/banksourcereader.h"
 
 #include <QFile>
 #include <QRegularExpression>

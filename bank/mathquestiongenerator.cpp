@@ -1,4 +1,4 @@
-#include "app/mathquestiongenerator.h"
+#include "bank/mathquestiongenerator.h"
 
 #include <QVector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/banksourcereader.h"
+#include "bank/banksourcereader.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "app/questionbankbuilder.h"
+#include "bank/questionbankbuilder.h"
 
-#include "app/mathquestiongenerator.h"
+#include "bank/mathquestiongenerator.h"
 #include "app/recordschema.h"
 
 #include <QDir>
