@@ -1,5 +1,6 @@
 #include "app/paperstore.h"
 
+#include "app/answercheck.h"
 #include "app/appconfig.h"
 #include "app/questionstore.h"
 #include "app/recorddatabase.h"
@@ -42,6 +43,32 @@ QVector<PaperRow> listPapers()
     readRecordRows(QStringLiteral("select * from Test order by rowid"), {},
                    [&papers](const QSqlQuery &query) { papers << readPaper(query); });
     return papers;
+}
+
+PaperTally readPaperTally()
+{
+    PaperTally tally;
+    // Sums need no stored order. Ids are added up, not set, so ids that read
+    // alike (NULL and 0, "7" and 7) end in one entry as they do row by row.
+    readRecordRows(QStringLiteral("select TestId, count(*), "
+                                  "sum(case when Answered = ? then 1 else 0 end) "
+                                  "from TestContext group by TestId"),
+                   {QStringLiteral("已做")}, [&tally](const QSqlQuery &query) {
+                       PaperCounts &counts = tally[query.value(0).toInt()];
+                       counts.total += query.value(1).toInt();
+                       counts.answered += query.value(2).toInt();
+                   });
+    // Only a non-empty answer can be right, and the essay is never judged.
+    // The judgement itself is isAnswerCorrect's, so the few answered rows
+    // come out of the partial index on answers; the literals let SQLite
+    // match that index.
+    readRecordRows(QStringLiteral("select TestId, PersonalAnswer, TrueAnswer from TestContext "
+                                  "where PersonalAnswer <> '' and QuestionType is not 'WR'"),
+                   {}, [&tally](const QSqlQuery &query) {
+                       if (isAnswerCorrect(query.value(1).toString(), query.value(2).toString()))
+                           ++tally[query.value(0).toInt()].correct;
+                   });
+    return tally;
 }
 
 std::optional<PaperRow> loadPaper(int testId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -17,6 +18,17 @@ struct PaperRow
     QString choice;
 };
 
+// What the paper list counts for one paper from its question rows.
+struct PaperCounts
+{
+    int total = 0;    // question rows of the paper
+    int answered = 0; // rows marked as shown
+    int correct = 0;  // rows answered correctly, the essay left out
+};
+
+// Tallies are keyed by TestId in a hash, so any id a bank holds is fine.
+using PaperTally = QHash<int, PaperCounts>;
+
 // Data access for the table Test on the shared connection (see
 // recorddatabase.h). Each call opens the connection first; failures go to
 // the debug output and give an empty result.
@@ -24,6 +36,11 @@ namespace PaperStore {
 
 // Every paper in stored order.
 QVector<PaperRow> listPapers();
+
+// The counts of every paper with question rows, read with grouped queries
+// over narrow indexes (see RecordSchema) instead of every question row:
+// the same figures as addQuestionRow() over all rows of TestContext.
+PaperTally readPaperTally();
 
 // The first paper in stored order with this TestId; nothing when there is
 // none.

@@ -73,6 +73,7 @@ struct Index
     const char *name;
     const char *table;
     const char *columns;
+    const char *where = nullptr; // partial index: only rows that match
 };
 
 const QList<Index> &indexes()
@@ -82,6 +83,11 @@ const QList<Index> &indexes()
         {"idx_TestContext_Paper", "TestContext", "TestId, Q_number"},
         {"idx_TestContext_AnswerId", "TestContext", "AnswerId"},
         {"idx_TestContext_RefId", "TestContext", "QuestionRefId"},
+        // The paper list's figures: counts per paper from a narrow index,
+        // and the answered rows it judges from a smaller one.
+        {"idx_TestContext_Shown", "TestContext", "TestId, Answered"},
+        {"idx_TestContext_Answers", "TestContext", "TestId, PersonalAnswer, TrueAnswer, QuestionType",
+         "PersonalAnswer <> ''"},
         {"idx_TestContextIR_AnswerId", "TestContextIR", "AnswerId"},
         {"idx_PassageContext_RefId", "PassageContext", "QuestionRefId"},
         {"idx_Practice_R_TestId", "Practice_R", "TestId"},
@@ -112,9 +118,12 @@ QStringList definitionStatements()
                           .arg(QLatin1String(table.name), columns.join(QStringLiteral(", ")));
     }
     for (const Index &index : indexes()) {
-        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                          .arg(QLatin1String(index.name), QLatin1String(index.table),
-                               QLatin1String(index.columns));
+        QString statement = QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                .arg(QLatin1String(index.name), QLatin1String(index.table),
+                                     QLatin1String(index.columns));
+        if (index.where)
+            statement += QStringLiteral(" WHERE ") + QLatin1String(index.where);
+        statements << statement;
     }
     return statements;
 }

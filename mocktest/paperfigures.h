@@ -1,23 +1,15 @@
 #ifndef PAPERFIGURES_H
 #define PAPERFIGURES_H
 
-#include <QHash>
+#include "app/paperstore.h"
+
 #include <QString>
 
 // What the paper list shows for one paper, computed from its question rows
 // and its stored score. Kept free of widgets so it can be checked by tables.
 
-struct PaperCounts
-{
-    int total = 0;    // question rows of the paper
-    int answered = 0; // rows marked as shown
-    int correct = 0;  // rows answered correctly, the essay left out
-};
-
-// Tallies are keyed by TestId in a hash, so any id a bank holds is fine.
-using PaperTally = QHash<int, PaperCounts>;
-
-// Adds one question row to the tally of its paper.
+// Adds one question row to the tally of its paper (the rule that
+// PaperStore::readPaperTally() follows in SQL).
 void addQuestionRow(PaperTally &tally, int testId, const QString &answered,
                     const QString &personalAnswer, const QString &trueAnswer,
                     const QString &questionType);

@@ -64,12 +64,7 @@ test_list::test_list(QWidget *parent)
     ExamSession::postedSections.clear();
 
     const int w = UiState::screenWidth;
-    setWindowFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint);
-    setMinimumSize(800, 600);
-    setWindowTitle(UiState::windowTitle);
-    setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
-    setAttribute(Qt::WA_DeleteOnClose);
+    setUpFullWindowScreen(this);
 
     QPalette pal = palette();
     pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
@@ -78,7 +73,7 @@ test_list::test_list(QWidget *parent)
 
     auto *banner = new QLabel(this);
     banner->setGeometry(0, 0, w, 100);
-    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.jpg)"));
+    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.png)"));
 
     UiState::menuMode = 0;
     Ui_Layout();
@@ -149,10 +144,7 @@ QWidget *test_list::paperButton(int testId, const QString &icon, void (test_list
 void test_list::Date_Table()
 {
     const QVector<PaperRow> papers = PaperStore::listPapers();
-    PaperTally tally;
-    for (const QuestionRecord &row : QuestionStore::listAnswerStates(QuestionTable::Mock))
-        addQuestionRow(tally, row.rowTestId, row.answered, row.personalAnswer, row.trueAnswer,
-                       row.questionType);
+    const PaperTally tally = PaperStore::readPaperTally();
 
     // The old table may hold the button that asked for this rebuild.
     if (paperTable) {

@@ -414,6 +414,7 @@ private slots:
     void answerCheckInTally_data();
     void answerCheckInTally();
     void tallyKeepsAnyTestId();
+    void storedTallyMatchesRowByRow();
     void scoreText_data();
     void scoreText();
 
@@ -953,6 +954,45 @@ void tst_mocktest_entry::tallyKeepsAnyTestId()
         QCOMPARE(tally.value(id).correct, 1);
     }
     QCOMPARE(tally.value(42).total, 0);
+}
+
+// The grouped reads of the paper list give what a pass over every row gives,
+// also for NULLs, ids stored as text, essays and accepted alternatives.
+void tst_mocktest_entry::storedTallyMatchesRowByRow()
+{
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.ok());
+        const QString row = QStringLiteral("TestId = ? and Q_number = ?");
+        QVERIFY(bank.exec(QStringLiteral("update TestContext set QuestionType = NULL where ") + row, {3, 20}));
+        QVERIFY(bank.exec(QStringLiteral("update TestContext set PersonalAnswer = NULL, Answered = NULL where ") + row,
+                          {3, 21}));
+        QVERIFY(bank.exec(QStringLiteral("update TestContext set TestId = NULL where ") + row, {2, 30}));
+        QVERIFY(bank.exec(QStringLiteral("update TestContext set TestId = '0' where ") + row, {2, 31}));
+        QVERIFY(bank.exec(QStringLiteral("update TestContext set QuestionType = 'WR', PersonalAnswer = 'A', "
+                                         "TrueAnswer = 'A' where ") + row, {3, 22}));
+        bank.close();
+    }
+    connectRecordDatabase();
+    QVERIFY(openRecordDatabase());
+    PaperTally expected;
+    QSqlQuery query(AppConfig::database);
+    QVERIFY(query.exec(QStringLiteral("select TestId, Answered, PersonalAnswer, TrueAnswer, QuestionType "
+                                      "from TestContext order by rowid")));
+    while (query.next())
+        addQuestionRow(expected, query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
+                       query.value(3).toString(), query.value(4).toString());
+    query.finish();
+
+    const PaperTally stored = PaperStore::readPaperTally();
+    QVERIFY(expected.value(3).correct > 0);
+    QCOMPARE(stored.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(stored.contains(it.key()), qPrintable(QString::number(it.key())));
+        QCOMPARE(stored.value(it.key()).total, it.value().total);
+        QCOMPARE(stored.value(it.key()).answered, it.value().answered);
+        QCOMPARE(stored.value(it.key()).correct, it.value().correct);
+    }
 }
 
 void tst_mocktest_entry::scoreText_data()
