@@ -4,6 +4,7 @@
 // Rounds alternate which side runs first. Prints ns per evaluation and the
 // ratio ours / muparser.
 
+#include "bench/benchmode.h"
 #include "calculator/expressionevaluator.h"
 #include "tests/support/calculatorexpressions.h"
 
@@ -59,7 +60,7 @@ int main(int argc, char **argv)
     }
     mu::Parser parser;
 
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int rounds = benchRounds(argc, argv, 200);
     long long oursTotal = 0;
     long long theirsTotal = 0;
     runOurs(ours); // warm up both

@@ -2,8 +2,9 @@
 // re-adds and opens "QBond" and then runs a query. Compares an encrypted
 // database with the same on a plain one and prints the ratio (goal: <= 3).
 //
-// Usage: bench_reopen [iterations]
+// Usage: bench_reopen [iterations | --quick]
 
+#include "bench/benchmode.h"
 #include "platform/sqlitecipherdriver.h"
 
 #include <QCoreApplication>
@@ -89,9 +90,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     registerSqliteCipherDriver();
 
-    int iterations = 200;
-    if (argc > 1)
-        iterations = qMax(1, QByteArray(argv[1]).toInt());
+    const int iterations = benchRounds(argc, argv, 200);
 
     QTemporaryDir dir;
     if (!dir.isValid())

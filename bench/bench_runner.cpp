@@ -3,7 +3,9 @@
 // (load and render) and the Next hand-over (store the answer, confirm, load
 // and render the next question). Prints the 100/1 ratios (goal: <= 1.2).
 //
-// Usage: bench_runner [rounds]
+// Usage: bench_runner [rounds | --quick]
+
+#include "bench/benchmode.h"
 
 #include "app/appconfig.h"
 #include "app/examsession.h"
@@ -152,7 +154,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     registerSqliteCipherDriver();
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    const int rounds = benchRounds(argc, argv, 15);
     UiState::screenWidth = 1366;
     UiState::screenHeight = 768;
 
