@@ -7,6 +7,15 @@ int HomeGeometry::entryButtonSide(int screenWidth, int screenHeight)
     return std::min({1024, (screenWidth - 300) / 2, screenHeight - screenHeight * 480 / 1000});
 }
 
+int HomeGeometry::entryPictureSide(int side)
+{
+    for (const int stored : {256, 384}) {
+        if (side <= stored)
+            return stored;
+    }
+    return 560;
+}
+
 int HomeGeometry::usableScreenHeight(int fullHeight, int titleBarHeight, bool fullScreen)
 {
     return fullScreen ? fullHeight : fullHeight - titleBarHeight;

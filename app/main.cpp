@@ -1,63 +1,6 @@
-#include "app/appconfig.h"
-#include "app/mainwindow.h"
-#include "app/recorddatabase.h"
-#include "app/singleapplication.h"
-#include "app/startup.h"
-#include "app/uistate.h"
-#include "platform/passphrase.h"
-#include "platform/recordlocation.h"
-#include "platform/sqlitecipherdriver.h"
-
-#include <QDebug>
-#include <QDir>
-#include <QMessageBox>
-#include <QSettings>
+#include "app/programstart.h"
 
 int main(int argc, char *argv[])
 {
-    Q_INIT_RESOURCE(resources);
-    SingleApplication app(argc, argv);
-    registerSqliteCipherDriver();
-
-    const QString runtimeVersion = QString::fromLatin1(qVersion());
-    if (!isQtVersionAccepted(runtimeVersion)) {
-        const QString text = QApplication::translate("QApplication", "Executable '%1' requires Qt %2, found Qt %3.")
-                                 .arg(QCoreApplication::applicationName(),
-                                      QLatin1String(minimumQtVersion), runtimeVersion);
-        QMessageBox::critical(nullptr,
-                              QApplication::translate("QApplication", "Incompatible Qt Library Error"),
-                              text, QMessageBox::Abort);
-        qFatal("%s", qPrintable(text));
-    }
-
-    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    UiState::defaultFontSize = 13;
-    AppConfig::appDir = QDir::currentPath();
-    // APPDATA when set, else the per-user data folder: never the root.
-    AppConfig::appDataDir = RecordLocation::appDataFolder();
-    loadApplicationFonts();
-
-    if (app.instanceAlreadyRunning())
-        return 0;
-
-    UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/%1.css").arg(QStringLiteral("navy")));
-    applyStyleSheetFile(QStringLiteral(":/image/navy.css"));
-
-    AppConfig::setDatabasePaths();
-
-    bool passPhraseRead = false;
-    AppConfig::dbPassPhrase = PassPhrase::read(&passPhraseRead);
-    if (!passPhraseRead)
-        qDebug() << "Can't open the file!";
-
-    {
-        QSettings settings(AppConfig::appName, AppConfig::appName);
-        UiState::readingFont = readingFontFromSettings(settings);
-    }
-
-    (new MainWindow(nullptr))->show();
-    const int exitCode = app.exec();
-    if (AppConfig::database.isValid())
-        closeRecordDatabase();
-    return exitCode;
+    return runProgram(argc, argv);
 }

@@ -18,7 +18,6 @@
 #include <QDateEdit>
 #include <QDebug>
 #include <QDir>
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,19 +36,18 @@ QSize primaryScreenSize()
     return screens.isEmpty() ? QSize(800, 600) : screens.first()->geometry().size();
 }
 
-void makeEntryButton(QPushButton *button, const QString &icon, int side)
+// Only the one stored picture nearest the shown size is decoded; its shadow
+// is part of the picture, so nothing is blurred at paint time.
+void makeEntryButton(QPushButton *button, const QString &picture, int side)
 {
-    button->setIcon(QIcon(icon));
+    button->setIcon(QIcon(QStringLiteral(":/image/%1_%2.png")
+                              .arg(picture)
+                              .arg(HomeGeometry::entryPictureSide(side))));
     button->setIconSize(QSize(side, side));
     button->setFixedSize(side, side);
     button->setStyleSheet(QStringLiteral("background-color: transparent;"));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    auto *shadow = new QGraphicsDropShadowEffect(button);
-    shadow->setOffset(5, 5);
-    shadow->setColor(QColor(143, 143, 143));
-    shadow->setBlurRadius(8);
-    button->setGraphicsEffect(shadow);
 }
 
 void makeCornerButton(QPushButton *button, const QRect &rect, const QString &icon,
@@ -88,11 +86,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::initUI()
 {
-    setWindowFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint);
-    setMinimumSize(800, 600);
-    setWindowTitle(UiState::windowTitle);
-    setAttribute(Qt::WA_DeleteOnClose);
+    setUpFullWindowScreen(this);
 
     const QSize screen = primaryScreenSize();
     const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
@@ -109,7 +103,7 @@ void MainWindow::initUI()
     auto *banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("banner"));
     banner->setGeometry(HomeGeometry::bannerRect(width));
-    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.jpg)"));
+    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.png)"));
 
     fullScreenButton = new QPushButton(this);
     fullScreenButton->setObjectName(QStringLiteral("fullScreenButton"));
@@ -164,10 +158,10 @@ void MainWindow::initHomeWidgets()
     const int side = HomeGeometry::entryButtonSide(width, UiState::screenHeight);
     auto *testButton = new QPushButton(this);
     testButton->setObjectName(QStringLiteral("testButton"));
-    makeEntryButton(testButton, QStringLiteral(":/image/exam_button.png"), side);
+    makeEntryButton(testButton, QStringLiteral("exam_button"), side);
     auto *practiceButton = new QPushButton(this);
     practiceButton->setObjectName(QStringLiteral("practiceButton"));
-    makeEntryButton(practiceButton, QStringLiteral(":/image/quorin_button.png"), side);
+    makeEntryButton(practiceButton, QStringLiteral("quorin_button"), side);
 
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("logo"));

@@ -1,70 +1,102 @@
-// Time from process start to the first paint of the home screen (offscreen),
-// against a bare program that shows one empty QDialog. The two are started
-// alternately as child processes of this program; the median times and
-// their ratio are printed (goal: at most 1.5).
+// Whole process from start to the first full paint of the home screen (the
+// window and every visible child painted and flushed), against a bare Qt
+// widgets program (this binary, same flags) that shows one empty maximised
+// QDialog. The home child runs the program's own start (runProgram, as
+// `main` does). Children are started alternately, each as its own process,
+// offscreen; the medians and their ratio are printed (goal: at most 1.5).
 //
-// Usage: bench_home [rounds]
+// Usage: bench_home [rounds | --quick]
 
-#include "app/appconfig.h"
-#include "app/mainwindow.h"
+#include "bench/benchmode.h"
+
+#include "app/programstart.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-// Outside any namespace: the macro declares the resource initialiser.
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace {
 
-// Ends the child at the first paint of the watched window.
-class FirstPaint : public QObject
+// Ends the process once a top-level window and all its visible children
+// have been painted, after the flush of that paint.
+class FullPaint : public QObject
 {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType() || done)
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        painted.insert(widget);
+        QWidget *window = widget->window();
+        if (!painted.contains(window))
+            return false;
+        for (QWidget *child : window->findChildren<QWidget *>()) {
+            if (child->isVisible() && !child->visibleRegion().isEmpty() && child != widget
+                && !painted.contains(child))
+                return false;
+        }
+        done = true;
+        // Queued: runs once this paint and its flush are over.
+        QTimer::singleShot(0, [] {
             std::fputs("painted\n", stdout);
             std::fflush(stdout);
             std::_Exit(0); // the time to tear down is not measured
-        }
+        });
         return false;
     }
+
+private:
+    QSet<QWidget *> painted;
+    bool done = false;
 };
 
-int runChild(int argc, char **argv, bool home)
+void failAfterTimeout()
 {
-    initResources();
+    QTimer::singleShot(20000, [] {
+        std::fputs("no full paint\n", stderr);
+        std::_Exit(1);
+    });
+}
+
+int runHome(int &argc, char **argv)
+{
+    static FullPaint watcher;
+    return runProgram(argc, argv, [] {
+        qApp->installEventFilter(&watcher);
+        failAfterTimeout();
+    });
+}
+
+int runBare(int &argc, char **argv)
+{
     QApplication app(argc, argv);
-    FirstPaint watcher;
-    if (home) {
-        AppConfig::appDir = QString::fromLocal8Bit(qgetenv("ZELK_BENCH_APPDIR"));
-        auto *window = new MainWindow(nullptr);
-        window->installEventFilter(&watcher);
-        window->show();
-    } else {
-        auto *window = new QDialog;
-        window->installEventFilter(&watcher);
-        window->showMaximized();
-    }
+    FullPaint watcher;
+    app.installEventFilter(&watcher);
+    failAfterTimeout();
+    auto *window = new QDialog;
+    window->showMaximized();
     return app.exec();
 }
 
 // Milliseconds from start to the child's "painted", or -1.
-double timeChild(const QString &program, const QString &mode, const QProcessEnvironment &env)
+double timeChild(const QString &program, const QString &mode, const QProcessEnvironment &env,
+                 const QString &workDir)
 {
     QProcess child;
     child.setProcessEnvironment(env);
+    child.setWorkingDirectory(workDir);
     QElapsedTimer timer;
     timer.start();
     child.start(program, {mode});
@@ -85,30 +117,33 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--home") == 0)
-        return runChild(argc, argv, true);
+        return runHome(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--bare") == 0)
-        return runChild(argc, argv, false);
+        return runBare(argc, argv);
 
+    const int rounds = benchRounds(argc, argv, 15);
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    // The children never see the user's settings, records or network: no
-    // service address is set, so the check request fails at once.
+    // The children never see the user's settings, records, runtime folder or
+    // network: no service address is set, so the check request fails at once.
     QTemporaryDir dir;
+    const QString runtime = dir.path() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("APPDATA"), dir.path() + QStringLiteral("/appdata"));
-    env.insert(QStringLiteral("ZELK_BENCH_APPDIR"), dir.path());
-    env.remove(QStringLiteral("http_proxy"));
-    env.remove(QStringLiteral("HTTP_PROXY"));
+    for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"})
+        env.remove(QString::fromLatin1(name));
 
     const QString self = QCoreApplication::applicationFilePath();
     std::vector<double> home, bare;
     for (int i = 0; i < rounds; ++i) {
-        const double b = timeChild(self, QStringLiteral("--bare"), env);
-        const double h = timeChild(self, QStringLiteral("--home"), env);
+        const double b = timeChild(self, QStringLiteral("--bare"), env, dir.path());
+        const double h = timeChild(self, QStringLiteral("--home"), env, dir.path());
         if (b < 0 || h < 0) {
             std::fprintf(stderr, "a child did not paint\n");
             return 1;
@@ -117,12 +152,10 @@ int main(int argc, char **argv)
         home.push_back(h);
     }
     const double mh = median(home), mb = median(bare);
-    const double fh = *std::min_element(home.begin(), home.end());
-    const double fb = *std::min_element(bare.begin(), bare.end());
-    std::printf("first paint, median of %d: home screen %.1f ms, empty dialog %.1f ms, ratio %.2f (goal <= 1.5)\n",
-                rounds, mh, mb, mb > 0 ? mh / mb : 0.0);
-    // The fastest runs show the cost with the least noise from a busy machine.
-    std::printf("first paint, fastest: home screen %.1f ms, empty dialog %.1f ms, ratio %.2f\n",
-                fh, fb, fb > 0 ? fh / fb : 0.0);
+    std::printf("start to first full paint, median of %d: home screen %.1f ms (min %.1f, max %.1f), "
+                "bare dialog %.1f ms (min %.1f, max %.1f), ratio %.2f (goal <= 1.5)\n",
+                rounds, mh, *std::min_element(home.begin(), home.end()),
+                *std::max_element(home.begin(), home.end()), mb, *std::min_element(bare.begin(), bare.end()),
+                *std::max_element(bare.begin(), bare.end()), mb > 0 ? mh / mb : 0.0);
     return 0;
 }

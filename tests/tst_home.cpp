@@ -21,6 +21,7 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -152,6 +153,31 @@ private slots:
         QFETCH(int, height);
         QFETCH(int, side);
         QCOMPARE(HomeGeometry::entryButtonSide(width, height), side);
+    }
+
+    // The picture decoded for a button is the stored one nearest its size,
+    // never smaller (up to the largest), and it exists at that size.
+    void entryPictureSide_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("picture");
+        QTest::newRow("800x600") << 250 << 256;
+        QTest::newRow("exactly 256") << 256 << 256;
+        QTest::newRow("just over") << 257 << 384;
+        QTest::newRow("1366x738") << 384 << 384;
+        QTest::newRow("1920x1056") << 550 << 560;
+        QTest::newRow("capped side") << 1024 << 560;
+        QTest::newRow("tiny") << 1 << 256;
+    }
+    void entryPictureSide()
+    {
+        QFETCH(int, side);
+        QFETCH(int, picture);
+        QCOMPARE(HomeGeometry::entryPictureSide(side), picture);
+        for (const char *name : {"exam_button", "quorin_button"}) {
+            const QImage image(QStringLiteral(":/image/%1_%2.png").arg(QLatin1String(name)).arg(picture));
+            QCOMPARE(image.size(), QSize(picture, picture));
+        }
     }
 
     void cornerGeometry()

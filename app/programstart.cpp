@@ -1,0 +1,74 @@
+#include "app/programstart.h"
+
+#include "app/appconfig.h"
+#include "app/mainwindow.h"
+#include "app/recorddatabase.h"
+#include "app/singleapplication.h"
+#include "app/startup.h"
+#include "app/uistate.h"
+#include "platform/passphrase.h"
+#include "platform/recordlocation.h"
+#include "platform/sqlitecipherdriver.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QMessageBox>
+#include <QSettings>
+
+// Outside any namespace: the macro declares the resource initialiser.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
+{
+    initResources();
+    SingleApplication app(argc, argv);
+    registerSqliteCipherDriver();
+
+    const QString runtimeVersion = QString::fromLatin1(qVersion());
+    if (!isQtVersionAccepted(runtimeVersion)) {
+        const QString text = QApplication::translate("QApplication", "Executable '%1' requires Qt %2, found Qt %3.")
+                                 .arg(QCoreApplication::applicationName(),
+                                      QLatin1String(minimumQtVersion), runtimeVersion);
+        QMessageBox::critical(nullptr,
+                              QApplication::translate("QApplication", "Incompatible Qt Library Error"),
+                              text, QMessageBox::Abort);
+        qFatal("%s", qPrintable(text));
+    }
+
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    UiState::defaultFontSize = 13;
+    AppConfig::appDir = QDir::currentPath();
+    // APPDATA when set, else the per-user data folder: never the root.
+    AppConfig::appDataDir = RecordLocation::appDataFolder();
+    loadApplicationFonts();
+
+    if (app.instanceAlreadyRunning())
+        return 0;
+
+    // Read once: the tables take the text, the application the same sheet.
+    UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
+    app.setStyleSheet(UiState::styleSheet);
+
+    AppConfig::setDatabasePaths();
+
+    bool passPhraseRead = false;
+    AppConfig::dbPassPhrase = PassPhrase::read(&passPhraseRead);
+    if (!passPhraseRead)
+        qDebug() << "Can't open the file!";
+
+    {
+        QSettings settings(AppConfig::appName, AppConfig::appName);
+        UiState::readingFont = readingFontFromSettings(settings);
+    }
+
+    if (beforeHome)
+        beforeHome();
+    (new MainWindow(nullptr))->show();
+    const int exitCode = app.exec();
+    if (AppConfig::database.isValid())
+        closeRecordDatabase();
+    return exitCode;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <functional>
+
+// The whole start of the program, as `main` runs it: application object,
+// driver, version check, fonts, single instance, style sheet, record paths,
+// pass phrase, reading font, home screen, event loop. `beforeHome` (used by
+// the start-up benchmark) runs just before the home screen is built.
+int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome = {});
