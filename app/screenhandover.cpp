@@ -25,6 +25,18 @@ QWidget *handOverScreen(QWidget *current, LeaveMode mode,
     return next;
 }
 
+void setUpFullWindowScreen(QWidget *screen)
+{
+    if (!screen)
+        return;
+    screen->setWindowFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                           | Qt::WindowCloseButtonHint);
+    screen->setMinimumSize(800, 600);
+    screen->setWindowTitle(UiState::windowTitle);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
+}
+
 void showFullWindowScreen(QWidget *screen)
 {
     if (!screen)

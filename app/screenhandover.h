@@ -21,6 +21,12 @@ enum class LeaveMode {
 QWidget *handOverScreen(QWidget *current, LeaveMode mode,
                         const std::function<QWidget *()> &openNext);
 
+// The window set-up every full-window screen shares: a plain top-level
+// window with minimise, maximise and close buttons, at least 800 x 600, the
+// shared title, deleted on close, and full screen (UiState::fullScreen) or
+// maximised once shown.
+void setUpFullWindowScreen(QWidget *screen);
+
 // Shows a full-window screen the way every such screen opens: the shared
 // window title, full screen when UiState::fullScreen is set, else
 // maximised.

@@ -27,12 +27,7 @@ MockBookScreen::MockBookScreen(QWidget *parent, const QString &origin, const QSt
     ExamSession::listOrigin = origin;
     UiState::menuMode = 0;
 
-    setWindowFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint);
-    setMinimumSize(800, 600);
-    setWindowTitle(UiState::windowTitle);
-    setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
-    setAttribute(Qt::WA_DeleteOnClose);
+    setUpFullWindowScreen(this);
 
     auto *layout = new QVBoxLayout(this);
     auto *back = new QPushButton(this);

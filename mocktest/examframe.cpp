@@ -1,5 +1,6 @@
 #include "mocktest/examframe.h"
 
+#include "app/screenhandover.h"
 #include "app/uistate.h"
 
 #include <QDialog>
@@ -14,12 +15,7 @@ ExamFrame::ExamFrame(QDialog *screen)
     const int w = UiState::screenWidth;
     const int h = UiState::screenHeight;
 
-    screen->setWindowFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                           | Qt::WindowCloseButtonHint);
-    screen->setMinimumSize(800, 600);
-    screen->setWindowTitle(UiState::windowTitle);
-    screen->setAttribute(Qt::WA_DeleteOnClose);
-    screen->setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
+    setUpFullWindowScreen(screen);
 
     m_background = new QWidget(screen);
     m_background->setGeometry(0, 0, w, h);
