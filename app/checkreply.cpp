@@ -1,6 +1,7 @@
 #include "app/checkreply.h"
 
 #include "platform/formencoding.h"
+#include "platform/richtextfilter.h"
 
 CheckReply CheckReply::parse(const QByteArray &body)
 {
@@ -73,13 +74,19 @@ HomeNotice HomeNotice::fromReply(const CheckReply &reply, const QString &softVer
         notice.kind = Update;
         notice.text = QStringLiteral("<font color='red'>软件更新提示：</font>您当前的软件版本为")
                       + softVersion + QStringLiteral("，最新版本为") + reply.latestVersion
-                      + QStringLiteral("。<br>更新内容：<br>") + reply.releaseNotes
+                      + QStringLiteral("。<br>更新内容：<br>")
+                      + RichTextFilter::simpleInline(reply.releaseNotes, RichTextFilter::releaseNotesChars)
                       + QStringLiteral("<br><font color='blue'><u>点击此处进行软件下载更新</u></font>");
         // A click on an update notice goes to the download question.
         notice.noticeUrl.clear();
-    } else if (!reply.announcement.isEmpty()) {
-        notice.kind = Announcement;
-        notice.text = QStringLiteral("<font color='red'>公告：</font>") + reply.announcement;
+    } else {
+        // Outside markup is reduced before a label lays it out.
+        const QString announcement =
+            RichTextFilter::simpleInline(reply.announcement, RichTextFilter::announcementChars);
+        if (!announcement.isEmpty()) {
+            notice.kind = Announcement;
+            notice.text = QStringLiteral("<font color='red'>公告：</font>") + announcement;
+        }
     }
     return notice;
 }

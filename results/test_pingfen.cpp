@@ -28,6 +28,8 @@ test_pingfen::test_pingfen(QWidget *parent)
     back->setObjectName(QStringLiteral("backButton"));
     connect(back, &QPushButton::clicked, this, [this] { openScreen(Screen::PaperList, this); });
     auto *title = new QLabel(ExamSession::testName, this);
+    // A paper name is text, never markup.
+    title->setTextFormat(Qt::PlainText);
     title->setFont(UiState::largeFont);
     layout->addWidget(back, 0, Qt::AlignLeft);
     layout->addWidget(title);

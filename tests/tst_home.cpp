@@ -7,6 +7,8 @@
 #include "app/mylabel.h"
 #include "app/uistate.h"
 #include "mocktest/test_list.h"
+#include "platform/richtextfilter.h"
+#include "platform/serviceclient.h"
 #include "platform/servicesettings.h"
 #include "practice/practice_list.h"
 
@@ -490,19 +492,54 @@ private slots:
         QTest::newRow("not http") << int(LocalHttpServer::Mode::Garbage) << 200;
         QTest::newRow("server error") << int(LocalHttpServer::Mode::Reply) << 500;
         QTest::newRow("not found") << int(LocalHttpServer::Mode::Reply) << 404;
+        QTest::newRow("endless body") << int(LocalHttpServer::Mode::Endless) << 200;
+        QTest::newRow("100 MB body") << int(LocalHttpServer::Mode::Huge) << 200;
+        QTest::newRow("silent server") << int(LocalHttpServer::Mode::Stall) << 200;
     }
     void failedCheckHidesNotice()
     {
         QFETCH(int, mode);
         QFETCH(int, status);
+        // The silent server is given up after a short test deadline.
+        ServiceClient::setTimeoutOverrideMs(500);
+        const qint64 streamedBefore = server->streamedBytes();
         // Links of an earlier reply survive a failed one.
         AppConfig::noticeUrl = QStringLiteral("http://127.0.0.1/old");
         server->setMode(QStringLiteral("/zep/softcheck"), LocalHttpServer::Mode(mode));
         server->setReply(QStringLiteral("/zep/softcheck"), status,
                          checkReplyBody("1.0.3", "公告", "http://127.0.0.1/new", ""));
         QPointer<MainWindow> home = answeredHome();
+        ServiceClient::setTimeoutOverrideMs(0);
+        QVERIFY(home->isCheckAnswered());
         QVERIFY(!notice(home)->isVisible());
         QCOMPARE(AppConfig::noticeUrl, QStringLiteral("http://127.0.0.1/old"));
+        // An oversized body is dropped soon after the cap, not read whole.
+        QVERIFY(server->streamedBytes() - streamedBefore < 16 * ServiceClient::maxReplyBytes);
+        home->close();
+    }
+
+    void nestedTableAnnouncementShowsPlainAndShort()
+    {
+        QString nested;
+        for (int i = 0; i < 40; ++i)
+            nested += QStringLiteral("<table width=100%><tr><td><div style='width:900px'>考试");
+        for (int i = 0; i < 40; ++i)
+            nested += QStringLiteral("</div></td></tr></table>");
+        nested += QStringLiteral("<b>报名</b><img src='x'>");
+        server->setMode(QStringLiteral("/zep/softcheck"), LocalHttpServer::Mode::Reply);
+        server->setReply(QStringLiteral("/zep/softcheck"), 200,
+                         checkReplyBody("1.0.3", nested, "http://127.0.0.1/n", ""));
+        QPointer<MainWindow> home = answeredHome();
+        myLabel *label = notice(home);
+        QVERIFY(label->isVisible());
+        const QString text = label->text();
+        QVERIFY(text.startsWith(QStringLiteral("<font color='red'>公告：</font>考试")));
+        for (const char *tag : {"<table", "<tr", "<td", "<div", "<img", "style="})
+            QVERIFY2(!text.contains(QLatin1String(tag), Qt::CaseInsensitive), tag);
+        QVERIFY(text.size() < 8 * RichTextFilter::announcementChars);
+        // Laying the screen out and painting it again comes back.
+        QVERIFY(!home->grab().isNull());
+        QTest::qWait(0);
         home->close();
     }
 
