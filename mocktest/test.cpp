@@ -8,6 +8,7 @@
 #include "app/questionrecord.h"
 #include "app/questionstore.h"
 #include "app/recorddatabase.h"
+#include "app/recordtransaction.h"
 #include "app/screenhandover.h"
 #include "app/settingmenu.h"
 #include "app/uistate.h"
@@ -272,16 +273,29 @@ void test::xuanxiang_clicked(const QString &letter)
     storeAnswer(letter);
 }
 
-void test::storeAnswer(const QString &answer)
+bool test::storeAnswer(const QString &answer)
 {
     if (!questionFound)
-        return;
+        return true;
     const bool correct = isAnswerCorrect(answer, currentQuestion.trueAnswer);
-    QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId,
-                                  { { QStringLiteral("PersonalAnswer"), answer },
-                                    { QStringLiteral("Answered"), answeredMark },
-                                    { QStringLiteral("Wrong"),
-                                      SectionFlow::nextWrongCount(currentQuestion.wrong, correct) } });
+    // The seconds left go with every answer, so a crash loses at most the
+    // seconds of the question on screen.
+    return runInRecordTransaction([&] {
+        const bool stored = QuestionStore::updateQuestion(
+                QuestionTable::Mock, currentQuestion.answerId,
+                { { QStringLiteral("PersonalAnswer"), answer },
+                  { QStringLiteral("Answered"), answeredMark },
+                  { QStringLiteral("Wrong"), SectionFlow::nextWrongCount(currentQuestion.wrong, correct) } });
+        return storeSecondsLeft() && stored;
+    });
+}
+
+bool test::storeSecondsLeft()
+{
+    if (ExamSession::testId == 0)
+        return true;
+    return PaperStore::updatePaper(ExamSession::testId,
+                                   { { QStringLiteral("TestDate"), QString::number(ExamSession::clockSeconds) } });
 }
 
 // ------------------------------------------------------------------ Next
@@ -373,8 +387,6 @@ void test::next_clicked()
             if (!storeIrAnswer)
                 ExamSession::answerChosen = 0;
         }
-        if (storeIrAnswer)
-            storeAnswer(irAnswer);
     }
 
     questionTimer->stop();
@@ -382,48 +394,52 @@ void test::next_clicked()
     ExamSession::position = oldPosition + 1;
     if (oldPosition <= 79)
         ExamSession::questionNumber = ExamSession::activeOrder[size_t(ExamSession::position)];
+    const bool toEssay = ExamSession::questionNumber == 1;
+    const bool paperDone = !toEssay && ExamSession::position == 81;
+
+    // The question's answer, its time and the seconds left are kept
+    // together or not at all; the section upload below reads the answer.
+    runInRecordTransaction([&] {
+        bool stored = !storeIrAnswer || storeAnswer(irAnswer);
+        stored = storeTime(paperDone) && stored;
+        return storeSecondsLeft() && stored;
+    });
 
     const SectionFlow::SectionEnd end = SectionFlow::sectionEndAt(ExamSession::testKind, ExamSession::position);
     if (end.isEnd && !end.uploadType.isEmpty())
         uploadSectionAnswers(end.finishedKind, end.uploadType);
 
-    if (ExamSession::questionNumber == 1) {
+    if (toEssay) {
         sectionClockTimer->stop();
-        storeTime(false);
         ExamSession::clockSeconds = 1799;
         openScreen(Screen::Essay, this, LeaveMode::Hide);
         return;
     }
-    if (ExamSession::position == 81) {
+    if (paperDone) {
         sectionClockTimer->stop();
-        storeTime(true);
-        PaperStore::updatePaper(ExamSession::testId,
-                                { { QStringLiteral("TestDate"), QString::number(ExamSession::clockSeconds) } });
         openScreen(Screen::ScoreReport, this, LeaveMode::Hide);
         return;
     }
     if (end.isEnd && end.next == SectionFlow::NextScreen::Instructions) {
         sectionClockTimer->stop();
-        storeTime(false);
         openScreen(Screen::Instructions, this, LeaveMode::Hide);
         return;
     }
 
-    storeTime(false);
     ExamSession::questionSeconds = 0;
     questionTimer->start(1000);
     loadQuestion();
     calculatorButton->setVisible(ExamSession::section != QLatin1String("Reading"));
 }
 
-void test::storeTime(bool markAnswered)
+bool test::storeTime(bool markAnswered)
 {
     if (!questionFound)
-        return;
+        return true;
     QVariantMap columns{ { QStringLiteral("Time"), QString::number(ExamSession::questionSeconds) } };
     if (markAnswered)
         columns.insert(QStringLiteral("Answered"), answeredMark);
-    QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId, columns);
+    return QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId, columns);
 }
 
 // ---------------------------------------------------------------- upload
@@ -494,10 +510,7 @@ void test::btn_yes_clicked()
 
 void test::closeEvent(QCloseEvent *event)
 {
-    if (ExamSession::testId != 0) {
-        PaperStore::updatePaper(ExamSession::testId,
-                                { { QStringLiteral("TestDate"), QString::number(ExamSession::clockSeconds) } });
-    }
+    storeSecondsLeft();
     stopTimers();
     closeRecordDatabase();
     event->accept();

@@ -74,8 +74,10 @@ private:
 
     void confirmUnansweredDialog();
     void confirmAnswerDialog();
-    void storeAnswer(const QString &answer);
-    void storeTime(bool markAnswered);
+    // Each returns false when a write failed.
+    bool storeAnswer(const QString &answer);
+    bool storeTime(bool markAnswered);
+    bool storeSecondsLeft();
     void stopTimers();
     void uploadSectionAnswers(const QString &kind, const QString &type);
 

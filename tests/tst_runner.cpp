@@ -164,6 +164,8 @@ private slots:
     void nextConfirmation_data();
     void nextConfirmation();
     void nextStoresQuestionTime();
+    void answerAndNextStoreSecondsLeft();
+    void nextKeepsItsWritesTogether();
     void wholePaperInEachOrder_data();
     void wholePaperInEachOrder();
     void uploadOncePerSectionType();
@@ -926,6 +928,58 @@ void tst_runner::nextStoresQuestionTime()
     QCOMPARE(ExamSession::answerChosen, 0);
 }
 
+void tst_runner::answerAndNextStoreSecondsLeft()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    test *runner = openRunner(paper, "1", 20);
+    part<QTimer>(runner, "sectionClockTimer")->stop();
+    ExamSession::clockSeconds = 1234;
+    button(runner, "B")->click();
+    QCOMPARE(paperRow(paper.testId).testDate, QString("1234"));
+    ExamSession::clockSeconds = 1200;
+    QVERIFY(confirmNext(runner));
+    QCOMPARE(paperRow(paper.testId).testDate, QString("1200"));
+    QCOMPARE(currentQuestion.rowQNumber, 21);
+}
+
+void tst_runner::nextKeepsItsWritesTogether()
+{
+    // A write that fails inside Next (here the seconds left, refused by a
+    // trigger) takes the question's answer and time back with it.
+    const FixtureBuilder::Paper paper = makePaper();
+    {
+        FixtureBuilder bank(bankPath, env->passPhrase());
+        QVERIFY(bank.exec("create trigger refuseTestDate before update of TestDate on Test "
+                          "when new.TestDate = '999' begin select raise(abort, 'refused'); end"));
+        bank.close();
+    }
+    test *runner = openRunner(paper, "1", 2);   // yes/no table question
+    part<QTimer>(runner, "sectionClockTimer")->stop();
+    part<QTimer>(runner, "questionTimer")->stop();
+    ExamSession::questionSeconds = 42;
+    ExamSession::clockSeconds = 999;
+    for (const char *name : { "Y1", "N2", "Y3" })
+        button(runner, name)->click();
+    QVERIFY(confirmNext(runner));
+    QuestionRecord stored = row(paper.answerIds[2]);
+    QVERIFY(stored.personalAnswer.isEmpty());
+    QCOMPARE(stored.time, 0);
+
+    // The same Next with a seconds count the trigger lets through.
+    test *second = openRunner(paper, "1", 2);
+    part<QTimer>(second, "sectionClockTimer")->stop();
+    part<QTimer>(second, "questionTimer")->stop();
+    ExamSession::questionSeconds = 42;
+    ExamSession::clockSeconds = 998;
+    for (const char *name : { "Y1", "N2", "Y3" })
+        button(second, name)->click();
+    QVERIFY(confirmNext(second));
+    stored = row(paper.answerIds[2]);
+    QCOMPARE(stored.personalAnswer, QString("Y;N;Y"));
+    QCOMPARE(stored.time, 42);
+    QCOMPARE(paperRow(paper.testId).testDate, QString("998"));
+}
+
 void tst_runner::answerCurrentQuestion(test *runner)
 {
     const QString type = currentQuestion.questionType;
@@ -1155,6 +1209,10 @@ void tst_runner::answersSurviveKill()
     const QuestionRecord stored = row(paper.answerIds[20]);
     QCOMPARE(stored.personalAnswer, QString("D"));
     QCOMPARE(stored.answered, QString("已做"));
+    // The seconds left went with the answer.
+    bool isNumber = false;
+    QVERIFY(paperRow(paper.testId).testDate.toInt(&isNumber) > 0);
+    QVERIFY(isNumber);
 }
 
 // ------------------------------------------------ leaving, clock, pause
