@@ -974,6 +974,8 @@ void tst_shell::dictionaryFollowsQuestionScreen()
     QPointer<Dictionary> dictionary = new Dictionary(&parent);
     QCOMPARE(UiState::dictionaryOpen, 1);
     QCOMPARE(dictionary->inputText(), QStringLiteral("first"));
+    // A question screen records the selection before it signals it.
+    UiState::selectedText = "second";
     emit parent.selectedsignal("second");
     QCOMPARE(dictionary->inputText(), follows ? QStringLiteral("second") : QStringLiteral("first"));
     delete dictionary;

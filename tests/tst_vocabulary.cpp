@@ -3,13 +3,17 @@
 #include "app/uistate.h"
 #include "platform/servicesettings.h"
 #include "vocabulary/beidanci.h"
+#include "vocabulary/danciben.h"
+#include "vocabulary/dictionary.h"
 #include "vocabulary/dictionaryanswer.h"
 #include "vocabulary/drillstate.h"
 #include "vocabulary/entryadd.h"
+#include "vocabulary/juziben_widget.h"
 #include "vocabulary/letterfilter.h"
 #include "vocabulary/paraphrase.h"
 #include "vocabulary/vocabularywindows.h"
 #include "vocabulary/wordlookup.h"
+#include "vocabulary/youdaoapi.h"
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
@@ -34,6 +38,55 @@ namespace {
 
 const QString dictionaryKey = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 
+QByteArray wordAnswer(const QString &word, const QString &base)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><dict><key>%1</key>"
+                          "<ps>g\u0259\u028a</ps><pron>%2/sound/%1-uk.wav</pron><ps>go\u028a</ps>"
+                          "<pron>%2/sound/%1-us.wav</pron><pos>v.</pos><acceptation>去；走</acceptation>"
+                          "<sent><orig>Let's go.</orig><trans>我们走吧。</trans></sent></dict>")
+        .arg(word, base)
+        .toUtf8();
+}
+
+QByteArray sentenceAnswer(const QString &sentence, const QString &translation)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><dict><key>%1</key>"
+                          "<pos></pos><acceptation>%2</acceptation>"
+                          "<sent><orig>%1</orig><trans>%2</trans></sent></dict>")
+        .arg(sentence, translation)
+        .toUtf8();
+}
+
+QStringList shownNames(QTableWidget *table)
+{
+    QStringList names;
+    for (int row = 0; row < table->rowCount(); ++row)
+        names << table->item(row, 1)->text();
+    return names;
+}
+
+QStringList rowNumbers(QTableWidget *table)
+{
+    QStringList numbers;
+    for (int row = 0; row < table->rowCount(); ++row)
+        numbers << table->item(row, 0)->text();
+    return numbers;
+}
+
+int visibleToasts()
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || !widget->windowFlags().testFlag(Qt::FramelessWindowHint))
+            continue;
+        for (QLabel *label : widget->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("单词添加成功") || label->text() == QStringLiteral("句子添加成功"))
+                ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 class tst_vocabulary : public QObject
@@ -54,8 +107,35 @@ private slots:
     void playableLinks_data();
     void playableLinks();
 
+    void lookupRequest_data();
+    void lookupRequest();
+    void lookupAnswer();
+    void lookupFailures_data();
+    void lookupFailures();
+
     void entryCheck_data();
     void entryCheck();
+
+    void listRules_data();
+    void listRules();
+    void deleteRenumbers();
+    void filterSharedByBothBooks();
+
+    void bookAdd_data();
+    void bookAdd();
+    void bookAddLooksUpMissingMeaning_data();
+    void bookAddLooksUpMissingMeaning();
+    void lateAnswerNeverStored();
+    void closedDuringWait();
+    void twoToastsCloseOnTheirOwn();
+
+    void dictionaryShowsAnswerAndPlaysLinks();
+    void dictionaryFailureNeverStored();
+    void dictionaryAdd_data();
+    void dictionaryAdd();
+    void dictionaryFollowsSelection();
+
+    void openersSingleInstance();
 
     void drillScripts_data();
     void drillScripts();
@@ -80,7 +160,6 @@ void tst_vocabulary::initTestCase()
     QVERIFY(ServiceSettings::setDictionaryKey(dictionaryKey));
 }
 
-
 void tst_vocabulary::init()
 {
     closeEveryScreen();
@@ -100,20 +179,17 @@ void tst_vocabulary::init()
     letterFilter = QStringLiteral("All");
 }
 
-
 void tst_vocabulary::cleanup()
 {
     closeEveryScreen();
     server.reset();
 }
 
-
 void tst_vocabulary::cleanupTestCase()
 {
     closeEveryScreen();
     environment.reset();
 }
-
 
 void tst_vocabulary::addWords(const QList<QStringList> &rows)
 {
@@ -129,7 +205,6 @@ void tst_vocabulary::addWords(const QList<QStringList> &rows)
     }
 }
 
-
 QString tst_vocabulary::scalarText(const QString &sql, const QVariantList &values)
 {
     closeEveryScreen();
@@ -137,13 +212,13 @@ QString tst_vocabulary::scalarText(const QString &sql, const QVariantList &value
     return fixture.scalar(sql, values).toString();
 }
 
-
 int tst_vocabulary::countRows(const QString &sql, const QVariantList &values)
 {
     FixtureBuilder fixture(AppConfig::recordDbPath);
     return fixture.scalar(sql, values).toInt();
 }
 
+// ---- the answer parser --------------------------------------------------
 
 void tst_vocabulary::answerParse_data()
 {
@@ -189,7 +264,6 @@ void tst_vocabulary::answerParse_data()
                                << red1 + "<br>n. x<br>y<br><br>" + empty2;
 }
 
-
 void tst_vocabulary::answerParse()
 {
     QFETCH(QByteArray, body);
@@ -205,7 +279,6 @@ void tst_vocabulary::answerParse()
     QCOMPARE(answer->html, html);
 }
 
-
 void tst_vocabulary::answerWithoutText_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -218,7 +291,6 @@ void tst_vocabulary::answerWithoutText_data()
     QTest::newRow("garbage bytes") << QByteArray("\xff\xfe\x80<sent>\xc3") << true;
 }
 
-
 void tst_vocabulary::answerWithoutText()
 {
     QFETCH(QByteArray, body);
@@ -228,7 +300,6 @@ void tst_vocabulary::answerWithoutText()
     if (answer && body.startsWith("<key>go</key>"))
         QCOMPARE(answer->key, QStringLiteral("go"));
 }
-
 
 void tst_vocabulary::paraphraseFromAnswer()
 {
@@ -243,7 +314,6 @@ void tst_vocabulary::paraphraseFromAnswer()
     QCOMPARE(paraphraseFromAnswerHtml(sentence->html).trimmed(), QStringLiteral("int. 你好"));
 }
 
-
 void tst_vocabulary::playableLinks_data()
 {
     QTest::addColumn<QString>("link");
@@ -256,7 +326,6 @@ void tst_vocabulary::playableLinks_data()
     QTest::newRow("empty") << "" << false;
 }
 
-
 void tst_vocabulary::playableLinks()
 {
     QFETCH(QString, link);
@@ -264,6 +333,109 @@ void tst_vocabulary::playableLinks()
     QCOMPARE(!playablePronunciationUrl(link).isEmpty(), playable);
 }
 
+// ---- the client against a local server ------------------------------------
+
+void tst_vocabulary::lookupRequest_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("word") << "go" << QByteArray("go");
+    QTest::newRow("sentence") << "ice cream" << QByteArray("ice%20cream");
+    QTest::newRow("Chinese") << "苹果" << QByteArray("%E8%8B%B9%E6%9E%9C");
+    QTest::newRow("hash and ampersand") << "a#b&key=x" << QByteArray("a%23b%26key%3Dx");
+    QTest::newRow("blanks only") << "  " << QByteArray("%20%20");
+}
+
+void tst_vocabulary::lookupRequest()
+{
+    QFETCH(QString, word);
+    QFETCH(QByteArray, encoded);
+    DebugCapture capture;
+    QObject owner;
+    auto *api = new YoudaoAPI(&owner);
+    api->searchWord(word);
+    QVERIFY(server->waitForRequests(1));
+    const RecordedRequest request = server->lastRequest();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.path(), QStringLiteral("/api/dictionary.php"));
+    QCOMPARE(request.rawQuery(), "w=" + encoded + "&key=" + dictionaryKey.toLatin1());
+    QCOMPARE(request.queryValue(QStringLiteral("w")), word);
+    QCOMPARE(request.queryValue(QStringLiteral("key")), dictionaryKey);
+    QTest::qWait(50);
+    QVERIFY(!capture.contains(dictionaryKey));
+}
+
+void tst_vocabulary::lookupAnswer()
+{
+    server->setReply(QStringLiteral("/api/dictionary.php"), 200, wordAnswer("go", "http://h"),
+                     "text/xml; charset=utf-8");
+    QObject owner;
+    auto *api = new YoudaoAPI(&owner);
+    QSignalSpy finished(api, &YoudaoAPI::searchWordFinished);
+    QSignalSpy failed(api, &YoudaoAPI::searchWordFailed);
+    api->searchWord(QStringLiteral("go"));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(failed.count(), 0);
+    const QList<QVariant> args = finished.first();
+    QCOMPARE(args.at(0).toString(), QStringLiteral("go"));
+    QCOMPARE(args.at(1).toString(), QStringLiteral("http://h/sound/go-uk.wav"));
+    QCOMPARE(args.at(2).toString(), QStringLiteral("http://h/sound/go-us.wav"));
+    QVERIFY(args.at(3).toString().contains(QStringLiteral("<b>Let's go.</b>")));
+    QCOMPARE(WordLookup::firstPronUrl, QStringLiteral("http://h/sound/go-uk.wav"));
+    QCOMPARE(WordLookup::lastPhonetic, QStringLiteral("go\u028a"));
+
+    // A second look-up started before the first is answered drops the first.
+    server->setMode(QStringLiteral("/api/dictionary.php"), LocalHttpServer::Mode::Stall);
+    api->searchWord(QStringLiteral("slow"));
+    QVERIFY(server->waitForRequests(2));
+    server->setMode(QStringLiteral("/api/dictionary.php"), LocalHttpServer::Mode::Reply);
+    api->searchWord(QStringLiteral("go"));
+    QTRY_COMPARE(finished.count(), 2);
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 2);
+}
+
+void tst_vocabulary::lookupFailures_data()
+{
+    QTest::addColumn<int>("kind"); // 0 HTTP 500, 1 refused port, 2 garbage, 3 empty body
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("HTTP 500") << 0 << true;
+    QTest::newRow("refused port") << 1 << true;
+    QTest::newRow("not HTTP") << 2 << true;
+    QTest::newRow("empty body") << 3 << false;
+}
+
+void tst_vocabulary::lookupFailures()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, fails);
+    const QString path = QStringLiteral("/api/dictionary.php");
+    if (kind == 0)
+        server->setReply(path, 500, "<key>error</key>");
+    else if (kind == 1)
+        server->close();
+    else if (kind == 2)
+        server->setMode(path, LocalHttpServer::Mode::Garbage);
+    else
+        server->setReply(path, 200, QByteArray());
+    QObject owner;
+    auto *api = new YoudaoAPI(&owner);
+    QSignalSpy finished(api, &YoudaoAPI::searchWordFinished);
+    QSignalSpy failed(api, &YoudaoAPI::searchWordFailed);
+    WordLookup::firstPronUrl = QStringLiteral("kept");
+    api->searchWord(QStringLiteral("go"));
+    if (fails) {
+        QTRY_COMPARE(failed.count(), 1);
+    } else {
+        QVERIFY(server->waitForRequests(1));
+        QTRY_VERIFY(!api->isSearching());
+        QCOMPARE(failed.count(), 0);
+    }
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(WordLookup::firstPronUrl, QStringLiteral("kept"));
+}
+
+// ---- entry rules ------------------------------------------------------------
 
 void tst_vocabulary::entryCheck_data()
 {
@@ -293,7 +465,6 @@ void tst_vocabulary::entryCheck_data()
     QTest::newRow("dictionary sentence empty") << dictSentence << "" << "请输入内容后再添加" << true << "";
 }
 
-
 void tst_vocabulary::entryCheck()
 {
     QFETCH(int, variant);
@@ -308,6 +479,439 @@ void tst_vocabulary::entryCheck()
     QCOMPARE(check.entry, entry);
 }
 
+// ---- the two books ------------------------------------------------------------
+
+void tst_vocabulary::listRules_data()
+{
+    QTest::addColumn<bool>("words");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("words, All") << true << "All"
+                                << QStringList{"avocado", "9lives", "'tis", "apple", "Banana", "ant"};
+    QTest::newRow("words, A") << true << "A" << QStringList{"avocado", "apple", "ant"};
+    QTest::newRow("words, B") << true << "B" << QStringList{"Banana"};
+    QTest::newRow("words, T") << true << "T" << QStringList{};
+    QTest::newRow("sentences, All") << false << "All" << QStringList{"that's it.", "Two", "the end", "Time flies."};
+    QTest::newRow("sentences, T") << false << "T" << QStringList{"that's it.", "Two", "the end", "Time flies."};
+    QTest::newRow("sentences, Z") << false << "Z" << QStringList{};
+}
+
+void tst_vocabulary::listRules()
+{
+    QFETCH(bool, words);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    addWords({{"words", "apple", "n.苹果", "自定义"},
+              {"words", "Banana", "香蕉", "ZEP词汇"},
+              {"words", "*tis", "", "自定义"},
+              {"words", "9lives", "", "自定义"},
+              {"words", "gone", "", "自定义", "已删除"},
+              {"words", "other", "", "其他"},
+              {"words", "avocado", "", "自定义"},
+              {"words", "ant", "蚂蚁", "ZEP词汇"},
+              {"sentences", "Time flies.", "光阴似箭", "ZEP句子"},
+              {"sentences", "the end", "", "自定义"},
+              {"sentences", "Tagged", "", "其他"},
+              {"sentences", "Two", "", "自定义"},
+              {"sentences", "that*s it.", "", "自定义"}});
+    VocabularyBook *book = words ? static_cast<VocabularyBook *>(openWordBook())
+                                 : static_cast<VocabularyBook *>(openSentenceBook());
+    QVERIFY(book);
+    auto *table = book->findChild<QTableWidget *>(QStringLiteral("listTable"));
+    QVERIFY(table);
+    QPushButton *letter = namedButton(book, filter.toLatin1().constData());
+    QVERIFY(letter);
+    letter->click();
+    QCOMPARE(shownNames(table), shown);
+    QCOMPARE(letterFilter, filter);
+    QStringList numbers;
+    for (int n = 1; n <= shown.size(); ++n)
+        numbers << QString::number(n);
+    QCOMPARE(rowNumbers(table), numbers);
+    if (words && filter == QLatin1String("All")) {
+        // The delete button names the stored form; the first list carries tooltips.
+        QCOMPARE(table->cellWidget(2, 4)->objectName(), QStringLiteral("*tis"));
+        QCOMPARE(table->item(5, 2)->text(), QStringLiteral("蚂蚁"));
+    }
+}
+
+void tst_vocabulary::deleteRenumbers()
+{
+    addWords({{"words", "apple", "", "自定义"},
+              {"words", "pear", "", "自定义"},
+              {"words", "don*t", "", "自定义"},
+              {"words", "pear", "梨", "ZEP词汇"}});
+    DanCiBen *book = openWordBook();
+    auto *table = book->findChild<QTableWidget *>(QStringLiteral("listTable"));
+    QCOMPARE(shownNames(table), QStringList({"don't", "pear", "apple", "pear"}));
+    QCOMPARE(table->cellWidget(0, 4)->toolTip(), QStringLiteral("删除"));
+    qobject_cast<QPushButton *>(table->cellWidget(1, 4))->click();
+    QTRY_COMPARE(shownNames(table), QStringList({"don't", "apple"}));
+    QCOMPARE(rowNumbers(table), QStringList({"1", "2"}));
+    QVERIFY(table->cellWidget(0, 4)->toolTip().isEmpty());
+    qobject_cast<QPushButton *>(table->cellWidget(0, 4))->click();
+    QTRY_COMPARE(shownNames(table), QStringList({"apple"}));
+    closeEveryScreen();
+    QCOMPARE(countRows("SELECT count(*) FROM Dictionary_Us"), 1);
+}
+
+void tst_vocabulary::filterSharedByBothBooks()
+{
+    addWords({{"words", "bee", "", "自定义"},
+              {"words", "ant", "", "自定义"},
+              {"sentences", "Be quick.", "", "自定义"},
+              {"sentences", "All done.", "", "自定义"}});
+    JuZiBen_Widget *sentences = openSentenceBook();
+    auto *sentenceTable = sentences->findChild<QTableWidget *>(QStringLiteral("listTable"));
+    namedButton(sentences, "B")->click();
+    QCOMPARE(shownNames(sentenceTable), QStringList({"Be quick."}));
+    // Opening the word book resets the shared filter: a delete then shows all.
+    DanCiBen *words = openWordBook();
+    QCOMPARE(letterFilter, QStringLiteral("All"));
+    namedButton(words, "A")->click();
+    qobject_cast<QPushButton *>(sentenceTable->cellWidget(0, 2))->click();
+    // The filter was last set to "A" in the word book.
+    QTRY_COMPARE(shownNames(sentenceTable), QStringList({"All done."}));
+}
+
+void tst_vocabulary::bookAdd_data()
+{
+    QTest::addColumn<bool>("words");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("meaning");
+    QTest::addColumn<QString>("message");     // box text, empty: none
+    QTest::addColumn<QString>("entryAfter");
+    QTest::addColumn<QString>("storedName");  // row expected, empty: nothing new
+    QTest::addColumn<QString>("storedMeaning");
+    QTest::addColumn<int>("storedId");
+
+    // Dictionary_Us holds 3 rows (one marked deleted), Juziben 1 row.
+    QTest::newRow("word added") << true << "  apple  " << " n. 苹果 " << "" << "" << "apple" << "n.苹果" << 4;
+    QTest::newRow("apostrophe stored as *") << true << "won't" << "x" << "" << "" << "won*t" << "x" << 4;
+    QTest::newRow("blanks only") << true << "   " << "x" << "请输入内容后再添加" << "" << "" << "" << 0;
+    QTest::newRow("sentence in the word book") << true << "ice cream" << "x" << "您输入的是句子，请添加到句子本"
+                                               << "ice cream" << "" << "" << 0;
+    QTest::newRow("punctuation only") << true << "?." << "x" << "您输入的单词不合法" << "" << "" << "" << 0;
+    QTest::newRow("duplicate") << true << "don't" << "x" << "单词已经存在，无需添加，请在单词本中查看。" << ""
+                               << "" << "" << 0;
+    QTest::newRow("case differs") << true << "Don't" << "x" << "" << "" << "Don*t" << "x" << 4;
+    QTest::newRow("deleted row still present") << true << "gone" << "x"
+                                               << "单词已经存在，无需添加，请在单词本中查看。" << "" << "" << "" << 0;
+    QTest::newRow("sentence present") << false << "It's fine." << ""
+                                      << "句子已经存在，无需添加，请在句子本中查看。" << "" << "" << "" << 0;
+    QTest::newRow("sentence punctuation") << false << ". ." << "" << "您输入的句子不合法" << "" << "" << "" << 0;
+}
+
+void tst_vocabulary::bookAdd()
+{
+    QFETCH(bool, words);
+    QFETCH(QString, entry);
+    QFETCH(QString, meaning);
+    QFETCH(QString, message);
+    QFETCH(QString, entryAfter);
+    QFETCH(QString, storedName);
+    QFETCH(QString, storedMeaning);
+    QFETCH(int, storedId);
+    addWords({{"words", "don*t", "", "自定义"},
+              {"words", "gone", "", "自定义", "已删除"},
+              {"words", "zebra", "斑马", "ZEP词汇"},
+              {"sentences", "It*s fine.", "没事", "自定义"}});
+    VocabularyBook *book = words ? static_cast<VocabularyBook *>(openWordBook())
+                                 : static_cast<VocabularyBook *>(openSentenceBook());
+    namedButton(book, "B")->click();
+    auto *entryEdit = book->findChild<QLineEdit *>(words ? QStringLiteral("wordEdit") : QStringLiteral("sentenceEdit"));
+    auto *paraphraseEdit = book->findChild<QLineEdit *>(QStringLiteral("paraphraseEdit"));
+    entryEdit->setText(entry);
+    paraphraseEdit->setText(meaning);
+    DialogDriver driver;
+    if (!message.isEmpty())
+        driver.clickButton(QStringLiteral("确定"));
+    namedButton(book, "addButton")->click();
+    if (!message.isEmpty()) {
+        QTRY_VERIFY(driver.hasHandled());
+        QVERIFY2(driver.dialogText().endsWith(message), qPrintable(driver.dialogText()));
+    } else {
+        QVERIFY(!driver.hasHandled());
+    }
+    QCOMPARE(entryEdit->text(), entryAfter);
+    if (words)
+        QCOMPARE(server->requestCount(), 0); // a typed meaning is never looked up
+    const int toasts = visibleToasts();
+    const QString filter = letterFilter;
+    auto *table = book->findChild<QTableWidget *>(QStringLiteral("listTable"));
+    const QStringList listed = shownNames(table);
+    closeEveryScreen();
+    const QString table_ = words ? QStringLiteral("Dictionary_Us") : QStringLiteral("Juziben");
+    if (storedName.isEmpty()) {
+        QCOMPARE(toasts, 0);
+        QCOMPARE(countRows("SELECT count(*) FROM " + table_), words ? 3 : 1);
+        return;
+    }
+    QCOMPARE(toasts, 1);
+    QCOMPARE(filter, QStringLiteral("All"));
+    QCOMPARE(listed.value(0), shownEntryForm(storedName));
+    QCOMPARE(scalarText("SELECT Paraphrasing FROM " + table_ + " WHERE Name = ?", {storedName}), storedMeaning);
+    QCOMPARE(scalarText("SELECT Id FROM " + table_ + " WHERE Name = ?", {storedName}).toInt(), storedId);
+    QCOMPARE(scalarText("SELECT Fenlei FROM " + table_ + " WHERE Name = ?", {storedName}), QStringLiteral("自定义"));
+    QCOMPARE(countRows("SELECT count(*) FROM " + table_ + " WHERE Name = ? AND Phonetic = ''", {storedName}), 1);
+}
+
+void tst_vocabulary::bookAddLooksUpMissingMeaning_data()
+{
+    QTest::addColumn<bool>("words");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("storedMeaning");
+    QTest::newRow("word") << true << "go" << wordAnswer("go", "http://h") << "v. 去；走";
+    QTest::newRow("sentence") << false << "Let's go." << sentenceAnswer("Let's go.", "我们走吧。") << "";
+}
+
+void tst_vocabulary::bookAddLooksUpMissingMeaning()
+{
+    QFETCH(bool, words);
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, storedMeaning);
+    server->setReply(QStringLiteral("/api/dictionary.php"), 200, answer, "text/xml; charset=utf-8");
+    VocabularyBook *book = words ? static_cast<VocabularyBook *>(openWordBook())
+                                 : static_cast<VocabularyBook *>(openSentenceBook());
+    book->findChild<QLineEdit *>(words ? QStringLiteral("wordEdit") : QStringLiteral("sentenceEdit"))->setText(entry);
+    // A leftover in the hidden translation line is never taken for the new sentence.
+    book->findChild<QLineEdit *>(QStringLiteral("paraphraseEdit"))->setText(words ? QString() : QStringLiteral("old"));
+    QPushButton *add = namedButton(book, "addButton");
+    add->click();
+    QVERIFY(server->waitForRequests(1));
+    QCOMPARE(server->lastRequest().queryValue(QStringLiteral("w")), entry);
+    QVERIFY(!add->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 5000);
+    QCOMPARE(visibleToasts(), 1);
+    const QString table = words ? QStringLiteral("Dictionary_Us") : QStringLiteral("Juziben");
+    const QString stored = scalarText("SELECT Paraphrasing FROM " + table + " WHERE Name = ?", {storedEntryForm(entry)});
+    if (words)
+        QCOMPARE(stored.trimmed(), storedMeaning);
+    else
+        QVERIFY(stored.contains(QStringLiteral("我们走吧。")) && !stored.contains(QStringLiteral("old")));
+}
+
+void tst_vocabulary::lateAnswerNeverStored()
+{
+    // The service never answers in time: the word is kept with no meaning,
+    // and nothing that comes later lands in the next add.
+    server->setMode(QStringLiteral("/api/dictionary.php"), LocalHttpServer::Mode::Stall);
+    DanCiBen *book = openWordBook();
+    auto *wordEdit = book->findChild<QLineEdit *>(QStringLiteral("wordEdit"));
+    auto *paraphraseEdit = book->findChild<QLineEdit *>(QStringLiteral("paraphraseEdit"));
+    wordEdit->setText(QStringLiteral("slow"));
+    QPushButton *add = namedButton(book, "addButton");
+    add->click();
+    QVERIFY(server->waitForRequests(1));
+    QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 5000);
+    QVERIFY(paraphraseEdit->text().isEmpty());
+    wordEdit->setText(QStringLiteral("next"));
+    paraphraseEdit->setText(QStringLiteral("typed"));
+    add->click();
+    QCOMPARE(scalarText("SELECT Paraphrasing FROM Dictionary_Us WHERE Name = 'slow'"), QString());
+    QCOMPARE(countRows("SELECT count(*) FROM Dictionary_Us WHERE Name = 'slow' AND Paraphrasing = ''"), 1);
+    QCOMPARE(scalarText("SELECT Paraphrasing FROM Dictionary_Us WHERE Name = 'next'"), QStringLiteral("typed"));
+}
+
+void tst_vocabulary::closedDuringWait()
+{
+    server->setMode(QStringLiteral("/api/dictionary.php"), LocalHttpServer::Mode::Stall);
+    QPointer<DanCiBen> book = openWordBook();
+    book->findChild<QLineEdit *>(QStringLiteral("wordEdit"))->setText(QStringLiteral("closed"));
+    namedButton(book, "addButton")->click();
+    QVERIFY(server->waitForRequests(1));
+    book->close();
+    QTRY_VERIFY(book.isNull());
+    QTest::qWait(VocabularyBook::lookupWaitMs + 200);
+    QCOMPARE(countRows("SELECT count(*) FROM Dictionary_Us"), 0);
+}
+
+void tst_vocabulary::twoToastsCloseOnTheirOwn()
+{
+    DanCiBen *book = openWordBook();
+    auto *wordEdit = book->findChild<QLineEdit *>(QStringLiteral("wordEdit"));
+    auto *paraphraseEdit = book->findChild<QLineEdit *>(QStringLiteral("paraphraseEdit"));
+    wordEdit->setText(QStringLiteral("one"));
+    paraphraseEdit->setText(QStringLiteral("1"));
+    namedButton(book, "addButton")->click();
+    QTest::qWait(500);
+    wordEdit->setText(QStringLiteral("two"));
+    paraphraseEdit->setText(QStringLiteral("2"));
+    namedButton(book, "addButton")->click();
+    QCOMPARE(visibleToasts(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleToasts(), 1, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleToasts(), 0, 1500);
+    QVERIFY(book->isVisible());
+}
+
+// ---- the dictionary window ------------------------------------------------
+
+void tst_vocabulary::dictionaryShowsAnswerAndPlaysLinks()
+{
+    const QString base = server->baseUrl().toString();
+    server->setReply(QStringLiteral("/api/dictionary.php"), 200, wordAnswer("go", base), "text/xml; charset=utf-8");
+    auto *host = new QWidget; // closeEveryScreen() deletes it
+    UiState::selectedText = QStringLiteral("  go  ");
+    Dictionary *dictionary = openDictionary(host);
+    QVERIFY(dictionary);
+    QCOMPARE(UiState::selectedText, QString());
+    QCOMPARE(dictionary->inputText(), QStringLiteral("  go  "));
+    QVERIFY(server->waitForRequests(1));
+    QCOMPARE(server->lastRequest().queryValue(QStringLiteral("w")), QStringLiteral("go"));
+    auto *ukPhonetic = dictionary->findChild<QLabel *>(QStringLiteral("ukPhoneticLabel"));
+    QTRY_COMPARE(ukPhonetic->text(), QStringLiteral("[ g\u0259\u028a ]"));
+    QCOMPARE(dictionary->findChild<QLabel *>(QStringLiteral("usTagLabel"))->text(), QStringLiteral("[美]"));
+    auto *view = dictionary->findChild<QTextBrowser *>(QStringLiteral("resultView"));
+    QVERIFY(view->toPlainText().contains(QStringLiteral("我们走吧。")));
+    QVERIFY(!view->openLinks());
+
+    auto *player = dictionary->findChild<QMediaPlayer *>();
+    QVERIFY(player);
+    dictionary->findChild<QPushButton *>(QStringLiteral("ukSoundButton"))->click();
+    QCOMPARE(player->media().request().url(), QUrl(base + "/sound/go-uk.wav"));
+    dictionary->findChild<QPushButton *>(QStringLiteral("usSoundButton"))->click();
+    QCOMPARE(player->media().request().url(), QUrl(base + "/sound/go-us.wav"));
+
+    // A link that is not http(s) is never played.
+    WordLookup::firstPronUrl = QStringLiteral("file:///etc/passwd");
+    dictionary->findChild<QPushButton *>(QStringLiteral("ukSoundButton"))->click();
+    QCOMPARE(player->media().request().url(), QUrl(base + "/sound/go-us.wav"));
+
+    // Escape leaves the window open; only one exists at a time.
+    QTest::keyClick(dictionary, Qt::Key_Escape);
+    QVERIFY(dictionary->isVisible());
+    QCOMPARE(openDictionary(host), nullptr);
+}
+
+void tst_vocabulary::dictionaryFailureNeverStored()
+{
+    server->setReply(QStringLiteral("/api/dictionary.php"), 500, "no");
+    auto *host = new QWidget; // closeEveryScreen() deletes it
+    Dictionary *dictionary = openDictionary(host);
+    auto *search = dictionary->findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+    auto *view = dictionary->findChild<QTextBrowser *>(QStringLiteral("resultView"));
+    search->setText(QStringLiteral("go"));
+    QTRY_COMPARE(view->toPlainText(), Dictionary::failureText());
+    dictionary->findChild<QPushButton *>(QStringLiteral("addWordButton"))->click();
+    QCOMPARE(visibleToasts(), 1);
+    QCOMPARE(countRows("SELECT count(*) FROM Dictionary_Us WHERE Name = 'go' AND Paraphrasing = ''"), 1);
+}
+
+void tst_vocabulary::dictionaryAdd_data()
+{
+    QTest::addColumn<bool>("word");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("storedName");
+    QTest::newRow("word") << true << "go" << "" << "go";
+    QTest::newRow("sentence as word") << true << "ice cream" << "您输入的是句子，请添加到句子本" << "";
+    QTest::newRow("sentence") << false << "ice cream" << "" << "ice cream";
+    QTest::newRow("present word") << true << "don't" << "单词已经存在，无需添加，请在单词本中查看。" << "";
+    QTest::newRow("punctuation") << false << "?" << "您输入的单词或句子不合法" << "";
+}
+
+void tst_vocabulary::dictionaryAdd()
+{
+    QFETCH(bool, word);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, storedName);
+    addWords({{"words", "don*t", "", "自定义"}});
+    const QString base = server->baseUrl().toString();
+    server->setReply(QStringLiteral("/api/dictionary.php"), 200, wordAnswer(text, base), "text/xml; charset=utf-8");
+    auto *host = new QWidget; // closeEveryScreen() deletes it
+    Dictionary *dictionary = openDictionary(host);
+    auto *search = dictionary->findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+    search->setText(text);
+    auto *view = dictionary->findChild<QTextBrowser *>(QStringLiteral("resultView"));
+    QTRY_VERIFY(view->toPlainText().contains(QStringLiteral("去；走")));
+    DialogDriver driver;
+    if (!message.isEmpty())
+        driver.clickButton(QStringLiteral("确定"));
+    dictionary->findChild<QPushButton *>(word ? QStringLiteral("addWordButton") : QStringLiteral("addSentenceButton"))
+        ->click();
+    if (!message.isEmpty()) {
+        QTRY_VERIFY(driver.hasHandled());
+        QVERIFY2(driver.dialogText().endsWith(message), qPrintable(driver.dialogText()));
+    }
+    const int toasts = visibleToasts();
+    const QString table = word ? QStringLiteral("Dictionary_Us") : QStringLiteral("Juziben");
+    if (storedName.isEmpty()) {
+        QCOMPARE(toasts, 0);
+        return;
+    }
+    QCOMPARE(toasts, 1);
+    QCOMPARE(search->text(), text); // the dictionary keeps its line
+    QCOMPARE(scalarText("SELECT Paraphrasing FROM " + table + " WHERE Name = ?", {storedName}).trimmed(),
+             QStringLiteral("v. 去；走"));
+    if (word) {
+        QCOMPARE(scalarText("SELECT Phonetic FROM Dictionary_Us WHERE Name = ?", {storedName}),
+                 QStringLiteral("[ g\u0259\u028a ] [ go\u028a ]"));
+    }
+}
+
+namespace {
+class QuestionScreen : public QWidget
+{
+    Q_OBJECT
+signals:
+    void selectedsignal(QString text);
+};
+} // namespace
+
+void tst_vocabulary::dictionaryFollowsSelection()
+{
+    server->setReply(QStringLiteral("/api/dictionary.php"), 200, wordAnswer("go", "http://h"),
+                     "text/xml; charset=utf-8");
+    ExamSession::currentScreen = QStringLiteral("practice");
+    auto *screen = new QuestionScreen;
+    Dictionary *dictionary = openDictionary(screen);
+    QCOMPARE(server->requestCount(), 0); // nothing selected, nothing looked up
+    UiState::selectedText = QStringLiteral("ubiquitous");
+    emit screen->selectedsignal(UiState::selectedText);
+    QCOMPARE(dictionary->inputText(), QStringLiteral("ubiquitous"));
+    QVERIFY(server->waitForRequests(1));
+    QCOMPARE(server->lastRequest().queryValue(QStringLiteral("w")), QStringLiteral("ubiquitous"));
+    delete dictionary;
+    QCOMPARE(UiState::dictionaryOpen, 0);
+}
+
+// ---- openers --------------------------------------------------------------
+
+void tst_vocabulary::openersSingleInstance()
+{
+    UiState::selectedText = QStringLiteral("apple");
+    QPointer<DanCiBen> book = openWordBook();
+    QVERIFY(book);
+    QCOMPARE(book->wordText(), QStringLiteral("apple"));
+    QCOMPARE(openWordBook(), nullptr);
+    QPointer<JuZiBen_Widget> sentences = openSentenceBook();
+    QVERIFY(sentences);
+    QCOMPARE(openSentenceBook(), nullptr);
+    auto *host = new QWidget; // closeEveryScreen() deletes it
+    QPointer<Dictionary> dictionary = openDictionary(host);
+    QVERIFY(dictionary);
+    QCOMPARE(openDictionary(host), nullptr);
+    QPointer<BeiDanCi> drill = openWordDrill();
+    QPointer<BeiDanCi> secondDrill = openWordDrill();
+    QVERIFY(drill && secondDrill && drill != secondDrill);
+
+    // Escape closes a book through its close handling.
+    QTest::keyClick(book, Qt::Key_Escape);
+    QTRY_VERIFY(book.isNull());
+    QVERIFY(UiState::wordBookWindow.isNull());
+    QVERIFY(openWordBook());
+    sentences->close();
+    QVERIFY(UiState::sentenceBookWindow.isNull());
+    dictionary->close();
+    QCOMPARE(UiState::dictionaryOpen, 0);
+    QTRY_VERIFY(dictionary.isNull());
+    QVERIFY(openDictionary(host));
+}
+
+// ---- the word drill -----------------------------------------------------------
 
 void tst_vocabulary::drillScripts_data()
 {
@@ -333,7 +937,6 @@ void tst_vocabulary::drillScripts_data()
                                           << QStringList{"delta|2 4 1|0|-", "delta|3 4 1|0|-", "echo|4 4 1|0|-",
                                                          "echo|4 4 1|1|-", "delta|3 3 2|0|-"};
 }
-
 
 void tst_vocabulary::drillScripts()
 {
@@ -385,7 +988,6 @@ void tst_vocabulary::drillScripts()
     }
 }
 
-
 void tst_vocabulary::drillEmptyList()
 {
     addWords({{"drill", "bravo", "second", "已掌握"}, {"drill", "charlie", "third", "已掌握", "已删除"}});
@@ -402,7 +1004,6 @@ void tst_vocabulary::drillEmptyList()
     QVERIFY(driver.dialogText().endsWith(QStringLiteral("当前已是最后一个单词！")));
     QCOMPARE(DrillState::position, 3);
 }
-
 
 void tst_vocabulary::drillMarkFollowsDatabase()
 {
@@ -423,7 +1024,6 @@ void tst_vocabulary::drillMarkFollowsDatabase()
     QCOMPARE(DrillState::currentMarked, 1);
     QCOMPARE(countRows("SELECT count(*) FROM Dictionary WHERE Name = 'alpha' AND Biaoji = '已掌握'"), 1);
 }
-
 
 QTEST_MAIN(tst_vocabulary)
 #include "tst_vocabulary.moc"

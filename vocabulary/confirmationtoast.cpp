@@ -48,3 +48,11 @@ void ConfirmationToast::finish()
     if (m_toast)
         m_toast->close();
 }
+
+void ConfirmationToast::finishFiredTimer(QObject *sender)
+{
+    if (auto *timer = qobject_cast<ConfirmationToast *>(sender)) {
+        timer->finish();
+        timer->deleteLater();
+    }
+}

@@ -29,6 +29,9 @@ public:
 
     // Closes the toast (which deletes it) and stops the timer.
     void finish();
+    // For the owner's timerDone(): ends the toast of the timer that fired
+    // (`sender`) and releases that timer.
+    static void finishFiredTimer(QObject *sender);
 
 private:
     explicit ConfirmationToast(QWidget *owner);

@@ -1,23 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include "vocabulary/vocabularybook.h"
 
-class QLineEdit;
-
-// The word book. This version is a stand-in that opens, takes the shared
-// connection and shows the selected text; the word list itself comes later.
-class DanCiBen : public QDialog
+// The word book ("生词本"): the Dictionary_Us table, with a visible meaning
+// line next to the word line.
+class DanCiBen : public VocabularyBook
 {
     Q_OBJECT
 
 public:
     explicit DanCiBen(QWidget *parent = nullptr);
 
-    QString wordText() const;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    QLineEdit *wordEdit = nullptr;
+    QString wordText() const { return entryLineText(); }
 };

@@ -1,13 +1,24 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
+#include "vocabulary/entryadd.h"
+
+class QAction;
+class QLabel;
 class QLineEdit;
+class QMediaPlayer;
+class QPushButton;
+class QTextBrowser;
+class QTimer;
+class YoudaoAPI;
 
-// The dictionary window. This version is a stand-in: it opens once at a
-// time, takes the shared connection, shows the selected text and follows
-// the text selected in the question screen that opened it; look-ups come
-// later.
+// The online dictionary window: looks the search line up as it changes,
+// shows the answer with the British and American phonetics and plays their
+// pronunciations, and adds the searched text to the word book or the
+// sentence book. At most one exists; it is a child of the screen that opens
+// it and follows the text selected in that screen.
 class Dictionary : public QDialog
 {
     Q_OBJECT
@@ -18,12 +29,57 @@ public:
 
     QString inputText() const;
 
-public slots:
-    void followSelection(const QString &text);
+    // Text shown when a look-up brings no answer.
+    static QString failureText();
+
+private slots:
+    void queryWord();
+    void EN_btn_clicked();
+    void US_btn_clicked();
+    void tianjia_danci_clicked();
+    void tianjia_juzi_clicked();
+    void timerDone();
+    void updateNum();
+    void processingData(QString name, QString ukLink, QString usLink, QString html);
+    void undo();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QLineEdit *inputEdit = nullptr;
+    void buildWindow();
+    void lookUp(const QString &text);
+    void lookUpTrimmedOrHide();
+    void showLookupFailure();
+    void setPronunciationRowVisible(bool visible);
+    void hideResult();
+    void play(const QString &link);
+    void addEntry(AddVariant variant);
+
+    QLineEdit *searchEdit = nullptr;
+    QTextBrowser *resultView = nullptr;
+    QPushButton *ukSoundButton = nullptr;
+    QPushButton *usSoundButton = nullptr;
+    QLabel *ukPhoneticLabel = nullptr;
+    QLabel *usPhoneticLabel = nullptr;
+    QLabel *ukTagLabel = nullptr;
+    QLabel *usTagLabel = nullptr;
+    QPushButton *addWordButton = nullptr;
+    QPushButton *addSentenceButton = nullptr;
+    QMediaPlayer *player = nullptr;
+    YoudaoAPI *dictionaryApi = nullptr;
+    QAction *undoAction = nullptr;
+    QPointer<QDialog> toast;
+    QPointer<QTimer> toastTimer;
+    QPointer<QLabel> toastLabel;
+
+    // The text of the look-up on its way, and the answer the view shows with
+    // the text it answers (empty while the view shows the picture or the
+    // failure text): an add keeps a meaning only from the answer to its own
+    // text.
+    QString requestedText;
+    QString answeredText;
+    QString answerHtml;
+    QString answerPhonetic; // "[ uk ] [ us ]" of that answer, empty without links
 };

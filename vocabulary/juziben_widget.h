@@ -1,23 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include "vocabulary/vocabularybook.h"
 
-class QLineEdit;
-
-// The sentence book. This version is a stand-in that opens, takes the shared
-// connection and shows the selected text; the sentence list comes later.
-class JuZiBen_Widget : public QDialog
+// The sentence book ("句子本"): the Juziben table; the translation line is
+// kept hidden and filled by the look-up alone.
+class JuZiBen_Widget : public VocabularyBook
 {
     Q_OBJECT
 
 public:
     explicit JuZiBen_Widget(QWidget *parent = nullptr);
 
-    QString sentenceText() const;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    QLineEdit *sentenceEdit = nullptr;
+    QString sentenceText() const { return entryLineText(); }
 };

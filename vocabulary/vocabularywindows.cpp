@@ -6,24 +6,30 @@
 #include "vocabulary/dictionary.h"
 #include "vocabulary/juziben_widget.h"
 
-DanCiBen *openWordBook()
+namespace {
+
+// A book window without parent, made only while its pointer is null.
+template <typename Book>
+Book *openBookOnce(QPointer<Book> &openWindow)
 {
-    if (UiState::wordBookWindow)
+    if (openWindow)
         return nullptr;
-    auto *window = new DanCiBen(nullptr);
-    UiState::wordBookWindow = window;
+    auto *window = new Book(nullptr);
+    openWindow = window;
     window->show();
     return window;
 }
 
+} // namespace
+
+DanCiBen *openWordBook()
+{
+    return openBookOnce(UiState::wordBookWindow);
+}
+
 JuZiBen_Widget *openSentenceBook()
 {
-    if (UiState::sentenceBookWindow)
-        return nullptr;
-    auto *window = new JuZiBen_Widget(nullptr);
-    UiState::sentenceBookWindow = window;
-    window->show();
-    return window;
+    return openBookOnce(UiState::sentenceBookWindow);
 }
 
 Dictionary *openDictionary(QWidget *host)

@@ -83,6 +83,8 @@ QByteArray answer(const QByteArray &rawQuery, const QString &baseUrl)
     for (const SentenceEntry &entry : sentences) {
         if (trimmed.compare(QString::fromUtf8(entry.sentence), Qt::CaseInsensitive) != 0)
             continue;
+        // A sentence's translation comes as its meaning, and again as an example.
+        xml += QStringLiteral("<pos></pos><acceptation>%1</acceptation>").arg(QString::fromUtf8(entry.translation));
         xml += QStringLiteral("<sent><orig>%1</orig><trans>%2</trans></sent>")
                    .arg(escaped(QString::fromUtf8(entry.sentence)), QString::fromUtf8(entry.translation));
     }
