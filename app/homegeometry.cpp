@@ -9,11 +9,11 @@ int HomeGeometry::entryButtonSide(int screenWidth, int screenHeight)
 
 int HomeGeometry::entryPictureSide(int side)
 {
-    for (const int stored : {256, 384}) {
+    for (const int stored : {250, 384}) {
         if (side <= stored)
             return stored;
     }
-    return 560;
+    return 550;
 }
 
 int HomeGeometry::usableScreenHeight(int fullHeight, int titleBarHeight, bool fullScreen)

@@ -10,8 +10,9 @@ public:
     static int entryButtonSide(int screenWidth, int screenHeight);
 
     // Side of the stored entry-button picture to show at `side`: the
-    // smallest of 256, 384 and 560 that is not smaller, else 560. The
-    // pictures carry their drop shadow.
+    // smallest of 250, 384 and 550 that is not smaller, else 550. These are
+    // the sides on 800x600, 1366x768 and 1920x1080 screens, where the
+    // picture is drawn unscaled. The pictures carry their drop shadow.
     static int entryPictureSide(int side);
 
     // The screen height later windows use: the whole height in full screen,

@@ -45,7 +45,7 @@ void makeEntryButton(QPushButton *button, const QString &picture, int side)
                               .arg(HomeGeometry::entryPictureSide(side))));
     button->setIconSize(QSize(side, side));
     button->setFixedSize(side, side);
-    button->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    button->setProperty("pictureButton", true);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
 }
@@ -57,7 +57,7 @@ void makeCornerButton(QPushButton *button, const QRect &rect, const QString &ico
     button->setIcon(QIcon(icon));
     button->setIconSize(rect.size());
     button->setToolTip(tip);
-    button->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    button->setProperty("pictureButton", true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
 }

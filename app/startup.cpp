@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QResource>
 #include <QSettings>
 #include <QStringList>
 
@@ -40,7 +41,15 @@ void applyStyleSheetFile(const QString &path)
 
 void loadApplicationFonts()
 {
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/image/arial.ttf"));
+    // The font is part of the program: registered straight from the
+    // resource data (no copy of its 750 KB at start) when it is stored
+    // uncompressed.
+    const QString fontPath = QStringLiteral(":/image/arial.ttf");
+    const QResource resource(fontPath);
+    const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+        ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+              reinterpret_cast<const char *>(resource.data()), int(resource.size())))
+        : QFontDatabase::addApplicationFont(fontPath);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
 
     // The names the screens ask for, mapped to what is installed: the

@@ -85,7 +85,7 @@ test_list::test_list(QWidget *parent)
     back->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
     back->setIconSize(QSize(146, 60));
     back->setFocusPolicy(Qt::NoFocus);
-    back->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    back->setProperty("pictureButton", true);
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QPushButton::clicked, this, &test_list::fanhui_clicked);
 
@@ -135,7 +135,7 @@ QWidget *test_list::paperButton(int testId, const QString &icon, void (test_list
     button->setObjectName(QString::number(testId));
     button->setIcon(QIcon(icon));
     button->setIconSize(QSize(111, 33));
-    button->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    button->setProperty("pictureButton", true);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QPushButton::clicked, this, slot);
     return button;

@@ -163,13 +163,13 @@ private slots:
     {
         QTest::addColumn<int>("side");
         QTest::addColumn<int>("picture");
-        QTest::newRow("800x600") << 250 << 256;
-        QTest::newRow("exactly 256") << 256 << 256;
-        QTest::newRow("just over") << 257 << 384;
+        QTest::newRow("800x600") << 250 << 250;
+        QTest::newRow("just over") << 251 << 384;
         QTest::newRow("1366x738") << 384 << 384;
-        QTest::newRow("1920x1056") << 550 << 560;
-        QTest::newRow("capped side") << 1024 << 560;
-        QTest::newRow("tiny") << 1 << 256;
+        QTest::newRow("1920x1056") << 550 << 550;
+        QTest::newRow("between") << 500 << 550;
+        QTest::newRow("capped side") << 1024 << 550;
+        QTest::newRow("tiny") << 1 << 250;
     }
     void entryPictureSide()
     {
