@@ -477,7 +477,8 @@ void tst_feedback::twoSendsTwoReplies()
     sendButton->click();
     QVERIFY(server->waitForRequests(2));
     QTRY_COMPARE(driver.handledCount(), 2);
-    QVERIFY(form.isNull());
+    // Closed at the first reply; deleted once the event loop gets to it.
+    QTRY_VERIFY(form.isNull());
 }
 
 void tst_feedback::secondOpenRaises()
