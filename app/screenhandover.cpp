@@ -22,6 +22,10 @@ QWidget *handOverScreen(QWidget *current, LeaveMode mode,
     QWidget *next = openNext ? openNext() : nullptr;
     if (next && !next->isVisible())
         next->show();
+    // A hidden screen is done: its reports run on their own (the service
+    // client), so nothing keeps it. Deleted once its own slot has returned.
+    if (current && mode == LeaveMode::Hide)
+        current->deleteLater();
     return next;
 }
 

@@ -7,7 +7,8 @@ class QWidget;
 // What happens to the screen that hands over.
 enum class LeaveMode {
     Close, // closed (and deleted when it has delete-on-close)
-    Hide,  // hidden, stays alive and does nothing more
+    Hide,  // hidden without its close handling, does nothing more, and is
+           // deleted as soon as control is back in the event loop
 };
 
 // The one way from one screen to the next. The current screen is closed or

@@ -481,16 +481,10 @@ void tst_essay::submitHandsOver()
     QCOMPARE(row.personalAnswer, essay);
     QCOMPARE(row.answered, answeredMark);
 
-    // Handed over through the real screens; the essay screen is hidden
-    // after an upload and gone otherwise.
+    // Handed over through the real screens; the essay screen is gone, also
+    // after an upload (the report runs on without it).
     QCOMPARE(openScreenClasses(), QStringList{nextScreen});
-    if (uploaded) {
-        QVERIFY(screen);
-        QVERIFY(!screen->isVisible());
-        QVERIFY(!clockTimer(screen)->isActive());
-    } else {
-        QVERIFY(screen.isNull());
-    }
+    QVERIFY(screen.isNull());
     if (kind == QLatin1String("1")) {
         QCOMPARE(ExamSession::position, 2);
         QCOMPARE(ExamSession::questionNumber, firstIrQuestion);
@@ -533,6 +527,7 @@ void tst_essay::runnerToEssayToScoreReport()
     runner->show();
     const QString essay = QStringLiteral("Written after the last IR question.");
     QPointer<test_xiezuo> essayScreen;
+    bool essayShown = false;
 
     QCOMPARE(runInEventLoop([&]() {
                  namedButton(runner, "B")->click();
@@ -543,13 +538,14 @@ void tst_essay::runnerToEssayToScoreReport()
                      essayScreen = qobject_cast<test_xiezuo *>(widget);
                  if (!essayScreen || essayScreen->isViewingMode())
                      return;
+                 essayShown = true;
                  editor(essayScreen)->setPlainText(essay);
                  DialogDriver confirmEssay;
                  confirmEssay.clickButton(QStringLiteral("YES"));
                  namedButton(essayScreen, "nextButton")->click();
              }),
              42);
-    QVERIFY(essayScreen);
+    QVERIFY(essayShown);
     QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_pingfen")});
     QCOMPARE(essayRow(paperOne.testId).personalAnswer, essay);
     QTRY_COMPARE(server->requestCount(), 2);
@@ -768,14 +764,13 @@ void tst_essay::endAction_data()
     QTest::addColumn<QString>("listOrigin");
     QTest::addColumn<QString>("essay");
     QTest::addColumn<QString>("nextScreen");
-    QTest::addColumn<bool>("hidden");   // else closed and deleted
     QTest::addColumn<bool>("uploaded");
-    QTest::newRow("list, written") << "test_List" << "Half an essay" << "test_list" << true << true;
-    QTest::newRow("list, empty") << "test_List" << "" << "test_list" << true << false;
-    QTest::newRow("list, blanks only") << "test_List" << " \n\t " << "test_list" << true << false;
+    QTest::newRow("list, written") << "test_List" << "Half an essay" << "test_list" << true;
+    QTest::newRow("list, empty") << "test_List" << "" << "test_list" << false;
+    QTest::newRow("list, blanks only") << "test_List" << " \n\t " << "test_list" << false;
     // The report outlives the closed screen.
-    QTest::newRow("wrong-answer book, written") << "test_Ctb" << "Half & half" << "test_ctb" << false << true;
-    QTest::newRow("collection book, empty") << "test_Scb" << "" << "test_scb" << false << false;
+    QTest::newRow("wrong-answer book, written") << "test_Ctb" << "Half & half" << "test_ctb" << true;
+    QTest::newRow("collection book, empty") << "test_Scb" << "" << "test_scb" << false;
 }
 
 void tst_essay::endAction()
@@ -783,7 +778,6 @@ void tst_essay::endAction()
     QFETCH(QString, listOrigin);
     QFETCH(QString, essay);
     QFETCH(QString, nextScreen);
-    QFETCH(bool, hidden);
     QFETCH(bool, uploaded);
 
     QPointer<test_xiezuo> screen = openEssay(QStringLiteral("2"), 80, listOrigin);
@@ -797,13 +791,8 @@ void tst_essay::endAction()
     QVERIFY(driver.dialogText().contains(QStringLiteral("Are you sure you want to end the quiz?")));
 
     QCOMPARE(openScreenClasses(), QStringList{nextScreen});
-    if (hidden) {
-        QVERIFY(screen);
-        QVERIFY(!screen->isVisible());
-        QVERIFY(!clockTimer(screen)->isActive());
-    } else {
-        QVERIFY(screen.isNull());
-    }
+    // Hidden or closed, the screen is gone once the loop has run.
+    QVERIFY(screen.isNull());
     QCOMPARE(ExamSession::testId, 0);
     QCOMPARE(ExamSession::questionNumber, 0);
     QCOMPARE(ExamSession::introPage, 1);

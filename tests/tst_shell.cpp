@@ -486,9 +486,8 @@ void tst_shell::handOverKeepsProgramRunning()
     QVERIFY(!oldVisibleWhileBuilding);
     QVERIFY(second);
     QVERIFY(second->isVisible());
-    QCOMPARE(first.isNull(), !hide);
-    if (hide)
-        QVERIFY(!first->isVisible());
+    // Hidden or closed, the old screen is gone once the loop has run.
+    QVERIFY(first.isNull());
     delete first;
     delete second;
 }
