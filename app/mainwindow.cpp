@@ -70,7 +70,7 @@ QString daysText(int days)
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QDialog(parent)
+    : FullWindowScreen(parent)
 {
     ExamSession::section = QStringLiteral("Reading");
     initUI();

@@ -3,7 +3,7 @@
 // maker's notice line, the exam date with its countdown, full screen and
 // Exit. Every home screen asks the maker's service for news once, as soon
 // as it has been painted.
-#include <QDialog>
+#include "app/fullwindowscreen.h"
 #include <QPointer>
 
 #include "platform/servicerequest.h"
@@ -13,7 +13,7 @@ class QLabel;
 class QPushButton;
 class myLabel;
 
-class MainWindow : public QDialog
+class MainWindow : public FullWindowScreen
 {
     Q_OBJECT
 

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 MockBookScreen::MockBookScreen(QWidget *parent, const QString &origin, const QString &title)
-    : QDialog(parent)
+    : FullWindowScreen(parent)
 {
     connectRecordDatabase();
     ExamSession::browseMode = 0;

@@ -1,14 +1,14 @@
 #ifndef MOCKBOOKSCREEN_H
 #define MOCKBOOKSCREEN_H
 
-#include <QDialog>
+#include "app/fullwindowscreen.h"
 
 struct QuestionRecord;
 
 // What the mock-test wrong-answer and collection books share: a list of
 // questions of every paper, a view button per question that reopens it in
 // the runner, and a back button to the paper list.
-class MockBookScreen : public QDialog
+class MockBookScreen : public FullWindowScreen
 {
     Q_OBJECT
 public:

@@ -57,7 +57,7 @@ void ensureEntries(QStringList &list, int count)
 } // namespace
 
 test::test(QWidget *parent)
-    : QDialog(parent)
+    : FullWindowScreen(parent)
 {
     ExamSession::answerChosen = 0;
     ExamSession::answerConfirmed = 0;

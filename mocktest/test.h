@@ -1,7 +1,7 @@
 #ifndef TEST_H
 #define TEST_H
 
-#include <QDialog>
+#include "app/fullwindowscreen.h"
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
@@ -21,7 +21,7 @@ class QWidget;
 // sections: one question at a time under the section clock, answers stored
 // as they are chosen, Next to move on, the section's answers reported at its
 // end and the next screen opened.
-class test : public QDialog
+class test : public FullWindowScreen
 {
     Q_OBJECT
 public:

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 test_jieshao::test_jieshao(QWidget *parent)
-    : QDialog(parent)
+    : FullWindowScreen(parent)
 {
     connectRecordDatabase();
     ExamSession::introPage = 1;

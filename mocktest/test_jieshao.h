@@ -3,7 +3,7 @@
 
 #include "mocktest/examcontrols.h"
 
-#include <QDialog>
+#include "app/fullwindowscreen.h"
 
 class QLabel;
 class QPushButton;
@@ -12,7 +12,7 @@ class QTextBrowser;
 // Exam instructions: the general pages and the first section's page at the
 // start of a test, or only the new section's page at a section change.
 // Showing a section page sets the section clock.
-class test_jieshao : public QDialog
+class test_jieshao : public FullWindowScreen
 {
     Q_OBJECT
 public:

@@ -56,7 +56,7 @@ QLabel *centredLabel(const QString &text)
 } // namespace
 
 test_list::test_list(QWidget *parent)
-    : QDialog(parent)
+    : FullWindowScreen(parent)
 {
     connectRecordDatabase();
     ExamSession::listOrigin = QStringLiteral("test_List");

@@ -1,14 +1,14 @@
 #ifndef TEST_LIST_H
 #define TEST_LIST_H
 
-#include <QDialog>
+#include "app/fullwindowscreen.h"
 #include <QPointer>
 
 class QTableWidget;
 
 // The list of mock-test papers with progress, correct rate and score, and
 // the actions that start, continue, browse, redo or report a paper.
-class test_list : public QDialog
+class test_list : public FullWindowScreen
 {
     Q_OBJECT
 public:

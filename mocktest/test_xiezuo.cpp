@@ -80,7 +80,7 @@ QPushButton *pictureButton(QWidget *parent, const QString &objectName, const QSt
 } // namespace
 
 test_xiezuo::test_xiezuo(QWidget *parent)
-    : QDialog(parent)
+    : FullWindowScreen(parent)
 {
     connectRecordDatabase();
     viewingMode = EssayFlow::isViewingMode(ExamSession::currentScreen, ExamSession::listOrigin,

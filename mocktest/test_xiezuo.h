@@ -1,7 +1,7 @@
 #ifndef TEST_XIEZUO_H
 #define TEST_XIEZUO_H
 
-#include <QDialog>
+#include "app/fullwindowscreen.h"
 #include <QPointer>
 
 #include "mocktest/examcontrols.h"
@@ -22,7 +22,7 @@ class QWidget;
 // End reports a written essay and returns to the list the run came from.
 // Opened from the score report, the analysis viewer or a browse, it only
 // shows the stored essay and Next moves on without storing anything.
-class test_xiezuo : public QDialog
+class test_xiezuo : public FullWindowScreen
 {
     Q_OBJECT
 public:

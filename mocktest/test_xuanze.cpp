@@ -49,7 +49,7 @@ QLabel *whiteLabel(const QString &text, QWidget *parent)
 } // namespace
 
 test_xuanze::test_xuanze(QWidget *parent)
-    : QDialog(parent)
+    : FullWindowScreen(parent)
 {
     connectRecordDatabase();
 

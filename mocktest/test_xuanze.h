@@ -3,14 +3,14 @@
 
 #include "mocktest/examcontrols.h"
 
-#include <QDialog>
+#include "app/fullwindowscreen.h"
 
 class QLabel;
 class QPushButton;
 
 // Choice of the section order of a paper before its test starts. A click
 // stores the order in the paper at once; Next opens the instructions.
-class test_xuanze : public QDialog
+class test_xuanze : public FullWindowScreen
 {
     Q_OBJECT
 public:

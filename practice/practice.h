@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "app/fullwindowscreen.h"
 
 // Practice runner. Stand-in until the screen is built: a title and the way back.
-class practice : public QDialog
+class practice : public FullWindowScreen
 {
     Q_OBJECT
 public:
@@ -11,5 +11,4 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 };

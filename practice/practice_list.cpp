@@ -36,7 +36,7 @@ QStringList practiceSets(const QString &table)
 } // namespace
 
 practice_list::practice_list(QWidget *parent)
-    : QDialog(parent)
+    : FullWindowScreen(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     connectRecordDatabase();

@@ -2,9 +2,9 @@
 // The list of practice sets by section. For now it shows the sets' names
 // and the way back to the home screen; the actions on a set come with the
 // practice mode.
-#include <QDialog>
+#include "app/fullwindowscreen.h"
 
-class practice_list : public QDialog
+class practice_list : public FullWindowScreen
 {
     Q_OBJECT
 

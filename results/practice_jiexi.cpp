@@ -5,13 +5,12 @@
 #include "app/uistate.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 practice_jiexi::practice_jiexi(QWidget *parent)
-    : QDialog(parent)
+    : FullWindowScreen(parent)
 {
     connectRecordDatabase();
     setWindowTitle(UiState::windowTitle);
@@ -29,14 +28,4 @@ void practice_jiexi::closeEvent(QCloseEvent *event)
 {
     closeRecordDatabase();
     event->accept();
-}
-
-void practice_jiexi::keyPressEvent(QKeyEvent *event)
-{
-    // A full-window screen is left only by its own buttons.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

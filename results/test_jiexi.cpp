@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 test_jiexi::test_jiexi(QWidget *parent)
-    : QDialog(parent)
+    : FullWindowScreen(parent)
 {
     ExamSession::currentScreen = QStringLiteral("test_Jiexi");
     UiState::menuMode = 1;

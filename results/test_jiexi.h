@@ -1,14 +1,14 @@
 #ifndef TEST_JIEXI_H
 #define TEST_JIEXI_H
 
-#include <QDialog>
+#include "app/fullwindowscreen.h"
 
 class QTextBrowser;
 
 // Answer analysis of one mock-test question: the question, the candidate's
 // answer, the correct answer and the explanation, with Next along the
 // active order and a way back to the paper list.
-class test_jiexi : public QDialog
+class test_jiexi : public FullWindowScreen
 {
     Q_OBJECT
 public:

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 test_pingfen::test_pingfen(QWidget *parent)
-    : QDialog(parent)
+    : FullWindowScreen(parent)
 {
     ExamSession::listOrigin = QStringLiteral("test_Pingfen");
     UiState::menuMode = 0;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "app/fullwindowscreen.h"
 
 // Review list. Stand-in until the screen is built: a title and the way back.
-class test_review : public QDialog
+class test_review : public FullWindowScreen
 {
     Q_OBJECT
 public:
@@ -11,5 +11,4 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDialog>
+
+// Base of every full-window screen. Such a screen is left only by its own
+// buttons or by the window's close button (whose close handling runs);
+// QDialog's Escape would reject() it instead, skipping closeEvent, losing
+// what the screen holds and, with no other window visible, ending the
+// program.
+class FullWindowScreen : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit FullWindowScreen(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
