@@ -25,8 +25,10 @@ SectionOrders parseSectionOrders(const QString &choice, bool *ok)
             *ok = true;
         return defaultSectionOrders;
     }
+    // The first 243 items are the three orders; anything after them (a
+    // trailing comma, an extra number) is ignored.
     const QStringList items = choice.split(QLatin1Char(','));
-    if (items.size() != 243)
+    if (items.size() < 243)
         return defaultSectionOrders;
     SectionOrders orders{};
     for (int i = 0; i < 243; ++i) {

@@ -47,8 +47,9 @@ inline constexpr SectionOrders defaultSectionOrders = {
 // True when entry 0 is 0 and entries 1..80 hold each of 1..80 exactly once.
 bool isValidSectionOrder(const SectionOrder &order);
 
-// Reads a paper's Test.Choice: "1" or anything that is not exactly 243
-// comma-separated integers forming three valid orders gives
+// Reads a paper's Test.Choice: its first 243 comma-separated items are the
+// three orders, anything after them is ignored. "1", or a text whose first
+// 243 items are not integers forming three valid orders, gives
 // defaultSectionOrders. `ok` is false when a malformed text was replaced.
 SectionOrders parseSectionOrders(const QString &choice, bool *ok = nullptr);
 

@@ -1,5 +1,6 @@
 #include "app/appconfig.h"
 #include "app/mainwindow.h"
+#include "app/navigation.h"
 #include "app/examsession.h"
 #include "app/paperstore.h"
 #include "app/questionstore.h"
@@ -43,6 +44,8 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTextEdit>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -408,6 +411,9 @@ private slots:
     void endNoChangesNothing_data();
     void endNoChangesNothing();
     void endInRunningLoop();
+    void escapeKeepsScreen_data();
+    void escapeKeepsScreen();
+    void windowCloseStoresSecondsLeft();
 
     void paperFigures_data();
     void paperFigures();
@@ -1237,7 +1243,9 @@ void tst_mocktest_entry::orderPreselection_data()
     QTest::newRow("empty kind") << "" << "1" << "1" << 1;
     QTest::newRow("odd kind") << "7" << "1" << "1" << 1;
     QTest::newRow("malformed choice") << "2" << "1,2,3" << "2" << 45;
-    QTest::newRow("choice past the end") << "3" << QString(redonePaperChoice() + ",99") << "3" << 14;
+    QTest::newRow("choice past the end") << "3" << QString(redonePaperChoice() + ",99") << "3" << redone[2][1];
+    QTest::newRow("choice with a trailing comma") << "2" << QString(redonePaperChoice() + ",") << "2" << redone[1][1];
+    QTest::newRow("choice one item short") << "3" << redonePaperChoice().section(QLatin1Char(','), 0, 241) << "3" << 14;
 }
 
 void tst_mocktest_entry::orderPreselection()
@@ -1598,6 +1606,101 @@ void tst_mocktest_entry::endInRunningLoop()
     list = openScreen<test_list>();
     QVERIFY(list);
     QCOMPARE(openScreens().size(), 1);
+}
+
+void tst_mocktest_entry::escapeKeepsScreen_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("questionNumber");
+    QTest::addColumn<QString>("listOrigin");
+
+    QTest::newRow("home screen") << int(Screen::Home) << 1 << "test_List";
+    QTest::newRow("paper list") << int(Screen::PaperList) << 1 << "test_List";
+    QTest::newRow("order choice") << int(Screen::OrderChoice) << 1 << "test_List";
+    QTest::newRow("instruction pages") << int(Screen::Instructions) << 45 << "test_List";
+    QTest::newRow("runner") << int(Screen::Runner) << 2 << "test_List";
+    QTest::newRow("essay") << int(Screen::Essay) << 1 << "test_List";
+    QTest::newRow("score report") << int(Screen::ScoreReport) << 1 << "test_List";
+    QTest::newRow("review list") << int(Screen::Review) << 1 << "test_List";
+    QTest::newRow("analysis viewer") << int(Screen::AnalysisViewer) << 2 << "test_List";
+    QTest::newRow("wrong-answer book") << int(Screen::WrongBook) << 1 << "test_Ctb";
+    QTest::newRow("collection book") << int(Screen::CollectBook) << 1 << "test_Scb";
+    QTest::newRow("practice list") << int(Screen::PracticeList) << 1 << "practice_List";
+    QTest::newRow("practice runner") << int(Screen::PracticeRunner) << 1 << "practice_List";
+    QTest::newRow("practice report") << int(Screen::PracticeReport) << 1 << "practice_List";
+    QTest::newRow("practice review") << int(Screen::PracticeReview) << 1 << "practice_List";
+    QTest::newRow("practice viewer") << int(Screen::PracticeViewer) << 1 << "practice_List";
+    QTest::newRow("practice wrong-answer book") << int(Screen::PracticeWrongBook) << 1 << "practice_Ctb";
+    QTest::newRow("practice collection book") << int(Screen::PracticeCollectBook) << 1 << "practice_Scb";
+}
+
+// Escape reaches the screen as a candidate would press it: through the
+// widget with the keyboard focus, inside the running program.
+void tst_mocktest_entry::escapeKeepsScreen()
+{
+    QFETCH(int, screen);
+    QFETCH(int, questionNumber);
+    QFETCH(QString, listOrigin);
+
+    ExamSession::testId = 2;
+    ExamSession::testName = QStringLiteral("Paper partly done");
+    ExamSession::testKind = QStringLiteral("1");
+    ExamSession::activeOrder = defaultSectionOrders[0];
+    ExamSession::position = questionNumber;
+    ExamSession::questionNumber = questionNumber;
+    ExamSession::clockSeconds = 1500;
+    ExamSession::browseMode = 0;
+    ExamSession::currentScreen.clear();
+    ExamSession::listOrigin = listOrigin;
+
+    QPointer<QWidget> shown = createScreen(Screen(screen));
+    QVERIFY(shown);
+    shown->show();
+    QApplication::setActiveWindow(shown);
+    auto *essayEditor = shown->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+    if (essayEditor) {
+        essayEditor->setFocus();
+        essayEditor->setPlainText(QStringLiteral("Typed before Escape."));
+    }
+
+    QVERIFY(survivesInEventLoop([&] {
+        QWidget *target = shown->focusWidget() ? shown->focusWidget() : shown.data();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QTest::keyClick(shown.data(), Qt::Key_Escape);
+    }));
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown->isVisible());
+    QCOMPARE(openScreens().size(), 1);
+    if (essayEditor)
+        QCOMPARE(essayEditor->toPlainText(), QStringLiteral("Typed before Escape."));
+    // Nothing was stored on the way: the paper keeps its seconds left.
+    if (Screen(screen) == Screen::Runner || Screen(screen) == Screen::Essay)
+        QCOMPARE(paperValues(2).value(2).toString(), QStringLiteral("1234"));
+}
+
+// The window system's close (the title bar's button) runs the runner's
+// close handling: the seconds left are kept for the continue action.
+void tst_mocktest_entry::windowCloseStoresSecondsLeft()
+{
+    ExamSession::testId = 2;
+    ExamSession::testName = QStringLiteral("Paper partly done");
+    ExamSession::testKind = QStringLiteral("1");
+    ExamSession::activeOrder = defaultSectionOrders[0];
+    ExamSession::position = 20;
+    ExamSession::questionNumber = 20;
+    ExamSession::clockSeconds = 2345;
+    ExamSession::browseMode = 0;
+    ExamSession::listOrigin = QStringLiteral("test_List");
+
+    QPointer<QWidget> runner = createScreen(Screen::Runner);
+    runner->show();
+    QVERIFY(QTest::qWaitForWindowExposed(runner));
+    ExamSession::clockSeconds = 1111; // the clock ran on
+    QVERIFY(runner->windowHandle());
+    runInEventLoop([&] { runner->windowHandle()->close(); });
+    QVERIFY(runner.isNull());
+    QCOMPARE(paperValues(2).value(2).toString(), QStringLiteral("1111"));
+    QVERIFY(openScreens().isEmpty());
 }
 
 QTEST_MAIN(tst_mocktest_entry)

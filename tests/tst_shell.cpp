@@ -246,8 +246,10 @@ void tst_shell::choiceParsing_data()
     QTest::newRow("empty") << "" << false << false;
     QTest::newRow("garbage") << "abc" << false << false;
     QTest::newRow("242 items") << QStringList(ownItems.mid(0, 242)).join(',') << false << false;
-    QTest::newRow("244 items") << ownText + ",5" << false << false;
-    QTest::newRow("trailing comma") << ownText + "," << false << false;
+    QTest::newRow("244 items: the rest is ignored") << ownText + ",5" << true << true;
+    QTest::newRow("trailing comma") << ownText + "," << true << true;
+    QTest::newRow("trailing text") << ownText + ",x,,7" << true << true;
+    QTest::newRow("extra item in front") << "5," + ownText << false << false;
     QStringList bad = ownItems;
     bad[5] = "x";
     QTest::newRow("not a number") << bad.join(',') << false << false;
@@ -273,7 +275,7 @@ void tst_shell::choiceParsing()
     const SectionOrders orders = parseSectionOrders(choice, &parsedOk);
     QCOMPARE(parsedOk, ok);
     if (usesText)
-        QCOMPARE(formatSectionOrders(orders), choice);
+        QCOMPARE(formatSectionOrders(orders), choice.section(QLatin1Char(','), 0, 242));
     else
         QVERIFY(orders == ::defaultSectionOrders);
     for (const SectionOrder &order : orders)
