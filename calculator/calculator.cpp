@@ -59,12 +59,60 @@ const ErrorMessage errorMessages[] = {
     { -24, "Scientific notation wrong.", nullptr, Span::OneCharacter },
 };
 
+// The program's style sheet recolours and pads every button, line edit and
+// group box, and a style sheet outranks a palette. The window therefore
+// carries rules of its own that put back the form's look: plain framed keys
+// without padding (so captions fit the form's sizes), group frames where the
+// form puts them, and each key's text in the colour its palette gives.
+QString ownLookRules(const QList<QPushButton *> &keys)
+{
+    QString rules = QStringLiteral(
+        "QPushButton { border: 1px solid rgb(160, 160, 160); border-radius: 2px; padding: 0px;"
+        " margin: 0px; min-height: 0px; min-width: 0px; color: rgb(0, 0, 0);"
+        " background: rgb(255, 255, 255); }"
+        "QPushButton:hover { background: rgb(229, 241, 251); }"
+        "QPushButton:pressed { background: rgb(204, 228, 247); }"
+        "QGroupBox { border: 1px solid rgb(160, 160, 160); border-radius: 0px; margin: 0px;"
+        " padding: 0px; }"
+        "QLineEdit { border: 1px solid rgb(122, 122, 122); border-radius: 0px; padding: 0px;"
+        " background: rgb(206, 224, 255); selection-background-color: rgb(0, 120, 215);"
+        " selection-color: rgb(255, 255, 255); }");
+    for (const QPushButton *key : keys) {
+        if (key->objectName().isEmpty())
+            continue;
+        const QColor text = key->palette().color(QPalette::Active, QPalette::ButtonText);
+        rules += QStringLiteral("QPushButton#%1 { color: rgb(%2, %3, %4); }")
+                     .arg(key->objectName())
+                     .arg(text.red())
+                     .arg(text.green())
+                     .arg(text.blue());
+    }
+    return rules;
+}
+
 } // namespace
 
 Calculator::Calculator(QWidget *parent)
     : QDialog(parent)
 {
     setupUi(this);
+    // Read before anything polishes the keys under the program's style sheet.
+    // On the container, not the window: the window's own colour stays its
+    // palette's.
+    centralwidget->setStyleSheet(ownLookRules(findChildren<QPushButton *>()));
+    // The program's Latin font runs wider than the one the keypad was drawn
+    // for: a slightly condensed face keeps every caption whole in the form's
+    // key sizes.
+    // The number keys are bold like their keypad, set on each key since the
+    // style sheet's font rules do not pass the keypad's weight on.
+    QFont condensed; // only what is set here overrides the inherited font
+    condensed.setStretch(QFont::SemiCondensed);
+    for (QPushButton *key : centralwidget->findChildren<QPushButton *>()) {
+        QFont font = condensed;
+        if (key->parentWidget() == number_groupBox)
+            font.setBold(true);
+        key->setFont(font);
+    }
 
     // Return in the expression box only evaluates: a default button would
     // be clicked by the same key press and wipe the result.

@@ -1,3 +1,4 @@
+#include "app/startup.h"
 #include "app/uistate.h"
 #include "calculator/calculator.h"
 #include "calculator/calculatorsettings.h"
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -40,6 +43,8 @@ private slots:
     void variableDialogDiesWithWindow();
     void runsModallyAndDeletesItself();
     void windowPicture();
+    void ownLookUnderProgramStyle_data();
+    void ownLookUnderProgramStyle();
 
 private:
     void open();
@@ -577,6 +582,86 @@ void tst_calculator_window::windowPicture()
     QCOMPARE(dialogPicture.size() / dialogPicture.devicePixelRatio(), QSize(255, 200));
     if (!folder.isEmpty())
         QVERIFY(dialogPicture.save(folder + QStringLiteral("/variable.png")));
+}
+
+void tst_calculator_window::ownLookUnderProgramStyle_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QColor>("colour");
+
+    const QColor black(0, 0, 0), blue(0, 0, 255), magenta(255, 0, 255), green(0, 170, 0);
+    QTest::newRow("log") << "fun_Log_pushButton" << "log(x,y)" << black;
+    QTest::newRow("pow") << "fun_Pow_pushButton" << "pow(x,y)" << black;
+    QTest::newRow("gcd") << "fun_Gcd_pushButton" << "gcd(x,y)" << black;
+    QTest::newRow("lcm") << "fun_Lcm_pushButton" << "lcm(x,y)" << black;
+    QTest::newRow("square root") << "operSqrt_pushButton" << "x^(1/2)" << black;
+    QTest::newRow("cube root") << "operCur_pushButton" << "x^(1/3)" << black;
+    QTest::newRow("y-th root") << "operXYsqrt_pushButton" << "x^(1/y)" << black;
+    QTest::newRow("arccot") << "fun_Arccot_pushButton" << "arccot" << black;
+    QTest::newRow("seven") << "numSeven_pushButton" << "7" << blue;
+    QTest::newRow("bracket") << "leftBack_pushButton" << "(" << blue;
+    QTest::newRow("plus") << "operAdd_pushButton" << "+" << magenta;
+    QTest::newRow("percent") << "operPercent_pushButton" << "%" << magenta;
+    QTest::newRow("equals") << "result_pushButton" << "=" << green;
+}
+
+// The program's blue style sheet applies to every window; the calculator
+// keeps the look of its form under it.
+void tst_calculator_window::ownLookUnderProgramStyle()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QColor, colour);
+
+    // Fonts and style sheet as the program sets them at start.
+    const QFont font = QApplication::font();
+    struct Restore
+    {
+        QFont font;
+        ~Restore()
+        {
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(font);
+        }
+    } restore{ font };
+    loadApplicationFonts();
+    applyStyleSheetFile(QStringLiteral(":/image/navy.css"));
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    delete m_window;
+    open();
+
+    QPushButton *button = key(name);
+    QVERIFY(button);
+    QCOMPARE(button->text(), caption);
+    // The number keypad's keys take its bold font.
+    QCOMPARE(QFontInfo(button->font()).bold(), colour != QColor(0, 0, 0));
+    // The whole caption fits inside the key's contents.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    QVERIFY2(button->fontMetrics().horizontalAdvance(caption) <= contents.width(),
+             qPrintable(QStringLiteral("%1 px in %2 px").arg(button->fontMetrics().horizontalAdvance(caption))
+                            .arg(contents.width())));
+    // The caption is drawn in the key's colour on a light key.
+    const QImage picture = button->grab().toImage();
+    int inColour = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (qAbs(pixel.red() - colour.red()) < 60 && qAbs(pixel.green() - colour.green()) < 60
+                && qAbs(pixel.blue() - colour.blue()) < 60)
+                ++inColour;
+        }
+    }
+    QVERIFY2(inColour >= 3, qPrintable(QString::number(inColour)));
+    QCOMPARE(picture.pixelColor(picture.width() / 2, 2), QColor(255, 255, 255));
+    // The key stays inside its keypad's frame.
+    QVERIFY(button->parentWidget()->rect().contains(button->geometry()));
+    const QString folder = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && name == QLatin1String("result_pushButton"))
+        QVERIFY(m_window->grab().save(folder + QStringLiteral("/calculator-styled.png")));
 }
 
 QTEST_MAIN(tst_calculator_window)
