@@ -56,7 +56,7 @@ const char *const kPageBodies[generalPageCount] = {
     "@@Tutorial@@"
     "<p>The time remaining in the current section is shown at the top right of the "
     "screen. Click the clock icon <img src=':/image/time.png' align='absmiddle'/> to "
-    "hide or show the time. When five minutes are left, the time is shown again.</p>"
+    "hide or show the time.</p>"
     "<p>The number of the current question and the number of questions in the section "
     "are shown beside the icon <img src=':/image/num.png' align='absmiddle'/>. Click it "
     "to hide or show this reminder.</p>",

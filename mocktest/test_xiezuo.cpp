@@ -31,11 +31,15 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVector>
+
+#include <functional>
 
 namespace {
 
@@ -241,6 +245,20 @@ void test_xiezuo::buildScreen()
     connect(copyButton, &QPushButton::clicked, this, &test_xiezuo::COPY_clicked);
     connect(cutButton, &QPushButton::clicked, this, &test_xiezuo::CUT_clicked);
     connect(pasteButton, &QPushButton::clicked, this, &test_xiezuo::PASTE_clicked);
+    // The Alt keys the instruction pages promise beside the Ctrl ones; left
+    // to the editor, Alt+T would type a "t" over the selection.
+    const QVector<QPair<QKeySequence, std::function<void()>>> editingKeys = {
+        { QKeySequence(Qt::ALT + Qt::Key_T), [this] { CUT_clicked(); } },
+        { QKeySequence(Qt::ALT + Qt::Key_C), [this] { COPY_clicked(); } },
+        { QKeySequence(Qt::ALT + Qt::Key_A), [this] { PASTE_clicked(); } },
+        { QKeySequence(Qt::ALT + Qt::Key_U), [this] { essayEditor->undo(); } },
+        { QKeySequence(Qt::ALT + Qt::Key_R), [this] { essayEditor->redo(); } },
+    };
+    for (const auto &key : editingKeys) {
+        auto *shortcut = new QShortcut(key.first, essayEditor);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, key.second);
+    }
     // Last, once the stored essay is in the editor; the count shows the
     // stored essay's words from the start.
     connect(essayEditor, &QTextEdit::textChanged, this, &test_xiezuo::xiezuo_daan_textchanged);
