@@ -8,6 +8,7 @@
 #include "app/appconfig.h"
 #include "app/examsession.h"
 #include "app/recorddatabase.h"
+#include "app/sectionorder.h"
 #include "app/uistate.h"
 #include "books/test_ctb.h"
 #include "books/test_scb.h"
@@ -101,6 +102,9 @@ private slots:
     void submitHandsOver_data();
     void submitHandsOver();
     void runnerToEssayToScoreReport();
+    void timeStoredAtSectionEnds_data();
+    void timeStoredAtSectionEnds();
+    void uploadFollowsStoredOrder();
     void declinedConfirmationChangesNothing_data();
     void declinedConfirmationChangesNothing();
     void essayRoundTrip_data();
@@ -124,6 +128,7 @@ private slots:
     void hiddenScreenStopsClock();
 
     void clipboardButtons();
+    void altEditingKeys();
     void screenshot();
 
 private:
@@ -131,6 +136,8 @@ private:
                            const QString &currentScreen = QString(), int browseMode = 0,
                            int testId = 1);
     EssayRow essayRow(int testId);
+    QString columnOf(int testId, int qNumber, const QString &column);
+    QString leaveRunner(const QString &kind, int position, int questionSeconds);
     int getAnswersCount() const;
 
     std::unique_ptr<TestEnvironment> environment;
@@ -552,6 +559,120 @@ void tst_essay::runnerToEssayToScoreReport()
     QCOMPARE(server->requests().at(0).formValue(QStringLiteral("type")), QStringLiteral("IR"));
     QCOMPARE(server->requests().at(1).formValue(QStringLiteral("type")), QStringLiteral("writing"));
     QCOMPARE(server->requests().at(1).formValue(QStringLiteral("content")), essay);
+}
+
+QString tst_essay::columnOf(int testId, int qNumber, const QString &column)
+{
+    static const QStringList readable{ QStringLiteral("Time"), QStringLiteral("Answered"),
+                                       QStringLiteral("TestDate") };
+    if (!readable.contains(column))
+        return QStringLiteral("?");
+    FixtureBuilder reader(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    const QVariant value = column == QLatin1String("TestDate")
+        ? reader.scalar(QStringLiteral("select TestDate from Test where TestId = ?"), { testId })
+        : reader.scalar(QStringLiteral("select %1 from TestContext where TestId = ? and Q_number = ? "
+                                       "order by rowid").arg(column),
+                        { testId, qNumber });
+    return value.toString();
+}
+
+// Answers the question at `position` of order `kind` after
+// `questionSeconds` on it, confirms Next in the running program and names
+// the screen that opened.
+QString tst_essay::leaveRunner(const QString &kind, int position, int questionSeconds)
+{
+    ExamSession::testId = paperOne.testId;
+    ExamSession::testName = QStringLiteral("Paper one");
+    ExamSession::testKind = kind;
+    ExamSession::activeOrder = defaultSectionOrders[sectionOrderIndex(kind)];
+    ExamSession::position = position;
+    ExamSession::questionNumber = ExamSession::activeOrder[position];
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    ExamSession::currentScreen.clear();
+    ExamSession::browseMode = 0;
+    ExamSession::postedSections.clear();
+    ExamSession::clockSeconds = 600;
+    QPointer<test> runner = new test(nullptr);
+    runner->show();
+    QString opened;
+    runInEventLoop([&]() {
+        ExamSession::questionSeconds = questionSeconds;
+        namedButton(runner, "B")->click();
+        DialogDriver confirmAnswer;
+        confirmAnswer.clickButton(QStringLiteral("YES"));
+        namedButton(runner, "nextButton")->click();
+        opened = openScreenClasses().join(QLatin1Char(','));
+    });
+    return opened;
+}
+
+void tst_essay::timeStoredAtSectionEnds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("next");
+
+    QTest::newRow("order 1, end of IR") << "1" << 13 << "test_jieshao";
+    QTest::newRow("order 1, end of Quant") << "1" << 44 << "test_jieshao";
+    QTest::newRow("order 1, last question") << "1" << 80 << "test_pingfen";
+    QTest::newRow("order 2, end of Verbal") << "2" << 36 << "test_jieshao";
+    QTest::newRow("order 2, end of Quant") << "2" << 67 << "test_jieshao";
+    QTest::newRow("order 2, before the essay") << "2" << 79 << "test_xiezuo";
+    QTest::newRow("order 3, end of Quant") << "3" << 31 << "test_jieshao";
+    QTest::newRow("order 3, end of Verbal") << "3" << 67 << "test_jieshao";
+    QTest::newRow("order 3, before the essay") << "3" << 79 << "test_xiezuo";
+}
+
+// The seconds of the section's last question are stored on every way out
+// of the runner; the essay starts on a fresh essay clock.
+void tst_essay::timeStoredAtSectionEnds()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, position);
+    QFETCH(QString, next);
+
+    const int qNumber = defaultSectionOrders[sectionOrderIndex(kind)][position];
+    QCOMPARE(columnOf(paperOne.testId, qNumber, QStringLiteral("Time")), QString());
+    QCOMPARE(leaveRunner(kind, position, 23), next);
+    QCOMPARE(columnOf(paperOne.testId, qNumber, QStringLiteral("Time")), QStringLiteral("23"));
+    QCOMPARE(ExamSession::position, position + 1);
+    if (next == QLatin1String("test_xiezuo")) {
+        QCOMPARE(ExamSession::clockSeconds, 1799);
+        QCOMPARE(ExamSession::questionNumber, 1);
+    }
+    if (position == 80) {
+        // After the paper's last question: shown, and the clock kept.
+        QCOMPARE(columnOf(paperOne.testId, qNumber, QStringLiteral("Answered")), answeredMark);
+        QCOMPARE(columnOf(paperOne.testId, 0, QStringLiteral("TestDate")),
+                 QString::number(ExamSession::clockSeconds));
+    }
+}
+
+// A section's answers are reported in the rows' stored order, not in
+// question order.
+void tst_essay::uploadFollowsStoredOrder()
+{
+    QFile::remove(AppConfig::recordDbPath);
+    FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    FixtureBuilder::PaperOptions options;
+    QStringList storedAnswers;
+    for (int n = 13; n >= 2; --n) {
+        options.storedOrder << n;
+        options.questions.insert(n, { { QStringLiteral("PersonalAnswer"), QStringLiteral("answer %1").arg(n) } });
+    }
+    for (int n : options.storedOrder)
+        storedAnswers << QStringLiteral("answer %1").arg(n);
+    paperOne = bank.addPaper(QStringLiteral("Paper one"), options);
+    QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    bank.close();
+
+    QCOMPARE(leaveRunner(QStringLiteral("1"), 13, 5), QStringLiteral("test_jieshao"));
+    QTRY_COMPARE(getAnswersCount(), 1);
+    const RecordedRequest upload = server->requests().constLast();
+    QCOMPARE(upload.formValue(QStringLiteral("type")), QStringLiteral("IR"));
+    // Q13 was answered "B" on the way out.
+    storedAnswers[0] = QStringLiteral("B");
+    QCOMPARE(upload.formValue(QStringLiteral("content")), SectionFlow::sectionAnswersContent(storedAnswers));
 }
 
 void tst_essay::declinedConfirmationChangesNothing_data()
@@ -1029,6 +1150,47 @@ void tst_essay::clipboardButtons()
 }
 
 // ------------------------------------------------------------ screenshot
+
+// The editing keys the instruction pages list for the essay screen.
+void tst_essay::altEditingKeys()
+{
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    QApplication::setActiveWindow(screen);
+    QVERIFY(QTest::qWaitForWindowActive(screen));
+    QClipboard *clipboard = QApplication::clipboard();
+    QTextEdit *text = editor(screen);
+    text->setFocus();
+    text->setPlainText(QStringLiteral("cat dog cat bird"));
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(8);
+    cursor.setPosition(11, QTextCursor::KeepAnchor);
+    text->setTextCursor(cursor);
+
+    // Alt+T cuts: the selection goes to the clipboard, no "t" is typed.
+    QTest::keyClick(text, Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("cat"));
+    QCOMPARE(screen->essayText(), QStringLiteral("cat dog  bird"));
+    QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 3"));
+
+    // Alt+A pastes at the cursor.
+    QTest::keyClick(text, Qt::Key_A, Qt::AltModifier);
+    QCOMPARE(screen->essayText(), QStringLiteral("cat dog cat bird"));
+
+    // Alt+C copies the selection and changes nothing.
+    cursor = text->textCursor();
+    cursor.setPosition(4);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    text->setTextCursor(cursor);
+    QTest::keyClick(text, Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("dog"));
+    QCOMPARE(screen->essayText(), QStringLiteral("cat dog cat bird"));
+
+    // Alt+U undoes the paste, Alt+R redoes it.
+    QTest::keyClick(text, Qt::Key_U, Qt::AltModifier);
+    QCOMPARE(screen->essayText(), QStringLiteral("cat dog  bird"));
+    QTest::keyClick(text, Qt::Key_R, Qt::AltModifier);
+    QCOMPARE(screen->essayText(), QStringLiteral("cat dog cat bird"));
+}
 
 void tst_essay::screenshot()
 {

@@ -249,6 +249,8 @@ FixtureBuilder::Paper FixtureBuilder::addPaper(const QString &name, const PaperO
     paper.refIds.fill(0, 81);
     int irSourcesRef = 0;  // shared by the IR-RC-01/IR-RC-02 pair of each cycle
     int readingRef = 0;    // shared by the RC questions of one block
+    QVector<QVariantMap> rows(81);
+    QVector<QList<QStringList>> tables(81);
     for (int n = 1; n <= 80 && good; ++n, ++answerId) {
         QVariantMap row = blankQuestion(answerId, testId, n);
         QList<QStringList> irRows;
@@ -348,9 +350,23 @@ FixtureBuilder::Paper FixtureBuilder::addPaper(const QString &name, const PaperO
         const QVariantMap overrides = options.questions.value(n);
         for (auto it = overrides.constBegin(); it != overrides.constEnd(); ++it)
             row.insert(it.key(), it.value());
-        good = insertRow(QStringLiteral("TestContext"), row) && (irRows.isEmpty() || addIrRows(answerId, irRows));
         paper.answerIds[n] = row.value(QStringLiteral("AnswerId")).toInt();
         paper.refIds[n] = row.value(QStringLiteral("QuestionRefId")).toInt();
+        rows[n] = row;
+        tables[n] = irRows;
+    }
+    // The rows go in in the stored order asked for; question order when
+    // none is given.
+    QVector<int> order = options.storedOrder;
+    for (int n = 1; n <= 80; ++n) {
+        if (!order.contains(n))
+            order.append(n);
+    }
+    for (int n : order) {
+        if (!good || n < 1 || n > 80)
+            continue;
+        good = insertRow(QStringLiteral("TestContext"), rows[n])
+               && (tables[n].isEmpty() || addIrRows(paper.answerIds[n], tables[n]));
     }
     if (good && db.commit()) {
         paper.testId = testId;

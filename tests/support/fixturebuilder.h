@@ -35,6 +35,9 @@ public:
         // Column values per Q_number (1..80) that replace the defaults,
         // e.g. {14, {{"TrueAnswer", "0.25@1/4"}, {"PersonalAnswer", "1/4"}}}.
         QHash<int, QVariantMap> questions;
+        // Q_numbers in the order their rows are stored (rowid order); the
+        // numbers not listed follow in question order. Empty: 1..80.
+        QVector<int> storedOrder;
     };
     struct Paper
     {
