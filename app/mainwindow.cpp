@@ -103,7 +103,6 @@ void MainWindow::initUI()
     auto *banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("banner"));
     banner->setGeometry(HomeGeometry::bannerRect(width));
-    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.png)"));
 
     fullScreenButton = new QPushButton(this);
     fullScreenButton->setObjectName(QStringLiteral("fullScreenButton"));
@@ -176,7 +175,6 @@ void MainWindow::initHomeWidgets()
 
     examDateEdit = new QDateEdit(QDate::currentDate(), this);
     examDateEdit->setObjectName(QStringLiteral("examDateEdit"));
-    examDateEdit->setStyleSheet(QStringLiteral("QDateEdit{border-radius:12px;}"));
     // Shown in the stored form, so no locale makes it too wide for the field.
     examDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     examDateEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);

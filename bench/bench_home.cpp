@@ -152,10 +152,18 @@ int main(int argc, char **argv)
         home.push_back(h);
     }
     const double mh = median(home), mb = median(bare);
+    // Each round starts both children one after the other: the median of
+    // the per-round ratios is the least disturbed by a machine whose load
+    // drifts during the run.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < home.size(); ++i)
+        ratios.push_back(home[i] / bare[i]);
     std::printf("start to first full paint, median of %d: home screen %.1f ms (min %.1f, max %.1f), "
                 "bare dialog %.1f ms (min %.1f, max %.1f), ratio %.2f (goal <= 1.5)\n",
                 rounds, mh, *std::min_element(home.begin(), home.end()),
                 *std::max_element(home.begin(), home.end()), mb, *std::min_element(bare.begin(), bare.end()),
                 *std::max_element(bare.begin(), bare.end()), mb > 0 ? mh / mb : 0.0);
+    std::printf("per-round ratio: median %.2f (min %.2f, max %.2f) (goal <= 1.5)\n", median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     return 0;
 }
