@@ -209,10 +209,15 @@ int main(int argc, char **argv)
         list.push_back(l);
     }
     const double ml = median(list), mb = median(bare);
+    std::vector<double> ratios; // per round: both tables built back to back
+    for (size_t i = 0; i < list.size(); ++i)
+        ratios.push_back(list[i] / bare[i]);
     std::printf("paper list of %d papers, median of %d: list %.1f ms (min %.1f, max %.1f), bare table %.1f ms "
                 "(min %.1f, max %.1f), ratio %.2f (goal <= 1.5)\n",
                 papers, rounds, ml, *std::min_element(list.begin(), list.end()),
                 *std::max_element(list.begin(), list.end()), mb, *std::min_element(bare.begin(), bare.end()),
                 *std::max_element(bare.begin(), bare.end()), mb > 0 ? ml / mb : 0.0);
+    std::printf("per-round ratio: median %.2f (min %.2f, max %.2f) (goal <= 1.5)\n", median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     return 0;
 }
