@@ -53,6 +53,13 @@ QString infoBox(const QString &text)
     return QStringLiteral("提示\n") + text;
 }
 
+// The font dialog's two drop-downs as "family/size".
+QString shownFont(QWidget *dialog)
+{
+    return dialog->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->currentText() + QLatin1Char('/')
+        + dialog->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->currentText();
+}
+
 QSettings appSettings()
 {
     return QSettings(AppConfig::appName, AppConfig::appName);
@@ -540,17 +547,15 @@ void tst_feedback::fontOpeningWritesNothing()
     QPointer<ReadingFontDialog> dialog;
     QLabel target;
     const QFont before = target.font();
-    QString family, size;
+    QString selection;
     DialogDriver driver;
     driver.run([&](QWidget *shown) {
-        family = shown->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->currentText();
-        size = shown->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->currentText();
+        selection = shownFont(shown);
         shown->close();
     });
     ReadingFontDialog::run(host.get(), [&] { return QList<QWidget *>{&target}; }, dialog);
     QVERIFY(driver.hasHandled());
-    QCOMPARE(family, QStringLiteral("Georgia"));
-    QCOMPARE(size, QStringLiteral("17"));
+    QCOMPARE(selection, QStringLiteral("Georgia/17"));
     QVERIFY(!appSettings().contains(QStringLiteral("setfont/style")));
     QVERIFY(!appSettings().contains(QStringLiteral("setfont/size")));
     QCOMPARE(target.font(), before);
@@ -590,18 +595,16 @@ void tst_feedback::fontRestore()
     UiState::readingFont = UiState::readingFontFrom(QStringLiteral("Georgia"), 20);
     QPointer<ReadingFontDialog> dialog;
     QLabel target;
-    QString family, size;
+    QString selection;
     DialogDriver driver;
     driver.run([&](QWidget *shown) {
         qobject_cast<QPushButton *>(DialogDriver::findButton(shown, QStringLiteral("恢复默认")))->click();
-        family = shown->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->currentText();
-        size = shown->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->currentText();
+        selection = shownFont(shown);
         shown->close();
     });
     ReadingFontDialog::run(host.get(), [&] { return QList<QWidget *>{&target}; }, dialog);
     QVERIFY(driver.hasHandled());
-    QCOMPARE(family, QStringLiteral("Tahoma"));
-    QCOMPARE(size, QStringLiteral("13"));
+    QCOMPARE(selection, QStringLiteral("Tahoma/13"));
     QCOMPARE(appSettings().value(QStringLiteral("setfont/style")).toString(), QStringLiteral("Tahoma"));
     QCOMPARE(appSettings().value(QStringLiteral("setfont/size")).toInt(), 13);
     QCOMPARE(UiState::readingFont.family(), QStringLiteral("Tahoma"));
