@@ -28,6 +28,7 @@
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
+#include "support/paperdriver.h"
 #include "support/testenvironment.h"
 
 #include <memory>
@@ -69,16 +70,6 @@ QList<QWidget *> visibleWindows(const char *className)
             found << w;
     }
     return found;
-}
-
-test *visibleRunner()
-{
-    const QList<QWidget *> runners = visibleWindows("test");
-    for (QWidget *w : runners) {
-        if (w->metaObject()->className() == QByteArray("test"))
-            return static_cast<test *>(w);
-    }
-    return nullptr;
 }
 
 // Clicks Next and answers the confirmation with YES; true when a dialog was
@@ -168,6 +159,7 @@ private slots:
     void nextKeepsItsWritesTogether();
     void wholePaperInEachOrder_data();
     void wholePaperInEachOrder();
+    void wholePaperLeavesNoScreenBehind();
     void uploadOncePerSectionType();
     void uploadBodyKeepsAnswersAsWritten();
     void uploadWithoutServiceAddress();
@@ -195,7 +187,6 @@ private:
                      const QString &origin = QStringLiteral("test_List"));
     QuestionRecord row(int answerId);
     PaperRow paperRow(int testId);
-    void answerCurrentQuestion(test *runner);
 
     std::unique_ptr<TestEnvironment> env;
     QString bankPath;
@@ -980,23 +971,6 @@ void tst_runner::nextKeepsItsWritesTogether()
     QCOMPARE(paperRow(paper.testId).testDate, QString("998"));
 }
 
-void tst_runner::answerCurrentQuestion(test *runner)
-{
-    const QString type = currentQuestion.questionType;
-    if (currentQuestion.questionKind == "IR" && type.contains("IR-05")) {
-        part<QComboBox>(runner, "dropDown1")->setCurrentIndex(0);
-        part<QComboBox>(runner, "dropDown2")->setCurrentIndex(1);
-    } else if (currentQuestion.questionKind == "IR" && (type.contains("IR-04") || type.contains("IR-RC-01"))) {
-        for (const QString name : { "Y1", "N2", "Y3" })
-            button(runner, name)->click();
-    } else if (currentQuestion.questionKind == "IR" && (type.contains("IR-03") || type.contains("IR-06"))) {
-        button(runner, "B1")->click();
-        button(runner, "D2")->click();
-    } else {
-        button(runner, "B")->click();
-    }
-}
-
 void tst_runner::wholePaperInEachOrder_data()
 {
     QTest::addColumn<QString>("kind");
@@ -1027,52 +1001,19 @@ void tst_runner::wholePaperInEachOrder()
     ServiceSettings::setMakerServiceBase(server.baseUrl().toString());
     ExamSession::clockSeconds = 1799;
 
-    QStringList seen;
     QuitWatch quitWatch;
-    bool reachedEnd = false;
+    PaperDriver::Result result;
     runInEventLoop([&] {
         openRunner(paper, kind, start);
-        for (int step = 0; step < 200; ++step) {
-            test *runner = visibleRunner();
-            if (!runner)
-                break;
-            answerCurrentQuestion(runner);
-            DialogDriver driver;
-            driver.clickButton("YES");
-            button(runner, "nextButton")->click();
-            if (!driver.hasHandled() || driver.hasFailed()) {
-                qWarning() << "confirmation not answered at position" << ExamSession::position << driver.failure();
-                return;
-            }
-            if (runner->isVisible())
-                continue;
-            // The runner handed over: it is hidden and stopped.
-            if (part<QTimer>(runner, "questionTimer")->isActive()
-                || part<QTimer>(runner, "sectionClockTimer")->isActive()) {
-                qWarning() << "hidden runner still counting";
-                return;
-            }
-            QString screen;
-            for (const char *name : { "test_jieshao", "test_xiezuo", "test_pingfen" }) {
-                if (!visibleWindows(name).isEmpty())
-                    screen = QLatin1String(name);
-            }
-            seen << QString::number(ExamSession::position) + ":" + screen;
-            if (screen != "test_jieshao") {
-                reachedEnd = true;
-                return;
-            }
-            QWidget *page = visibleWindows("test_jieshao").first();
-            QMetaObject::invokeMethod(page->findChild<QPushButton *>("nextButton"), "click");
-            QApplication::processEvents();
-        }
+        result = PaperDriver::run(PaperDriver::Stop::AfterRunners);
     });
     QVERIFY(!quitWatch.quitRequested);
-    QCOMPARE(seen, handOvers);
-    QVERIFY(reachedEnd);
+    QVERIFY2(result.failure.isEmpty(), qPrintable(result.failure));
+    QCOMPARE(result.handOvers, handOvers);
+    QVERIFY(result.reachedEnd);
 
     QTRY_COMPARE(server.requestCount(), 3);
-    // What answerCurrentQuestion gives, per section, in question order.
+    // What the paper driver answers, per section, in question order.
     QHash<QString, QString> expectedContent;
     const QStringList irAnswers{ "Y;N;Y", "Y;N;Y", "raise;lower", "B;D", "B;D", "B" };
     QStringList ir, math, reading;
@@ -1116,6 +1057,49 @@ void tst_runner::wholePaperInEachOrder()
     }
 }
 
+void tst_runner::wholePaperLeavesNoScreenBehind()
+{
+    // Order "2" from its first question through the instruction pages, the
+    // essay and the score report, in a running program: afterwards only the
+    // score report (with what belongs to it) is left.
+    const FixtureBuilder::Paper paper = makePaper();
+    LocalHttpServer server;
+    server.setReply("/zep/getanswers", 200, "ok");
+    ServiceSettings::setMakerServiceBase(server.baseUrl().toString());
+    ExamSession::clockSeconds = 1799;
+    const QList<QWidget *> before = QApplication::topLevelWidgets();
+
+    PaperDriver::Result result;
+    QStringList survivors;
+    int screensSeen = 0;
+    QTimer::singleShot(0, qApp, [&] {
+        openRunner(paper, "2", 1);
+        result = PaperDriver::run(PaperDriver::Stop::AtScoreReport);
+        screensSeen = QApplication::topLevelWidgets().size();
+        // Counted once the loop has had its turn.
+        QTimer::singleShot(200, qApp, [&] {
+            QWidget *report = PaperDriver::visibleScreen("test_pingfen");
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (before.contains(w) || w == report)
+                    continue;
+                bool ofReport = false;
+                for (QObject *o = w->parent(); o && !ofReport; o = o->parent())
+                    ofReport = o == report;
+                if (!ofReport)
+                    survivors << QString::fromLatin1(w->metaObject()->className()) + ":" + w->objectName();
+            }
+            QCoreApplication::exit(0);
+        });
+    });
+    QApplication::exec();
+    QVERIFY2(result.failure.isEmpty(), qPrintable(result.failure));
+    QVERIFY(result.reachedEnd);
+    QCOMPARE(result.handOvers, (QStringList{ "37:test_jieshao", "68:test_jieshao", "80:test_xiezuo" }));
+    // The count means something: the hidden screens were there before.
+    QVERIFY(screensSeen > before.size() + 4);
+    QCOMPARE(survivors, QStringList());
+}
+
 void tst_runner::uploadOncePerSectionType()
 {
     const FixtureBuilder::Paper paper = makePaper();
@@ -1125,11 +1109,11 @@ void tst_runner::uploadOncePerSectionType()
 
     for (int round = 0; round < 2; ++round) {
         test *runner = openRunner(paper, "1", 13);
-        answerCurrentQuestion(runner);
+        PaperDriver::answerQuestion(runner);
         QVERIFY(confirmNext(runner));
         QVERIFY(!runner->isVisible());
         QCOMPARE(visibleWindows("test_jieshao").size(), 1);
-        // The hidden runner still sees its report through.
+        // The report goes out, also with the runner gone.
         QTRY_COMPARE(server.requestCount(), 1);
         delete visibleWindows("test_jieshao").first();
     }
@@ -1151,7 +1135,7 @@ void tst_runner::uploadBodyKeepsAnswersAsWritten()
 
     DebugCapture capture;
     test *runner = openRunner(paper, "1", 44);
-    answerCurrentQuestion(runner);
+    PaperDriver::answerQuestion(runner);
     QVERIFY(confirmNext(runner));
     QTRY_COMPARE(server.requestCount(), 1);
     const RecordedRequest request = server.lastRequest();
@@ -1170,7 +1154,7 @@ void tst_runner::uploadWithoutServiceAddress()
     server.setReply("/zep/getanswers", 200, "ok");
     ServiceSettings::setMakerServiceBase(QString());
     test *runner = openRunner(paper, "1", 13);
-    answerCurrentQuestion(runner);
+    PaperDriver::answerQuestion(runner);
     QVERIFY(confirmNext(runner));
     // The section ends as usual; nothing goes out.
     QVERIFY(!runner->isVisible());
@@ -1183,7 +1167,7 @@ void tst_runner::hiddenRunnerStopsTimers()
 {
     const FixtureBuilder::Paper paper = makePaper();
     test *runner = openRunner(paper, "3", 31);
-    answerCurrentQuestion(runner);
+    PaperDriver::answerQuestion(runner);
     QVERIFY(confirmNext(runner));
     QVERIFY(!runner->isVisible());
     QVERIFY(!part<QTimer>(runner, "questionTimer")->isActive());

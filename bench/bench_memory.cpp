@@ -1,0 +1,121 @@
+// Resident memory of whole mock-test papers in one process: each paper runs
+// from its first question through the instruction pages, the essay and the
+// score report (order "2", every Integrated Reasoning layout), driven in a
+// running event loop as a candidate would. Prints the resident size after
+// the first and after the fifth paper and the growth between them
+// (goal: <= 5 MB).
+//
+// Usage: bench_memory [papers | --quick]
+
+#include "bench/benchmode.h"
+
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/paperstore.h"
+#include "app/recorddatabase.h"
+#include "app/sectionorder.h"
+#include "app/uistate.h"
+#include "mocktest/test.h"
+#include "support/fixturebuilder.h"
+#include "support/paperdriver.h"
+#include "support/testenvironment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// VmRSS of this process in MB; 0 when it cannot be read.
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// One whole paper; false when the driver could not finish it.
+bool runPaper(int testId)
+{
+    ExamSession::testId = testId;
+    ExamSession::testName = QStringLiteral("Paper");
+    ExamSession::testKind = QStringLiteral("2");
+    ExamSession::activeOrder = defaultSectionOrders[1];
+    ExamSession::position = 1;
+    ExamSession::questionNumber = ExamSession::activeOrder[1];
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    ExamSession::postedSections.clear();
+    ExamSession::clockSeconds = 3899;
+    ExamSession::browseMode = 0;
+
+    PaperDriver::Result result;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *runner = new test(nullptr);
+        runner->show();
+        result = PaperDriver::run(PaperDriver::Stop::AtScoreReport);
+        // The score report ends the paper; what it leaves behind is freed
+        // once the loop has had its turn.
+        if (QWidget *report = PaperDriver::visibleScreen("test_pingfen"))
+            report->close();
+        QTimer::singleShot(50, qApp, [] { QCoreApplication::exit(0); });
+    });
+    QApplication::exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeRecordDatabase();
+    if (!result.failure.isEmpty())
+        std::fprintf(stderr, "paper not finished: %s\n", qPrintable(result.failure));
+    return result.failure.isEmpty() && result.reachedEnd;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    // Closing the score report stands for the candidate leaving it; the
+    // next paper starts in the same process.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // A private data folder, settings and record database.
+    TestEnvironment environment;
+    if (!environment.isValid())
+        return 1;
+    const bool quick = benchQuickMode(argc, argv);
+    const int papers = quick ? 2 : std::max(5, benchRounds(argc, argv, 5));
+    UiState::screenWidth = 1366;
+    UiState::screenHeight = 768;
+    AppConfig::appDir = environment.workFolder();
+    AppConfig::dbPassPhrase = environment.passPhrase();
+    AppConfig::recordDbPath = environment.makeFolder(QStringLiteral("bank")) + QStringLiteral("/ZELK.db");
+
+    FixtureBuilder bank(AppConfig::recordDbPath, environment.passPhrase());
+    const FixtureBuilder::Paper paper = bank.addPaper(QStringLiteral("Paper"));
+    bank.close();
+    if (!bank.ok()) {
+        std::fprintf(stderr, "fixture: %s\n", qPrintable(bank.error()));
+        return 1;
+    }
+
+    double afterFirst = 0;
+    double afterLast = 0;
+    for (int n = 1; n <= papers; ++n) {
+        if (!runPaper(paper.testId))
+            return 1;
+        const double rss = residentMegabytes();
+        std::printf("after paper %d: %.1f MB resident\n", n, rss);
+        if (n == 1)
+            afterFirst = rss;
+        afterLast = rss;
+    }
+    std::printf("growth from paper 1 to paper %d: %.1f MB (goal <= 5 MB)\n", papers, afterLast - afterFirst);
+    return 0;
+}
