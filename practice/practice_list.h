@@ -1,9 +1,15 @@
 #pragma once
-// The list of practice sets by section. For now it shows the sets' names
-// and the way back to the home screen; the actions on a set come with the
-// practice mode.
+
 #include "app/fullwindowscreen.h"
 
+#include <QPointer>
+
+class QTableWidget;
+class QToolButton;
+
+// The entry screen of practice mode: the practice sets of one section with
+// progress and correct rate, the actions on a set (start, continue, browse,
+// report, redo), the section tabs and the tool bar.
 class practice_list : public FullWindowScreen
 {
     Q_OBJECT
@@ -11,9 +17,41 @@ class practice_list : public FullWindowScreen
 public:
     explicit practice_list(QWidget *parent = nullptr);
 
-public slots:
+    QTableWidget *currentTable() const;
+
+private slots:
+    void shengciben_clicked();
+    void juziben_clicked();
+    void zidian_clicked();
+    void cuotiben_clicked();
+    void shoucangben_clicked();
     void fanhui_clicked();
+    void reading_clicked();
+    void writing_clicked();
+    void math_clicked();
+    void button_print_Clicked();
+    void onButtonClicked();
+    void onButton_cxcsClicked();
+    void onButton_llsj_practiceClicked();
+    void onButton_jxksClicked();
+    void show_menu();
+    void beidanci_clicked();
+    void jcgx_clicked();
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    enum class Build { Initial, Rebuild };
+    void fillSetTable(Build build = Build::Initial);
+    void styleTabs();
+    void switchSection(const QString &sectionName);
+    // Takes the set from the clicked row button and its name from the store.
+    void takeSet();
+
+    QToolButton *writingTab = nullptr;
+    QToolButton *readingTab = nullptr;
+    QToolButton *mathTab = nullptr;
+    QPointer<QTableWidget> setTable;
 };

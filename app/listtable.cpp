@@ -1,0 +1,126 @@
+#include "app/listtable.h"
+
+#include "app/uistate.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace ListTable {
+
+QTableWidget *create(QWidget *parent, const QStringList &headers, const QVector<int> &widths)
+{
+    auto *table = new QTableWidget(parent);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->verticalHeader()->setVisible(false);
+    table->setColumnCount(headers.size());
+    table->setGeometry(0, 100, UiState::screenWidth, UiState::screenHeight - 170);
+    table->setHorizontalHeaderLabels(headers);
+    QHeaderView *header = table->horizontalHeader();
+    for (int c = 0; c < widths.size() && c < headers.size(); ++c) {
+        if (widths[c] <= 0) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+        } else {
+            header->setSectionResizeMode(c, QHeaderView::Fixed);
+            table->setColumnWidth(c, widths[c]);
+        }
+    }
+    table->setFont(UiState::uiFont);
+    header->setFixedHeight(40);
+    header->setFont(UiState::uiFont);
+    header->setHighlightSections(false);
+    table->verticalHeader()->setDefaultSectionSize(40);
+    table->setStyleSheet(UiState::styleSheet);
+    table->setAlternatingRowColors(true);
+    return table;
+}
+
+QWidget *progressCell(int value)
+{
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 100);
+    bar->setValue(value);
+    bar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *cell = new QWidget;
+    auto *grid = new QGridLayout(cell);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->addWidget(bar);
+    return cell;
+}
+
+QLabel *centredLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setFont(UiState::uiFont);
+    label->setStyleSheet(QStringLiteral("color:black;"));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QPushButton *rowButton(QWidget *parent, int id, const QString &icon)
+{
+    auto *button = new QPushButton(parent);
+    button->resize(290, 40);
+    button->setFlat(true);
+    button->setObjectName(QString::number(id));
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(111, 33));
+    button->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+int rowButtonId(const QObject *sender)
+{
+    const auto *button = qobject_cast<const QPushButton *>(sender);
+    return button ? button->objectName().toInt() : 0;
+}
+
+QString toolButtonStyle()
+{
+    return QStringLiteral(
+        "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);"
+        "border-radius:8px;}QPushButton:hover{ color:rgb(255,255,255); background-color:rgba(14 , 150 , 254 , 20%); "
+        "border: 1.2px solid rgba(14 , 150 , 254 , 20%); border-radius:8px;}");
+}
+
+QWidget *addToolBar(QWidget *parent, int height, const QVector<ToolButton> &buttons, int endSpacing)
+{
+    auto *bar = new QWidget(parent);
+    bar->setGeometry(0, 0, UiState::screenWidth, height);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (const ToolButton &tool : buttons) {
+        auto *button = new QPushButton(tool.text, bar);
+        button->setObjectName(tool.objectName);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFont(UiState::uiFont);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFlat(true);
+        button->setStyleSheet(toolButtonStyle());
+        row->addWidget(button);
+        row->addSpacing(5);
+        if (tool.onClick)
+            QObject::connect(button, &QPushButton::clicked, bar, tool.onClick);
+    }
+    if (endSpacing > 0)
+        row->addSpacing(endSpacing);
+    auto *column = new QVBoxLayout(bar);
+    column->setSpacing(5);
+    column->addStretch();
+    column->addLayout(row);
+    column->addStretch();
+    bar->show();
+    return bar;
+}
+
+} // namespace ListTable

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class QLabel;
+class QObject;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+// The pieces the list screens (papers, practice sets) build their tables
+// and top bars from, so that they look and behave alike.
+namespace ListTable {
+
+// A table under the 100-pixel banner, screen-wide: custom context menu, no
+// editing, whole-row single selection, no focus, no vertical header, rows
+// and header 40 px, the shared fonts and style sheet, alternating colours.
+// `widths` gives each column's fixed width; 0 makes that column stretch.
+QTableWidget *create(QWidget *parent, const QStringList &headers, const QVector<int> &widths);
+
+// A progress bar (0..100, text right) in a cell container with 5 px margins.
+QWidget *progressCell(int value);
+
+// A centred black label in the shared font (rates, scores).
+QLabel *centredLabel(const QString &text);
+
+// A flat, transparent icon button of a row; its object name is `id`, which
+// the row slots read back from the sender.
+QPushButton *rowButton(QWidget *parent, int id, const QString &icon);
+
+// The id a row button carries; 0 for anything else.
+int rowButtonId(const QObject *sender);
+
+struct ToolButton
+{
+    QString text;
+    QString objectName;
+    std::function<void()> onClick;
+};
+
+// The white-framed buttons at the right end of a screen-wide top strip of
+// `height` px, centred vertically; 5 px after each button and `endSpacing`
+// more at the right end.
+QWidget *addToolBar(QWidget *parent, int height, const QVector<ToolButton> &buttons, int endSpacing);
+
+QString toolButtonStyle();
+
+} // namespace ListTable

@@ -1,0 +1,30 @@
+#include "practice/practicefigures.h"
+
+#include "app/answercheck.h"
+
+void addPracticeRows(PaperTally &tally, int testId, bool shown, const QString &personalAnswer,
+                     const QString &trueAnswer, int rows)
+{
+    if (testId <= 0 || rows <= 0)
+        return;
+    PaperCounts &counts = tally[testId];
+    counts.total += rows;
+    if (shown)
+        counts.answered += rows;
+    if (isAnswerCorrect(personalAnswer, trueAnswer))
+        counts.correct += rows;
+}
+
+double practiceProgress(const PaperCounts &counts, const QString &status)
+{
+    // A finished set counts as done whatever its rows say, as a scored
+    // paper does.
+    return paperProgress(counts, status == QStringLiteral("完成") ? 1 : 0);
+}
+
+QString practiceRateText(const PaperCounts &counts)
+{
+    if (counts.total <= 0)
+        return QStringLiteral("0.0");
+    return QString::number(double(counts.correct) / double(counts.total) * 100.0, 'f', 1);
+}

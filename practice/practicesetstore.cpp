@@ -1,0 +1,126 @@
+#include "practice/practicesetstore.h"
+
+#include "app/appconfig.h"
+#include "app/questionstore.h"
+#include "app/recorddatabase.h"
+#include "app/storeutil.h"
+#include "practice/practicefigures.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+PracticeSetRow readSet(const QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    PracticeSetRow row;
+    row.testId = StoreUtil::intValue(query, record, "TestId");
+    row.testName = StoreUtil::textValue(query, record, "TestName");
+    row.status = StoreUtil::textValue(query, record, "Status");
+    return row;
+}
+
+QString shownMark()
+{
+    return QStringLiteral("已做");
+}
+
+QString questionTable(const PracticeTables &tables)
+{
+    return questionTableName(tables.questionTable);
+}
+
+bool updateSetStatus(const PracticeTables &tables, int testId, const QString &status)
+{
+    return updateRecordColumns(tables.setTable, "TestId", testId, {{QStringLiteral("Status"), status}},
+                               {QStringLiteral("Status")});
+}
+
+} // namespace
+
+namespace PracticeSetStore {
+
+QVector<PracticeSetRow> listSets(const PracticeTables &tables)
+{
+    QVector<PracticeSetRow> sets;
+    readRecordRows(QStringLiteral("select TestId, TestName, Status from %1 order by rowid").arg(tables.setTable),
+                   {}, [&sets](const QSqlQuery &query) { sets << readSet(query); });
+    return sets;
+}
+
+std::optional<PracticeSetRow> loadSet(const PracticeTables &tables, int testId)
+{
+    PracticeSetRow set;
+    if (!readFirstRecordRow(QStringLiteral("select TestId, TestName, Status from %1 where TestId = ? "
+                                           "order by rowid limit 1")
+                                .arg(tables.setTable),
+                            {testId}, [&set](const QSqlQuery &query) { set = readSet(query); }))
+        return std::nullopt;
+    return set;
+}
+
+PaperTally tallySets(const PracticeTables &tables)
+{
+    // Rows that share set, shown mark and answers are judged once; unanswered
+    // rows fall into a few groups per set.
+    PaperTally tally;
+    readRecordRows(QStringLiteral("select TestId, ifnull(Answered, '') = ?, ifnull(PersonalAnswer, ''), "
+                                  "ifnull(TrueAnswer, ''), count(*) from %1 "
+                                  "group by 1, 2, 3, 4")
+                       .arg(questionTable(tables)),
+                   {shownMark()}, [&tally](const QSqlQuery &query) {
+                       addPracticeRows(tally, query.value(0).toInt(), query.value(1).toInt() != 0,
+                                       query.value(2).toString(), query.value(3).toString(),
+                                       query.value(4).toInt());
+                   });
+    return tally;
+}
+
+std::optional<int> lastShownQuestion(const PracticeTables &tables, int testId)
+{
+    int number = 0;
+    if (!readFirstRecordRow(QStringLiteral("select Q_number from %1 where TestId = ? and Answered = ? "
+                                           "order by rowid desc limit 1")
+                                .arg(questionTable(tables)),
+                            {testId, shownMark()}, [&number](const QSqlQuery &query) { number = query.value(0).toInt(); }))
+        return std::nullopt;
+    return number;
+}
+
+int questionCount(const PracticeTables &tables, int testId)
+{
+    int count = 0;
+    readFirstRecordRow(QStringLiteral("select count(*) from %1 where TestId = ?").arg(questionTable(tables)),
+                       {testId}, [&count](const QSqlQuery &query) { count = query.value(0).toInt(); });
+    return count;
+}
+
+bool markSetFinished(const PracticeTables &tables, int testId)
+{
+    return updateSetStatus(tables, testId, QStringLiteral("完成"));
+}
+
+bool resetSetForRedo(const PracticeTables &tables, int testId)
+{
+    if (!openRecordDatabase())
+        return false;
+    if (!AppConfig::database.transaction()) {
+        qDebug() << "sql_query.lastError" << AppConfig::database.lastError().text();
+        return false;
+    }
+    const QString empty;
+    const bool written = updateSetStatus(tables, testId, empty)
+                         && QuestionStore::updateQuestionsOfTest(tables.questionTable, testId,
+                                                                 {{QStringLiteral("PersonalAnswer"), empty},
+                                                                  {QStringLiteral("Answered"), empty},
+                                                                  {QStringLiteral("Time"), empty}});
+    if (written && AppConfig::database.commit())
+        return true;
+    AppConfig::database.rollback();
+    return false;
+}
+
+} // namespace PracticeSetStore

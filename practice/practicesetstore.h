@@ -1,0 +1,50 @@
+#pragma once
+
+#include "mocktest/paperfigures.h"
+#include "practice/practicesection.h"
+
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+// One row of Practice_R, Practice_W or Practice_M: a practice set.
+struct PracticeSetRow
+{
+    int testId = 0;
+    QString testName;
+    QString status; // "完成" once finished
+};
+
+// Data access for the practice set tables and the set-wide reads of their
+// question tables, on the shared connection (see recorddatabase.h). Table
+// names come only from PracticeTables. Failures go to the debug output and
+// give an empty result.
+namespace PracticeSetStore {
+
+// Every set of the section in stored order.
+QVector<PracticeSetRow> listSets(const PracticeTables &tables);
+
+// The first set in stored order with this TestId.
+std::optional<PracticeSetRow> loadSet(const PracticeTables &tables, int testId);
+
+// Question counts of every set of the section from one grouped query:
+// rows, rows shown ("已做") and rows answered correctly.
+PaperTally tallySets(const PracticeTables &tables);
+
+// Q_number of the set's last question in stored order that was shown;
+// nothing when none was.
+std::optional<int> lastShownQuestion(const PracticeTables &tables, int testId);
+
+// Number of question rows of the set.
+int questionCount(const PracticeTables &tables, int testId);
+
+// Status "完成" on the set.
+bool markSetFinished(const PracticeTables &tables, int testId);
+
+// A redo: empty Status on the set and empty PersonalAnswer, Answered and
+// Time on its questions (Wrong, Collect and Note stay), in one
+// transaction: all or nothing.
+bool resetSetForRedo(const PracticeTables &tables, int testId);
+
+} // namespace PracticeSetStore

@@ -1,0 +1,515 @@
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/mainwindow.h"
+#include "app/recorddatabase.h"
+#include "app/uistate.h"
+#include "practice/practice.h"
+#include "practice/practice_list.h"
+#include "results/practice_jiexi.h"
+#include "results/practice_pingfen.h"
+
+#include "support/dialogdriver.h"
+#include "support/fixturebuilder.h"
+#include "support/screentesthelpers.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using Practice = FixtureBuilder::Practice;
+
+namespace {
+
+QVariantMap shown(const QString &answer = QString(), const QString &truth = QString())
+{
+    QVariantMap row{{QStringLiteral("Answered"), QStringLiteral("已做")},
+                    {QStringLiteral("PersonalAnswer"), answer}};
+    if (!truth.isEmpty())
+        row.insert(QStringLiteral("TrueAnswer"), truth);
+    return row;
+}
+
+// Reading: untouched (5), under way (12: 4 shown, 3 right), finished with
+// half shown, interleaved rows of set 1 after set 4, "@" alternatives.
+// Writing: one set all shown. Math: two sets, one under way.
+bool buildFixture(const QString &path)
+{
+    FixtureBuilder bank(path);
+    FixtureBuilder::PracticeOptions untouched;
+    bank.addPracticeSet(Practice::Reading, QStringLiteral("Reading untouched"), untouched);
+
+    FixtureBuilder::PracticeOptions underWay;
+    underWay.questionCount = 12;
+    underWay.questions = {{1, shown(QStringLiteral("B"), QStringLiteral("B"))},
+                          {2, shown(QStringLiteral("C"), QStringLiteral("C"))},
+                          {3, shown(QStringLiteral("D"), QStringLiteral("D"))},
+                          {4, shown(QStringLiteral("A"), QStringLiteral("B"))},
+                          {7, {{QStringLiteral("Collect"), QStringLiteral("收藏")},
+                               {QStringLiteral("Note"), QStringLiteral("kept note")},
+                               {QStringLiteral("Wrong"), QStringLiteral("2")}}}};
+    bank.addPracticeSet(Practice::Reading, QStringLiteral("Reading under way"), underWay);
+
+    FixtureBuilder::PracticeOptions finished;
+    finished.questionCount = 2;
+    finished.status = QStringLiteral("完成");
+    finished.questions = {{1, shown(QStringLiteral("1/4"), QStringLiteral("0.25@1/4"))},
+                          {2, {{QStringLiteral("TrueAnswer"), QStringLiteral("C")}}}};
+    bank.addPracticeSet(Practice::Reading, QStringLiteral("Reading finished"), finished);
+
+    // Shown rows stored out of number order: question 9, then question 4.
+    FixtureBuilder::PracticeOptions outOfOrder;
+    outOfOrder.questionCount = 4;
+    bank.addPracticeSet(Practice::Reading, QStringLiteral("Reading interleaved"), outOfOrder);
+    // Rows of set 4 stored after the others: question 9 shown first, then 4 is
+    // raised by its own row below.
+    bank.exec(QStringLiteral("insert into TestContext_R (AnswerId, TestId, Q_number, TrueAnswer, Answered, "
+                             "PersonalAnswer) values (900, 4, 9, 'A', '已做', 'A')"));
+    bank.exec(QStringLiteral("update TestContext_R set Answered = '已做', PersonalAnswer = 'E' "
+                             "where TestId = 4 and Q_number = 2"));
+    // A row of set 1 stored after set 4's rows.
+    bank.exec(QStringLiteral("insert into TestContext_R (AnswerId, TestId, Q_number, TrueAnswer, Answered, "
+                             "PersonalAnswer) values (901, 1, 6, 'B', '', '')"));
+
+    FixtureBuilder::PracticeOptions allShown;
+    allShown.questionCount = 2;
+    allShown.questions = {{1, shown(QStringLiteral("B"), QStringLiteral("B"))},
+                          {2, shown(QStringLiteral("A"), QStringLiteral("C"))}};
+    bank.addPracticeSet(Practice::Writing, QStringLiteral("Writing all shown"), allShown);
+
+    bank.addPracticeSet(Practice::Math, QStringLiteral("Math untouched"));
+    FixtureBuilder::PracticeOptions mathUnderWay;
+    mathUnderWay.questionCount = 4;
+    mathUnderWay.questions = {{4, shown(QStringLiteral("1/4"))}};
+    bank.addPracticeSet(Practice::Math, QStringLiteral("Math under way"), mathUnderWay);
+    const bool ok = bank.ok();
+    bank.close();
+    return ok;
+}
+
+QWidget *cell(QTableWidget *table, int row, int column)
+{
+    return table->cellWidget(row, column);
+}
+
+bool sameIcon(const QPushButton *button, const QString &path)
+{
+    if (!button)
+        return false;
+    return button->icon().pixmap(111, 33).toImage() == QIcon(path).pixmap(111, 33).toImage();
+}
+
+// "start", "continue", "browse", "redo", "report" or "" for an empty cell.
+QString actionOf(QWidget *widget)
+{
+    auto *button = qobject_cast<QPushButton *>(widget);
+    if (!button)
+        return QString();
+    const QList<QPair<QString, QString>> icons = {{QStringLiteral("start"), QStringLiteral(":/image/KSKS.png")},
+                                                  {QStringLiteral("continue"), QStringLiteral(":/image/JXKS.png")},
+                                                  {QStringLiteral("browse"), QStringLiteral(":/image/liulanshijuan.png")},
+                                                  {QStringLiteral("redo"), QStringLiteral(":/image/redo.png")},
+                                                  {QStringLiteral("report"), QStringLiteral(":/image/REPORT.png")}};
+    for (const auto &icon : icons) {
+        if (sameIcon(button, icon.second))
+            return icon.first;
+    }
+    return QStringLiteral("?");
+}
+
+QStringList rowActions(QTableWidget *table, int row)
+{
+    return {actionOf(cell(table, row, 2)), actionOf(cell(table, row, 5)), actionOf(cell(table, row, 6))};
+}
+
+int barValue(QTableWidget *table, int row)
+{
+    QWidget *widget = cell(table, row, 3);
+    auto *bar = widget ? widget->findChild<QProgressBar *>() : nullptr;
+    return bar ? bar->value() : -1;
+}
+
+QString rateText(QTableWidget *table, int row)
+{
+    auto *label = qobject_cast<QLabel *>(cell(table, row, 4));
+    return label ? label->text() : QString();
+}
+
+QPushButton *rowButton(QTableWidget *table, int row, int column)
+{
+    return qobject_cast<QPushButton *>(cell(table, row, column));
+}
+
+} // namespace
+
+class tst_practice_list : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void setFigures_data();
+    void setFigures();
+    void tabsSwitchSections();
+    void quantTabKeepsFinerMathSection();
+    void unknownSectionFormsNoStatement();
+    void startOpensRunner();
+    void continueResumesAtLastShownRow();
+    void browseAndReportStartAtOne_data();
+    void browseAndReportStartAtOne();
+    void redoConfirmed();
+    void redoNotConfirmed_data();
+    void redoNotConfirmed();
+    void backReturnsHome();
+    void escapeKeepsList();
+    void toolsNotBuiltYetSaySo();
+
+private:
+    practice_list *openList(const QString &section);
+    QVariant value(const QString &sql, const QVariantList &values = {});
+
+    std::unique_ptr<TestEnvironment> environment;
+    QString templatePath;
+};
+
+void tst_practice_list::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    environment = std::make_unique<TestEnvironment>();
+    QVERIFY(environment->isValid());
+    useScreenTestSettings(*environment);
+    QVERIFY(QDir().mkpath(QFileInfo(AppConfig::recordDbPath).path()));
+    templatePath = environment->makeFolder(QStringLiteral("fixture")) + QStringLiteral("/bank.db");
+    QVERIFY(buildFixture(templatePath));
+}
+
+void tst_practice_list::cleanupTestCase()
+{
+    closeEveryScreen();
+    environment.reset();
+}
+
+void tst_practice_list::init()
+{
+    QFile::remove(AppConfig::recordDbPath);
+    QVERIFY(QFile::copy(templatePath, AppConfig::recordDbPath));
+    QFile::setPermissions(AppConfig::recordDbPath, QFile::ReadOwner | QFile::WriteOwner);
+    useScreenTestSettings(*environment);
+    UiState::fullScreen = false;
+    ExamSession::testId = 0;
+    ExamSession::testName.clear();
+    ExamSession::questionNumber = 1;
+    ExamSession::listOrigin.clear();
+}
+
+void tst_practice_list::cleanup()
+{
+    closeEveryScreen();
+}
+
+practice_list *tst_practice_list::openList(const QString &section)
+{
+    ExamSession::section = section;
+    auto *list = new practice_list(nullptr);
+    list->show();
+    return list;
+}
+
+QVariant tst_practice_list::value(const QString &sql, const QVariantList &values)
+{
+    FixtureBuilder bank(AppConfig::recordDbPath);
+    const QVariant result = bank.scalar(sql, values);
+    bank.close();
+    return result;
+}
+
+void tst_practice_list::setFigures_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("bar");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QStringList>("actions"); // REPORT, ACTION, REDO
+
+    // 6 rows, none shown (the interleaved row of set 1 included).
+    QTest::newRow("untouched") << "Reading" << 0 << "Reading untouched" << 0 << "0.0%"
+                               << QStringList{"", "start", ""};
+    QTest::newRow("under way") << "Reading" << 1 << "Reading under way" << 33 << "25.0%"
+                               << QStringList{"", "continue", "redo"};
+    // "1/4" is right against "0.25@1/4"; the status forces the bar full.
+    QTest::newRow("finished") << "Reading" << 2 << "Reading finished" << 100 << "50.0%"
+                              << QStringList{"report", "browse", "redo"};
+    // 5 rows, 2 shown (one stored after the others), 1 right.
+    QTest::newRow("interleaved") << "Reading" << 3 << "Reading interleaved" << 40 << "20.0%"
+                                 << QStringList{"", "continue", "redo"};
+    QTest::newRow("writing") << "Writing and Language" << 0 << "Writing all shown" << 100 << "50.0%"
+                             << QStringList{"report", "browse", "redo"};
+    QTest::newRow("math untouched") << "Math _Calculator" << 0 << "Math untouched" << 0 << "0.0%"
+                                    << QStringList{"", "start", ""};
+    // The fill-in "1/4" of the last question is right against "0.25@1/4".
+    QTest::newRow("math under way") << "Math" << 1 << "Math under way" << 25 << "25.0%"
+                                    << QStringList{"", "continue", "redo"};
+}
+
+void tst_practice_list::setFigures()
+{
+    QFETCH(QString, section);
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    QFETCH(int, bar);
+    QFETCH(QString, rate);
+    QFETCH(QStringList, actions);
+
+    practice_list *list = openList(section);
+    QTableWidget *table = list->currentTable();
+    QVERIFY(table);
+    QVERIFY(row < table->rowCount());
+    QCOMPARE(table->item(row, 0)->text(), QString::number(row + 1));
+    QCOMPARE(table->item(row, 1)->text(), name);
+    QCOMPARE(barValue(table, row), bar);
+    QCOMPARE(rateText(table, row), rate);
+    QCOMPARE(rowActions(table, row), actions);
+    QCOMPARE(ExamSession::listOrigin, QStringLiteral("practice_List"));
+    QCOMPARE(UiState::menuMode, 0);
+}
+
+void tst_practice_list::tabsSwitchSections()
+{
+    practice_list *list = openList(QStringLiteral("Reading"));
+    QCOMPARE(list->currentTable()->rowCount(), 4);
+    QCOMPARE(list->currentTable()->selectionMode(), QAbstractItemView::SingleSelection);
+    auto *reading = list->findChild<QToolButton *>(QStringLiteral("readingTab"));
+    auto *writing = list->findChild<QToolButton *>(QStringLiteral("writingTab"));
+    auto *math = list->findChild<QToolButton *>(QStringLiteral("mathTab"));
+    QVERIFY(reading && writing && math);
+    QVERIFY(reading->styleSheet().contains(QStringLiteral("10%);}")));
+    QVERIFY(math->styleSheet().contains(QStringLiteral("transparent")));
+
+    QPointer<QTableWidget> first = list->currentTable();
+    math->click();
+    QCOMPARE(ExamSession::section, QStringLiteral("Math"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
+    QTableWidget *mathTable = list->currentTable();
+    QCOMPARE(mathTable->rowCount(), 2);
+    QCOMPARE(mathTable->item(1, 1)->text(), QStringLiteral("Math under way"));
+    // A rebuilt table takes no selection.
+    QCOMPARE(mathTable->selectionMode(), QAbstractItemView::NoSelection);
+    QVERIFY(math->styleSheet().contains(QStringLiteral("10%);}")));
+    QVERIFY(reading->styleSheet().contains(QStringLiteral("transparent")));
+
+    writing->click();
+    QCOMPARE(ExamSession::section, QStringLiteral("Writing and Language"));
+    QCOMPARE(list->currentTable()->rowCount(), 1);
+
+    // Back and forth: every click runs once, the old tables go.
+    for (int i = 0; i < 5; ++i) {
+        reading->click();
+        math->click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(list->findChildren<QTableWidget *>().size(), 1);
+    QCOMPARE(list->currentTable()->rowCount(), 2);
+}
+
+void tst_practice_list::quantTabKeepsFinerMathSection()
+{
+    practice_list *list = openList(QStringLiteral("Math _Calculator"));
+    QTableWidget *table = list->currentTable();
+    auto *math = list->findChild<QToolButton *>(QStringLiteral("mathTab"));
+    QVERIFY(math->styleSheet().contains(QStringLiteral("10%);}")));
+    math->click();
+    QCOMPARE(ExamSession::section, QStringLiteral("Math _Calculator"));
+    QCOMPARE(list->currentTable(), table);
+}
+
+void tst_practice_list::unknownSectionFormsNoStatement()
+{
+    practice_list *list = openList(QStringLiteral("Math; drop table Practice_M"));
+    QCOMPARE(list->currentTable()->rowCount(), 0);
+    QCOMPARE(list->currentTable()->columnCount(), 7);
+    for (const char *name : {"readingTab", "writingTab", "mathTab"})
+        QVERIFY(list->findChild<QToolButton *>(QLatin1String(name))->styleSheet().contains(
+            QStringLiteral("transparent")));
+    QCOMPARE(value(QStringLiteral("select count(*) from Practice_M")).toInt(), 2);
+    // A tab still leads to a known section.
+    list->findChild<QToolButton *>(QStringLiteral("readingTab"))->click();
+    QCOMPARE(list->currentTable()->rowCount(), 4);
+}
+
+void tst_practice_list::startOpensRunner()
+{
+    practice_list *list = openList(QStringLiteral("Reading"));
+    QPointer<practice_list> guard(list);
+    ExamSession::questionNumber = 9;
+    QVERIFY(survivesInEventLoop([&] { rowButton(list->currentTable(), 0, 5)->click(); }));
+    QVERIFY(!guard);
+    QCOMPARE(ExamSession::testId, 1);
+    QCOMPARE(ExamSession::testName, QStringLiteral("Reading untouched"));
+    QCOMPARE(ExamSession::questionNumber, 1);
+    QVERIFY(openScreen<practice>());
+}
+
+void tst_practice_list::continueResumesAtLastShownRow()
+{
+    practice_list *list = openList(QStringLiteral("Reading"));
+    QVERIFY(survivesInEventLoop([&] { rowButton(list->currentTable(), 3, 5)->click(); }));
+    QCOMPARE(ExamSession::testId, 4);
+    QCOMPARE(ExamSession::testName, QStringLiteral("Reading interleaved"));
+    // Question 2 was marked in place (stored earlier); question 9 was stored
+    // last, so the run resumes there.
+    QCOMPARE(ExamSession::questionNumber, 9);
+    QVERIFY(openScreen<practice>());
+    QCOMPARE(ExamSession::listOrigin, QStringLiteral("practice_List"));
+}
+
+void tst_practice_list::browseAndReportStartAtOne_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::newRow("browse") << 5;
+    QTest::newRow("report") << 2;
+}
+
+void tst_practice_list::browseAndReportStartAtOne()
+{
+    QFETCH(int, column);
+    practice_list *list = openList(QStringLiteral("Writing and Language"));
+    ExamSession::questionNumber = 7;
+    QVERIFY(survivesInEventLoop([&] { rowButton(list->currentTable(), 0, column)->click(); }));
+    QCOMPARE(ExamSession::questionNumber, 1);
+    QCOMPARE(ExamSession::testName, QStringLiteral("Writing all shown"));
+    if (column == 2)
+        QVERIFY(openScreen<practice_pingfen>());
+    else
+        QVERIFY(openScreen<practice_jiexi>());
+}
+
+void tst_practice_list::redoConfirmed()
+{
+    practice_list *list = openList(QStringLiteral("Reading"));
+    QPushButton *redo = rowButton(list->currentTable(), 1, 6);
+    QCOMPARE(actionOf(redo), QStringLiteral("redo"));
+    const QVariant otherBefore =
+        value(QStringLiteral("select group_concat(PersonalAnswer || Answered, ',') from TestContext_R where TestId <> 2"));
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    redo->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().contains(QStringLiteral("确定删除此套题目的做题记录重新做题？")));
+
+    QCOMPARE(ExamSession::testId, 2);
+    QCOMPARE(ExamSession::questionNumber, 1);
+    QCOMPARE(value(QStringLiteral("select count(*) from TestContext_R where TestId = 2 and "
+                                  "(ifnull(PersonalAnswer, '') <> '' or ifnull(Answered, '') <> '' "
+                                  "or ifnull(Time, '') <> '')"))
+                 .toInt(),
+             0);
+    // Wrong counts, marks and notes stay.
+    QCOMPARE(value(QStringLiteral("select Collect || '|' || Note || '|' || Wrong from TestContext_R "
+                                  "where TestId = 2 and Q_number = 7"))
+                 .toString(),
+             QStringLiteral("收藏|kept note|2"));
+    QCOMPARE(value(QStringLiteral("select group_concat(PersonalAnswer || Answered, ',') from TestContext_R "
+                                  "where TestId <> 2")),
+             otherBefore);
+    QCOMPARE(ExamSession::section, QStringLiteral("Reading"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTableWidget *table = list->currentTable();
+    QCOMPARE(barValue(table, 1), 0);
+    QCOMPARE(rowActions(table, 1), (QStringList{"", "start", ""}));
+    QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
+
+    // Redo of a finished set empties its status.
+    driver.clickButton(QStringLiteral("btnOk"));
+    rowButton(table, 2, 6)->click();
+    QCOMPARE(value(QStringLiteral("select Status from Practice_R where TestId = 3")).toString(), QString());
+    QCOMPARE(rowActions(list->currentTable(), 2), (QStringList{"", "start", ""}));
+}
+
+void tst_practice_list::redoNotConfirmed_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("escape after an earlier yes") << "escape";
+    QTest::newRow("window closed") << "close";
+}
+
+void tst_practice_list::redoNotConfirmed()
+{
+    QFETCH(QString, way);
+    UiState::messageBoxResult = QStringLiteral("确定");
+    practice_list *list = openList(QStringLiteral("Reading"));
+    QTableWidget *table = list->currentTable();
+    ExamSession::testId = 0;
+    ExamSession::questionNumber = 5;
+
+    DialogDriver driver;
+    if (way == QLatin1String("cancel"))
+        driver.clickButton(QStringLiteral("btnCancel"));
+    else if (way == QLatin1String("escape"))
+        driver.pressEscape();
+    else
+        driver.closeWindow();
+    rowButton(table, 2, 6)->click();
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(value(QStringLiteral("select Status from Practice_R where TestId = 3")).toString(),
+             QStringLiteral("完成"));
+    QCOMPARE(value(QStringLiteral("select PersonalAnswer from TestContext_R where TestId = 3 and Q_number = 1"))
+                 .toString(),
+             QStringLiteral("1/4"));
+    QCOMPARE(list->currentTable(), table);
+    QCOMPARE(ExamSession::testId, 0);
+    QCOMPARE(ExamSession::questionNumber, 5);
+}
+
+void tst_practice_list::backReturnsHome()
+{
+    practice_list *list = openList(QStringLiteral("Math"));
+    ExamSession::testId = 3;
+    QVERIFY(survivesInEventLoop([&] { namedButton(list, "backButton")->click(); }));
+    QCOMPARE(ExamSession::testId, 0);
+    QCOMPARE(ExamSession::listOrigin, QString());
+    QCOMPARE(ExamSession::questionNumber, 1);
+    QVERIFY(openScreen<MainWindow>());
+    QCOMPARE(ExamSession::section, QStringLiteral("Reading"));
+}
+
+void tst_practice_list::escapeKeepsList()
+{
+    practice_list *list = openList(QStringLiteral("Reading"));
+    QPointer<practice_list> guard(list);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(guard);
+    QVERIFY(list->isVisible());
+}
+
+void tst_practice_list::toolsNotBuiltYetSaySo()
+{
+    practice_list *list = openList(QStringLiteral("Reading"));
+    for (const char *name : {"beidanciButton", "jcgxButton"}) {
+        QPushButton *button = namedButton(list, name);
+        QVERIFY2(button, name);
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("btnOk"));
+        button->click();
+        QVERIFY(driver.hasHandled());
+        QVERIFY(!driver.dialogText().isEmpty());
+    }
+    QVERIFY(list->isVisible());
+}
+
+QTEST_MAIN(tst_practice_list)
+#include "tst_practice_list.moc"
