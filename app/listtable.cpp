@@ -74,7 +74,7 @@ QPushButton *rowButton(QWidget *parent, int id, const QString &icon)
     button->setObjectName(QString::number(id));
     button->setIcon(QIcon(icon));
     button->setIconSize(QSize(111, 33));
-    button->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    button->setProperty("pictureButton", true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }

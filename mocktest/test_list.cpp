@@ -4,6 +4,8 @@
 #include "app/appconfig.h"
 #include "app/examsession.h"
 #include "app/frmmessagebox.h"
+#include "app/listtable.h"
+#include "app/toolwindows.h"
 #include "app/paperstore.h"
 #include "app/questionstore.h"
 #include "app/recorddatabase.h"
@@ -24,34 +26,15 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDebug>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace {
 
 QString g_redoOrderText;
-
-const char *const kToolButtonStyle =
-    "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);"
-    "border-radius:8px;}QPushButton:hover{ color:rgb(255,255,255); background-color:rgba(14 , 150 , 254 , 20%); "
-    "border: 1.2px solid rgba(14 , 150 , 254 , 20%); border-radius:8px;}";
-
-QLabel *centredLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setFont(UiState::uiFont);
-    label->setStyleSheet(QStringLiteral("color:black;"));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 
 } // namespace
 
@@ -94,49 +77,20 @@ test_list::test_list(QWidget *parent)
 
 void test_list::Ui_Layout()
 {
-    struct Tool { const char *text; const char *name; void (test_list::*slot)(); };
-    static const Tool tools[] = {
-        {"  错题本  ", "cuotibenButton", &test_list::cuotiben_clicked},
-        {"  收藏本  ", "shoucangbenButton", &test_list::shoucangben_clicked},
-        {"  在线字典  ", "zidianButton", &test_list::zidian_clicked},
-        {"  生词本  ", "shengcibenButton", &test_list::shengciben_clicked},
-        {"  句子本  ", "juzibenButton", &test_list::juziben_clicked},
-    };
-
-    auto *bar = new QWidget(this);
-    bar->setGeometry(0, 0, UiState::screenWidth, 100);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    const int count = int(sizeof tools / sizeof tools[0]);
-    for (int i = 0; i < count; ++i) {
-        auto *button = new QPushButton(QString::fromUtf8(tools[i].text), bar);
-        button->setObjectName(QString::fromLatin1(tools[i].name));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setFont(UiState::uiFont);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFlat(true);
-        button->setStyleSheet(QString::fromLatin1(kToolButtonStyle));
-        row->addWidget(button);
-        row->addSpacing(i + 1 < count ? 5 : 15);
-        connect(button, &QPushButton::clicked, this, tools[i].slot);
-    }
-    auto *column = new QVBoxLayout(bar);
-    column->setSpacing(5);
-    column->addStretch();
-    column->addLayout(row);
-    column->addStretch();
+    ListTable::addToolBar(
+        this, 100,
+        {{QStringLiteral("  错题本  "), QStringLiteral("cuotibenButton"), [this] { cuotiben_clicked(); }},
+         {QStringLiteral("  收藏本  "), QStringLiteral("shoucangbenButton"), [this] { shoucangben_clicked(); }},
+         {QStringLiteral("  在线字典  "), QStringLiteral("zidianButton"), [this] { zidian_clicked(); }},
+         {QStringLiteral("  生词本  "), QStringLiteral("shengcibenButton"), [this] { shengciben_clicked(); }},
+         {QStringLiteral("  句子本  "), QStringLiteral("juzibenButton"), [this] { juziben_clicked(); }},
+         {QStringLiteral("  检查更新  "), QStringLiteral("jcgxButton"), [this] { jcgx_clicked(); }}},
+        10);
 }
 
 QWidget *test_list::paperButton(int testId, const QString &icon, void (test_list::*slot)())
 {
-    auto *button = new QPushButton(this);
-    button->resize(290, 40);
-    button->setFlat(true);
-    button->setObjectName(QString::number(testId));
-    button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(111, 33));
-    button->setProperty("pictureButton", true);
-    button->setCursor(Qt::PointingHandCursor);
+    QPushButton *button = ListTable::rowButton(this, testId, icon);
     connect(button, &QPushButton::clicked, this, slot);
     return button;
 }
@@ -151,38 +105,13 @@ void test_list::Date_Table()
         paperTable->hide();
         paperTable->deleteLater();
     }
-    auto *table = new QTableWidget(this);
+    QTableWidget *table = ListTable::create(
+        this,
+        {QStringLiteral("NO."), QStringLiteral("TITLE"), QStringLiteral("REPORT"), QStringLiteral("STATUS"),
+         QStringLiteral("CORRECT"), QStringLiteral("SCORE"), QStringLiteral("ACTION"), QStringLiteral("REDO")},
+        {50, 0, 150, 150, 150, 100, 150, 150});
     paperTable = table;
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->verticalHeader()->setVisible(false);
-    table->setColumnCount(8);
     table->setRowCount(papers.size());
-    table->setGeometry(0, 100, UiState::screenWidth, UiState::screenHeight - 170);
-    table->setHorizontalHeaderLabels({QStringLiteral("NO."), QStringLiteral("TITLE"),
-                                      QStringLiteral("REPORT"), QStringLiteral("STATUS"),
-                                      QStringLiteral("CORRECT"), QStringLiteral("SCORE"),
-                                      QStringLiteral("ACTION"), QStringLiteral("REDO")});
-    QHeaderView *header = table->horizontalHeader();
-    const int widths[8] = {50, 0, 150, 150, 150, header->defaultSectionSize(), 150, 150};
-    for (int c = 0; c < 8; ++c) {
-        if (c == 1) {
-            header->setSectionResizeMode(c, QHeaderView::Stretch);
-        } else {
-            header->setSectionResizeMode(c, QHeaderView::Fixed);
-            table->setColumnWidth(c, widths[c]);
-        }
-    }
-    table->setFont(UiState::uiFont);
-    header->setFixedHeight(40);
-    header->setFont(UiState::uiFont);
-    header->setHighlightSections(false);
-    table->verticalHeader()->setDefaultSectionSize(40);
-    table->setStyleSheet(UiState::styleSheet);
-    table->setAlternatingRowColors(true);
 
     for (int k = 0; k < papers.size(); ++k) {
         const PaperRow &paper = papers[k];
@@ -194,18 +123,10 @@ void test_list::Date_Table()
         number->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         table->setItem(k, 0, number);
         table->setItem(k, 1, new QTableWidgetItem(paper.testName));
-        table->setCellWidget(k, 4, centredLabel(correctRateText(counts) + QLatin1Char('%')));
-        table->setCellWidget(k, 5, centredLabel(QString::number(score)));
+        table->setCellWidget(k, 4, ListTable::centredLabel(correctRateText(counts) + QLatin1Char('%')));
+        table->setCellWidget(k, 5, ListTable::centredLabel(QString::number(score)));
 
-        auto *bar = new QProgressBar;
-        bar->setRange(0, 100);
-        bar->setValue(int(progress));
-        bar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto *barCell = new QWidget;
-        auto *grid = new QGridLayout(barCell);
-        grid->setContentsMargins(5, 5, 5, 5);
-        grid->addWidget(bar);
-        table->setCellWidget(k, 3, barCell);
+        table->setCellWidget(k, 3, ListTable::progressCell(int(progress)));
 
         switch (paperButtonsFor(progress)) {
         case PaperButtons::StartOnly:
@@ -235,8 +156,7 @@ void test_list::Date_Table()
 
 int test_list::senderTestId() const
 {
-    const auto *button = qobject_cast<const QPushButton *>(sender());
-    return button ? button->objectName().toInt() : 0;
+    return ListTable::rowButtonId(sender());
 }
 
 // A paper that is not found leaves the session as it was.
@@ -381,6 +301,11 @@ void test_list::shengciben_clicked()
 void test_list::juziben_clicked()
 {
     openSentenceBook();
+}
+
+void test_list::jcgx_clicked()
+{
+    ToolWindows::runUpdateCheck();
 }
 
 void test_list::fanhui_clicked()

@@ -34,6 +34,7 @@ private slots:
     void onButton_llsjClicked();
     void onButton_jxksClicked();
     void button_print_Clicked();
+    void jcgx_clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

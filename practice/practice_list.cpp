@@ -5,12 +5,12 @@
 #include "app/listtable.h"
 #include "app/navigation.h"
 #include "app/recorddatabase.h"
+#include "app/toolwindows.h"
 #include "app/uistate.h"
 #include "mocktest/screenswitch.h"
 #include "practice/practicefigures.h"
 #include "practice/practicesection.h"
 #include "practice/practicesetstore.h"
-#include "practice/practicetools.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -279,27 +279,27 @@ void practice_list::shoucangben_clicked()
 
 void practice_list::zidian_clicked()
 {
-    PracticeTools::openDictionary(this);
+    ToolWindows::openDictionary(this);
 }
 
 void practice_list::shengciben_clicked()
 {
-    PracticeTools::openWordBook();
+    ToolWindows::openWordBook();
 }
 
 void practice_list::juziben_clicked()
 {
-    PracticeTools::openSentenceBook();
+    ToolWindows::openSentenceBook();
 }
 
 void practice_list::beidanci_clicked()
 {
-    PracticeTools::openWordDrill();
+    ToolWindows::openWordDrill();
 }
 
 void practice_list::jcgx_clicked()
 {
-    PracticeTools::runUpdateCheck();
+    ToolWindows::runUpdateCheck();
 }
 
 void practice_list::fanhui_clicked()

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/recorddatabase.h"
 #include "app/uistate.h"
+#include "mocktest/test_list.h"
 #include "practice/practice.h"
 #include "practice/practice_list.h"
 #include "results/practice_jiexi.h"
@@ -509,6 +510,19 @@ void tst_practice_list::toolsNotBuiltYetSaySo()
         QVERIFY(!driver.dialogText().isEmpty());
     }
     QVERIFY(list->isVisible());
+    list->close();
+
+    // The paper list offers the same update check.
+    auto *papers = new test_list(nullptr);
+    papers->show();
+    QPushButton *check = namedButton(papers, "jcgxButton");
+    QVERIFY(check);
+    QCOMPARE(check->text(), QStringLiteral("  检查更新  "));
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    check->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(papers->isVisible());
 }
 
 QTEST_MAIN(tst_practice_list)

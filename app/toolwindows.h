@@ -2,9 +2,10 @@
 
 class QWidget;
 
-// The tool windows the practice screens open from their tool bars. Tools
-// that are not part of this build yet answer with a short notice instead.
-namespace PracticeTools {
+// The tool windows the list and question screens open from their tool
+// bars. Tools that are not part of this build yet answer with a short
+// notice instead.
+namespace ToolWindows {
 
 // At most one dictionary, a child of `host` that follows its selection.
 void openDictionary(QWidget *host);
@@ -16,4 +17,4 @@ void openWordDrill();
 // The update check, run modally.
 void runUpdateCheck();
 
-} // namespace PracticeTools
+} // namespace ToolWindows

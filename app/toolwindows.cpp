@@ -1,4 +1,4 @@
-#include "practice/practicetools.h"
+#include "app/toolwindows.h"
 
 #include "app/frmmessagebox.h"
 #include "app/uistate.h"
@@ -15,7 +15,7 @@ void notAvailableYet()
 
 } // namespace
 
-namespace PracticeTools {
+namespace ToolWindows {
 
 void openDictionary(QWidget *host)
 {
@@ -51,4 +51,4 @@ void runUpdateCheck()
     notAvailableYet();
 }
 
-} // namespace PracticeTools
+} // namespace ToolWindows
