@@ -19,13 +19,15 @@ public:
 
     QTableWidget *currentTable() const;
 
+public slots:
+    void fanhui_clicked();
+
 private slots:
     void shengciben_clicked();
     void juziben_clicked();
     void zidian_clicked();
     void cuotiben_clicked();
     void shoucangben_clicked();
-    void fanhui_clicked();
     void reading_clicked();
     void writing_clicked();
     void math_clicked();

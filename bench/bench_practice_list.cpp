@@ -1,0 +1,118 @@
+// Cost of opening the practice list on a section of 1000 sets against one
+// of 100 sets, both banks made by the bank builder from the demo sources
+// with --scale-copies (500 and 50 copies of the two reading sets). The list
+// reads its figures with grouped queries, so the cost should follow the
+// sets shown and stay within ten times and a little. Prints min, median and
+// max per bank and the ratio of the medians (goal: <= 12).
+//
+// Usage: bench_practice_list [rounds] [data dir]
+
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/questionbankbuilder.h"
+#include "app/recorddatabase.h"
+#include "app/uistate.h"
+#include "platform/sqlitecipherdriver.h"
+#include "practice/practice_list.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const char kPass[] = "bench-pass";
+
+QString buildBank(const QString &dataDir, const QString &installDir, int copies)
+{
+    QuestionBankBuilder builder;
+    builder.setScaleCopies(copies);
+    if (!builder.load(dataDir)
+        || !builder.write(installDir, QString::fromLatin1(kPass), QDate(2027, 3, 6))) {
+        std::fprintf(stderr, "cannot build the bank: %s\n", qPrintable(builder.errorString()));
+        return QString();
+    }
+    return QuestionBankBuilder::databasePath(installDir);
+}
+
+struct Figures
+{
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Figures figuresOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    if (values.empty())
+        return {};
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+// Milliseconds to build the list on the reading section, rows and all.
+double openList(const QString &path, int *rows)
+{
+    AppConfig::recordDbPath = path;
+    AppConfig::dbPassPhrase = QString::fromLatin1(kPass);
+    ExamSession::section = QStringLiteral("Reading");
+    // The connection's own cost is the driver's (bench_reopen).
+    connectRecordDatabase();
+    openRecordDatabase();
+    QElapsedTimer clock;
+    clock.start();
+    auto *list = new practice_list(nullptr);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    *rows = list->currentTable()->rowCount();
+    delete list;
+    closeRecordDatabase();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    registerSqliteCipherDriver();
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const QString dataDir = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                     : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../data"));
+    UiState::screenWidth = 1366;
+    UiState::screenHeight = 768;
+
+    QTemporaryDir dir;
+    const QString hundred = buildBank(dataDir, dir.filePath(QStringLiteral("hundred")), 50);
+    const QString thousand = buildBank(dataDir, dir.filePath(QStringLiteral("thousand")), 500);
+    if (hundred.isEmpty() || thousand.isEmpty())
+        return 1;
+
+    int rowsSmall = 0;
+    int rowsLarge = 0;
+    openList(hundred, &rowsSmall);
+    openList(thousand, &rowsLarge);
+    std::vector<double> small, large;
+    // Alternating, so a busy machine weighs on both alike.
+    for (int r = 0; r < rounds; ++r) {
+        small.push_back(openList(hundred, &rowsSmall));
+        large.push_back(openList(thousand, &rowsLarge));
+    }
+    const Figures s = figuresOf(small);
+    const Figures l = figuresOf(large);
+    std::printf("practice list, %d sets: min %.1f ms, median %.1f ms, max %.1f ms\n", rowsSmall, s.min, s.median,
+                s.max);
+    std::printf("practice list, %d sets: min %.1f ms, median %.1f ms, max %.1f ms\n", rowsLarge, l.min, l.median,
+                l.max);
+    std::printf("ratio of the medians %.2f (goal <= 12)\n", l.median / s.median);
+    return 0;
+}
