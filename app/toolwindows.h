@@ -1,20 +1,10 @@
 #pragma once
 
-class QWidget;
-
-// The tool windows the list and question screens open from their tool
-// bars. Tools that are not part of this build yet answer with a short
-// notice instead.
+// Tool windows of the list screens' tool bars that are not vocabulary
+// windows (those open through vocabulary/vocabularywindows.h).
 namespace ToolWindows {
 
-// At most one dictionary, a child of `host` that follows its selection.
-void openDictionary(QWidget *host);
-// At most one word book and one sentence book, without a parent.
-void openWordBook();
-void openSentenceBook();
-// The word drill.
-void openWordDrill();
-// The update check, run modally.
+// The update check, run modally; a short notice while this build has none.
 void runUpdateCheck();
 
 } // namespace ToolWindows

@@ -11,6 +11,7 @@
 #include "practice/practicefigures.h"
 #include "practice/practicesection.h"
 #include "practice/practicesetstore.h"
+#include "vocabulary/vocabularywindows.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -279,22 +280,22 @@ void practice_list::shoucangben_clicked()
 
 void practice_list::zidian_clicked()
 {
-    ToolWindows::openDictionary(this);
+    openDictionary(this);
 }
 
 void practice_list::shengciben_clicked()
 {
-    ToolWindows::openWordBook();
+    openWordBook();
 }
 
 void practice_list::juziben_clicked()
 {
-    ToolWindows::openSentenceBook();
+    openSentenceBook();
 }
 
 void practice_list::beidanci_clicked()
 {
-    ToolWindows::openWordDrill();
+    openWordDrill();
 }
 
 void practice_list::jcgx_clicked()

@@ -8,6 +8,7 @@
 #include "practice/practice_list.h"
 #include "results/practice_jiexi.h"
 #include "results/practice_pingfen.h"
+#include "vocabulary/beidanci.h"
 
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
@@ -173,7 +174,7 @@ private slots:
     void redoNotConfirmed();
     void backReturnsHome();
     void escapeKeepsList();
-    void toolsNotBuiltYetSaySo();
+    void toolBarWindows();
 
 private:
     practice_list *openList(const QString &section);
@@ -497,18 +498,23 @@ void tst_practice_list::escapeKeepsList()
     QVERIFY(list->isVisible());
 }
 
-void tst_practice_list::toolsNotBuiltYetSaySo()
+void tst_practice_list::toolBarWindows()
 {
     practice_list *list = openList(QStringLiteral("Reading"));
-    for (const char *name : {"beidanciButton", "jcgxButton"}) {
-        QPushButton *button = namedButton(list, name);
-        QVERIFY2(button, name);
-        DialogDriver driver;
-        driver.clickButton(QStringLiteral("btnOk"));
-        button->click();
-        QVERIFY(driver.hasHandled());
-        QVERIFY(!driver.dialogText().isEmpty());
-    }
+    // The word drill: a new window on every click.
+    namedButton(list, "beidanciButton")->click();
+    namedButton(list, "beidanciButton")->click();
+    int drills = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        drills += qobject_cast<BeiDanCi *>(widget) && widget->isVisible() ? 1 : 0;
+    QCOMPARE(drills, 2);
+
+    QPushButton *update = namedButton(list, "jcgxButton");
+    QVERIFY(update);
+    DialogDriver notice;
+    notice.clickButton(QStringLiteral("btnOk"));
+    update->click();
+    QVERIFY(notice.hasHandled());
     QVERIFY(list->isVisible());
     list->close();
 
