@@ -558,7 +558,7 @@ void tst_mocktest_entry::toolBarWindowsOpenOnce()
     }
     QCOMPARE(texts, (QStringList{QStringLiteral("  错题本  "), QStringLiteral("  收藏本  "),
                                  QStringLiteral("  在线字典  "), QStringLiteral("  生词本  "),
-                                 QStringLiteral("  句子本  ")}));
+                                 QStringLiteral("  句子本  "), QStringLiteral("  检查更新  ")}));
 
     for (const char *name : {"zidianButton", "shengcibenButton", "juzibenButton"}) {
         const int before = QApplication::topLevelWidgets().size();
