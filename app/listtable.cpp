@@ -1,5 +1,6 @@
 #include "app/listtable.h"
 
+#include "app/screenhandover.h"
 #include "app/uistate.h"
 
 #include <QGridLayout>
@@ -12,6 +13,33 @@
 #include <QVBoxLayout>
 
 namespace ListTable {
+
+void setUpListScreen(QWidget *screen)
+{
+    setUpFullWindowScreen(screen);
+    QPalette pal = screen->palette();
+    pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
+    screen->setPalette(pal);
+    screen->setAutoFillBackground(true);
+
+    auto *banner = new QLabel(screen);
+    banner->setGeometry(0, 0, UiState::screenWidth, 100);
+    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.png)"));
+}
+
+QPushButton *addBackButton(QWidget *screen)
+{
+    auto *back = new QPushButton(screen);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setGeometry(0, 0, 146, 60);
+    back->setFlat(true);
+    back->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
+    back->setIconSize(QSize(146, 60));
+    back->setFocusPolicy(Qt::NoFocus);
+    back->setProperty("pictureButton", true);
+    back->setCursor(Qt::PointingHandCursor);
+    return back;
+}
 
 QTableWidget *create(QWidget *parent, const QStringList &headers, const QVector<int> &widths)
 {

@@ -16,6 +16,13 @@ class QWidget;
 // and top bars from, so that they look and behave alike.
 namespace ListTable {
 
+// The full-window set-up of a list screen, its light background and the
+// 100-pixel banner across the top.
+void setUpListScreen(QWidget *screen);
+
+// The back button over the left end of the banner.
+QPushButton *addBackButton(QWidget *screen);
+
 // A table under the 100-pixel banner, screen-wide: custom context menu, no
 // editing, whole-row single selection, no focus, no vertical header, rows
 // and header 40 px, the shared fonts and style sheet, alternating colours.

@@ -5,13 +5,14 @@
 // sets shown and stay within ten times and a little. Prints min, median and
 // max per bank and the ratio of the medians (goal: <= 12).
 //
-// Usage: bench_practice_list [rounds] [data dir]
+// Usage: bench_practice_list [rounds | --quick]
 
 #include "app/appconfig.h"
 #include "app/examsession.h"
-#include "app/questionbankbuilder.h"
+#include "bank/questionbankbuilder.h"
 #include "app/recorddatabase.h"
 #include "app/uistate.h"
+#include "bench/benchmode.h"
 #include "platform/sqlitecipherdriver.h"
 #include "practice/practice_list.h"
 
@@ -85,15 +86,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     registerSqliteCipherDriver();
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
-    const QString dataDir = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                     : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../data"));
+    const bool quick = benchQuickMode(argc, argv);
+    const int rounds = benchRounds(argc, argv, 7);
+    const QString dataDir = QStringLiteral(ZELK_SOURCE_DIR "/data");
     UiState::screenWidth = 1366;
     UiState::screenHeight = 768;
 
     QTemporaryDir dir;
-    const QString hundred = buildBank(dataDir, dir.filePath(QStringLiteral("hundred")), 50);
-    const QString thousand = buildBank(dataDir, dir.filePath(QStringLiteral("thousand")), 500);
+    // Quick mode only checks that the benchmark still runs.
+    const QString hundred = buildBank(dataDir, dir.filePath(QStringLiteral("hundred")), quick ? 5 : 50);
+    const QString thousand = buildBank(dataDir, dir.filePath(QStringLiteral("thousand")), quick ? 50 : 500);
     if (hundred.isEmpty() || thousand.isEmpty())
         return 1;
 

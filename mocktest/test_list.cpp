@@ -46,30 +46,12 @@ test_list::test_list(QWidget *parent)
     ExamSession::currentScreen.clear();
     ExamSession::postedSections.clear();
 
-    const int w = UiState::screenWidth;
-    setUpFullWindowScreen(this);
-
-    QPalette pal = palette();
-    pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
-    setPalette(pal);
-    setAutoFillBackground(true);
-
-    auto *banner = new QLabel(this);
-    banner->setGeometry(0, 0, w, 100);
-    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.png)"));
+    ListTable::setUpListScreen(this);
 
     UiState::menuMode = 0;
     Ui_Layout();
 
-    auto *back = new QPushButton(this);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setGeometry(0, 0, 146, 60);
-    back->setFlat(true);
-    back->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
-    back->setIconSize(QSize(146, 60));
-    back->setFocusPolicy(Qt::NoFocus);
-    back->setProperty("pictureButton", true);
-    back->setCursor(Qt::PointingHandCursor);
+    QPushButton *back = ListTable::addBackButton(this);
     connect(back, &QPushButton::clicked, this, &test_list::fanhui_clicked);
 
     Date_Table();

@@ -52,19 +52,7 @@ practice_list::practice_list(QWidget *parent)
     ExamSession::listOrigin = QStringLiteral("practice_List");
     ExamSession::currentScreen.clear();
 
-    setWindowFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    setMinimumSize(800, 600);
-    setWindowTitle(UiState::windowTitle);
-    setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
-    setAttribute(Qt::WA_DeleteOnClose);
-    QPalette pal = palette();
-    pal.setBrush(QPalette::All, QPalette::Window, QColor(240, 248, 251));
-    setPalette(pal);
-    setAutoFillBackground(true);
-
-    auto *banner = new QLabel(this);
-    banner->setGeometry(0, 0, UiState::screenWidth, 100);
-    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.jpg)"));
+    ListTable::setUpListScreen(this);
 
     ListTable::addToolBar(
         this, 100,
@@ -77,15 +65,7 @@ practice_list::practice_list(QWidget *parent)
          {QStringLiteral("  检查更新  "), QStringLiteral("jcgxButton"), [this] { jcgx_clicked(); }}},
         10);
 
-    auto *back = new QPushButton(this);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setGeometry(0, 0, 146, 60);
-    back->setFocusPolicy(Qt::NoFocus);
-    back->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
-    back->setIconSize(QSize(146, 60));
-    back->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    back->setCursor(Qt::PointingHandCursor);
-    back->setFlat(true);
+    QPushButton *back = ListTable::addBackButton(this);
     connect(back, &QPushButton::clicked, this, &practice_list::fanhui_clicked);
 
     writingTab = sectionTab(this, QStringLiteral("Prep"), QStringLiteral(":/image/ic_writing_1.png"), 250);
