@@ -22,6 +22,7 @@
 #include "support/testenvironment.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -134,6 +135,7 @@ private slots:
     void dictionaryAdd_data();
     void dictionaryAdd();
     void dictionaryFollowsSelection();
+    void dictionaryPastesAnyText();
 
     void openersSingleInstance();
 
@@ -876,6 +878,24 @@ void tst_vocabulary::dictionaryFollowsSelection()
     QCOMPARE(server->lastRequest().queryValue(QStringLiteral("w")), QStringLiteral("ubiquitous"));
     delete dictionary;
     QCOMPARE(UiState::dictionaryOpen, 0);
+}
+
+void tst_vocabulary::dictionaryPastesAnyText()
+{
+    auto *host = new QWidget;
+    Dictionary *dictionary = openDictionary(host);
+    QVERIFY(QTest::qWaitForWindowExposed(dictionary));
+    auto *search = dictionary->findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+    search->setFocus();
+    // Typed, Chinese is refused by the line's validator; pasted, it is looked up.
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("苹"));
+    QApplication::sendEvent(search, &typed);
+    QCOMPARE(search->text(), QString());
+    QApplication::clipboard()->setText(QStringLiteral("苹果"));
+    QTest::keyClick(search, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(search->text(), QStringLiteral("苹果"));
+    QVERIFY(server->waitForRequests(1));
+    QCOMPARE(server->lastRequest().queryValue(QStringLiteral("w")), QStringLiteral("苹果"));
 }
 
 // ---- openers --------------------------------------------------------------

@@ -42,6 +42,8 @@ QPushButton *iconButton(QWidget *parent, const QString &icon, const QSize &iconS
     button->setStyleSheet(QStringLiteral("background-color:transparent"));
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
+    // Flat: a transparent background on a raised button paints black.
+    button->setFlat(true);
     return button;
 }
 
@@ -117,8 +119,6 @@ void Dictionary::buildWindow()
     usSoundButton = iconButton(this, QStringLiteral(":/image/laba2.png"), QSize(32, 32));
     ukSoundButton->setObjectName(QStringLiteral("ukSoundButton"));
     usSoundButton->setObjectName(QStringLiteral("usSoundButton"));
-    ukSoundButton->setFlat(true);
-    usSoundButton->setFlat(true);
     ukSoundButton->hide();
     usSoundButton->hide();
 
@@ -180,6 +180,7 @@ void Dictionary::buildWindow()
     undoAction = new QAction(QStringLiteral("Action_undo"), this);
     undoAction->setShortcut(QKeySequence(QStringLiteral("CTRL+V")));
     searchEdit->addAction(undoAction);
+    searchEdit->installEventFilter(this);
     connect(undoAction, &QAction::triggered, this, &Dictionary::undo);
 
     connect(searchEdit, &QLineEdit::textChanged, this, &Dictionary::queryWord);
@@ -261,6 +262,16 @@ void Dictionary::closeEvent(QCloseEvent *event)
     UiState::dictionaryOpen = 0;
     UiState::selectedText.clear();
     event->accept();
+}
+
+bool Dictionary::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == searchEdit && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+        event->ignore();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Dictionary::undo()

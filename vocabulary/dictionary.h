@@ -46,6 +46,9 @@ private slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Leaves the paste keys to the paste action (the line's own paste would
+    // pass the validator).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildWindow();

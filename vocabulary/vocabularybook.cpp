@@ -70,6 +70,7 @@ void VocabularyBook::buildWindow()
         button->setFont(UiState::uiFont);
         button->setStyleSheet(QStringLiteral("background-color:transparent;color:black;"));
         button->setCursor(Qt::PointingHandCursor);
+        button->setFlat(true); // a transparent raised button paints black
         if (caption == allLetters)
             connect(button, &QPushButton::clicked, this, &VocabularyBook::All_clicked);
         else
