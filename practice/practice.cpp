@@ -1,31 +1,699 @@
 #include "practice/practice.h"
 
+#include "app/appconfig.h"
+#include "app/answercheck.h"
+#include "app/examsession.h"
+#include "app/frminput.h"
+#include "app/frmmessagebox.h"
+#include "app/listtable.h"
 #include "app/navigation.h"
+#include "app/questionstore.h"
 #include "app/recorddatabase.h"
+#include "app/settingmenu.h"
 #include "app/uistate.h"
+#include "calculator/calculator.h"
+#include "mocktest/examdialog.h"
+#include "mocktest/examframe.h"
+#include "mocktest/questionview.h"
+#include "mocktest/sectionflow.h"
+#include "platform/serviceclient.h"
+#include "practice/practicerun.h"
+#include "practice/practicesection.h"
+#include "practice/practicesetstore.h"
+#include "vocabulary/vocabularywindows.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDebug>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString kShown = QStringLiteral("已做");
+const QString kCollected = QStringLiteral("收藏");
+const QString kShowAnswer = QStringLiteral("  显示答案  ");
+const QString kHideAnswer = QStringLiteral("  隐藏答案  ");
+
+QuestionTable tableOfSection()
+{
+    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
+    return tables ? tables->questionTable : QuestionTable::PracticeReading;
+}
+
+QString practiceHelpText()
+{
+    return QStringLiteral(
+        "•右上角的时钟图标<img src=':/image/time.png' align='absmiddle'/>点击可以打开和关闭计时器<br>"
+        "•右上角的文件夹<img src=':/image/num.png' align='absmiddle'/>点击可以打开和关闭当前题号<br>"
+        "•点击右下角<img src=':/image/next.png' align='absmiddle'/>图标可以进入下一题。"
+        "注意：如果你没有做当前题目，你将不可以进入下一题<br>"
+        "•点击左下角的<img src=':/image/end.png' align='absmiddle'/>即可退出练习");
+}
+
+} // namespace
 
 practice::practice(QWidget *parent)
     : FullWindowScreen(parent)
 {
     connectRecordDatabase();
-    setWindowTitle(UiState::windowTitle);
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(this);
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QPushButton::clicked, this, [this] { openScreen(Screen::PracticeList, this); });
-    layout->addWidget(back, 0, Qt::AlignLeft);
-    layout->addWidget(new QLabel(QStringLiteral("Practice runner."), this));
-    layout->addStretch();
+    ExamSession::clockSeconds = 0;
+    // Seconds left over from an earlier screen belong to no question here.
+    ExamSession::questionSeconds = 0;
+    ExamSession::currentScreen = QStringLiteral("practice");
+    if (!UiState::softKeyboard)
+        UiState::softKeyboard = new frmInput(nullptr);
+    UiState::softKeyboard->setKeyboardOptions(QStringLiteral("center"), QStringLiteral("black"), 10, 10);
+    initWindow();
+}
+
+practice::~practice()
+{
+    // The note belongs to a question of this run.
+    if (noteDialog)
+        noteDialog->close();
+}
+
+void practice::initWindow()
+{
+    ExamFrame frame(this);
+    titleLabel = frame.titleLabel();
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    UiState::menuMode = 1;
+
+    if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
+        const int count = PracticeSetStore::questionCount(*tables, ExamSession::testId);
+        if (count > 0)
+            ExamSession::locationTotal = QString::number(count);
+    } else {
+        qDebug() << "sql_query.lastError()" << "no practice section" << ExamSession::section;
+    }
+
+    questionTimer = new QTimer(this);
+    questionTimer->setObjectName(QStringLiteral("questionTimer"));
+    connect(questionTimer, &QTimer::timeout, this, &practice::timer_jishi);
+    questionTimer->start(1000);
+
+    buildRunnerWindow(frame);
+    showQuestion();
+}
+
+void practice::buildRunnerWindow(const ExamFrame &frame)
+{
+    QWidget *bar = ListTable::addToolBar(
+        this, 80,
+        {{QStringLiteral("  计算器  "), QStringLiteral("calculatorButton"), [this] { calculator_clicked(); }},
+         {QStringLiteral("  问题反馈  "), QStringLiteral("fankuiButton"), [this] { fankui_clicked(); }},
+         {QStringLiteral("  字体设置  "), QStringLiteral("zitiButton"), [this] { ziti_clicked(); }},
+         {QStringLiteral("笔记本"), QStringLiteral("noteButton"), [this] { zuotibiji_clicked(); }},
+         {QStringLiteral("收藏"), QStringLiteral("collectButton"), [this] { shoucang_clicked(); }},
+         {QStringLiteral("  句子本  "), QStringLiteral("juzibenButton"), [this] { juziben_clicked(); }},
+         {QStringLiteral("  生词本  "), QStringLiteral("shengcibenButton"), [this] { shengciben_clicked(); }},
+         {QStringLiteral("  在线字典  "), QStringLiteral("zidianButton"), [this] { zidian_clicked(); }},
+         {QStringLiteral("  背单词  "), QStringLiteral("beidanciButton"), [this] { beidanci_clicked(); }},
+         {kShowAnswer, QStringLiteral("showAnswerButton"), [this] { xianshi_daan_clicked(); }},
+         {QStringLiteral("  Review  "), QStringLiteral("reviewButton"), [this] { Review_clicked(); }}},
+        0);
+    calculatorButton = bar->findChild<QPushButton *>(QStringLiteral("calculatorButton"));
+    noteButton = bar->findChild<QPushButton *>(QStringLiteral("noteButton"));
+    noteButton->setIconSize(QSize(36, 16));
+    collectButton = bar->findChild<QPushButton *>(QStringLiteral("collectButton"));
+    collectButton->setIconSize(QSize(36, 22));
+    showAnswerButton = bar->findChild<QPushButton *>(QStringLiteral("showAnswerButton"));
+
+    // Bottom bar.
+    helpButton = frame.helpButton();
+    helpButton->setObjectName(QStringLiteral("helpButton"));
+    endButton = frame.endButton();
+    endButton->setObjectName(QStringLiteral("endButton"));
+    pauseButton = frame.iconButton(QStringLiteral(":/image/pause.png"), QSize(69, 27));
+    pauseButton->setObjectName(QStringLiteral("pauseButton"));
+    resumeButton = frame.iconButton(QStringLiteral(":/image/resume.png"), QSize(84, 27));
+    resumeButton->setObjectName(QStringLiteral("resumeButton"));
+    resumeButton->hide();
+    nextButton = frame.nextButton();
+    nextButton->setObjectName(QStringLiteral("nextButton"));
+    nextButton->setFont(QFont(QStringLiteral("宋体"), 12, QFont::Bold));
+
+    // Clock and location at the top right.
+    const QString cornerStyle =
+        QStringLiteral("QPushButton{ color:white;background-color: transparent;text-align:left;}");
+    clockButton = frame.iconButton(QStringLiteral(":/image/time.png"), QSize(23, 21));
+    clockButton->setObjectName(QStringLiteral("clockButton"));
+    clockButton->setFont(UiState::uiFont);
+    clockButton->setStyleSheet(cornerStyle);
+    clockButton->setText(SectionFlow::clockText(ExamSession::clockSeconds));
+    clockTimer = new QTimer(this);
+    clockTimer->setObjectName(QStringLiteral("clockTimer"));
+    connect(clockTimer, &QTimer::timeout, this, &practice::timerDone);
+    clockTimer->start(1000);
+    if (ExamSession::listOrigin == QLatin1String("practice_Ctb")
+        || ExamSession::listOrigin == QLatin1String("practice_Scb")) {
+        // A question reopened from a book runs without the clock.
+        clockButton->hide();
+        clockTimer->stop();
+    }
+    locationButton = frame.iconButton(QStringLiteral(":/image/num.png"), QSize(29, 21));
+    locationButton->setObjectName(QStringLiteral("locationButton"));
+    locationButton->setFont(UiState::uiFont);
+    locationButton->setStyleSheet(cornerStyle);
+    controls.attach({this, clockTimer, clockButton, locationButton, pauseButton, resumeButton});
+
+    // The question with its passage, and the explanation below the answers.
+    view = new QuestionView(tableOfSection(), QuestionView::Mode::Answering, frame.panel());
+    view->setObjectName(QStringLiteral("questionView"));
+    view->setReadingFont(UiState::readingFont);
+    answerView = new QTextBrowser;
+    answerView->setObjectName(QStringLiteral("answerView"));
+    answerView->setMinimumHeight(350);
+    answerView->setFont(UiState::readingFont);
+    answerView->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);border-width:1;"));
+    answerView->setTextInteractionFlags(Qt::NoTextInteraction);
+    answerView->hide();
+    view->addBelowAnswers(answerView);
+
+    // Ctrl+C over the passage copies nothing.
+    undoAction = new QAction(QStringLiteral("Action_undo"), this);
+    undoAction->setShortcut(QKeySequence(QStringLiteral("CTRL+C")));
+    view->passageBrowser()->addAction(undoAction);
+    connect(undoAction, &QAction::triggered, this, &practice::undo);
+
+    auto *clockColumn = new QVBoxLayout;
+    clockColumn->setSpacing(0);
+    clockColumn->addWidget(clockButton);
+    clockColumn->addWidget(locationButton);
+    frame.titleRow()->addLayout(clockColumn);
+    QVBoxLayout *panelLayout = frame.panelLayout();
+    panelLayout->addSpacing(20);
+    panelLayout->addWidget(view, 1);
+    panelLayout->addSpacing(20);
+    auto *bottomBar = new QHBoxLayout;
+    for (QPushButton *button : {helpButton, endButton, pauseButton, resumeButton})
+        bottomBar->addWidget(button);
+    bottomBar->addStretch();
+    bottomBar->addWidget(nextButton);
+    panelLayout->addLayout(bottomBar);
+    panelLayout->addSpacing(10);
+
+    connect(helpButton, &QPushButton::clicked, this, &practice::help_clicked);
+    connect(endButton, &QPushButton::clicked, this, &practice::end_clicked);
+    connect(pauseButton, &QPushButton::clicked, this, &practice::pause_clicked);
+    connect(resumeButton, &QPushButton::clicked, this, &practice::resume_clicked);
+    connect(nextButton, &QPushButton::clicked, this, &practice::next_clicked);
+    connect(locationButton, &QPushButton::clicked, this, &practice::num_clock_clicked);
+    connect(view, &QuestionView::optionChosen, this, &practice::xuanxiang_clicked);
+    connect(view, &QuestionView::passageSelectionChanged, this, &practice::textchange);
+}
+
+// ---------------------------------------------------------------- display
+
+void practice::setCollectLook(bool collected)
+{
+    collectButton->setIcon(QIcon(collected ? QStringLiteral(":/image/star1.png") : QStringLiteral(":/image/star0.png")));
+    collectButton->setText(collected ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
+}
+
+void practice::setNoteLook(bool hasNote)
+{
+    noteButton->setIcon(QIcon(hasNote ? QStringLiteral(":/image/biji1.png") : QStringLiteral(":/image/biji2.png")));
+    noteButton->setText(QStringLiteral("笔记本"));
+}
+
+void practice::showQuestion()
+{
+    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
+    std::optional<QuestionRecord> row;
+    if (tables)
+        row = QuestionStore::loadQuestion(tables->questionTable, ExamSession::testId, ExamSession::questionNumber);
+    questionFound = row.has_value();
+    if (!row) {
+        // Nothing to show and nothing to write through.
+        qDebug() << "sql_query.lastError" << "no question" << ExamSession::testId << ExamSession::questionNumber;
+        currentQuestion.clear();
+        view->clear();
+        return;
+    }
+    currentQuestion = *row;
+    // The row's kind names its section ("Math _Calculator", ...); a kind that
+    // would lead to another table is not taken.
+    const std::optional<PracticeTables> kindTables = practiceTablesFor(row->questionKind);
+    if (kindTables && kindTables->questionTable == tables->questionTable)
+        ExamSession::section = row->questionKind;
+
+    setNoteLook(!row->note.isEmpty());
+    setCollectLook(row->collect == kCollected);
+    qDebug() << "stored answer present:" << !row->personalAnswer.isEmpty();
+    // A stored answer of blanks counts as a typed answer.
+    ExamSession::answerChosen = row->personalAnswer.isEmpty() ? 0 : 1;
+    titleLabel->setText(QStringLiteral("<font color = white>%1</font>").arg(ExamSession::testName.toHtmlEscaped()));
+    ExamSession::location = QString::number(ExamSession::questionNumber);
+    calculatorButton->setVisible(isMathSection(ExamSession::section));
+    view->showQuestion(*row);
+    renderQuestionText();
+
+    if (!QuestionStore::updateQuestion(tables->questionTable, row->answerId, {{QStringLiteral("Answered"), kShown}}))
+        qDebug() << "sql_query2.lastError";
+}
+
+void practice::renderQuestionText()
+{
+    locationButton->setText(SectionFlow::locationText(ExamSession::location, ExamSession::locationTotal));
+    showAnswerButton->setText(kShowAnswer);
+    answerView->clear();
+    answerView->hide();
+}
+
+// ---------------------------------------------------------------- answering
+
+bool practice::storeAnswer(const QString &answer)
+{
+    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
+    if (!tables || !questionFound)
+        return false;
+    // One statement: the answer, its shown mark and the wrong count land
+    // together or not at all.
+    const QString wrong =
+        SectionFlow::nextWrongCount(currentQuestion.wrong, isAnswerCorrect(answer, currentQuestion.trueAnswer));
+    if (QuestionStore::updateQuestion(tables->questionTable, currentQuestion.answerId,
+                                      {{QStringLiteral("PersonalAnswer"), answer},
+                                       {QStringLiteral("Answered"), kShown},
+                                       {QStringLiteral("Wrong"), wrong}}))
+        return true;
+    qDebug() << "sql_query2.lastError";
+    showMessageBox(QStringLiteral("答案未能保存。"));
+    return false;
+}
+
+void practice::xuanxiang_clicked(const QString &letter)
+{
+    ExamSession::answerChosen = 1;
+    storeAnswer(letter);
+}
+
+bool practice::hasTypedAnswer() const
+{
+    return view->answerForm() == QuestionView::AnswerForm::FillIn && !view->answer().isEmpty();
+}
+
+void practice::saveTypedAnswer()
+{
+    if (hasTypedAnswer())
+        storeAnswer(view->answer());
+}
+
+void practice::Review_clicked()
+{
+    saveTypedAnswer();
+    // The runner is left hidden for good: nothing of it may keep counting.
+    stopTimers();
+    openScreen(Screen::PracticeReview, this, LeaveMode::Hide);
+}
+
+void practice::xianshi_daan_clicked()
+{
+    if (showAnswerButton->text() == kShowAnswer) {
+        showAnswerButton->setText(kHideAnswer);
+        answerView->setText(SectionFlow::rewriteImagePaths(currentQuestion.solution, AppConfig::appDir));
+        answerView->show();
+    } else if (showAnswerButton->text() == kHideAnswer) {
+        showAnswerButton->setText(kShowAnswer);
+        answerView->clear();
+        answerView->hide();
+    }
+}
+
+void practice::num_clock_clicked()
+{
+    controls.toggleLocation(SectionFlow::locationText(ExamSession::location, ExamSession::locationTotal));
+}
+
+void practice::calculator_clicked()
+{
+    auto *calculator = new Calculator(nullptr);
+    calculator->exec();
+}
+
+void practice::undo()
+{
+}
+
+// ---------------------------------------------------------------- marks and notes
+
+void practice::shoucang_clicked()
+{
+    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
+    if (!tables || !questionFound)
+        return;
+    const std::optional<QuestionRecord> row =
+        QuestionStore::loadQuestionByAnswerId(tables->questionTable, currentQuestion.answerId);
+    if (!row)
+        return;
+    const bool collect = row->collect != kCollected;
+    // The button shows the mark only once it is stored.
+    if (!QuestionStore::updateQuestion(tables->questionTable, row->answerId,
+                                       {{QStringLiteral("Collect"), collect ? kCollected : QString()}})) {
+        qDebug() << "sql_query2.lastError";
+        return;
+    }
+    setCollectLook(collect);
+}
+
+void practice::zuotibiji_clicked()
+{
+    if (noteDialog) {
+        qDebug() << "不存在";
+        return;
+    }
+    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
+    if (!tables || !questionFound)
+        return;
+    const std::optional<QuestionRecord> row =
+        QuestionStore::loadQuestionByAnswerId(tables->questionTable, currentQuestion.answerId);
+    if (!row)
+        return;
+    noteAnswerId = row->answerId;
+
+    auto *dialog = new QDialog(nullptr);
+    dialog->setObjectName(QStringLiteral("noteDialog"));
+    noteDialog = dialog;
+    dialog->setWindowFlags((windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                                              | Qt::WindowCloseButtonHint))
+                           | Qt::WindowStaysOnTopHint);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("做题笔记"));
+    dialog->setFixedSize(int(UiState::screenWidth / 2.3), int(UiState::screenHeight / 1.9));
+    auto *save = new QPushButton(QStringLiteral("保存并退出"), dialog);
+    save->setObjectName(QStringLiteral("saveNoteButton"));
+    save->setFont(UiState::uiFont);
+    save->setCursor(Qt::PointingHandCursor);
+    save->setStyleSheet(UiState::styleSheet);
+    noteEditor = new QTextEdit(dialog);
+    noteEditor->setObjectName(QStringLiteral("noteEditor"));
+    noteEditor->setAlignment(Qt::AlignTop);
+    noteEditor->setText(row->note);
+    noteEditor->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);color: rgb(0,0,0);"));
+    noteEditor->setFont(QFont(QStringLiteral("Arial"), 15));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setSpacing(5);
+    layout->addSpacing(5);
+    layout->addWidget(noteEditor);
+    layout->addSpacing(5);
+    auto *row2 = new QHBoxLayout;
+    row2->addStretch();
+    row2->addWidget(save);
+    row2->addStretch();
+    layout->addLayout(row2);
+    layout->addSpacing(5);
+    dialog->show();
+    connect(save, &QPushButton::clicked, this, &practice::btn_sure1_clicked);
+}
+
+void practice::btn_sure1_clicked()
+{
+    if (!noteDialog || !noteEditor)
+        return;
+    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
+    const QString note = noteEditor->toPlainText();
+    // The note goes to the question it was opened for; a failed save keeps
+    // the window and its text.
+    if (!tables
+        || !QuestionStore::updateQuestion(tables->questionTable, noteAnswerId, {{QStringLiteral("Note"), note}})) {
+        qDebug() << "sql_query2.lastError";
+        showMessageBox(QStringLiteral("笔记未能保存。"));
+        return;
+    }
+    if (noteAnswerId == currentQuestion.answerId) {
+        setNoteLook(!note.isEmpty());
+        noteButton->show();
+    }
+    noteDialog->close();
+    noteDialog = nullptr;
+}
+
+// ---------------------------------------------------------------- next and completion
+
+void practice::check_btn_no_clicked()
+{
+    if (unansweredDialog)
+        unansweredDialog->close();
+}
+
+void practice::xuanze_btn_yes_clicked()
+{
+    ExamSession::answerConfirmed = 1;
+    if (confirmDialog)
+        confirmDialog->close();
+}
+
+void practice::xuanze_btn_no_clicked()
+{
+    ExamSession::answerConfirmed = 0;
+    if (confirmDialog)
+        confirmDialog->close();
+}
+
+void practice::confirmUnansweredDialog()
+{
+    auto *dialog = new ExamDialog;
+    dialog->setObjectName(QStringLiteral("unansweredDialog"));
+    unansweredDialog = dialog;
+    dialog->setTitleAndMessage(QStringLiteral("Answer Confirmation"),
+                               QStringLiteral("You cannot leave this question unanswered!"));
+    connect(dialog->addButton(QStringLiteral("OK")), &QPushButton::clicked, this, &practice::check_btn_no_clicked);
+    dialog->exec();
+}
+
+void practice::confirmAnswerDialog()
+{
+    // Only YES moves on, whatever an earlier dialog left behind.
+    ExamSession::answerConfirmed = 0;
+    auto *dialog = new ExamDialog;
+    dialog->setObjectName(QStringLiteral("confirmDialog"));
+    confirmDialog = dialog;
+    dialog->setTitleAndMessage(QStringLiteral("Answer Confirmation"),
+                               QStringLiteral("Click YES to fonfirm your answer and continue to the next question."));
+    connect(dialog->addButton(QStringLiteral("YES")), &QPushButton::clicked, this, &practice::xuanze_btn_yes_clicked);
+    connect(dialog->addButton(QStringLiteral("NO")), &QPushButton::clicked, this, &practice::xuanze_btn_no_clicked);
+    dialog->exec();
+}
+
+void practice::next_clicked()
+{
+    const QPointer<practice> self(this);
+    // A typed fill-in answer counts as an answer.
+    if (ExamSession::answerChosen == 0 && !hasTypedAnswer()) {
+        confirmUnansweredDialog();
+        return;
+    }
+    confirmAnswerDialog();
+    if (!self || ExamSession::answerConfirmed == 0)
+        return;
+    ExamSession::answerChosen = 0;
+    saveTypedAnswer();
+
+    questionTimer->stop();
+    ++ExamSession::questionNumber;
+    const int total = ExamSession::locationTotal.toInt();
+    if (total + 1 == ExamSession::questionNumber) {
+        completeSet();
+        return;
+    }
+    if (total < ExamSession::questionNumber) {
+        clockTimer->stop();
+        return;
+    }
+    if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
+        if (questionFound
+            && !QuestionStore::updateQuestion(tables->questionTable, currentQuestion.answerId,
+                                              {{QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}}))
+            qDebug() << "sql_query2.lastError4";
+    }
+    ExamSession::questionSeconds = 0;
+    questionTimer->start(1000);
+    showQuestion();
+}
+
+void practice::completeSet()
+{
+    stopTimers();
+    if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
+        if (!PracticeSetStore::markSetFinished(*tables, ExamSession::testId))
+            qDebug() << "sql_query2.lastError2";
+        if (questionFound
+            && !QuestionStore::updateQuestion(tables->questionTable, currentQuestion.answerId,
+                                              {{QStringLiteral("Answered"), kShown},
+                                               {QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}}))
+            qDebug() << "sql_query2.lastError4";
+    }
+    uploadAnswers();
+    openScreen(Screen::PracticeReport, this, LeaveMode::Hide);
+}
+
+void practice::uploadAnswers()
+{
+    QStringList answers;
+    QString uploadType;
+    if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
+        uploadType = tables->uploadType;
+        for (const QuestionRecord &row : QuestionStore::listQuestions(tables->questionTable, ExamSession::testId))
+            answers << row.personalAnswer;
+    }
+    SectionFlow::GetAnswersRequest request;
+    request.moudle = AppConfig::appName;
+    request.content = SectionFlow::sectionAnswersContent(answers);
+    request.partNumber = ExamSession::testName;
+    request.softVersion = AppConfig::softVersion;
+    request.type = uploadType;
+    // The request outlives the runner; its outcome is only logged.
+    ServiceClient::postForm(ServiceClient::serviceUrl(SectionFlow::getAnswersPath()),
+                            SectionFlow::getAnswersFields(request), QCoreApplication::instance(),
+                            [](const ServiceReply &reply) {
+                                if (reply.ok)
+                                    qDebug() << "成功";
+                                else
+                                    qDebug() << "getanswers failed" << reply.errorText;
+                            });
+}
+
+// ---------------------------------------------------------------- clock, help, pause and end
+
+void practice::timerDone()
+{
+    if (ExamSession::clockSeconds < 0) {
+        clockTimer->stop();
+        showMessageBoxOfKind(QStringLiteral("Time is out."), 0);
+        return;
+    }
+    if (!clockButton->text().isEmpty())
+        clockButton->setText(SectionFlow::clockText(ExamSession::clockSeconds));
+    ++ExamSession::clockSeconds;
+}
+
+void practice::timer_jishi()
+{
+    ++ExamSession::questionSeconds;
+}
+
+void practice::help_clicked()
+{
+    auto *dialog = new ExamDialog;
+    dialog->setObjectName(QStringLiteral("helpDialog"));
+    helpDialog = dialog;
+    dialog->setFixedHeight(UiState::screenHeight / 2);
+    auto *icon = new QLabel(dialog);
+    icon->setStyleSheet(QStringLiteral("border-image: url(:/image/help.png)"));
+    icon->setFixedSize(76, 27);
+    dialog->topRow()->addWidget(icon);
+    dialog->topRow()->addStretch();
+    auto *text = new QLabel(practiceHelpText(), dialog);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color:white"));
+    text->setFont(UiState::uiFont);
+    dialog->middleRow()->addWidget(text);
+    connect(dialog->addButton(QStringLiteral("Close")), &QPushButton::clicked, this, &practice::help_btn_no_clicked);
+    dialog->exec();
+}
+
+void practice::help_btn_no_clicked()
+{
+    if (helpDialog)
+        helpDialog->close();
+}
+
+void practice::end_clicked()
+{
+    controls.showEnd([this] { btn_yes_clicked(); }, [this] { btn_no_clicked(); });
+}
+
+void practice::btn_no_clicked()
+{
+    controls.closeEnd();
+}
+
+void practice::btn_yes_clicked()
+{
+    controls.closeEnd();
+    stopTimers();
+    ExamSession::testId = 0;
+    ExamSession::testName.clear();
+    ExamSession::location.clear();
+    ExamSession::locationTotal.clear();
+    ExamSession::questionNumber = 0;
+    ExamSession::questionSeconds = 0;
+    openScreen(PracticeRun::endTarget(ExamSession::listOrigin), this);
+}
+
+void practice::pause_clicked()
+{
+    controls.pause([this] { resume_clicked(); });
+}
+
+void practice::resume_clicked()
+{
+    controls.resume();
+}
+
+void practice::stopTimers()
+{
+    clockTimer->stop();
+    questionTimer->stop();
+}
+
+// ---------------------------------------------------------------- tools, selection and menu
+
+void practice::shengciben_clicked()
+{
+    openWordBook();
+}
+
+void practice::juziben_clicked()
+{
+    openSentenceBook();
+}
+
+void practice::zidian_clicked()
+{
+    openDictionary(this);
+}
+
+void practice::beidanci_clicked()
+{
+    openWordDrill();
+}
+
+// The error report and the reading font come with their dialogs.
+void practice::fankui_clicked()
+{
+}
+
+void practice::ziti_clicked()
+{
+}
+
+void practice::textchange()
+{
+    UiState::selectedText = view->selectedText();
+    if (!UiState::selectedText.isEmpty())
+        emit selectedsignal(UiState::selectedText);
+}
+
+void practice::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::RightButton)
+        return;
+    UiState::selectedText = view->selectedText();
+    SettingMenu::popUp(nullptr, [this] { zidian_clicked(); });
 }
 
 void practice::closeEvent(QCloseEvent *event)
 {
-    closeRecordDatabase();
     event->accept();
+    stopTimers();
+    closeRecordDatabase();
 }

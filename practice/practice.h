@@ -1,14 +1,117 @@
 #pragma once
 
 #include "app/fullwindowscreen.h"
+#include "mocktest/examcontrols.h"
 
-// Practice runner. Stand-in until the screen is built: a title and the way back.
+#include <QPointer>
+
+class ExamDialog;
+class ExamFrame;
+class QAction;
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+class QTextEdit;
+class QTimer;
+class QuestionView;
+
+// The practice runner: one question of a practice set at a time, every
+// answer stored at once, an elapsed clock and a per-question stopwatch,
+// collection marks and notes, and at the end of the set its "完成" mark, the
+// answer upload and the score report.
 class practice : public FullWindowScreen
 {
     Q_OBJECT
+
 public:
     explicit practice(QWidget *parent = nullptr);
+    ~practice() override;
+
+    QuestionView *questionView() const { return view; }
+
+signals:
+    void selectedsignal(QString text);
+
+private slots:
+    void shengciben_clicked();
+    void juziben_clicked();
+    void zidian_clicked();
+    void beidanci_clicked();
+    void fankui_clicked();
+    void ziti_clicked();
+    void shoucang_clicked();
+    void zuotibiji_clicked();
+    void btn_sure1_clicked();
+    void help_clicked();
+    void help_btn_no_clicked();
+    void num_clock_clicked();
+    void end_clicked();
+    void btn_no_clicked();
+    void btn_yes_clicked();
+    void pause_clicked();
+    void resume_clicked();
+    void next_clicked();
+    void check_btn_no_clicked();
+    void xuanze_btn_yes_clicked();
+    void xuanze_btn_no_clicked();
+    void Review_clicked();
+    void calculator_clicked();
+    void xianshi_daan_clicked();
+    void xuanxiang_clicked(const QString &letter);
+    void textchange();
+    void undo();
+    void timerDone();
+    void timer_jishi();
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    void initWindow();
+    void buildRunnerWindow(const ExamFrame &frame);
+    void showQuestion();
+    void renderQuestionText();
+    // Stores the typed answer of a fill-in question with its wrong count.
+    void saveTypedAnswer();
+    // Stores `answer` on the question shown, marks it shown and counts a
+    // wrong answer; false (after telling the candidate) when it failed.
+    bool storeAnswer(const QString &answer);
+    bool hasTypedAnswer() const;
+    void confirmUnansweredDialog();
+    void confirmAnswerDialog();
+    void completeSet();
+    void uploadAnswers();
+    void stopTimers();
+    void setCollectLook(bool collected);
+    void setNoteLook(bool hasNote);
+
+    QuestionView *view = nullptr;
+    QLabel *titleLabel = nullptr;
+    QPushButton *clockButton = nullptr;
+    QPushButton *locationButton = nullptr;
+    QTextBrowser *answerView = nullptr;
+    QPushButton *noteButton = nullptr;
+    QPushButton *collectButton = nullptr;
+    QPushButton *calculatorButton = nullptr;
+    QPushButton *showAnswerButton = nullptr;
+    QPushButton *helpButton = nullptr;
+    QPushButton *endButton = nullptr;
+    QPushButton *pauseButton = nullptr;
+    QPushButton *resumeButton = nullptr;
+    QPushButton *nextButton = nullptr;
+    QAction *undoAction = nullptr;
+    QTimer *clockTimer = nullptr;
+    QTimer *questionTimer = nullptr;
+
+    ExamControls controls;
+    QPointer<ExamDialog> helpDialog;
+    QPointer<ExamDialog> unansweredDialog;
+    QPointer<ExamDialog> confirmDialog;
+    QPointer<QDialog> noteDialog;
+    QPointer<QTextEdit> noteEditor;
+    // The question the open note window belongs to.
+    int noteAnswerId = 0;
+    // The row of the question on show was found.
+    bool questionFound = false;
 };

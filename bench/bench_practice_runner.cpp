@@ -1,0 +1,145 @@
+// Cost of Next in the practice runner (store the answer, confirm, load and
+// render the next question) in a bank with every practice set once against
+// one with 100 copies of every set, both made by the bank builder from the
+// demo sources (--scale-copies 1 and 100). A question load reads only its
+// own rows, so the ratio should stay near 1. Prints min, median and max per
+// bank and the ratio of the medians (goal: <= 1.2).
+//
+// Usage: bench_practice_runner [rounds | --quick]
+
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "bank/questionbankbuilder.h"
+#include "app/recorddatabase.h"
+#include "app/uistate.h"
+#include "bench/benchmode.h"
+#include "mocktest/questionview.h"
+#include "platform/sqlitecipherdriver.h"
+#include "practice/practice.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const char kPass[] = "bench-pass";
+
+QString buildBank(const QString &dataDir, const QString &installDir, int copies)
+{
+    QuestionBankBuilder builder;
+    builder.setScaleCopies(copies);
+    if (!builder.load(dataDir)
+        || !builder.write(installDir, QString::fromLatin1(kPass), QDate(2027, 3, 6))) {
+        std::fprintf(stderr, "cannot build the bank: %s\n", qPrintable(builder.errorString()));
+        return QString();
+    }
+    return QuestionBankBuilder::databasePath(installDir);
+}
+
+struct Figures
+{
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Figures figuresOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    if (values.empty())
+        return {};
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+// One round: a runner on the first reading set, then Next through it up to
+// its last question (the completion is not part of the measure).
+void measureRound(const QString &path, int testId, std::vector<double> *samples)
+{
+    AppConfig::recordDbPath = path;
+    AppConfig::dbPassPhrase = QString::fromLatin1(kPass);
+    ExamSession::section = QStringLiteral("Reading");
+    ExamSession::testId = testId;
+    ExamSession::testName = QStringLiteral("Set");
+    ExamSession::questionNumber = 1;
+    ExamSession::listOrigin = QStringLiteral("practice_List");
+    connectRecordDatabase();
+    openRecordDatabase();
+    auto *runner = new practice(nullptr);
+    runner->show();
+    const int total = ExamSession::locationTotal.toInt();
+    QElapsedTimer clock;
+    for (int n = 1; n < total; ++n) {
+        clock.start();
+        runner->questionView()->findChild<QPushButton *>(QStringLiteral("B"))->click();
+        runner->findChild<QPushButton *>(QStringLiteral("nextButton"))->click();
+        samples->push_back(clock.nsecsElapsed() / 1e6);
+    }
+    delete runner;
+    closeRecordDatabase();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    registerSqliteCipherDriver();
+    const bool quick = benchQuickMode(argc, argv);
+    const int rounds = benchRounds(argc, argv, 15);
+    const QString dataDir = QStringLiteral(ZELK_SOURCE_DIR "/data");
+    UiState::screenWidth = 1366;
+    UiState::screenHeight = 768;
+
+    QTemporaryDir dir;
+    const QString one = buildBank(dataDir, dir.filePath(QStringLiteral("one")), 1);
+    // Quick mode only checks that the benchmark still runs.
+    const int copies = quick ? 5 : 100;
+    const QString hundred = buildBank(dataDir, dir.filePath(QStringLiteral("hundred")), copies);
+    if (one.isEmpty() || hundred.isEmpty())
+        return 1;
+
+    // Answers every confirmation at once.
+    QTimer confirmer;
+    confirmer.setInterval(0);
+    QObject::connect(&confirmer, &QTimer::timeout, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+                if (button->text() == QLatin1String("YES")) {
+                    button->click();
+                    return;
+                }
+            }
+        }
+    });
+    confirmer.start();
+
+    // The last set of the large bank sits behind all the copies. Rounds
+    // alternate, so a busy machine weighs on both alike.
+    std::vector<double> warmUp, small, large;
+    measureRound(one, 1, &warmUp);
+    const int lastSet = 2 * copies;
+    measureRound(hundred, lastSet, &warmUp);
+    for (int r = 0; r < rounds; ++r) {
+        measureRound(one, 1, &small);
+        measureRound(hundred, lastSet, &large);
+    }
+    const Figures s = figuresOf(small);
+    const Figures l = figuresOf(large);
+    std::printf("Next, every set once:   min %.2f ms, median %.2f ms, max %.2f ms\n", s.min, s.median, s.max);
+    std::printf("Next, 100 copies:       min %.2f ms, median %.2f ms, max %.2f ms\n", l.min, l.median, l.max);
+    std::printf("ratio of the medians %.2f (goal <= 1.2)\n", l.median / s.median);
+    return 0;
+}

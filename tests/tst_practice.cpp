@@ -1,0 +1,756 @@
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/questionstore.h"
+#include "app/recorddatabase.h"
+#include "app/uistate.h"
+#include "books/practice_ctb.h"
+#include "books/practice_scb.h"
+#include "mocktest/questionview.h"
+#include "platform/servicesettings.h"
+#include "platform/sqlitecipherdriver.h"
+#include "practice/practice.h"
+#include "practice/practice_list.h"
+#include "practice/practicerun.h"
+#include "results/practice_pingfen.h"
+#include "results/practice_review.h"
+
+#include "support/debugcapture.h"
+#include "support/dialogdriver.h"
+#include "support/fixturebuilder.h"
+#include "support/localhttpserver.h"
+#include "support/screentesthelpers.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+using Practice = FixtureBuilder::Practice;
+
+Q_DECLARE_METATYPE(Screen)
+
+namespace {
+
+const QString kSetName = QStringLiteral("Set &+ 一 #1=2");
+
+// Reading: set 1 of 3 questions (set name with "&+", Chinese, "#" and "="),
+// set 2 of 2 with marks. Writing: one set of 2. Math: one set of 4, the
+// last a fill-in question taking "0.25@1/4".
+bool buildFixture(const QString &path)
+{
+    FixtureBuilder bank(path);
+    FixtureBuilder::PracticeOptions three;
+    three.questionCount = 3;
+    bank.addPracticeSet(Practice::Reading, kSetName, three);
+    FixtureBuilder::PracticeOptions marked;
+    marked.questionCount = 2;
+    marked.questions = {{1, {{QStringLiteral("Wrong"), QStringLiteral("2")},
+                             {QStringLiteral("Note"), QStringLiteral("first note")},
+                             {QStringLiteral("Collect"), QStringLiteral("收藏")}}}};
+    bank.addPracticeSet(Practice::Reading, QStringLiteral("Reading marked"), marked);
+    FixtureBuilder::PracticeOptions two;
+    two.questionCount = 2;
+    bank.addPracticeSet(Practice::Writing, QStringLiteral("Writing two"), two);
+    FixtureBuilder::PracticeOptions four;
+    four.questionCount = 4;
+    bank.addPracticeSet(Practice::Math, QStringLiteral("Math four"), four);
+    const bool ok = bank.ok();
+    bank.close();
+    return ok;
+}
+
+template <typename T>
+T *part(QWidget *screen, const char *name)
+{
+    return screen->findChild<T *>(QLatin1String(name));
+}
+
+QString column(Practice section, const char *name, int testId, int qNumber)
+{
+    FixtureBuilder bank(AppConfig::recordDbPath);
+    const QVariant value = bank.scalar(QStringLiteral("select %1 from %2 where TestId = ? and Q_number = ?")
+                                           .arg(QLatin1String(name), FixtureBuilder::practiceQuestionTable(section)),
+                                       {testId, qNumber});
+    bank.close();
+    return value.toString();
+}
+
+QString setStatus(Practice section, int testId)
+{
+    FixtureBuilder bank(AppConfig::recordDbPath);
+    const QVariant value = bank.scalar(
+        QStringLiteral("select Status from %1 where TestId = ?").arg(FixtureBuilder::practiceSetTable(section)),
+        {testId});
+    bank.close();
+    return value.toString();
+}
+
+void tick(QObject *runner, const char *slot, int times)
+{
+    for (int i = 0; i < times; ++i)
+        QMetaObject::invokeMethod(runner, slot);
+}
+
+} // namespace
+
+// Runs the SIGKILL child: a runner on set 1, one option chosen (and with
+// "next" a confirmed Next), then "stored" on stdout and waiting to be killed.
+static int runKillChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    registerSqliteCipherDriver();
+    AppConfig::recordDbPath = qEnvironmentVariable("ZELK_CHILD_DB");
+    AppConfig::dbPassPhrase = qEnvironmentVariable("ZELK_CHILD_PASS");
+    UiState::screenWidth = 1366;
+    UiState::screenHeight = 728;
+    ExamSession::section = QStringLiteral("Reading");
+    ExamSession::testId = 1;
+    ExamSession::questionNumber = 1;
+    ExamSession::listOrigin = QStringLiteral("practice_List");
+    auto *runner = new practice(nullptr);
+    runner->show();
+    runner->questionView()->findChild<QPushButton *>(QStringLiteral("D"))->click();
+    if (qEnvironmentVariable("ZELK_CHILD_STEP") == QLatin1String("next")) {
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("YES"));
+        part<QPushButton>(runner, "nextButton")->click();
+    }
+    std::printf("stored\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
+class tst_practice : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void wholeSetThroughScreens_data();
+    void wholeSetThroughScreens();
+    void reviewStopsTimersAndKeepsTimes();
+    void fillInRoad_data();
+    void fillInRoad();
+    void wrongCount_data();
+    void wrongCount();
+    void collectRoundTrip();
+    void noteRoundTrip();
+    void noteSavesIntoItsQuestion();
+    void clockTicks_data();
+    void clockTicks();
+    void pauseAndResume();
+    void bookRunHasNoClock();
+    void endTargets_data();
+    void endTargets();
+    void endFromEachOrigin_data();
+    void endFromEachOrigin();
+    void escapeOnConfirmationIsNo();
+    void unansweredNextStoresNothing();
+    void missingQuestionShowsEmpty();
+    void showAnswerToggles();
+    void selectionChannel();
+    void answersSurviveSigkill_data();
+    void answersSurviveSigkill();
+
+private:
+    practice *openRunner(const QString &section, int testId, int qNumber,
+                         const QString &origin = QStringLiteral("practice_List"));
+
+    std::unique_ptr<TestEnvironment> environment;
+    QString templatePath;
+};
+
+void tst_practice::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    environment = std::make_unique<TestEnvironment>();
+    QVERIFY(environment->isValid());
+    useScreenTestSettings(*environment);
+    QVERIFY(QDir().mkpath(QFileInfo(AppConfig::recordDbPath).path()));
+    templatePath = environment->makeFolder(QStringLiteral("fixture")) + QStringLiteral("/bank.db");
+    QVERIFY(buildFixture(templatePath));
+}
+
+void tst_practice::cleanupTestCase()
+{
+    closeEveryScreen();
+    environment.reset();
+}
+
+void tst_practice::init()
+{
+    QFile::remove(AppConfig::recordDbPath);
+    QVERIFY(QFile::copy(templatePath, AppConfig::recordDbPath));
+    QFile::setPermissions(AppConfig::recordDbPath, QFile::ReadOwner | QFile::WriteOwner);
+    useScreenTestSettings(*environment);
+    UiState::fullScreen = false;
+    ExamSession::answerChosen = 0;
+    ExamSession::answerConfirmed = 1;
+    ExamSession::questionSeconds = 0;
+    ExamSession::locationTotal.clear();
+    ServiceSettings::setMakerServiceBase(QString());
+}
+
+void tst_practice::cleanup()
+{
+    closeEveryScreen();
+}
+
+practice *tst_practice::openRunner(const QString &section, int testId, int qNumber, const QString &origin)
+{
+    ExamSession::section = section;
+    ExamSession::testId = testId;
+    ExamSession::testName = QStringLiteral("Set");
+    ExamSession::questionNumber = qNumber;
+    ExamSession::listOrigin = origin;
+    auto *runner = new practice(nullptr);
+    runner->show();
+    return runner;
+}
+
+void tst_practice::wholeSetThroughScreens_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("reading") << "Reading" << int(Practice::Reading) << 3 << kSetName << "reading";
+    QTest::newRow("writing") << "Writing and Language" << int(Practice::Writing) << 2 << "Writing two" << "reading";
+    QTest::newRow("math") << "Math" << int(Practice::Math) << 4 << "Math four" << "math";
+}
+
+void tst_practice::wholeSetThroughScreens()
+{
+    QFETCH(QString, section);
+    QFETCH(int, table);
+    QFETCH(int, questions);
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    const auto practiceTable = Practice(table);
+
+    LocalHttpServer server;
+    server.setReply(QStringLiteral("/zep/getanswers"), 200, "ok");
+    QVERIFY(ServiceSettings::setMakerServiceBase(server.baseUrl().toString()));
+    DebugCapture debug;
+
+    ExamSession::section = section;
+    auto *list = new practice_list(nullptr);
+    list->show();
+    QVERIFY(survivesInEventLoop([&] {
+        qobject_cast<QPushButton *>(list->currentTable()->cellWidget(0, 5))->click();
+    }));
+    practice *runner = openScreen<practice>();
+    QVERIFY(runner);
+    QCOMPARE(ExamSession::locationTotal, QString::number(questions));
+    QCOMPARE(part<QPushButton>(runner, "calculatorButton")->isVisible(), practiceTable == Practice::Math);
+
+    QStringList expected;
+    for (int n = 1; n <= questions; ++n) {
+        // The test counts the seconds itself.
+        part<QTimer>(runner, "questionTimer")->stop();
+        ExamSession::questionSeconds = 0;
+        QCOMPARE(part<QPushButton>(runner, "locationButton")->text(),
+                 QStringLiteral("Location %1 of %2").arg(n).arg(questions));
+        QString answer = QStringLiteral("B");
+        if (runner->questionView()->answerForm() == QuestionView::AnswerForm::FillIn) {
+            answer = QStringLiteral("1/4");
+            QTest::keyClicks(part<QLineEdit>(runner, "fillInEdit"), answer);
+        } else {
+            runner->questionView()->findChild<QPushButton *>(QStringLiteral("B"))->click();
+        }
+        expected << QStringLiteral("%1:%2|").arg(n).arg(answer);
+        tick(runner, "timer_jishi", n + 1);
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("YES"));
+        QVERIFY(survivesInEventLoop([&] { part<QPushButton>(runner, "nextButton")->click(); }));
+        QVERIFY(driver.hasHandled());
+        QCOMPARE(column(practiceTable, "PersonalAnswer", 1, n), answer);
+        QCOMPARE(column(practiceTable, "Time", 1, n), QString::number(n + 1));
+        if (n < questions)
+            QCOMPARE(column(practiceTable, "Answered", 1, n + 1), QStringLiteral("已做"));
+    }
+    QCOMPARE(setStatus(practiceTable, 1), QStringLiteral("完成"));
+    QVERIFY(openScreen<practice_pingfen>());
+    QCOMPARE(ExamSession::testId, 1);
+
+    QVERIFY(server.waitForRequests(1));
+    QTest::qWait(100);
+    QCOMPARE(server.requestCount(), 1);
+    const RecordedRequest request = server.lastRequest();
+    QCOMPARE(request.path(), QStringLiteral("/zep/getanswers"));
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    const FormEncoding::Fields fields = request.formFields();
+    QStringList names;
+    for (const auto &field : fields)
+        names << field.first;
+    QCOMPARE(names, (QStringList{"method", "moudle", "content", "partNumber", "softVersion", "type"}));
+    QCOMPARE(request.formValue(QStringLiteral("method")), QStringLiteral("getanswers"));
+    QCOMPARE(request.formValue(QStringLiteral("moudle")), AppConfig::appName);
+    QCOMPARE(request.formValue(QStringLiteral("content")), expected.join(QString()));
+    QCOMPARE(request.formValue(QStringLiteral("partNumber")), name);
+    QCOMPARE(request.formValue(QStringLiteral("type")), type);
+    QTRY_VERIFY(debug.contains(QStringLiteral("成功")));
+    // The candidate's answers never reach the debug output.
+    QVERIFY(!debug.contains(expected.join(QString())));
+
+    // The finished runner is gone, timers and all.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(QApplication::topLevelWidgets().size() > 0);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<practice *>(widget));
+}
+
+void tst_practice::reviewStopsTimersAndKeepsTimes()
+{
+    for (int round = 0; round < 3; ++round) {
+        practice *runner = openRunner(QStringLiteral("Reading"), 1, 1);
+        QPointer<practice> guard(runner);
+        tick(runner, "timer_jishi", 4);
+        QVERIFY(survivesInEventLoop([&] { part<QPushButton>(runner, "reviewButton")->click(); }));
+        QVERIFY(openScreen<practice_review>());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guard);
+        closeEveryScreen();
+    }
+    // The runner opened from the review counts its own seconds only.
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 1);
+    QCOMPARE(ExamSession::questionSeconds, 0);
+    part<QTimer>(runner, "questionTimer")->stop();
+    runner->questionView()->findChild<QPushButton *>(QStringLiteral("C"))->click();
+    tick(runner, "timer_jishi", 5);
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    part<QPushButton>(runner, "nextButton")->click();
+    QCOMPARE(column(Practice::Reading, "Time", 1, 1), QStringLiteral("5"));
+    int runners = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        runners += qobject_cast<practice *>(widget) ? 1 : 0;
+    QCOMPARE(runners, 1);
+}
+
+void tst_practice::fillInRoad_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("wrong");
+    QTest::newRow("accepted alternative") << "1/4" << "";
+    QTest::newRow("other alternative") << "0.25" << "";
+    QTest::newRow("wrong") << "0.3" << "1";
+    QTest::newRow("quote and backslash") << "1'\\" << "1";
+}
+
+void tst_practice::fillInRoad()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, wrong);
+    practice *runner = openRunner(QStringLiteral("Math"), 1, 4);
+    QCOMPARE(runner->questionView()->answerForm(), QuestionView::AnswerForm::FillIn);
+    QVERIFY(part<QLineEdit>(runner, "fillInEdit")->isVisible());
+    QCOMPARE(ExamSession::answerChosen, 0);
+    QTest::keyClicks(part<QLineEdit>(runner, "fillInEdit"), typed);
+    // The typed answer is enough for Next: no unanswered box.
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QVERIFY(survivesInEventLoop([&] { part<QPushButton>(runner, "nextButton")->click(); }));
+    QCOMPARE(driver.dialogText().contains(QStringLiteral("fonfirm")), true);
+    QCOMPARE(column(Practice::Math, "PersonalAnswer", 1, 4), typed);
+    QCOMPARE(column(Practice::Math, "Wrong", 1, 4), wrong);
+    QCOMPARE(setStatus(Practice::Math, 1), QStringLiteral("完成"));
+}
+
+void tst_practice::wrongCount_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("counts");
+    // Question 1 of set 2 takes "B" (the fixture's letter for 1).
+    QTest::newRow("from 2") << "2" << QStringList{"A", "C", "B", "D"} << QStringList{"3", "3", "", "3"};
+    QTest::newRow("empty") << "" << QStringList{"A"} << QStringList{"1"};
+    QTest::newRow("not a number") << "x" << QStringList{"E"} << QStringList{"1"};
+    QTest::newRow("right at once") << "4" << QStringList{"B"} << QStringList{""};
+}
+
+void tst_practice::wrongCount()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, counts);
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath);
+        QVERIFY(bank.exec(QStringLiteral("update TestContext_R set Wrong = ?, TrueAnswer = 'B' "
+                                         "where TestId = 2 and Q_number = 1"),
+                          {stored}));
+        bank.close();
+    }
+    practice *runner = openRunner(QStringLiteral("Reading"), 2, 1);
+    for (int i = 0; i < clicks.size(); ++i) {
+        runner->questionView()->findChild<QPushButton *>(clicks[i])->click();
+        QCOMPARE(column(Practice::Reading, "Wrong", 2, 1), counts[i]);
+        QCOMPARE(column(Practice::Reading, "PersonalAnswer", 2, 1), clicks[i]);
+        QCOMPARE(ExamSession::answerChosen, 1);
+    }
+}
+
+void tst_practice::collectRoundTrip()
+{
+    practice *runner = openRunner(QStringLiteral("Reading"), 2, 1);
+    QPushButton *collect = part<QPushButton>(runner, "collectButton");
+    QCOMPARE(collect->text(), QStringLiteral("已收藏"));
+    collect->click();
+    QCOMPARE(collect->text(), QStringLiteral("收藏"));
+    QCOMPARE(column(Practice::Reading, "Collect", 2, 1), QString());
+    collect->click();
+    QCOMPARE(collect->text(), QStringLiteral("已收藏"));
+    QCOMPARE(column(Practice::Reading, "Collect", 2, 1), QStringLiteral("收藏"));
+    // Only question 1 was touched.
+    QCOMPARE(column(Practice::Reading, "Collect", 2, 2), QString());
+}
+
+void tst_practice::noteRoundTrip()
+{
+    practice *runner = openRunner(QStringLiteral("Reading"), 2, 1);
+    part<QPushButton>(runner, "noteButton")->click();
+    auto *editor = qApp->findChild<QTextEdit *>(QStringLiteral("noteEditor"));
+    QWidget *dialog = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("noteDialog") && widget->isVisible())
+            dialog = widget;
+    }
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("做题笔记"));
+    editor = dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("first note"));
+    // A second click opens nothing more.
+    part<QPushButton>(runner, "noteButton")->click();
+    int dialogs = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        dialogs += widget->objectName() == QLatin1String("noteDialog") && widget->isVisible();
+    QCOMPARE(dialogs, 1);
+
+    const QString note = QStringLiteral("line one's\nline \"two\"");
+    editor->setPlainText(note);
+    dialog->findChild<QPushButton *>(QStringLiteral("saveNoteButton"))->click();
+    QCOMPARE(column(Practice::Reading, "Note", 2, 1), note);
+    QVERIFY(!dialog->isVisible());
+
+    // An empty note removes it.
+    part<QPushButton>(runner, "noteButton")->click();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("noteDialog") && widget->isVisible())
+            dialog = widget;
+    }
+    editor = dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"));
+    QCOMPARE(editor->toPlainText(), note);
+    editor->clear();
+    dialog->findChild<QPushButton *>(QStringLiteral("saveNoteButton"))->click();
+    QCOMPARE(column(Practice::Reading, "Note", 2, 1), QString());
+}
+
+void tst_practice::noteSavesIntoItsQuestion()
+{
+    practice *runner = openRunner(QStringLiteral("Reading"), 2, 1);
+    part<QPushButton>(runner, "noteButton")->click();
+    QWidget *dialog = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("noteDialog") && widget->isVisible())
+            dialog = widget;
+    }
+    QVERIFY(dialog);
+    // Move on while the note window stays open.
+    runner->questionView()->findChild<QPushButton *>(QStringLiteral("A"))->click();
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    part<QPushButton>(runner, "nextButton")->click();
+    QCOMPARE(ExamSession::questionNumber, 2);
+    dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->setPlainText(QStringLiteral("about one"));
+
+    dialog->findChild<QPushButton *>(QStringLiteral("saveNoteButton"))->click();
+    QCOMPARE(column(Practice::Reading, "Note", 2, 1), QStringLiteral("about one"));
+    QCOMPARE(column(Practice::Reading, "Note", 2, 2), QString());
+}
+
+void tst_practice::clockTicks_data()
+{
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("opened") << 0 << "Time Remaining 0:0";
+    QTest::newRow("first tick") << 1 << "Time Remaining 0:0";
+    QTest::newRow("65 ticks") << 65 << "Time Remaining 1:4";
+    QTest::newRow("66 ticks") << 66 << "Time Remaining 1:5";
+    QTest::newRow("two hours") << 7201 << "Time Remaining 120:0";
+}
+
+void tst_practice::clockTicks()
+{
+    QFETCH(int, ticks);
+    QFETCH(QString, text);
+    ExamSession::clockSeconds = 500;
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 1);
+    QVERIFY(part<QTimer>(runner, "clockTimer")->isActive());
+    QVERIFY(part<QTimer>(runner, "questionTimer")->isActive());
+    tick(runner, "timerDone", ticks);
+    QCOMPARE(part<QPushButton>(runner, "clockButton")->text(), text);
+    QCOMPARE(ExamSession::clockSeconds, ticks);
+}
+
+void tst_practice::pauseAndResume()
+{
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 1);
+    tick(runner, "timerDone", 71);
+    QCOMPARE(part<QPushButton>(runner, "clockButton")->text(), QStringLiteral("Time Remaining 1:10"));
+    DialogDriver driver;
+    driver.pressEscape();
+    part<QPushButton>(runner, "pauseButton")->click();
+    QVERIFY(driver.hasHandled());
+    // Escape left the pause without Resume: the clock stays stopped.
+    QVERIFY(!part<QTimer>(runner, "clockTimer")->isActive());
+    QVERIFY(part<QTimer>(runner, "questionTimer")->isActive());
+    QVERIFY(part<QPushButton>(runner, "resumeButton")->isVisible());
+    QVERIFY(!part<QPushButton>(runner, "pauseButton")->isVisible());
+    part<QPushButton>(runner, "resumeButton")->click();
+    QVERIFY(part<QTimer>(runner, "clockTimer")->isActive());
+    QVERIFY(part<QPushButton>(runner, "pauseButton")->isVisible());
+    tick(runner, "timerDone", 1);
+    QCOMPARE(part<QPushButton>(runner, "clockButton")->text(), QStringLiteral("Time Remaining 1:11"));
+
+    // Resume from the pause box itself.
+    driver.clickButton(QStringLiteral("Resume"));
+    part<QPushButton>(runner, "pauseButton")->click();
+    QVERIFY(part<QTimer>(runner, "clockTimer")->isActive());
+    QVERIFY(!part<QPushButton>(runner, "resumeButton")->isVisible());
+}
+
+void tst_practice::bookRunHasNoClock()
+{
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 1, QStringLiteral("practice_Ctb"));
+    QVERIFY(!part<QPushButton>(runner, "clockButton")->isVisible());
+    QVERIFY(!part<QTimer>(runner, "clockTimer")->isActive());
+    QVERIFY(part<QTimer>(runner, "questionTimer")->isActive());
+}
+
+void tst_practice::endTargets_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<Screen>("screen");
+    QTest::newRow("list") << "practice_List" << Screen::PracticeList;
+    QTest::newRow("wrong book") << "practice_Ctb" << Screen::PracticeWrongBook;
+    QTest::newRow("collect book") << "practice_Scb" << Screen::PracticeCollectBook;
+    QTest::newRow("report") << "practice_Pingfen" << Screen::PracticeList;
+    QTest::newRow("empty") << "" << Screen::PracticeList;
+    QTest::newRow("mock list") << "test_List" << Screen::PracticeList;
+}
+
+void tst_practice::endTargets()
+{
+    QFETCH(QString, origin);
+    QFETCH(Screen, screen);
+    QCOMPARE(PracticeRun::endTarget(origin), screen);
+}
+
+void tst_practice::endFromEachOrigin_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::newRow("list") << "practice_List";
+    QTest::newRow("wrong book") << "practice_Ctb";
+    QTest::newRow("collect book") << "practice_Scb";
+    QTest::newRow("unknown") << "practice_Pingfen";
+}
+
+void tst_practice::endFromEachOrigin()
+{
+    QFETCH(QString, origin);
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 1, origin);
+    QPointer<practice> guard(runner);
+    tick(runner, "timer_jishi", 7);
+
+    // NO changes nothing.
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("NO"));
+    part<QPushButton>(runner, "endButton")->click();
+    QVERIFY(guard && runner->isVisible());
+    QCOMPARE(ExamSession::testId, 1);
+
+    driver.clickButton(QStringLiteral("YES"));
+    QVERIFY(survivesInEventLoop([&] { part<QPushButton>(runner, "endButton")->click(); }));
+    QVERIFY(!guard);
+    QCOMPARE(ExamSession::testId, 0);
+    QCOMPARE(ExamSession::testName, QString());
+    QCOMPARE(ExamSession::locationTotal, QString());
+    QCOMPARE(ExamSession::questionNumber, 0);
+    QCOMPARE(ExamSession::questionSeconds, 0);
+    // Nothing of the question was stored.
+    QCOMPARE(column(Practice::Reading, "Time", 1, 1), QString());
+    if (origin == QLatin1String("practice_Ctb"))
+        QVERIFY(openScreen<practice_ctb>());
+    else if (origin == QLatin1String("practice_Scb"))
+        QVERIFY(openScreen<practice_scb>());
+    else
+        QVERIFY(openScreen<practice_list>());
+}
+
+void tst_practice::escapeOnConfirmationIsNo()
+{
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 1);
+    runner->questionView()->findChild<QPushButton *>(QStringLiteral("A"))->click();
+    ExamSession::answerConfirmed = 1; // left over from an earlier YES
+    DialogDriver driver;
+    driver.pressEscape();
+    part<QPushButton>(runner, "nextButton")->click();
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(ExamSession::questionNumber, 1);
+    QCOMPARE(ExamSession::answerChosen, 1);
+    QCOMPARE(column(Practice::Reading, "Time", 1, 1), QString());
+
+    // The runner's own Escape does not close it.
+    QPointer<practice> guard(runner);
+    QTest::keyClick(runner, Qt::Key_Escape);
+    QVERIFY(guard && runner->isVisible());
+}
+
+void tst_practice::unansweredNextStoresNothing()
+{
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 1);
+    QCOMPARE(ExamSession::answerChosen, 0);
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("OK"));
+    part<QPushButton>(runner, "nextButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().contains(QStringLiteral("You cannot leave this question unanswered!")));
+    QCOMPARE(ExamSession::questionNumber, 1);
+    QCOMPARE(column(Practice::Reading, "PersonalAnswer", 1, 1), QString());
+    QVERIFY(part<QTimer>(runner, "questionTimer")->isActive());
+}
+
+void tst_practice::missingQuestionShowsEmpty()
+{
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 9);
+    QCOMPARE(runner->questionView()->answerForm(), QuestionView::AnswerForm::None);
+    // Clicks on the empty screen write nothing anywhere.
+    part<QPushButton>(runner, "collectButton")->click();
+    FixtureBuilder bank(AppConfig::recordDbPath);
+    QCOMPARE(bank.scalar(QStringLiteral("select count(*) from TestContext_R where ifnull(Collect, '') <> ''"))
+                 .toInt(),
+             1);
+    QCOMPARE(bank.scalar(QStringLiteral("select count(*) from TestContext_R where ifnull(Answered, '') <> ''"))
+                 .toInt(),
+             0);
+    bank.close();
+
+    // An unknown section forms no statement and still opens.
+    closeEveryScreen();
+    practice *other = openRunner(QStringLiteral("Quant"), 1, 1);
+    QCOMPARE(other->questionView()->answerForm(), QuestionView::AnswerForm::None);
+}
+
+void tst_practice::showAnswerToggles()
+{
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 2);
+    QPushButton *button = part<QPushButton>(runner, "showAnswerButton");
+    auto *answer = part<QTextBrowser>(runner, "answerView");
+    QCOMPARE(button->text(), QStringLiteral("  显示答案  "));
+    QVERIFY(!answer->isVisible());
+    button->click();
+    QCOMPARE(button->text(), QStringLiteral("  隐藏答案  "));
+    QVERIFY(answer->isVisible());
+    QVERIFY(answer->toPlainText().contains(QStringLiteral("Solution of practice question 2")));
+    button->click();
+    QVERIFY(!answer->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("  显示答案  "));
+
+    // The location toggle.
+    QPushButton *location = part<QPushButton>(runner, "locationButton");
+    QCOMPARE(location->text(), QStringLiteral("Location 2 of 3"));
+    location->click();
+    QCOMPARE(location->text(), QString());
+    location->click();
+    QCOMPARE(location->text(), QStringLiteral("Location 2 of 3"));
+}
+
+void tst_practice::selectionChannel()
+{
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 1);
+    QSignalSpy spy(runner, SIGNAL(selectedsignal(QString)));
+    QTextBrowser *passage = runner->questionView()->passageBrowser();
+    QVERIFY(passage->isVisible());
+    QTextCursor cursor = passage->textCursor();
+    cursor.setPosition(0);
+    cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+    passage->setTextCursor(cursor);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!UiState::selectedText.isEmpty());
+    QCOMPARE(spy.at(0).at(0).toString(), UiState::selectedText);
+    // A click that only moves the cursor empties the selection.
+    cursor.setPosition(3);
+    passage->setTextCursor(cursor);
+    QCOMPARE(UiState::selectedText, QString());
+    QCOMPARE(spy.count(), 1);
+}
+
+void tst_practice::answersSurviveSigkill_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("option click") << "option";
+    QTest::newRow("next") << "next";
+}
+
+void tst_practice::answersSurviveSigkill()
+{
+    QFETCH(QString, step);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZELK_PRACTICE_KILL_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ZELK_CHILD_DB"), AppConfig::recordDbPath);
+    env.insert(QStringLiteral("ZELK_CHILD_PASS"), AppConfig::dbPassPhrase);
+    env.insert(QStringLiteral("ZELK_CHILD_STEP"), step);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains("stored") && waited.elapsed() < 20000) {
+        child.waitForReadyRead(200);
+        out += child.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("stored"), child.readAllStandardError().constData());
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(5000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    QCOMPARE(column(Practice::Reading, "PersonalAnswer", 1, 1), QStringLiteral("D"));
+    QCOMPARE(column(Practice::Reading, "Answered", 1, 1), QStringLiteral("已做"));
+    if (step == QLatin1String("next")) {
+        QVERIFY(!column(Practice::Reading, "Time", 1, 1).isEmpty());
+        QCOMPARE(column(Practice::Reading, "Answered", 1, 2), QStringLiteral("已做"));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("ZELK_PRACTICE_KILL_CHILD"))
+        return runKillChild(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_practice test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_practice.moc"
