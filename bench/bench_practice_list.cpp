@@ -9,10 +9,10 @@
 
 #include "app/appconfig.h"
 #include "app/examsession.h"
-#include "bank/questionbankbuilder.h"
 #include "app/recorddatabase.h"
 #include "app/uistate.h"
 #include "bench/benchmode.h"
+#include "bench/practicebenchbank.h"
 #include "platform/sqlitecipherdriver.h"
 #include "practice/practice_list.h"
 
@@ -30,33 +30,6 @@
 namespace {
 
 const char kPass[] = "bench-pass";
-
-QString buildBank(const QString &dataDir, const QString &installDir, int copies)
-{
-    QuestionBankBuilder builder;
-    builder.setScaleCopies(copies);
-    if (!builder.load(dataDir)
-        || !builder.write(installDir, QString::fromLatin1(kPass), QDate(2027, 3, 6))) {
-        std::fprintf(stderr, "cannot build the bank: %s\n", qPrintable(builder.errorString()));
-        return QString();
-    }
-    return QuestionBankBuilder::databasePath(installDir);
-}
-
-struct Figures
-{
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Figures figuresOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    if (values.empty())
-        return {};
-    return {values.front(), values[values.size() / 2], values.back()};
-}
 
 // Milliseconds to build the list on the reading section, rows and all.
 double openList(const QString &path, int *rows)
@@ -94,8 +67,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     // Quick mode only checks that the benchmark still runs.
-    const QString hundred = buildBank(dataDir, dir.filePath(QStringLiteral("hundred")), quick ? 5 : 50);
-    const QString thousand = buildBank(dataDir, dir.filePath(QStringLiteral("thousand")), quick ? 50 : 500);
+    const QString hundred = buildPracticeBank(dataDir, dir.filePath(QStringLiteral("hundred")), quick ? 5 : 50, QString::fromLatin1(kPass));
+    const QString thousand = buildPracticeBank(dataDir, dir.filePath(QStringLiteral("thousand")), quick ? 50 : 500, QString::fromLatin1(kPass));
     if (hundred.isEmpty() || thousand.isEmpty())
         return 1;
 
@@ -109,8 +82,8 @@ int main(int argc, char **argv)
         small.push_back(openList(hundred, &rowsSmall));
         large.push_back(openList(thousand, &rowsLarge));
     }
-    const Figures s = figuresOf(small);
-    const Figures l = figuresOf(large);
+    const BenchFigures s = benchFiguresOf(small);
+    const BenchFigures l = benchFiguresOf(large);
     std::printf("practice list, %d sets: min %.1f ms, median %.1f ms, max %.1f ms\n", rowsSmall, s.min, s.median,
                 s.max);
     std::printf("practice list, %d sets: min %.1f ms, median %.1f ms, max %.1f ms\n", rowsLarge, l.min, l.median,

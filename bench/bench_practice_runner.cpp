@@ -9,10 +9,10 @@
 
 #include "app/appconfig.h"
 #include "app/examsession.h"
-#include "bank/questionbankbuilder.h"
 #include "app/recorddatabase.h"
 #include "app/uistate.h"
 #include "bench/benchmode.h"
+#include "bench/practicebenchbank.h"
 #include "mocktest/questionview.h"
 #include "platform/sqlitecipherdriver.h"
 #include "practice/practice.h"
@@ -33,33 +33,6 @@
 namespace {
 
 const char kPass[] = "bench-pass";
-
-QString buildBank(const QString &dataDir, const QString &installDir, int copies)
-{
-    QuestionBankBuilder builder;
-    builder.setScaleCopies(copies);
-    if (!builder.load(dataDir)
-        || !builder.write(installDir, QString::fromLatin1(kPass), QDate(2027, 3, 6))) {
-        std::fprintf(stderr, "cannot build the bank: %s\n", qPrintable(builder.errorString()));
-        return QString();
-    }
-    return QuestionBankBuilder::databasePath(installDir);
-}
-
-struct Figures
-{
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Figures figuresOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    if (values.empty())
-        return {};
-    return {values.front(), values[values.size() / 2], values.back()};
-}
 
 // One round: a runner on the first reading set, then Next through it up to
 // its last question (the completion is not part of the measure).
@@ -104,10 +77,10 @@ int main(int argc, char **argv)
     UiState::screenHeight = 768;
 
     QTemporaryDir dir;
-    const QString one = buildBank(dataDir, dir.filePath(QStringLiteral("one")), 1);
+    const QString one = buildPracticeBank(dataDir, dir.filePath(QStringLiteral("one")), 1, QString::fromLatin1(kPass));
     // Quick mode only checks that the benchmark still runs.
     const int copies = quick ? 5 : 100;
-    const QString hundred = buildBank(dataDir, dir.filePath(QStringLiteral("hundred")), copies);
+    const QString hundred = buildPracticeBank(dataDir, dir.filePath(QStringLiteral("hundred")), copies, QString::fromLatin1(kPass));
     if (one.isEmpty() || hundred.isEmpty())
         return 1;
 
@@ -136,8 +109,8 @@ int main(int argc, char **argv)
         measureRound(one, 1, &small);
         measureRound(hundred, lastSet, &large);
     }
-    const Figures s = figuresOf(small);
-    const Figures l = figuresOf(large);
+    const BenchFigures s = benchFiguresOf(small);
+    const BenchFigures l = benchFiguresOf(large);
     std::printf("Next, every set once:   min %.2f ms, median %.2f ms, max %.2f ms\n", s.min, s.median, s.max);
     std::printf("Next, 100 copies:       min %.2f ms, median %.2f ms, max %.2f ms\n", l.min, l.median, l.max);
     std::printf("ratio of the medians %.2f (goal <= 1.2)\n", l.median / s.median);
