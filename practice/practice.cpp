@@ -345,14 +345,19 @@ void practice::undo()
 
 // ---------------------------------------------------------------- marks and notes
 
-void practice::shoucang_clicked()
+std::optional<QuestionRecord> practice::storedQuestion() const
 {
     const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
     if (!tables || !questionFound)
-        return;
-    const std::optional<QuestionRecord> row =
-        QuestionStore::loadQuestionByAnswerId(tables->questionTable, currentQuestion.answerId);
-    if (!row)
+        return std::nullopt;
+    return QuestionStore::loadQuestionByAnswerId(tables->questionTable, currentQuestion.answerId);
+}
+
+void practice::shoucang_clicked()
+{
+    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
+    const std::optional<QuestionRecord> row = storedQuestion();
+    if (!tables || !row)
         return;
     const bool collect = row->collect != kCollected;
     // The button shows the mark only once it is stored.
@@ -370,11 +375,7 @@ void practice::zuotibiji_clicked()
         qDebug() << "不存在";
         return;
     }
-    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
-    if (!tables || !questionFound)
-        return;
-    const std::optional<QuestionRecord> row =
-        QuestionStore::loadQuestionByAnswerId(tables->questionTable, currentQuestion.answerId);
+    const std::optional<QuestionRecord> row = storedQuestion();
     if (!row)
         return;
     noteAnswerId = row->answerId;

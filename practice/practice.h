@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/fullwindowscreen.h"
+#include "app/questionrecord.h"
 #include "mocktest/examcontrols.h"
 
 #include <QPointer>
+
+#include <optional>
 
 class ExamDialog;
 class ExamFrame;
@@ -78,6 +81,8 @@ private:
     // wrong answer; false (after telling the candidate) when it failed.
     bool storeAnswer(const QString &answer);
     bool hasTypedAnswer() const;
+    // The question on show as stored now; nothing when it has no row.
+    std::optional<QuestionRecord> storedQuestion() const;
     void confirmUnansweredDialog();
     void confirmAnswerDialog();
     void completeSet();
