@@ -3,7 +3,23 @@
 #include "app/uistate.h"
 
 #include <QEventLoopLocker>
+#include <QTimer>
 #include <QWidget>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 QWidget *handOverScreen(QWidget *current, LeaveMode mode,
                         const std::function<QWidget *()> &openNext)
@@ -26,6 +42,10 @@ QWidget *handOverScreen(QWidget *current, LeaveMode mode,
     // client), so nothing keeps it. Deleted once its own slot has returned.
     if (current && mode == LeaveMode::Hide)
         current->deleteLater();
+    // A screen that has gone (closed or hidden) leaves its freed pages with
+    // the allocator; hand them back so a long run does not keep them.
+    if (current)
+        QObject::connect(current, &QObject::destroyed, [] { QTimer::singleShot(0, releaseFreedMemory); });
     return next;
 }
 

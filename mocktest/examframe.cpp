@@ -1,6 +1,7 @@
 #include "mocktest/examframe.h"
 
 #include "app/screenhandover.h"
+#include "app/sharedicon.h"
 #include "app/uistate.h"
 
 #include <QDialog>
@@ -50,7 +51,7 @@ QPushButton *ExamFrame::iconButton(const QString &icon, const QSize &iconSize) c
                           + QStringLiteral("QPushButton{min-width:%1px;min-height:%2px;}")
                                 .arg(iconSize.width())
                                 .arg(iconSize.height()));
-    button->setIcon(QIcon(icon));
+    button->setIcon(sharedIcon(icon));
     button->setIconSize(iconSize);
     return button;
 }

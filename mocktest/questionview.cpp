@@ -2,6 +2,7 @@
 
 #include "app/answercheck.h"
 #include "app/appconfig.h"
+#include "app/sharedicon.h"
 #include "app/uistate.h"
 #include "mocktest/irlayouts.h"
 #include "mocktest/sectionflow.h"
@@ -63,10 +64,10 @@ QuestionView::QuestionView(QuestionTable table, Mode mode, QWidget *parent)
     , m_mode(mode)
     , m_yesNo{ QString(), QString(), QString() }
     , m_twoPart{ QString(), QString() }
-    // Built once: a fresh icon per question would leave new pixmaps in
-    // Qt's pixmap cache on every Next.
-    , m_normalIcon(QStringLiteral(":/image/radio_normal.png"))
-    , m_selectedIcon(QStringLiteral(":/image/radio_selected.png"))
+    // Shared, never rebuilt: a fresh icon per question or per screen would
+    // leave new pixmaps in Qt's pixmap cache every time.
+    , m_normalIcon(sharedIcon(QStringLiteral(":/image/radio_normal.png")))
+    , m_selectedIcon(sharedIcon(QStringLiteral(":/image/radio_selected.png")))
 {
     setObjectName(QStringLiteral("questionView"));
     build();

@@ -11,6 +11,7 @@
 #include "app/recordtransaction.h"
 #include "app/screenhandover.h"
 #include "app/settingmenu.h"
+#include "app/sharedicon.h"
 #include "app/uistate.h"
 #include "calculator/calculator.h"
 #include "mocktest/examdialog.h"
@@ -121,7 +122,7 @@ QPushButton *test::makeButton(const QString &objectName, const QString &icon, co
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty()) {
-        button->setIcon(QIcon(icon));
+        button->setIcon(sharedIcon(icon));
         button->setIconSize(iconSize);
     }
     return button;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// The icon of a resource picture, built once per process: every screen
+// that shows it shares the one icon, so the pixmaps Qt caches for drawing
+// it are made once instead of once per screen.
+QIcon sharedIcon(const QString &path);
