@@ -6,6 +6,7 @@
 #include "app/singleapplication.h"
 #include "app/startup.h"
 #include "app/uistate.h"
+#include "platform/appsettings.h"
 #include "platform/passphrase.h"
 #include "platform/recordlocation.h"
 #include "platform/sqlitecipherdriver.h"
@@ -49,6 +50,9 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
         return 0;
 
     // Read once: the tables take the text, the application the same sheet.
+    // Private from its first byte: it will hold the pass phrase and keys.
+    AppSettings::prepareUserOnlyStore();
+
     UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
     app.setStyleSheet(UiState::styleSheet);
 

@@ -1,8 +1,16 @@
 #include "platform/appsettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 const char kName[] = "zelk";
@@ -33,6 +41,7 @@ QVariant AppSettings::value(const QString &key, const QVariant &defaultValue, bo
 
 bool AppSettings::setValue(const QString &key, const QVariant &value)
 {
+    prepareUserOnlyStore();
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
                        organisationName(), applicationName());
     settings.setValue(key, value);
@@ -83,4 +92,35 @@ bool AppSettings::restrictFileToUser(const QString &path)
     if (!QFileInfo(path).isFile())
         return false;
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool AppSettings::prepareUserOnlyStore()
+{
+#ifdef Q_OS_UNIX
+    const QString path = fileName();
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QByteArray folderBytes = QFile::encodeName(folder);
+    if (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (!QDir().mkpath(parent))
+            return false;
+        if (::mkdir(folderBytes.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    if (info.exists())
+        return true;
+    // Created empty and private before QSettings writes the first byte: its
+    // later saves keep the mode of the file they replace.
+    const QByteArray bytes = QFile::encodeName(path);
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST;
+    ::close(fd);
+    return true;
+#else
+    return true;
+#endif
 }

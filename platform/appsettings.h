@@ -31,6 +31,12 @@ public:
     // writing then would replace what it holds.
     static bool isReadable();
 
+    // Creates the settings folder (0700) and an empty settings file (0600)
+    // when they are missing, so that no write, also a plain QSettings one,
+    // ever leaves the file readable by others for a moment. Call once at
+    // start before anything writes settings; setValue() calls it too.
+    static bool prepareUserOnlyStore();
+
     // Path of the settings file.
     static QString fileName();
 

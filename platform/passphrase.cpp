@@ -2,6 +2,8 @@
 
 #include "platform/appsettings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 QString PassPhrase::settingKey()
@@ -32,6 +34,31 @@ QString PassPhrase::ensure(bool *ok)
     if (ok)
         *ok = !value.isEmpty();
     return value;
+}
+
+QString PassPhrase::ensureForNewBank(const QString &recordDatabasePath, QString *refusal)
+{
+    bool present = false;
+    const QString stored = read(&present);
+    if (present)
+        return stored;
+    const QFileInfo record(recordDatabasePath);
+    if (!recordDatabasePath.isEmpty() && record.exists()) {
+        if (refusal) {
+            *refusal = QStringLiteral(
+                           "no database pass phrase is stored, but a record database exists at %1. "
+                           "It is encrypted with the lost pass phrase: a new one would lock the "
+                           "candidate's records out. Restore the setting \"%2\" with the old pass "
+                           "phrase, or move the record database away first.")
+                           .arg(QDir::toNativeSeparators(record.absoluteFilePath()), settingKey());
+        }
+        return QString();
+    }
+    bool ok = false;
+    const QString created = ensure(&ok);
+    if (!ok && refusal)
+        *refusal = QStringLiteral("the database pass phrase setting cannot be read or created");
+    return ok ? created : QString();
 }
 
 bool PassPhrase::store(const QString &passPhrase)

@@ -22,6 +22,13 @@ public:
     // is never replaced. Empty with `ok` false when it cannot be stored.
     static QString ensure(bool *ok = nullptr);
 
+    // The pass phrase for building a question bank: the stored one, else a
+    // new one (as ensure()) but only while no record database exists at
+    // `recordDatabasePath`, since that file is encrypted with the lost
+    // phrase and a new one would make it unreadable. Empty, with the reason
+    // in `refusal`, when it refuses or fails.
+    static QString ensureForNewBank(const QString &recordDatabasePath, QString *refusal);
+
     // Stores `passPhrase` (user-only file). Returns false on failure.
     static bool store(const QString &passPhrase);
 

@@ -20,7 +20,9 @@ QString inRecordFolder(const char *fileName)
 QString RecordLocation::appDataFolder()
 {
     const QString appData = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
-    if (!appData.trimmed().isEmpty())
+    // A relative value would put the records under whatever folder the
+    // program happens to start in.
+    if (!appData.trimmed().isEmpty() && QDir::isAbsolutePath(appData))
         return appData;
     // The generic data folder is the closest match to the roaming
     // application-data root: the record folder goes straight under it.

@@ -8,7 +8,7 @@
 class RecordLocation
 {
 public:
-    // %APPDATA% when set and not empty, else the per-user generic data
+    // %APPDATA% when set to an absolute path, else the per-user generic data
     // folder (~/.local/share or $XDG_DATA_HOME). Empty only when neither
     // can be found.
     static QString appDataFolder();

@@ -12,6 +12,8 @@
 #include "support/testenvironment.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <memory>
@@ -34,6 +36,7 @@ private slots:
     void passPhraseEnsureKeepsExistingValue();
     void passPhraseUnreadableStoreIsNotReplaced();
     void passPhraseNeverLogged();
+    void passPhraseForNewBankKeepsRecordsReadable();
 
     void formEncoding_data();
     void formEncoding();
@@ -77,6 +80,9 @@ void tst_platform::recordFolderFollowsAppData_data()
     QTest::newRow("empty") << true << QByteArray("") << "<data>";
     QTest::newRow("blank") << true << QByteArray("  ") << "<data>";
     QTest::newRow("unset") << false << QByteArray() << "<data>";
+    // Relative to whatever folder the program starts in: counts as unset.
+    QTest::newRow("relative") << true << QByteArray("appdata") << "<data>";
+    QTest::newRow("dot") << true << QByteArray(".") << "<data>";
 }
 
 void tst_platform::recordFolderFollowsAppData()
@@ -208,6 +214,38 @@ void tst_platform::passPhraseNeverLogged()
     PassPhrase::read();
     PassPhrase::store("864200");
     QVERIFY(!capture.containsAny({phrase, "864200"}));
+}
+
+void tst_platform::passPhraseForNewBankKeepsRecordsReadable()
+{
+    const QString folder = m_env->makeFolder("newbank");
+    const QString record = folder + "/ZELK_RECORD/ZELK.db";
+
+    // A stored pass phrase is used whatever exists.
+    QVERIFY(PassPhrase::store("135790"));
+    QVERIFY(QDir().mkpath(folder + "/ZELK_RECORD"));
+    QFile existing(record);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("records");
+    existing.close();
+    QString refusal;
+    QCOMPARE(PassPhrase::ensureForNewBank(record, &refusal), QStringLiteral("135790"));
+    QVERIFY(refusal.isEmpty());
+
+    // Lost pass phrase with records present: refused, and why.
+    QVERIFY(AppSettings::remove(PassPhrase::settingKey()));
+    QVERIFY(PassPhrase::ensureForNewBank(record, &refusal).isEmpty());
+    QVERIFY2(refusal.contains(QDir::toNativeSeparators(record)), qPrintable(refusal));
+    QVERIFY(refusal.contains(PassPhrase::settingKey()));
+    QVERIFY(PassPhrase::read().isEmpty()); // nothing new was stored
+
+    // No records yet: a new pass phrase is made and kept.
+    QVERIFY(QFile::remove(record));
+    refusal.clear();
+    const QString created = PassPhrase::ensureForNewBank(record, &refusal);
+    QVERIFY(PassPhrase::isWellFormed(created));
+    QCOMPARE(PassPhrase::read(), created);
+    QVERIFY(refusal.isEmpty());
 }
 
 void tst_platform::formEncoding_data()

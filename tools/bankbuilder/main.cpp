@@ -4,6 +4,7 @@
 //                    [--scale-copies N] [--exam-date yyyy-MM-dd]
 #include "bank/questionbankbuilder.h"
 #include "platform/passphrase.h"
+#include "platform/recordlocation.h"
 #include "platform/sqlitecipherdriver.h"
 
 #include <QCommandLineParser>
@@ -70,10 +71,11 @@ int main(int argc, char *argv[])
     }
     // The pass phrase is created once and then kept: the candidate's record
     // database is encrypted with it.
-    bool ok = false;
-    const QString passPhrase = PassPhrase::ensure(&ok);
-    if (!ok || passPhrase.isEmpty()) {
-        err << "zelk-bankbuilder: the database pass phrase setting cannot be read or created\n";
+    QString refusal;
+    const QString passPhrase =
+        PassPhrase::ensureForNewBank(RecordLocation::recordDatabasePath(), &refusal);
+    if (passPhrase.isEmpty()) {
+        err << "zelk-bankbuilder: " << refusal << "\nNothing was written.\n";
         return 1;
     }
     registerSqliteCipherDriver();
