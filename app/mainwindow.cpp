@@ -5,12 +5,14 @@
 #include "app/checkreply.h"
 #include "app/examdate.h"
 #include "app/examsession.h"
+#include "app/frmmessagebox.h"
 #include "app/homegeometry.h"
 #include "app/mylabel.h"
 #include "app/recorddatabase.h"
 #include "app/screenhandover.h"
 #include "app/settingmenu.h"
 #include "app/uistate.h"
+#include "maintenance/recordmigration.h"
 #include "platform/serviceclient.h"
 
 #include <QCloseEvent>
@@ -24,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSqlDatabase>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -260,20 +263,29 @@ void MainWindow::datechange()
     daysLeftLabel->setText(daysText(ExamDate::daysLeft(QDate::currentDate(), date)));
 }
 
-void MainWindow::provisionRecordDatabase()
+bool MainWindow::provisionRecordDatabase()
 {
-    ::provisionRecordDatabase();
+    QString message;
+    const ProvisionOutcome outcome = ::provisionRecordDatabase(&message);
+    if (provisionLetsListOpen(outcome))
+        return true;
+    // An empty list would hide what went wrong; the candidate's files stay
+    // where they are.
+    showMessageBox(message);
+    return false;
 }
 
 void MainWindow::test_clicked()
 {
-    provisionRecordDatabase();
+    if (!provisionRecordDatabase())
+        return;
     openScreen(Screen::PaperList, this);
 }
 
 void MainWindow::practice_clicked()
 {
-    provisionRecordDatabase();
+    if (!provisionRecordDatabase())
+        return;
     openScreen(Screen::PracticeList, this);
 }
 
@@ -340,12 +352,42 @@ void MainWindow::Exit_btn_clicked()
     QCoreApplication::quit();
 }
 
+namespace {
+
+// Opens the shipped database with a key option of the driver, which then
+// decrypts or encrypts the file in place. A connection of its own, gone
+// again before returning: "QBond" never carries the option.
+bool convertShippedDatabase(const char *option)
+{
+    const QString name = QStringLiteral("zelk-shipped-key");
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
+        db.setDatabaseName(AppConfig::shippedDbPath);
+        db.setPassword(AppConfig::dbPassPhrase);
+        db.setConnectOptions(QLatin1String(option));
+        opened = db.open();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
+}
+
+} // namespace
+
+bool MainWindow::migrateRecordDatabase()
+{
+    return ::migrateRecordDatabase();
+}
+
 void MainWindow::jiemi_clicked()
 {
+    qDebug() << (convertShippedDatabase("QSQLITE_REMOVE_KEY") ? "数据库解密完成" : "数据库已解密");
 }
 
 void MainWindow::jiami_clicked()
 {
+    qDebug() << (convertShippedDatabase("QSQLITE_CREATE_KEY") ? "数据库加密完成" : "数据库已加密");
 }
 
 void MainWindow::mousePressEvent(QMouseEvent *event)

@@ -24,7 +24,11 @@ public:
     void initUI();
     void initHomeWidgets();
     // Copies or updates the candidate's record database before a list opens.
-    void provisionRecordDatabase();
+    // False, after a message box, when no list can open.
+    bool provisionRecordDatabase();
+    // Carries the candidate's records into a fresh copy of the shipped
+    // database after an update; true when the new database is in place.
+    static bool migrateRecordDatabase();
 
     // The check request still under way, if any (for tests and diagnostics).
     ServiceRequest *pendingCheckRequest() const { return checkRequest; }

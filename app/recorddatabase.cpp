@@ -1,6 +1,8 @@
 #include "app/recorddatabase.h"
 
 #include "app/appconfig.h"
+#include "app/recorddatabaseerror.h"
+#include "app/recorddatabasefiles.h"
 #include "app/storeutil.h"
 #include "maintenance/recordmigration.h"
 
@@ -8,10 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTextStream>
+
+#include <cerrno>
 
 void connectRecordDatabase()
 {
@@ -119,94 +121,118 @@ QString versionDigits(const QString &version)
 
 namespace {
 
-bool writeVersionMarker(const QString &path, const QString &digits)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qDebug() << "can't open";
-        return false;
-    }
-    file.write(digits.toUtf8());
-    if (!file.commit()) {
-        qDebug() << "can't open";
-        return false;
-    }
-    return true;
-}
-
 // An empty file is what a bare open of a missing path leaves behind; it holds
 // no records and must not stop the first copy.
 bool recordDatabaseExists(const QString &path)
 {
     const QFileInfo info(path);
-    return info.isFile() && info.size() > 0;
+    return info.exists() && !(info.isFile() && info.size() == 0);
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+void setMessage(QString *message, const QString &text)
+{
+    if (message)
+        *message = text;
+}
+
+ProvisionOutcome copyFailed(QString *message, const QString &dbPath, int error)
+{
+    qDebug() << "复制失败";
+    RecordFailure failure = classifyFileErrno(error);
+    if (failure == RecordFailure::None)
+        failure = RecordFailure::Other;
+    setMessage(message, QStringLiteral("无法创建记录数据库：%1\n原因：%2。")
+                            .arg(nativePath(dbPath), recordFailureText(failure)));
+    return ProvisionOutcome::CopyFailed;
 }
 
 } // namespace
 
-ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate)
+ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, QString *message)
 {
     const QString current = versionDigits(AppConfig::softVersion);
     const QString dbPath = AppConfig::recordDbPath;
     const QString folder = QFileInfo(dbPath).absolutePath();
     const QString markerPath = folder + QLatin1String("/Version.txt");
-    if (dbPath.isEmpty()) {
-        qDebug() << "复制失败: no record database path";
-        return ProvisionOutcome::CopyFailed;
-    }
+    if (dbPath.isEmpty())
+        return copyFailed(message, QString(), ENOENT);
 
     if (recordDatabaseExists(dbPath)) {
         qDebug() << "文件存在";
-        QFile marker(markerPath);
-        if (!marker.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        // Whatever is wrong with it, it may hold the candidate's records:
+        // say so and leave it where it is.
+        const QString problem = databaseFileProblem(dbPath, AppConfig::dbPassPhrase, QStringList(),
+                                                   DatabaseCheck::ReadWrite);
+        if (!problem.isEmpty()) {
+            qDebug() << "record database cannot be opened; left as it is";
+            setMessage(message, QStringLiteral("您的记录数据库无法打开：%1\n原因：%2。\n"
+                                               "文件保持原样，没有任何改动。")
+                                    .arg(nativePath(dbPath), problem));
+            return ProvisionOutcome::RecordUnusable;
+        }
+        const std::optional<QString> stored = readVersionMarker(markerPath);
+        if (!stored) {
             qDebug() << "Can't open the file!";
             return ProvisionOutcome::MarkerUnreadable;
         }
-        QTextStream in(&marker);
-        in.setCodec("UTF-8");
-        QStringList lines;
-        while (!in.atEnd())
-            lines << in.readLine();
-        marker.close();
-
-        ProvisionOutcome outcome = ProvisionOutcome::UpToDate;
-        for (const QString &line : qAsConst(lines)) {
-            const QString stored = versionDigits(line);
-            if (!(stored < current))
-                continue;
-            if (!migrate || !migrate()) {
-                qDebug() << "record migration failed; version marker kept";
-                outcome = ProvisionOutcome::MigrationFailed;
-                continue;
-            }
-            outcome = writeVersionMarker(markerPath, current) ? ProvisionOutcome::Migrated
-                                                              : ProvisionOutcome::MarkerNotWritten;
+        if (!(*stored < current))
+            return ProvisionOutcome::UpToDate;
+        if (!migrate || !migrate()) {
+            qDebug() << "record migration failed; version marker kept";
+            return ProvisionOutcome::MigrationFailed;
         }
-        return outcome;
+        if (!writeVersionMarker(markerPath, current)) {
+            qDebug() << "can't open";
+            return ProvisionOutcome::MarkerNotWritten;
+        }
+        return ProvisionOutcome::Migrated;
     }
 
     qDebug() << "文件不存在";
-    if (!QDir().mkpath(folder)) {
-        qDebug() << "复制失败";
-        return ProvisionOutcome::CopyFailed;
+    const QString bankProblem =
+        databaseFileProblem(AppConfig::shippedDbPath, AppConfig::dbPassPhrase, requiredBankTables());
+    if (!bankProblem.isEmpty()) {
+        qDebug() << "复制失败: the shipped database cannot be used";
+        setMessage(message, QStringLiteral("题库无法使用：%1\n原因：%2。\n请重新安装本程序。")
+                                .arg(nativePath(AppConfig::shippedDbPath), bankProblem));
+        return ProvisionOutcome::BankUnusable;
     }
-    if (QFileInfo::exists(dbPath))
-        QFile::remove(dbPath); // the empty leftover checked above
-    if (!QFile::copy(AppConfig::shippedDbPath, dbPath)) {
-        qDebug() << "复制失败";
-        return ProvisionOutcome::CopyFailed;
-    }
-    // The shipped file may be read-only; the copy is where every answer is
-    // written, so the owner must be able to write it.
-    QFile::setPermissions(dbPath, QFile::permissions(dbPath) | QFileDevice::ReadOwner
-                                      | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                      | QFileDevice::WriteUser);
+    int error = 0;
+    if (!makeUserOnlyFolder(folder, &error))
+        return copyFailed(message, dbPath, error);
+    // The copy appears whole or not at all, readable by its owner only.
+    if (!copyFilePrivately(AppConfig::shippedDbPath, dbPath, &error))
+        return copyFailed(message, dbPath, error);
     qDebug() << "复制成功";
-    return writeVersionMarker(markerPath, current) ? ProvisionOutcome::Copied
-                                                   : ProvisionOutcome::MarkerNotWritten;
+    if (!writeVersionMarker(markerPath, current)) {
+        // A copy without its marker would never be migrated; it holds no
+        // records yet, so it goes and the next entry tries again.
+        qDebug() << "can't open";
+        const int markerError = errno ? errno : ENOSPC;
+        QFile::remove(dbPath);
+        return copyFailed(message, dbPath, markerError);
+    }
+    return ProvisionOutcome::Copied;
 }
 
-ProvisionOutcome provisionRecordDatabase()
+ProvisionOutcome provisionRecordDatabase(QString *message)
 {
-    return provisionRecordDatabase(migrateRecordDatabase);
+    return provisionRecordDatabase(migrateRecordDatabase, message);
+}
+
+bool provisionLetsListOpen(ProvisionOutcome outcome)
+{
+    switch (outcome) {
+    case ProvisionOutcome::CopyFailed:
+    case ProvisionOutcome::BankUnusable:
+    case ProvisionOutcome::RecordUnusable:
+        return false;
+    default:
+        return true;
+    }
 }

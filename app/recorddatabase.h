@@ -56,18 +56,30 @@ QString versionDigits(const QString &version);
 
 enum class ProvisionOutcome {
     Copied,            // first copy made, marker written
-    CopyFailed,        // no shipped database or no write access: nothing left behind
+    CopyFailed,        // the copy or its marker could not be written: nothing left behind
     UpToDate,          // marker not older than the program
     Migrated,          // migration reported success, marker rewritten
     MigrationFailed,   // migration reported failure, marker kept for a retry
     MarkerUnreadable,  // record database without a readable marker: left alone
-    MarkerNotWritten,  // copy or migration done, but the marker could not be written
+    MarkerNotWritten,  // migration done, but the marker could not be written
+    BankUnusable,      // the shipped bank is missing, damaged or incomplete: nothing copied
+    RecordUnusable,    // the record database exists but cannot be opened: left alone
 };
 
 // Makes sure the record database exists and is current: copies the shipped
-// database on first use, otherwise compares Version.txt with the program
+// database on first use (after checking that it opens with the pass phrase
+// and holds the tables), otherwise compares Version.txt with the program
 // version and runs `migrate` when the marker is older. The marker moves
-// forward only after a successful copy or migration.
-ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate);
+// forward only after a successful copy or migration. A record database that
+// cannot be opened is never replaced or deleted.
+//
+// For the outcomes after which no list may open (see provisionLetsListOpen)
+// `message` receives the text for the candidate, naming the file.
+ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate,
+                                         QString *message = nullptr);
 // The same with the program's own migration.
-ProvisionOutcome provisionRecordDatabase();
+ProvisionOutcome provisionRecordDatabase(QString *message = nullptr);
+
+// False after an outcome that leaves no usable record database: the
+// candidate gets the message and stays on the home screen.
+bool provisionLetsListOpen(ProvisionOutcome outcome);

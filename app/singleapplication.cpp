@@ -1,11 +1,28 @@
 #include "app/singleapplication.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
+
+namespace {
+
+// How long a start that lost the lock race keeps trying to reach the
+// winner, which may still be on its way to listening.
+const int kHandOverRetryMs = 3000;
+// Connections held at once; more are dropped at once, so that a flood
+// cannot use up the descriptors (Qt closes the server when accept fails).
+const int kMaxOpenConnections = 16;
+// How often the first instance checks that its server still listens.
+const int kListenCheckMs = 1000;
+
+} // namespace
 
 SingleApplication::SingleApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -13,6 +30,8 @@ SingleApplication::SingleApplication(int &argc, char **argv)
     serverName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     connectToRunningInstance();
 }
+
+SingleApplication::~SingleApplication() = default;
 
 bool SingleApplication::instanceAlreadyRunning() const
 {
@@ -29,16 +48,51 @@ QString SingleApplication::channelPath(const QString &serverName)
     return folder + QLatin1Char('/') + serverName;
 }
 
+QString SingleApplication::lockPath(const QString &serverName)
+{
+    const QString channel = channelPath(serverName);
+    if (QFileInfo(channel).isAbsolute())
+        return channel + QLatin1String(".lock");
+    return QDir::tempPath() + QLatin1Char('/') + channel + QLatin1Char('-')
+           + qEnvironmentVariable("USER") + QLatin1String(".lock");
+}
+
 void SingleApplication::connectToRunningInstance()
 {
     alreadyRunning = false;
-    QLocalSocket socket;
-    socket.connectToServer(channelPath(serverName), QIODevice::ReadWrite);
-    if (!socket.waitForConnected(500)) {
+    if (handOverToRunningInstance(500)) {
+        alreadyRunning = true;
+        return;
+    }
+    // Nobody answered on the socket. The lock decides who is first: a
+    // lock left by a dead process is taken over, a live holder means an
+    // instance runs (perhaps still starting, or without its socket).
+    instanceLock = std::make_unique<QLockFile>(lockPath(serverName));
+    instanceLock->setStaleLockTime(0); // never stale by age, only by a dead holder
+    if (instanceLock->tryLock(0)) {
+        startInstanceServer();
+        return;
+    }
+    const bool heldByOther = instanceLock->error() == QLockFile::LockFailedError;
+    instanceLock.reset();
+    if (!heldByOther) {
+        // No lock can be made here (runtime folder unusable): the socket
+        // alone guards, as best it can.
         startInstanceServer();
         return;
     }
     alreadyRunning = true;
+    const QDeadlineTimer deadline(kHandOverRetryMs);
+    while (!handOverToRunningInstance(100) && !deadline.hasExpired())
+        QThread::msleep(50);
+}
+
+bool SingleApplication::handOverToRunningInstance(int waitMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(channelPath(serverName), QIODevice::ReadWrite);
+    if (!socket.waitForConnected(waitMs))
+        return false;
     const QStringList args = QCoreApplication::arguments();
     QTextStream stream(&socket);
     stream.setCodec("UTF-8");
@@ -47,29 +101,62 @@ void SingleApplication::connectToRunningInstance()
     if (socket.bytesToWrite() > 0)
         socket.waitForBytesWritten(30000);
     socket.disconnectFromServer();
+    return true;
 }
 
 void SingleApplication::startInstanceServer()
 {
-    const QString path = channelPath(serverName);
     localServer = new QLocalServer(this);
     localServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(localServer, &QLocalServer::newConnection, this, &SingleApplication::newLocalConnection);
-    if (!localServer->listen(path)
-        && localServer->serverError() == QAbstractSocket::AddressInUseError) {
+    listenOnChannel();
+    auto *watch = new QTimer(this);
+    watch->setInterval(kListenCheckMs);
+    connect(watch, &QTimer::timeout, this, &SingleApplication::keepListening);
+    watch->start();
+}
+
+bool SingleApplication::listenOnChannel()
+{
+    const QString path = channelPath(serverName);
+    if (localServer->listen(path))
+        return true;
+    if (!instanceLock) {
+        if (localServer->serverError() != QAbstractSocket::AddressInUseError)
+            return false;
         // Left behind by an instance that crashed: nobody answered on it.
         QLocalServer::removeServer(path);
-        localServer->listen(path);
+        return localServer->listen(path);
     }
+    // This instance holds the lock, so whatever sits at the path is left
+    // over: a stale socket, a file, or an empty folder.
+    const QFileInfo there(path);
+    if (there.isDir() && !there.isSymLink())
+        QDir().rmdir(path);
+    else
+        QLocalServer::removeServer(path);
+    return localServer->listen(path);
+}
+
+void SingleApplication::keepListening()
+{
+    if (localServer && !localServer->isListening())
+        listenOnChannel();
 }
 
 void SingleApplication::newLocalConnection()
 {
-    QLocalSocket *connection = localServer->nextPendingConnection();
-    if (!connection)
-        return;
-    // Nothing received is used: the connection is dropped once the peer is
-    // done or after a second, without reading and without blocking.
-    connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-    QTimer::singleShot(1000, connection, &QObject::deleteLater);
+    while (QLocalSocket *connection = localServer->nextPendingConnection()) {
+        if (openConnections >= kMaxOpenConnections) {
+            connection->abort();
+            connection->deleteLater();
+            continue;
+        }
+        // Nothing received is used: the connection is dropped once the peer
+        // is done or after a second, without reading and without blocking.
+        ++openConnections;
+        connect(connection, &QObject::destroyed, this, [this]() { --openConnections; });
+        connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+        QTimer::singleShot(1000, connection, &QObject::deleteLater);
+    }
 }

@@ -2,32 +2,49 @@
 
 #include <QApplication>
 
-class QLocalServer;
+#include <memory>
 
-// The application object; makes sure that only one instance runs. A second
-// start finds the first over a local socket in the per-user runtime folder,
-// hands over its last argument and reports instanceAlreadyRunning().
+class QLocalServer;
+class QLockFile;
+
+// The application object; makes sure that only one instance runs. The first
+// instance holds a lock file in the per-user runtime folder for as long as
+// it lives and listens on a local socket beside it. A second start hands
+// its last argument over on the socket when it can and reports
+// instanceAlreadyRunning(); the lock, not the socket, decides, so a socket
+// that is missing, flooded or blocked by a folder never lets a second
+// instance run.
 class SingleApplication : public QApplication
 {
     Q_OBJECT
 
 public:
     SingleApplication(int &argc, char **argv);
+    ~SingleApplication() override;
 
     bool instanceAlreadyRunning() const;
 
     // The channel's socket path: the executable's file name inside the
     // per-user runtime folder (which only the user can enter).
     static QString channelPath(const QString &serverName);
+    // The instance lock beside it: <channel path>.lock.
+    static QString lockPath(const QString &serverName);
 
 private slots:
     void newLocalConnection();
+    void keepListening();
 
 private:
     void connectToRunningInstance();
     void startInstanceServer();
+    bool listenOnChannel();
+    // Connects to the running instance within `waitMs` and writes the last
+    // argument; false when nobody answered.
+    bool handOverToRunningInstance(int waitMs);
 
     QString serverName;
     bool alreadyRunning = false;
     QLocalServer *localServer = nullptr;
+    std::unique_ptr<QLockFile> instanceLock;
+    int openConnections = 0;
 };

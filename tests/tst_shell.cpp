@@ -20,6 +20,7 @@
 #include "vocabulary/juziben_widget.h"
 
 #include "support/debugcapture.h"
+#include "support/fixturebuilder.h"
 #include "support/testenvironment.h"
 
 #include <QAction>
@@ -548,54 +549,62 @@ void tst_shell::closingLastWindowEndsProgram()
 void tst_shell::provisioning_data()
 {
     QTest::addColumn<bool>("recordFolder");
-    QTest::addColumn<QByteArray>("recordContent"); // empty: no record database
-    QTest::addColumn<QByteArray>("marker");       // "-": no Version.txt
+    QTest::addColumn<QString>("record");       // "none", "empty" (0 bytes), "records"
+    QTest::addColumn<QByteArray>("marker");    // "-": no Version.txt
     QTest::addColumn<bool>("shipped");
     QTest::addColumn<bool>("shippedReadOnly");
     QTest::addColumn<bool>("migrationSucceeds");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<int>("migrations");
     QTest::addColumn<QByteArray>("markerAfter"); // "-": no Version.txt
-    QTest::addColumn<QByteArray>("recordAfter"); // empty: no record database
+    QTest::addColumn<QString>("recordAfter");    // "none", "shipped" (a copy), "records" (unchanged)
 
-    const QByteArray old("records");
-    const QByteArray shipped("shipped bank");
     QTest::newRow("first entry, no folder")
-        << false << QByteArray() << QByteArray("-") << true << false << false
-        << int(ProvisionOutcome::Copied) << 0 << QByteArray("103") << shipped;
+        << false << "none" << QByteArray("-") << true << false << false
+        << int(ProvisionOutcome::Copied) << 0 << QByteArray("103") << "shipped";
     QTest::newRow("read-only shipped file")
-        << false << QByteArray() << QByteArray("-") << true << true << false
-        << int(ProvisionOutcome::Copied) << 0 << QByteArray("103") << shipped;
+        << false << "none" << QByteArray("-") << true << true << false
+        << int(ProvisionOutcome::Copied) << 0 << QByteArray("103") << "shipped";
     QTest::newRow("no shipped database")
-        << false << QByteArray() << QByteArray("-") << false << false << false
-        << int(ProvisionOutcome::CopyFailed) << 0 << QByteArray("-") << QByteArray();
+        << false << "none" << QByteArray("-") << false << false << false
+        << int(ProvisionOutcome::BankUnusable) << 0 << QByteArray("-") << "none";
     QTest::newRow("empty leftover file")
-        << true << QByteArray("") << QByteArray("-") << true << false << false
-        << int(ProvisionOutcome::Copied) << 0 << QByteArray("103") << shipped;
+        << true << "empty" << QByteArray("-") << true << false << false
+        << int(ProvisionOutcome::Copied) << 0 << QByteArray("103") << "shipped";
     QTest::newRow("marker 103")
-        << true << old << QByteArray("103") << true << false << true
-        << int(ProvisionOutcome::UpToDate) << 0 << QByteArray("103") << old;
+        << true << "records" << QByteArray("103") << true << false << true
+        << int(ProvisionOutcome::UpToDate) << 0 << QByteArray("103") << "records";
     QTest::newRow("marker 102, migration fails")
-        << true << old << QByteArray("102") << true << false << false
-        << int(ProvisionOutcome::MigrationFailed) << 1 << QByteArray("102") << old;
+        << true << "records" << QByteArray("102") << true << false << false
+        << int(ProvisionOutcome::MigrationFailed) << 1 << QByteArray("102") << "records";
     QTest::newRow("marker 102, migration succeeds")
-        << true << old << QByteArray("102") << true << false << true
-        << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << old;
+        << true << "records" << QByteArray("102") << true << false << true
+        << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << "records";
     QTest::newRow("marker V1.0.2")
-        << true << old << QByteArray("V1.0.2") << true << false << true
-        << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << old;
+        << true << "records" << QByteArray("V1.0.2") << true << false << true
+        << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << "records";
     QTest::newRow("marker V1.0.3")
-        << true << old << QByteArray("V1.0.3\n") << true << false << true
-        << int(ProvisionOutcome::UpToDate) << 0 << QByteArray("V1.0.3\n") << old;
+        << true << "records" << QByteArray("V1.0.3\n") << true << false << true
+        << int(ProvisionOutcome::UpToDate) << 0 << QByteArray("V1.0.3\n") << "records";
     QTest::newRow("no Version.txt")
-        << true << old << QByteArray("-") << true << false << true
-        << int(ProvisionOutcome::MarkerUnreadable) << 0 << QByteArray("-") << old;
+        << true << "records" << QByteArray("-") << true << false << true
+        << int(ProvisionOutcome::MarkerUnreadable) << 0 << QByteArray("-") << "records";
+    // A marker that is not one version is unreadable: no migration, once.
+    QTest::newRow("empty Version.txt")
+        << true << "records" << QByteArray("") << true << false << true
+        << int(ProvisionOutcome::MarkerUnreadable) << 0 << QByteArray("") << "records";
+    QTest::newRow("Version.txt not a version")
+        << true << "records" << QByteArray("abc") << true << false << true
+        << int(ProvisionOutcome::MarkerUnreadable) << 0 << QByteArray("abc") << "records";
+    QTest::newRow("Version.txt of two lines")
+        << true << "records" << QByteArray("101\n102\n") << true << false << true
+        << int(ProvisionOutcome::MarkerUnreadable) << 0 << QByteArray("101\n102\n") << "records";
 }
 
 void tst_shell::provisioning()
 {
     QFETCH(bool, recordFolder);
-    QFETCH(QByteArray, recordContent);
+    QFETCH(QString, record);
     QFETCH(QByteArray, marker);
     QFETCH(bool, shipped);
     QFETCH(bool, shippedReadOnly);
@@ -603,7 +612,7 @@ void tst_shell::provisioning()
     QFETCH(int, outcome);
     QFETCH(int, migrations);
     QFETCH(QByteArray, markerAfter);
-    QFETCH(QByteArray, recordAfter);
+    QFETCH(QString, recordAfter);
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
@@ -611,6 +620,7 @@ void tst_shell::provisioning()
     QVERIFY(QDir().mkpath(appDir + "/resource"));
     AppConfig::appDir = appDir;
     AppConfig::appDataDir = root.filePath("appdata");
+    AppConfig::dbPassPhrase = TestEnvironment::instance()->passPhrase();
     AppConfig::setDatabasePaths();
     const QString folder = AppConfig::appDataDir + "/ZELK_RECORD";
     QCOMPARE(AppConfig::recordDbPath, folder + "/ZELK.db");
@@ -621,26 +631,47 @@ void tst_shell::provisioning()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };
+    auto readFile = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
     if (shipped) {
-        writeFile(AppConfig::shippedDbPath, "shipped bank");
+        FixtureBuilder bank(AppConfig::shippedDbPath, AppConfig::dbPassPhrase);
+        bank.addPaper("Shipped paper");
+        QVERIFY2(bank.ok(), qPrintable(bank.error()));
+        bank.close();
         if (shippedReadOnly)
             QFile::setPermissions(AppConfig::shippedDbPath, QFile::ReadOwner | QFile::ReadUser);
     }
+    QByteArray recordBytes;
     if (recordFolder) {
         QVERIFY(QDir().mkpath(folder));
-        if (!recordContent.isNull())
-            writeFile(AppConfig::recordDbPath, recordContent);
+        if (record == "empty") {
+            writeFile(AppConfig::recordDbPath, QByteArray());
+        } else if (record == "records") {
+            FixtureBuilder records(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+            records.addPaper("Candidate's paper");
+            QVERIFY2(records.ok(), qPrintable(records.error()));
+            records.close();
+            recordBytes = readFile(AppConfig::recordDbPath);
+        }
         if (marker != "-")
             writeFile(folder + "/Version.txt", marker);
     }
 
     int calls = 0;
-    const ProvisionOutcome result = provisionRecordDatabase([&calls, migrationSucceeds]() {
-        ++calls;
-        return migrationSucceeds;
-    });
+    QString message;
+    const ProvisionOutcome result = provisionRecordDatabase(
+        [&calls, migrationSucceeds]() {
+            ++calls;
+            return migrationSucceeds;
+        },
+        &message);
     QCOMPARE(int(result), outcome);
     QCOMPARE(calls, migrations);
+    QCOMPARE(message.isEmpty(), provisionLetsListOpen(result));
+    if (result == ProvisionOutcome::BankUnusable)
+        QVERIFY(message.contains(QDir::toNativeSeparators(AppConfig::shippedDbPath)));
 
     QFile markerFile(folder + "/Version.txt");
     if (markerAfter == "-") {
@@ -649,13 +680,17 @@ void tst_shell::provisioning()
         QVERIFY(markerFile.open(QIODevice::ReadOnly));
         QCOMPARE(markerFile.readAll(), markerAfter);
     }
-    QFile record(AppConfig::recordDbPath);
-    if (recordAfter.isEmpty()) {
-        QVERIFY(!record.exists());
+    QFile recordFile(AppConfig::recordDbPath);
+    if (recordAfter == "none") {
+        QVERIFY(!recordFile.exists());
     } else {
-        QVERIFY(record.open(QIODevice::ReadWrite)); // the owner can write it
-        QCOMPARE(record.readAll(), recordAfter);
+        QVERIFY(recordFile.open(QIODevice::ReadWrite)); // the owner can write it
+        const QByteArray expected =
+            recordAfter == "shipped" ? readFile(AppConfig::shippedDbPath) : recordBytes;
+        QCOMPARE(recordFile.readAll(), expected);
     }
+    // No temporary copy is left beside it.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(".copy-").size(), 0);
 }
 
 void tst_shell::qtVersionGuard_data()
@@ -1013,6 +1048,15 @@ void tst_shell::makeDatabase(const QString &path, const QString &passPhrase)
             "QuestionRefId integer, PersonalAnswer text, Answered text, Collect text, Note text, "
             "Wrong text, Time text, CostTime text)",
             "create table TestContext_R as select * from TestContext where 0",
+            "create table TestContext_W as select * from TestContext where 0",
+            "create table TestContext_M as select * from TestContext where 0",
+            "create table Practice_R (TestId integer, TestName text, Status text)",
+            "create table Practice_W (TestId integer, TestName text, Status text)",
+            "create table Practice_M (TestId integer, TestName text, Status text)",
+            "create table Dictionary (Name text, Paraphrasing text, Biaoji text, Shanchu text)",
+            "create table Dictionary_Us (Id integer, Name text, Phonetic text, Paraphrasing text, "
+            "Fenlei text, Biaoji text, Shanchu text)",
+            "create table Juziben (Id integer, Name text, Phonetic text, Paraphrasing text, Fenlei text)",
             "create table PassageContext (QuestionRefId integer, RefPassageContext text)",
             "create table TestContextIR (AnswerId integer, Colum1 text, Colum2 text, Colum3 text, "
             "Colum4 text, Colum5 text, Colum6 text, Colum7 text, Colum8 text, Colum9 text)",

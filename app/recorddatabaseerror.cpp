@@ -1,0 +1,124 @@
+#include "app/recorddatabaseerror.h"
+
+#include "app/frmmessagebox.h"
+
+#include <QSqlError>
+
+#include <cerrno>
+
+namespace {
+
+// Primary SQLite result codes (the driver reports extended ones).
+enum {
+    kSqliteReadOnly = 8,
+    kSqliteCorrupt = 11,
+    kSqliteFull = 13,
+    kSqliteCantOpen = 14,
+    kSqliteNotADb = 26,
+};
+
+} // namespace
+
+RecordWrite RecordWrite::failed(RecordFailure failure)
+{
+    RecordWrite write;
+    write.ok = false;
+    write.failure = failure == RecordFailure::None ? RecordFailure::Other : failure;
+    write.reason = recordFailureText(write.failure);
+    return write;
+}
+
+RecordWrite RecordWrite::fromSqlError(const QSqlError &error)
+{
+    return failed(classifyRecordError(error));
+}
+
+RecordFailure classifyRecordError(const QSqlError &error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    if (numeric) {
+        switch (code) {
+        case kSqliteFull:
+            return RecordFailure::DiskFull;
+        case kSqliteReadOnly:
+            return RecordFailure::ReadOnly;
+        case kSqliteCorrupt:
+        case kSqliteNotADb:
+            return RecordFailure::Damaged;
+        case kSqliteCantOpen:
+            return RecordFailure::Unavailable;
+        default:
+            break;
+        }
+    }
+    // Transaction and open errors carry only SQLite's message.
+    const QString text = (error.databaseText() + QLatin1Char(' ') + error.driverText()).toLower();
+    if (text.contains(QLatin1String("disk is full")) || text.contains(QLatin1String("no space")))
+        return RecordFailure::DiskFull;
+    if (text.contains(QLatin1String("readonly")) || text.contains(QLatin1String("read-only")))
+        return RecordFailure::ReadOnly;
+    if (text.contains(QLatin1String("malformed")) || text.contains(QLatin1String("not a database"))
+        || text.contains(QLatin1String("damaged")) || text.contains(QLatin1String("truncated"))
+        || text.contains(QLatin1String("pass phrase")))
+        return RecordFailure::Damaged;
+    if (text.contains(QLatin1String("does not exist")) || text.contains(QLatin1String("not open"))
+        || text.contains(QLatin1String("unable to open")))
+        return RecordFailure::Unavailable;
+    return RecordFailure::Other;
+}
+
+RecordFailure classifyFileErrno(int error)
+{
+    switch (error) {
+    case 0:
+        return RecordFailure::None;
+    case ENOSPC:
+    case EFBIG:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return RecordFailure::DiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return RecordFailure::ReadOnly;
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+        return RecordFailure::Unavailable;
+    default:
+        return RecordFailure::Other;
+    }
+}
+
+QString recordFailureText(RecordFailure failure)
+{
+    switch (failure) {
+    case RecordFailure::None:
+        return QString();
+    case RecordFailure::DiskFull:
+        return QStringLiteral("磁盘空间已满");
+    case RecordFailure::ReadOnly:
+        return QStringLiteral("记录文件或其所在文件夹是只读的");
+    case RecordFailure::Damaged:
+        return QStringLiteral("记录文件已损坏，或与数据库密码不符");
+    case RecordFailure::Unavailable:
+        return QStringLiteral("记录文件不存在或无法打开");
+    case RecordFailure::Other:
+        break;
+    }
+    return QStringLiteral("写入记录文件时出错");
+}
+
+QString recordWriteFailureMessage(const RecordWrite &write)
+{
+    const QString reason =
+        write.reason.isEmpty() ? recordFailureText(RecordFailure::Other) : write.reason;
+    return QStringLiteral("答案未能保存：%1。").arg(reason);
+}
+
+void showRecordWriteFailure(const RecordWrite &write)
+{
+    showMessageBox(recordWriteFailureMessage(write));
+}

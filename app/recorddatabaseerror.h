@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+class QSqlError;
+class QWidget;
+
+// Why a write of the candidate's records failed, in the candidate's words.
+//
+// Every store function that writes records (answers, Wrong, Time,
+// TestDate, essays, notes, marks, scores) returns a RecordWrite. A screen
+// that wrote on the candidate's behalf must never show the new value when
+// the write failed: it puts its control back to the stored value and calls
+// showRecordWriteFailure() with the result, which says the answer was not
+// saved and why:
+//
+//     const RecordWrite written = QuestionStore::saveAnswer(...);
+//     if (!written) {
+//         restoreControlFromStoredValue();
+//         showRecordWriteFailure(written);
+//         return;
+//     }
+//
+// The reason is one of the recordFailure* texts below, chosen from the
+// SQLite error (disk full, read-only file, damaged file) or the file error.
+
+enum class RecordFailure {
+    None,
+    DiskFull,    // no space left, or the file-size limit reached
+    ReadOnly,    // the file, its folder or the connection is read-only
+    Damaged,     // not a database, wrong pass phrase, malformed pages
+    Unavailable, // the file is missing or cannot be opened for another reason
+    Other,
+};
+
+// Outcome of a write of records: success, or failure with its reason.
+struct RecordWrite
+{
+    bool ok = true;
+    RecordFailure failure = RecordFailure::None;
+    QString reason; // text for the candidate; empty on success
+
+    explicit operator bool() const { return ok; }
+
+    static RecordWrite success() { return RecordWrite(); }
+    static RecordWrite failed(RecordFailure failure);
+    static RecordWrite fromSqlError(const QSqlError &error);
+};
+
+// Sorts an error of the "SQLITECIPHER" driver (statement, transaction or
+// open error) by what the candidate can do about it.
+RecordFailure classifyRecordError(const QSqlError &error);
+// The same for an errno value of a file operation.
+RecordFailure classifyFileErrno(int error);
+
+// "磁盘空间已满", "记录文件是只读的", ... : the reason as the candidate reads it.
+QString recordFailureText(RecordFailure failure);
+
+// The one message box of a failed write: the answer could not be saved,
+// and why. Modal; returns after the candidate closed it.
+void showRecordWriteFailure(const RecordWrite &write);
+
+// The text that box shows (for tests and logs).
+QString recordWriteFailureMessage(const RecordWrite &write);

@@ -1,0 +1,275 @@
+#include "app/recorddatabasefiles.h"
+
+#include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
+#include "app/recordschema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+const QStringList &requiredBankTables()
+{
+    static const QStringList tables = RecordSchema::tableNames();
+    return tables;
+}
+
+QString databaseFileProblem(const QString &path, const QString &passPhrase, const QStringList &tables,
+                            DatabaseCheck mode)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("文件不存在");
+    if (!info.isFile())
+        return QStringLiteral("不是一个文件");
+    if (info.size() == 0)
+        return QStringLiteral("文件是空的");
+
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("zelk-check-%1").arg(++serial);
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
+        db.setDatabaseName(path);
+        db.setPassword(passPhrase);
+        if (mode == DatabaseCheck::ReadOnly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            problem = recordFailureText(classifyRecordError(db.lastError()));
+        } else if (!tables.isEmpty()) {
+            QSet<QString> present;
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.exec(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
+                problem = recordFailureText(classifyRecordError(query.lastError()));
+            } else {
+                while (query.next())
+                    present.insert(query.value(0).toString());
+                QStringList missing;
+                for (const QString &table : tables) {
+                    if (!present.contains(table))
+                        missing << table;
+                }
+                if (!missing.isEmpty())
+                    problem = QStringLiteral("缺少数据表 %1").arg(missing.join(QStringLiteral(", ")));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
+}
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+void setError(int *error, int value)
+{
+    if (error)
+        *error = value;
+}
+
+// Makes a rename or a new file in `folder` survive a crash.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+bool makeUserOnlyFolder(const QString &folder, int *error)
+{
+    setError(error, 0);
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!QDir().mkpath(parent)) {
+        setError(error, errno ? errno : EACCES);
+        return false;
+    }
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+        setError(error, errno);
+        return false;
+    }
+    return QFileInfo(folder).isDir();
+}
+
+bool replaceFileAtomically(const QString &from, const QString &to, int *error)
+{
+    setError(error, 0);
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        setError(error, errno);
+        return false;
+    }
+    syncFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+bool copyFilePrivately(const QString &source, const QString &target, int *error)
+{
+    setError(error, 0);
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        setError(error, errno);
+        return false;
+    }
+    const QFileInfo info(target);
+    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.")
+                                        + info.fileName() + QStringLiteral(".copy-XXXXXX"));
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
+    if (out < 0) {
+        setError(error, errno);
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    int failure = 0;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || (got > 0 && !writeAll(out, buffer.constData(), got))) {
+            ok = false;
+            failure = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+    }
+    if (ok && ::fsync(out) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    ::close(in);
+    if (ok && ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        setError(error, failure ? failure : EIO);
+        return false;
+    }
+    syncFolder(info.absolutePath());
+    return true;
+}
+
+#else
+
+bool makeUserOnlyFolder(const QString &folder, int *error)
+{
+    if (error)
+        *error = 0;
+    return QDir().mkpath(folder);
+}
+
+bool replaceFileAtomically(const QString &from, const QString &to, int *error)
+{
+    if (error)
+        *error = 0;
+    QFile::remove(to + QStringLiteral(".old"));
+    if (QFile::exists(to) && !QFile::rename(to, to + QStringLiteral(".old")))
+        return false;
+    if (!QFile::rename(from, to)) {
+        QFile::rename(to + QStringLiteral(".old"), to);
+        return false;
+    }
+    QFile::remove(to + QStringLiteral(".old"));
+    return true;
+}
+
+bool copyFilePrivately(const QString &source, const QString &target, int *error)
+{
+    if (error)
+        *error = 0;
+    const QString temp = target + QStringLiteral(".copy");
+    QFile::remove(temp);
+    if (!QFile::copy(source, temp))
+        return false;
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!replaceFileAtomically(temp, target, error)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+#endif
+
+std::optional<QString> readVersionMarker(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // A marker is a few bytes; anything large is not one.
+    const QByteArray bytes = file.read(256);
+    if (!file.atEnd())
+        return std::nullopt;
+    QString text = QString::fromUtf8(bytes).trimmed();
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        return std::nullopt;
+    const QString digits = versionDigits(text);
+    if (digits.isEmpty())
+        return std::nullopt;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    return digits;
+}
+
+bool writeVersionMarker(const QString &path, const QString &digits)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = digits.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The files behind the records: checks of a database file before it is
+// used, private copies that appear at their place whole or not at all, the
+// record folder, and the version marker.
+
+// The tables the screens read; a shipped bank without one of them is not
+// copied.
+const QStringList &requiredBankTables();
+
+enum class DatabaseCheck {
+    ReadOnly,  // a file the program never writes (the shipped bank)
+    ReadWrite, // the record database: a transaction a crash left
+               // unfinished is rolled back by SQLite on open, as any
+               // screen's open would
+};
+
+// Opens `path` with `passPhrase` on a connection of its own and, when
+// `tables` is not empty, checks that each of them exists. Returns an empty
+// text when the file is usable, else why not, in the candidate's words
+// (missing, empty, damaged or not matching the pass phrase, a table
+// missing). Nothing of the candidate's is written to the file.
+QString databaseFileProblem(const QString &path, const QString &passPhrase,
+                            const QStringList &tables = QStringList(),
+                            DatabaseCheck mode = DatabaseCheck::ReadOnly);
+
+// Creates `folder` (and missing parents) with the last level for the owner
+// only (0700). An existing folder is left as it is. errno in `error` on
+// failure.
+bool makeUserOnlyFolder(const QString &folder, int *error = nullptr);
+
+// Copies `source` into a new file beside `target` that only the owner can
+// read and write (0600), flushes it to disk and renames it over `target`.
+// On failure the temporary file is removed, `target` is as it was, and the
+// errno of the failed step is in `error`.
+bool copyFilePrivately(const QString &source, const QString &target, int *error = nullptr);
+
+// Renames `from` over `to` in one step and flushes the folder entry.
+bool replaceFileAtomically(const QString &from, const QString &to, int *error = nullptr);
+
+// The version digits of the marker file ("V1.0.3" or "103" read as "103").
+// Nothing when the file is missing or unreadable, or when it does not hold
+// exactly one version (empty, several lines, anything but digits after
+// removing "V" and ".").
+std::optional<QString> readVersionMarker(const QString &path);
+
+// Writes `digits` without a line end through a temporary file, so that a
+// full disk leaves the old marker rather than an empty one. False when any
+// step failed.
+bool writeVersionMarker(const QString &path, const QString &digits);

@@ -1,0 +1,503 @@
+// Records are never silently lost: damaged or missing banks and record
+// databases, full disks, read-only files, killed processes, and the
+// single-instance guard under stress.
+#include "app/appconfig.h"
+#include "app/mainwindow.h"
+#include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
+#include "app/recorddatabasefiles.h"
+#include "app/singleapplication.h"
+#include "platform/appsettings.h"
+#include "support/debugcapture.h"
+#include "support/dialogdriver.h"
+#include "support/fixturebuilder.h"
+#include "support/screentesthelpers.h"
+#include "support/testenvironment.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Everything in a folder, hidden files included, with each file's hash:
+// what "left byte-identical" compares.
+QMap<QString, QByteArray> folderSnapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> snapshot;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        snapshot.insert(entry.fileName(),
+                        entry.isFile() ? QCryptographicHash::hash(readBytes(entry.filePath()),
+                                                                  QCryptographicHash::Sha256)
+                                       : QByteArray("<folder>"));
+    }
+    return snapshot;
+}
+
+int fileMode(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+// Makes `path` a damaged database of the given kind, starting from a good
+// one built with `passPhrase`.
+bool damageDatabase(const QString &path, const QString &kind, const QString &passPhrase)
+{
+    if (kind == "missing")
+        return !QFile::exists(path) || QFile::remove(path);
+    if (kind == "empty")
+        return writeBytes(path, QByteArray());
+    if (kind == "random") {
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        for (char &c : noise)
+            c = char(QRandomGenerator::global()->bounded(256));
+        return writeBytes(path, noise);
+    }
+    {
+        FixtureBuilder good(path, kind == "other phrase" ? QStringLiteral("999999") : passPhrase);
+        good.addPaper("Paper");
+        if (!good.ok())
+            return false;
+        if (kind == "missing table" && !good.exec("drop table Juziben"))
+            return false;
+    }
+    if (kind == "truncated")
+        return writeBytes(path, readBytes(path).left(3000));
+    if (kind == "plain") {
+        const QString name = "zelk-decrypt";
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("SQLITECIPHER", name);
+            db.setDatabaseName(path);
+            db.setPassword(passPhrase);
+            db.setConnectOptions("QSQLITE_REMOVE_KEY");
+            ok = db.open();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return ok;
+    }
+    return true;
+}
+
+// Holds the process's file-size limit at `bytes` (a full disk that root
+// cannot write past) until destroyed.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    bool isActive() const { return m_active; }
+
+private:
+    struct rlimit m_saved;
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+} // namespace
+
+class tst_robustness : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void damagedBankIsNotCopied_data();
+    void damagedBankIsNotCopied();
+    void damagedRecordDatabaseIsLeftAlone_data();
+    void damagedRecordDatabaseIsLeftAlone();
+    void homeScreenStaysWithMessage();
+    void fullDiskDuringFirstCopy();
+    void markerNotWrittenLeavesNoCopy();
+    void fileModes();
+
+    void simultaneousStartsRunOneInstance();
+    void folderAtSocketPath();
+    void connectionFlood();
+
+private:
+    void useFreshFolders();
+    QString programPath() const;
+    QProcessEnvironment programEnvironment() const;
+    QProcess *startProgram(const QStringList &arguments = {}, const QString &wrapper = QString());
+    void stopPrograms();
+    int runningCount() const;
+
+    std::unique_ptr<TestEnvironment> env;
+    QList<QProcess *> programs;
+    int folderCount = 0;
+};
+
+void tst_robustness::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    ::umask(022); // the usual mask: modes below then show what the code chose
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
+    useScreenTestSettings(*env);
+}
+
+void tst_robustness::init()
+{
+    useFreshFolders();
+}
+
+void tst_robustness::cleanup()
+{
+    closeEveryScreen();
+    stopPrograms();
+}
+
+void tst_robustness::useFreshFolders()
+{
+    const QString root = env->makeFolder(QStringLiteral("case%1").arg(++folderCount));
+    AppConfig::appDir = root + "/install";
+    AppConfig::appDataDir = root + "/appdata";
+    QVERIFY(QDir().mkpath(AppConfig::appDir + "/resource"));
+    QVERIFY(QDir().mkpath(AppConfig::appDataDir));
+    AppConfig::dbPassPhrase = env->passPhrase();
+    AppConfig::setDatabasePaths();
+}
+
+void tst_robustness::damagedBankIsNotCopied_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"missing", "empty", "truncated", "random", "plain", "other phrase",
+                             "missing table"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void tst_robustness::damagedBankIsNotCopied()
+{
+    QFETCH(QString, kind);
+    QVERIFY(damageDatabase(AppConfig::shippedDbPath, kind, env->passPhrase()));
+    const QByteArray bankBefore = readBytes(AppConfig::shippedDbPath);
+
+    QString message;
+    int migrations = 0;
+    const ProvisionOutcome outcome = provisionRecordDatabase([&]() { return ++migrations > 0; }, &message);
+    QCOMPARE(int(outcome), int(ProvisionOutcome::BankUnusable));
+    QVERIFY(!provisionLetsListOpen(outcome));
+    QCOMPARE(migrations, 0);
+    QVERIFY2(message.contains(QDir::toNativeSeparators(AppConfig::shippedDbPath)), qPrintable(message));
+    QVERIFY(!message.contains(env->passPhrase()));
+    QVERIFY(!QFile::exists(AppConfig::recordDbPath));
+    QVERIFY(!QFile::exists(AppConfig::versionMarkerPath()));
+    QCOMPARE(readBytes(AppConfig::shippedDbPath), bankBefore);
+
+    // Once the bank is mended the first copy goes ahead.
+    QFile::remove(AppConfig::shippedDbPath);
+    QVERIFY(damageDatabase(AppConfig::shippedDbPath, "good", env->passPhrase()));
+    QCOMPARE(int(provisionRecordDatabase([]() { return true; })), int(ProvisionOutcome::Copied));
+    QVERIFY(FixtureBuilder::canOpen(AppConfig::recordDbPath, env->passPhrase()));
+}
+
+void tst_robustness::damagedRecordDatabaseIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"truncated", "random", "plain", "other phrase", "folder"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void tst_robustness::damagedRecordDatabaseIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    QVERIFY(damageDatabase(AppConfig::shippedDbPath, "good", env->passPhrase()));
+    const QString folder = AppConfig::recordFolder();
+    QVERIFY(QDir().mkpath(folder));
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(AppConfig::recordDbPath + "/inside"));
+        QVERIFY(writeBytes(AppConfig::recordDbPath + "/inside/note.txt", "the candidate's"));
+    } else {
+        QVERIFY(damageDatabase(AppConfig::recordDbPath, kind, env->passPhrase()));
+    }
+    // An old marker: a careless program would migrate over it.
+    QVERIFY(FixtureBuilder::writeVersionMarker(folder, "101"));
+    const auto before = folderSnapshot(folder);
+
+    QString message;
+    int migrations = 0;
+    const ProvisionOutcome outcome = provisionRecordDatabase([&]() { return ++migrations > 0; }, &message);
+    QCOMPARE(int(outcome), int(ProvisionOutcome::RecordUnusable));
+    QCOMPARE(migrations, 0);
+    QVERIFY2(message.contains(QDir::toNativeSeparators(AppConfig::recordDbPath)), qPrintable(message));
+    QCOMPARE(folderSnapshot(folder), before);
+    if (kind == "folder")
+        QCOMPARE(readBytes(AppConfig::recordDbPath + "/inside/note.txt"), QByteArray("the candidate's"));
+}
+
+void tst_robustness::homeScreenStaysWithMessage()
+{
+    QVERIFY(damageDatabase(AppConfig::shippedDbPath, "truncated", env->passPhrase()));
+    QPointer<MainWindow> home = new MainWindow(nullptr);
+    QPushButton *testButton = namedButton(home, "testButton");
+    QVERIFY(testButton);
+    DialogDriver driver;
+    driver.clickButton("btnOk");
+    const bool kept = survivesInEventLoop([testButton]() { testButton->click(); });
+    QVERIFY(kept);
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!driver.hasFailed());
+    QVERIFY2(driver.dialogText().contains(QDir::toNativeSeparators(AppConfig::shippedDbPath)),
+             qPrintable(driver.dialogText()));
+    // No list opened on an empty record: the home screen is still there.
+    QVERIFY(home);
+    QVERIFY(home->isVisible());
+    QCOMPARE(openScreens().size(), 1);
+    QVERIFY(!QFile::exists(AppConfig::recordDbPath));
+}
+
+void tst_robustness::fullDiskDuringFirstCopy()
+{
+    {
+        FixtureBuilder bank(AppConfig::shippedDbPath, env->passPhrase());
+        for (int i = 0; i < 3; ++i)
+            bank.addPaper(QStringLiteral("Paper %1").arg(i));
+        QVERIFY(bank.ok());
+    }
+    const qint64 bankSize = QFileInfo(AppConfig::shippedDbPath).size();
+    QVERIFY(bankSize > 16 * 1024);
+    QString message;
+    ProvisionOutcome outcome;
+    {
+        FileSizeLimit limit(rlim_t(bankSize / 2));
+        QVERIFY(limit.isActive());
+        outcome = provisionRecordDatabase([]() { return true; }, &message);
+    }
+    QCOMPARE(int(outcome), int(ProvisionOutcome::CopyFailed));
+    QVERIFY2(message.contains(recordFailureText(RecordFailure::DiskFull)), qPrintable(message));
+    QVERIFY(message.contains(QDir::toNativeSeparators(AppConfig::recordDbPath)));
+    // Nothing half-written is left to be taken for records later.
+    QVERIFY(!QFile::exists(AppConfig::recordDbPath));
+    QVERIFY(!QFile::exists(AppConfig::versionMarkerPath()));
+    QCOMPARE(QDir(AppConfig::recordFolder()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+void tst_robustness::markerNotWrittenLeavesNoCopy()
+{
+    QVERIFY(damageDatabase(AppConfig::shippedDbPath, "good", env->passPhrase()));
+    // Something the marker cannot be written over.
+    QVERIFY(QDir().mkpath(AppConfig::versionMarkerPath() + "/blocked"));
+    QString message;
+    QCOMPARE(int(provisionRecordDatabase([]() { return true; }, &message)),
+             int(ProvisionOutcome::CopyFailed));
+    QVERIFY(!message.isEmpty());
+    // A copy without its marker would never be migrated: it is not kept.
+    QVERIFY(!QFile::exists(AppConfig::recordDbPath));
+}
+
+void tst_robustness::fileModes()
+{
+    QVERIFY(damageDatabase(AppConfig::shippedDbPath, "good", env->passPhrase()));
+    QVERIFY(QFile::setPermissions(AppConfig::shippedDbPath,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QCOMPARE(int(provisionRecordDatabase([]() { return true; })), int(ProvisionOutcome::Copied));
+    QCOMPARE(fileMode(AppConfig::recordDbPath), 0600);
+    QCOMPARE(fileMode(AppConfig::recordFolder()), 0700);
+
+    // Settings: the store made at start is private before the first value,
+    // also for a plain QSettings write such as the font dialog's.
+    QFile::remove(AppSettings::fileName());
+    QDir(QFileInfo(AppSettings::fileName()).absolutePath()).removeRecursively();
+    QVERIFY(AppSettings::prepareUserOnlyStore());
+    QCOMPARE(fileMode(AppSettings::fileName()), 0600);
+    QCOMPARE(fileMode(QFileInfo(AppSettings::fileName()).absolutePath()), 0700);
+    {
+        QSettings direct("zelk", "zelk");
+        direct.setValue("setfont/size", 15);
+        direct.sync();
+        QCOMPARE(direct.status(), QSettings::NoError);
+    }
+    QCOMPARE(fileMode(AppSettings::fileName()), 0600);
+    QCOMPARE(QSettings("zelk", "zelk").value("setfont/size").toInt(), 15);
+    // The pass phrase goes back for the rest of the tests.
+    QVERIFY(AppSettings::setValue("database/passphrase", env->passPhrase()));
+    QCOMPARE(fileMode(AppSettings::fileName()), 0600);
+}
+
+QString tst_robustness::programPath() const
+{
+    return qEnvironmentVariable("ZELK_BINARY_DIR") + "/zelk";
+}
+
+QProcessEnvironment tst_robustness::programEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return environment;
+}
+
+QProcess *tst_robustness::startProgram(const QStringList &arguments, const QString &wrapper)
+{
+    auto *process = new QProcess;
+    process->setProcessEnvironment(programEnvironment());
+    process->setWorkingDirectory(env->workFolder());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (wrapper.isEmpty()) {
+        process->start(programPath(), arguments);
+    } else {
+        // The shell only lowers a limit for the program it then becomes.
+        process->start("/bin/sh", QStringList{"-c", wrapper + " && exec \"$0\" \"$@\"", programPath()} + arguments);
+    }
+    programs << process;
+    return process;
+}
+
+void tst_robustness::stopPrograms()
+{
+    for (QProcess *process : qAsConst(programs)) {
+        if (process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+        delete process;
+    }
+    programs.clear();
+    const QString channel = SingleApplication::channelPath("zelk");
+    QFileInfo there(channel);
+    if (there.isDir())
+        QDir(channel).removeRecursively();
+}
+
+int tst_robustness::runningCount() const
+{
+    int running = 0;
+    for (QProcess *process : programs) {
+        if (process->state() != QProcess::NotRunning)
+            ++running;
+    }
+    return running;
+}
+
+void tst_robustness::simultaneousStartsRunOneInstance()
+{
+    if (!QFile::exists(programPath()))
+        QSKIP("the zelk program is not built");
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 10; ++i)
+            startProgram({QStringLiteral("arg%1").arg(i)});
+        for (QProcess *process : qAsConst(programs))
+            QVERIFY(process->waitForStarted(10000));
+        // The losers end by themselves with 0; the winner keeps running.
+        QTRY_COMPARE_WITH_TIMEOUT(runningCount(), 1, 30000);
+        QTest::qWait(1500);
+        QCOMPARE(runningCount(), 1);
+        for (QProcess *process : qAsConst(programs)) {
+            if (process->state() == QProcess::NotRunning) {
+                QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(process->exitCode(), 0);
+            }
+        }
+        stopPrograms();
+    }
+}
+
+void tst_robustness::folderAtSocketPath()
+{
+    if (!QFile::exists(programPath()))
+        QSKIP("the zelk program is not built");
+    const QString channel = SingleApplication::channelPath("zelk");
+    QLocalServer::removeServer(channel);
+    QVERIFY(QDir().mkpath(channel + "/not-ours"));
+
+    QProcess *first = startProgram();
+    QVERIFY(first->waitForStarted(10000));
+    QTest::qWait(2000);
+    QCOMPARE(first->state(), QProcess::Running);
+    QProcess *second = startProgram({"file.txt"});
+    QVERIFY(second->waitForFinished(20000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(first->state(), QProcess::Running);
+    // The folder is not the program's to delete.
+    QVERIFY(QFileInfo(channel + "/not-ours").isDir());
+}
+
+void tst_robustness::connectionFlood()
+{
+    if (!QFile::exists(programPath()))
+        QSKIP("the zelk program is not built");
+    // Few descriptors, so that a flood can make accept() fail, which is
+    // when Qt closes the server and deletes its socket.
+    QProcess *first = startProgram({}, "ulimit -n 64");
+    QVERIFY(first->waitForStarted(10000));
+    const QString channel = SingleApplication::channelPath("zelk");
+    auto answers = [&channel]() {
+        QLocalSocket probe;
+        probe.connectToServer(channel);
+        const bool connected = probe.waitForConnected(200);
+        probe.abort();
+        return connected;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(answers(), 20000);
+
+    QList<QLocalSocket *> flood;
+    for (int i = 0; i < 300; ++i) {
+        auto *socket = new QLocalSocket;
+        socket->connectToServer(channel);
+        flood << socket;
+    }
+    QTest::qWait(1500);
+    qDeleteAll(flood);
+    QCOMPARE(first->state(), QProcess::Running);
+
+    // A second start is still turned away, and the channel answers again.
+    QProcess *second = startProgram({"after flood"});
+    QVERIFY(second->waitForFinished(20000));
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(first->state(), QProcess::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(answers(), 10000);
+}
+
+QTEST_MAIN(tst_robustness)
+#include "tst_robustness.moc"
