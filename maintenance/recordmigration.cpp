@@ -1,12 +1,457 @@
 #include "maintenance/recordmigration.h"
 
-#include <QDebug>
+#include "app/appconfig.h"
+#include "app/recorddatabase.h"
+#include "app/recorddatabasefiles.h"
 
-// Placeholder until the migration itself is written: it changes nothing and
-// reports failure, so the version marker stays where it is and the migration
-// is tried again on the next entry.
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVector>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char kOwnCategory[] = "自定义";
+
+// Tables whose rows the fresh copy already has: their candidate columns are
+// written back by key. Names come only from here.
+struct UpdatedTable
+{
+    const char *table;
+    const char *key;
+    QStringList columns;
+};
+
+const QVector<UpdatedTable> &updatedTables()
+{
+    static const QStringList answerState = {
+        QStringLiteral("PersonalAnswer"), QStringLiteral("CostTime"), QStringLiteral("Collect"),
+        QStringLiteral("Answered"),       QStringLiteral("Note"),     QStringLiteral("Wrong"),
+        QStringLiteral("Time"),
+    };
+    static const QVector<UpdatedTable> tables = {
+        {"Practice_M", "TestId", {QStringLiteral("Status")}},
+        {"Practice_W", "TestId", {QStringLiteral("Status")}},
+        {"Practice_R", "TestId", {QStringLiteral("Status")}},
+        {"Test", "TestId",
+         {QStringLiteral("TestKind"), QStringLiteral("TestDate"), QStringLiteral("Score"),
+          QStringLiteral("Choice")}},
+        {"TestContext", "AnswerId", answerState},
+        {"TestContext_R", "AnswerId", answerState},
+        {"TestContext_W", "AnswerId", answerState},
+        {"TestContext_M", "AnswerId", answerState},
+    };
+    return tables;
+}
+
+// The candidate's own rows of the two books, inserted into the fresh copy.
+struct BookTable
+{
+    const char *table;
+    QStringList columns; // after Id
+};
+
+const BookTable &wordBook()
+{
+    static const BookTable book = {
+        "Dictionary_Us",
+        {QStringLiteral("Name"), QStringLiteral("Phonetic"), QStringLiteral("Paraphrasing"),
+         QStringLiteral("Fenlei"), QStringLiteral("Biaoji"), QStringLiteral("Shanchu")}};
+    return book;
+}
+
+const BookTable &sentenceBook()
+{
+    static const BookTable book = {
+        "Juziben",
+        {QStringLiteral("Name"), QStringLiteral("Phonetic"), QStringLiteral("Paraphrasing"),
+         QStringLiteral("Fenlei")}};
+    return book;
+}
+
+struct KeyedRow
+{
+    QVariant key;
+    QVariantList values;
+};
+
+struct BookRow
+{
+    qint64 id = 0;
+    QVariantList values;
+};
+
+// A connection of the migration's own, removed when it goes out of scope.
+class OwnConnection
+{
+public:
+    OwnConnection(const QString &purpose, const QString &path, const QString &passPhrase)
+    {
+        static std::atomic<int> serial{0};
+        m_name = QStringLiteral("zelk-migration-%1-%2").arg(purpose).arg(++serial);
+        m_db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), m_name);
+        m_db.setDatabaseName(path);
+        m_db.setPassword(passPhrase);
+    }
+    ~OwnConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase &db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+QString columnList(const QStringList &columns)
+{
+    return columns.join(QStringLiteral(", "));
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+bool readRows(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+              const std::function<void(const QSqlQuery &)> &readRow, QString *error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        *error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    while (query.next())
+        readRow(query);
+    if (query.lastError().isValid()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool execBound(QSqlQuery &query, const QVariantList &values, QString *error)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool prepare(QSqlQuery &query, const QString &sql, QString *error)
+{
+    if (query.prepare(sql))
+        return true;
+    *error = query.lastError().text();
+    return false;
+}
+
+} // namespace
+
+struct RecordMigration::Records
+{
+    QVector<QVector<KeyedRow>> updated; // parallel to updatedTables()
+    QVector<BookRow> ownWords;
+    QVector<BookRow> ownSentences;
+    // Built-in words the candidate deleted: Name, Fenlei, Shanchu.
+    QVector<QVariantList> deletedBuiltInWords;
+};
+
+RecordMigration::RecordMigration(const QString &recordPath, const QString &shippedPath,
+                                 const QString &passPhrase)
+    : m_recordPath(recordPath)
+    , m_shippedPath(shippedPath)
+    , m_passPhrase(passPhrase)
+{
+}
+
+QString RecordMigration::newFilePath(const QString &recordPath)
+{
+    return recordPath + QLatin1String(".new");
+}
+
+QString RecordMigration::backupFilePath(const QString &recordPath)
+{
+    return recordPath + QLatin1String(".bak");
+}
+
+bool RecordMigration::fail(const QString &text)
+{
+    m_error = text;
+    qDebug() << "record migration failed:" << text;
+    return false;
+}
+
+void RecordMigration::reached(Step step)
+{
+    if (m_hook)
+        m_hook(step);
+}
+
+bool RecordMigration::run()
+{
+    qDebug() << "数据库更新";
+    m_error.clear();
+    const QString newPath = newFilePath(m_recordPath);
+
+    // What an earlier, interrupted migration left: never the records.
+    QFile::remove(newPath);
+    const QFileInfo record(m_recordPath);
+    const QString tempPrefix = QLatin1Char('.') + QFileInfo(newPath).fileName() + QLatin1String(".copy-");
+    for (const QString &left : QDir(record.absolutePath()).entryList({tempPrefix + QLatin1Char('*')},
+                                                                     QDir::Files | QDir::Hidden))
+        QFile::remove(record.absolutePath() + QLatin1Char('/') + left);
+
+    Records records;
+    if (!readRecords(records))
+        return false;
+    reached(Step::Read);
+
+    int error = 0;
+    if (!copyFilePrivately(m_shippedPath, newPath, &error))
+        return fail(QStringLiteral("cannot copy the shipped database: %1")
+                        .arg(QString::fromLocal8Bit(std::strerror(error))));
+    qDebug() << "复制成功";
+    reached(Step::Copied);
+
+    if (!writeRecords(newPath, records)) {
+        QFile::remove(newPath);
+        return false;
+    }
+    reached(Step::Written);
+
+    if (!replaceRecordFile(newPath)) {
+        QFile::remove(newPath);
+        return false;
+    }
+    reached(Step::Replaced);
+    return true;
+}
+
+bool RecordMigration::readRecords(Records &records)
+{
+    // Read-write, so that a transaction a crash left unfinished is rolled
+    // back before anything is read; nothing is written here.
+    OwnConnection source(QStringLiteral("read"), m_recordPath, m_passPhrase);
+    if (!source.db().open())
+        return fail(QStringLiteral("connect failed1: %1").arg(source.db().lastError().text()));
+
+    QString error;
+    for (const UpdatedTable &table : updatedTables()) {
+        QVector<KeyedRow> rows;
+        const int width = table.columns.size();
+        const QString sql = QStringLiteral("select %1, %2 from %3 order by rowid")
+                                .arg(QLatin1String(table.key), columnList(table.columns),
+                                     QLatin1String(table.table));
+        const bool read = readRows(source.db(), sql, {}, [&rows, width](const QSqlQuery &q) {
+            KeyedRow row;
+            row.key = q.value(0);
+            row.values.reserve(width);
+            for (int i = 1; i <= width; ++i)
+                row.values << q.value(i);
+            rows << row;
+        }, &error);
+        if (!read)
+            return fail(QStringLiteral("connect failed11: %1: %2").arg(QLatin1String(table.table), error));
+        records.updated << rows;
+    }
+
+    auto readOwnRows = [&](const BookTable &book, QVector<BookRow> *rows) {
+        const int width = book.columns.size();
+        const QString sql = QStringLiteral("select Id, %1 from %2 where Fenlei = ? order by rowid")
+                                .arg(columnList(book.columns), QLatin1String(book.table));
+        return readRows(source.db(), sql, {QString::fromUtf8(kOwnCategory)},
+                        [rows, width](const QSqlQuery &q) {
+                            BookRow row;
+                            row.id = q.value(0).toLongLong();
+                            for (int i = 1; i <= width; ++i)
+                                row.values << q.value(i);
+                            *rows << row;
+                        },
+                        &error);
+    };
+    if (!readOwnRows(wordBook(), &records.ownWords))
+        return fail(QStringLiteral("connect failed11: Dictionary_Us: %1").arg(error));
+    if (!readOwnRows(sentenceBook(), &records.ownSentences))
+        return fail(QStringLiteral("connect failed11: Juziben: %1").arg(error));
+    const bool marks = readRows(
+        source.db(),
+        QStringLiteral("select Name, Fenlei, Shanchu from Dictionary_Us where coalesce(Fenlei, '') <> ? "
+                       "and coalesce(Shanchu, '') <> '' order by rowid"),
+        {QString::fromUtf8(kOwnCategory)},
+        [&records](const QSqlQuery &q) {
+            records.deletedBuiltInWords << QVariantList{q.value(0), q.value(1), q.value(2)};
+        },
+        &error);
+    if (!marks)
+        return fail(QStringLiteral("connect failed11: Dictionary_Us: %1").arg(error));
+    return true;
+}
+
+bool RecordMigration::writeRecords(const QString &path, const Records &records)
+{
+    OwnConnection target(QStringLiteral("write"), path, m_passPhrase);
+    QSqlDatabase &db = target.db();
+    if (!db.open())
+        return fail(QStringLiteral("connect failed2: %1").arg(db.lastError().text()));
+    // The copy is the new bank: check it before anything goes into it.
+    {
+        QSet<QString> present;
+        QString error;
+        if (!readRows(db, QStringLiteral("select name from sqlite_master where type = 'table'"), {},
+                      [&present](const QSqlQuery &q) { present.insert(q.value(0).toString()); }, &error))
+            return fail(QStringLiteral("the shipped database cannot be read: %1").arg(error));
+        for (const QString &table : requiredBankTables()) {
+            if (!present.contains(table))
+                return fail(QStringLiteral("the shipped database has no table %1").arg(table));
+        }
+    }
+    if (!db.transaction())
+        return fail(QStringLiteral("cannot begin the transaction: %1").arg(db.lastError().text()));
+
+    QString error;
+    auto write = [&]() -> bool {
+        const QVector<UpdatedTable> &tables = updatedTables();
+        for (int t = 0; t < tables.size(); ++t) {
+            const UpdatedTable &table = tables.at(t);
+            QStringList assignments;
+            for (const QString &column : table.columns)
+                assignments << column + QLatin1String(" = ?");
+            QSqlQuery update(db);
+            if (!prepare(update, QStringLiteral("update %1 set %2 where %3 = ?")
+                                     .arg(QLatin1String(table.table),
+                                          assignments.join(QStringLiteral(", ")),
+                                          QLatin1String(table.key)),
+                         &error))
+                return false;
+            for (const KeyedRow &row : records.updated.at(t)) {
+                if (!execBound(update, QVariantList(row.values) << row.key, &error))
+                    return false;
+            }
+        }
+
+        auto insertOwn = [&](const BookTable &book, const QVector<BookRow> &rows) -> bool {
+            // Ids the fresh book already uses: an own row keeps its id
+            // unless a built-in row took it.
+            QSet<qint64> taken;
+            qint64 highest = 0;
+            if (!readRows(db, QStringLiteral("select Id from %1").arg(QLatin1String(book.table)), {},
+                          [&](const QSqlQuery &q) {
+                              const qint64 id = q.value(0).toLongLong();
+                              taken.insert(id);
+                              highest = qMax(highest, id);
+                          },
+                          &error))
+                return false;
+            for (const BookRow &row : rows)
+                highest = qMax(highest, row.id);
+            QSqlQuery insert(db);
+            if (!prepare(insert, QStringLiteral("insert into %1 (Id, %2) values (%3)")
+                                     .arg(QLatin1String(book.table), columnList(book.columns),
+                                          placeholders(book.columns.size() + 1)),
+                         &error))
+                return false;
+            for (const BookRow &row : rows) {
+                qint64 id = row.id;
+                if (id <= 0 || taken.contains(id))
+                    id = ++highest;
+                taken.insert(id);
+                if (!execBound(insert, QVariantList{id} + row.values, &error))
+                    return false;
+            }
+            return true;
+        };
+        if (!insertOwn(wordBook(), records.ownWords) || !insertOwn(sentenceBook(), records.ownSentences))
+            return false;
+
+        QSqlQuery mark(db);
+        if (!prepare(mark, QStringLiteral("update Dictionary_Us set Shanchu = ? where Name = ? "
+                                          "and coalesce(Fenlei, '') = coalesce(?, '')"),
+                     &error))
+            return false;
+        for (const QVariantList &row : records.deletedBuiltInWords) {
+            if (!execBound(mark, {row.at(2), row.at(0), row.at(1)}, &error))
+                return false;
+        }
+        return true;
+    };
+
+    if (!write()) {
+        db.rollback();
+        return fail(QStringLiteral("cannot write the records into the new database: %1").arg(error));
+    }
+    if (!db.commit()) {
+        const QString text = db.lastError().text();
+        db.rollback();
+        return fail(QStringLiteral("cannot commit the records: %1").arg(text));
+    }
+    return true;
+}
+
+bool RecordMigration::replaceRecordFile(const QString &newPath)
+{
+    // The screens' connection lets go of the old file first.
+    if (QSqlDatabase::contains(QLatin1String(recordConnectionName)))
+        closeRecordDatabase();
+    // A journal beside the old file would be played into the new one.
+    for (const char *suffix : {"-journal", "-wal"}) {
+        const QFileInfo journal(m_recordPath + QLatin1String(suffix));
+        if (journal.exists() && journal.size() > 0)
+            return fail(QStringLiteral("the record database is still in use (%1)").arg(journal.fileName()));
+    }
+
+    const QString backup = backupFilePath(m_recordPath);
+    QFile::remove(backup);
+    int error = 0;
+    bool kept = false;
+#ifdef Q_OS_UNIX
+    kept = ::link(QFile::encodeName(m_recordPath).constData(), QFile::encodeName(backup).constData()) == 0;
+#endif
+    if (!kept)
+        kept = copyFilePrivately(m_recordPath, backup, &error);
+    if (!kept)
+        return fail(QStringLiteral("cannot keep the old record database as a backup: %1")
+                        .arg(QString::fromLocal8Bit(std::strerror(error))));
+    reached(Step::BackedUp);
+
+    // One rename: the old file stays in place unless the new one is.
+    if (!replaceFileAtomically(newPath, m_recordPath, &error))
+        return fail(QStringLiteral("cannot move the new record database into place: %1")
+                        .arg(QString::fromLocal8Bit(std::strerror(error))));
+    return true;
+}
+
 bool migrateRecordDatabase()
 {
-    qDebug() << "record migration not available: records kept as they are";
-    return false;
+    RecordMigration migration(AppConfig::recordDbPath, AppConfig::shippedDbPath, AppConfig::dbPassPhrase);
+    return migration.run();
 }

@@ -1,7 +1,71 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 // Carries the candidate's records from the record database into a fresh
-// copy of the shipped database after a program update. Returns true only
-// when the records were carried over; the caller then moves the version
-// marker forward.
+// copy of the shipped database after a program update:
+//
+// - the answer state of every question (PersonalAnswer, CostTime, Collect,
+//   Answered, Note, Wrong, Time of TestContext and TestContext_R/_W/_M), by
+//   AnswerId;
+// - TestKind, Choice, TestDate and Score of the papers, by TestId, as the
+//   texts they were stored as;
+// - Status of the practice sets, by TestId;
+// - the candidate's own words and sentences ("自定义" rows of Dictionary_Us
+//   and Juziben) and the deletion marks of built-in words (by name), so
+//   that built-in rows are never doubled by a migration.
+//
+// Everything is read first; any read failure ends the migration. The fresh
+// copy is written beside the record database on a connection of its own in
+// one checked transaction; only then is the shared connection released, the
+// old file kept as a backup and the new one renamed into place in one step.
+// A process killed at any point leaves either the old or the new database
+// complete, and a failed migration leaves the old file byte-identical.
+class RecordMigration
+{
+public:
+    // Points of no return a test can stop at (the hook runs after each).
+    enum class Step {
+        Read,        // everything read from the record database
+        Copied,      // shipped database copied beside it
+        Written,     // records written and committed into the copy
+        BackedUp,    // old file kept as a backup
+        Replaced,    // copy renamed over the record database
+    };
+
+    RecordMigration(const QString &recordPath, const QString &shippedPath, const QString &passPhrase);
+
+    // Runs the migration; true when the new database is in place.
+    bool run();
+
+    // Why run() failed (for the debug output; never holds the pass phrase).
+    QString errorString() const { return m_error; }
+
+    // Called after each step (tests stop the process there).
+    void setStepHook(std::function<void(Step)> hook) { m_hook = std::move(hook); }
+
+    // Where the new database is built and where the old one is kept.
+    static QString newFilePath(const QString &recordPath);    // <record>.new
+    static QString backupFilePath(const QString &recordPath); // <record>.bak
+
+private:
+    struct Records;
+    bool readRecords(Records &records);
+    bool writeRecords(const QString &path, const Records &records);
+    bool replaceRecordFile(const QString &newPath);
+    bool fail(const QString &text);
+    void reached(Step step);
+
+    QString m_recordPath;
+    QString m_shippedPath;
+    QString m_passPhrase;
+    QString m_error;
+    std::function<void(Step)> m_hook;
+};
+
+// The program's migration on AppConfig's paths and pass phrase. Returns
+// true only when the records were carried over; the caller then moves the
+// version marker forward.
 bool migrateRecordDatabase();

@@ -1,0 +1,513 @@
+// Carrying the candidate's records into a fresh copy of the shipped
+// database, the shipped database's encryption slots, and the home screen's
+// close.
+#include "app/appconfig.h"
+#include "app/mainwindow.h"
+#include "app/recorddatabase.h"
+#include "maintenance/recordmigration.h"
+#include "platform/sqlitecipherdriver.h"
+#include "support/debugcapture.h"
+#include "support/fixturebuilder.h"
+#include "support/screentesthelpers.h"
+#include "support/testenvironment.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+const char kChildFlag[] = "--migration-child";
+const char kOwn[] = "自定义";
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct BankShape
+{
+    int papers = 2;          // ordinary papers, TestId 1..n
+    bool highPaper = true;   // one more paper, moved to TestId 10042
+    int extraPapers = 0;     // papers after those, as a newer bank adds them
+    bool candidate = false;  // with the candidate's records
+    QString paperPrefix = QStringLiteral("Old");
+    QStringList builtInWords = {QStringLiteral("apple"), QStringLiteral("banana")};
+};
+
+const int kHighTestId = 10042;
+
+// A bank or record database. With `candidate` it holds answers, times,
+// notes, marks, scores, orders, a finished set, own words with a gap and
+// own sentences, and a built-in word the candidate deleted.
+bool buildBank(const QString &path, const QString &passPhrase, const BankShape &shape)
+{
+    FixtureBuilder bank(path, passPhrase);
+    QList<FixtureBuilder::Paper> papers;
+    for (int i = 1; i <= shape.papers; ++i)
+        papers << bank.addPaper(QStringLiteral("%1 paper %2").arg(shape.paperPrefix).arg(i));
+    if (shape.highPaper) {
+        const FixtureBuilder::Paper high = bank.addPaper(shape.paperPrefix + QStringLiteral(" high paper"));
+        bank.exec("update Test set TestId = ? where TestId = ?", {kHighTestId, high.testId});
+        bank.exec("update TestContext set TestId = ? where TestId = ?", {kHighTestId, high.testId});
+        papers << high;
+    }
+    for (int i = 1; i <= shape.extraPapers; ++i)
+        bank.addPaper(QStringLiteral("%1 extra paper %2").arg(shape.paperPrefix).arg(i));
+    FixtureBuilder::PracticeOptions setOptions;
+    setOptions.questionCount = 3;
+    const auto reading = bank.addPracticeSet(FixtureBuilder::Practice::Reading, "R set", setOptions);
+    const auto math = bank.addPracticeSet(FixtureBuilder::Practice::Math, "M set", setOptions);
+    for (const QString &word : shape.builtInWords)
+        bank.addBookWord(word, word + " meaning", "", "ZEP词汇");
+    bank.addSentence("Built-in sentence.", "内置句子", "ZEP句子");
+
+    if (shape.candidate) {
+        const FixtureBuilder::Paper &first = papers.at(0);
+        bank.setQuestion(first.answerIds[1], {{"PersonalAnswer", "My essay,\n'quoted'"}, {"Answered", "已做"}});
+        bank.setQuestion(first.answerIds[14], {{"PersonalAnswer", "B"}, {"Time", "75"}, {"Wrong", "2"},
+                                               {"Note", "check units"}, {"Collect", "收藏"},
+                                               {"Answered", "已做"}, {"CostTime", "12"}});
+        bank.setQuestion(first.answerIds[80], {{"PersonalAnswer", "1/4"}, {"Time", "9"}, {"Answered", "已做"}});
+        bank.exec("update Test set TestKind = '2', Score = '680', TestDate = '1234', Choice = '1' "
+                  "where TestId = ?", {first.testId});
+        if (shape.highPaper) {
+            const FixtureBuilder::Paper &high = papers.last();
+            bank.setQuestion(high.answerIds[45], {{"PersonalAnswer", "D"}, {"Note", "high"}});
+            bank.exec("update Test set TestKind = '3', TestDate = '77' where TestId = ?", {kHighTestId});
+        }
+        bank.exec("update Practice_R set Status = '完成' where TestId = ?", {reading.testId});
+        bank.setPracticeQuestion(FixtureBuilder::Practice::Math, math.answerIds[2],
+                                 {{"PersonalAnswer", "C"}, {"Wrong", "1"}, {"Time", "30"}});
+        // Own words with a gap where one was deleted.
+        bank.addBookWord("own*one", "第一", "/w1/", kOwn);
+        bank.addBookWord("gone", "删掉", "", kOwn);
+        bank.addBookWord("own three", "第三", "", kOwn);
+        bank.exec("delete from Dictionary_Us where Name = 'gone'");
+        bank.exec("update Dictionary_Us set Shanchu = '已删除' where Name = 'banana'");
+        bank.addSentence("It's mine.", "我的句子", kOwn);
+    }
+    return bank.ok();
+}
+
+QVariant valueIn(const QString &path, const QString &passPhrase, const QString &sql,
+                 const QVariantList &values = {})
+{
+    FixtureBuilder db(path, passPhrase);
+    return db.scalar(sql, values);
+}
+
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// The child: runs the migration and is killed at `step`.
+int runMigrationChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    registerSqliteCipherDriver();
+    if (argc < 5)
+        return 2;
+    const int stopAt = QByteArray(argv[2]).toInt();
+    RecordMigration migration(QFile::decodeName(argv[3]), QFile::decodeName(argv[4]),
+                              qEnvironmentVariable("ZELK_CHILD_PASSPHRASE"));
+    migration.setStepHook([stopAt](RecordMigration::Step step) {
+        if (int(step) == stopAt)
+            ::kill(::getpid(), SIGKILL);
+    });
+    return migration.run() ? 0 : 1;
+}
+
+} // namespace
+
+class tst_migration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void carriesRecords_data();
+    void carriesRecords();
+    void secondMigrationKeepsOwnWordsOnce();
+    void failureLeavesOldFile_data();
+    void failureLeavesOldFile();
+    void killAtEachStep_data();
+    void killAtEachStep();
+
+    void encryptionSlotsRoundTrip();
+    void homeCloseReleasesConnection();
+
+private:
+    QString pass() const { return env->passPhrase(); }
+    void makeOldRecords();
+
+    std::unique_ptr<TestEnvironment> env;
+    int caseCount = 0;
+};
+
+void tst_migration::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
+    useScreenTestSettings(*env);
+}
+
+void tst_migration::init()
+{
+    const QString root = env->makeFolder(QStringLiteral("case%1").arg(++caseCount));
+    AppConfig::appDir = root + "/install";
+    AppConfig::appDataDir = root + "/appdata";
+    QVERIFY(QDir().mkpath(AppConfig::appDir + "/resource"));
+    QVERIFY(QDir().mkpath(AppConfig::recordFolder()));
+    AppConfig::dbPassPhrase = pass();
+    AppConfig::setDatabasePaths();
+}
+
+void tst_migration::cleanup()
+{
+    closeEveryScreen();
+}
+
+void tst_migration::makeOldRecords()
+{
+    BankShape old;
+    old.candidate = true;
+    QVERIFY(buildBank(AppConfig::recordDbPath, pass(), old));
+    QVERIFY(FixtureBuilder::writeVersionMarker(AppConfig::recordFolder(), "102"));
+}
+
+void tst_migration::carriesRecords_data()
+{
+    QTest::addColumn<int>("papers");
+    QTest::addColumn<bool>("highPaper");
+    QTest::addColumn<int>("extraPapers");
+    QTest::newRow("same papers") << 2 << true << 0;
+    QTest::newRow("more papers") << 2 << true << 2;
+    QTest::newRow("fewer papers") << 1 << false << 0;
+}
+
+void tst_migration::carriesRecords()
+{
+    QFETCH(int, papers);
+    QFETCH(bool, highPaper);
+    QFETCH(int, extraPapers);
+    makeOldRecords();
+    BankShape shipped;
+    shipped.papers = papers;
+    shipped.highPaper = highPaper;
+    shipped.extraPapers = extraPapers;
+    shipped.paperPrefix = "New";
+    shipped.builtInWords << "cherry";
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+
+    DebugCapture capture;
+    QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Migrated));
+    QVERIFY(!capture.contains(pass()));
+    QCOMPARE(readBytes(AppConfig::versionMarkerPath()), QByteArray("103"));
+    QVERIFY(!QFile::exists(RecordMigration::newFilePath(AppConfig::recordDbPath)));
+    QVERIFY(QFile::exists(RecordMigration::backupFilePath(AppConfig::recordDbPath)));
+
+    FixtureBuilder db(AppConfig::recordDbPath, pass());
+    auto q = [&db](const QString &sql, const QVariantList &values = {}) { return db.scalar(sql, values); };
+    // Content comes from the new bank.
+    QCOMPARE(q("select TestName from Test where TestId = 1").toString(), QStringLiteral("New paper 1"));
+    QCOMPARE(q("select count(*) from Test").toInt(), papers + (highPaper ? 1 : 0) + extraPapers);
+    // Answer state by AnswerId, exactly as stored.
+    const int first14 = q("select AnswerId from TestContext where TestId = 1 and Q_number = 14").toInt();
+    QCOMPARE(q("select PersonalAnswer || '|' || Time || '|' || Wrong || '|' || Note || '|' || Collect || '|' "
+               "|| Answered || '|' || CostTime from TestContext where AnswerId = ?", {first14})
+                 .toString(),
+             QStringLiteral("B|75|2|check units|收藏|已做|12"));
+    QCOMPARE(q("select PersonalAnswer from TestContext where TestId = 1 and Q_number = 1").toString(),
+             QStringLiteral("My essay,\n'quoted'"));
+    QCOMPARE(q("select PersonalAnswer from TestContext where TestId = 1 and Q_number = 80").toString(),
+             QStringLiteral("1/4"));
+    QCOMPARE(q("select TestKind || '|' || Score || '|' || TestDate || '|' || Choice from Test where TestId = 1")
+                 .toString(),
+             QStringLiteral("2|680|1234|1"));
+    // A paper left without score or clock keeps them empty (0 would mean
+    // "time is out").
+    if (papers >= 2)
+        QCOMPARE(q("select coalesce(Score, '') || '|' || coalesce(TestDate, '') from Test where TestId = 2")
+                     .toString(),
+                 QStringLiteral("|"));
+    if (highPaper) {
+        QCOMPARE(q("select TestKind || '|' || TestDate from Test where TestId = ?", {kHighTestId}).toString(),
+                 QStringLiteral("3|77"));
+        QCOMPARE(q("select Note from TestContext where TestId = ? and Q_number = 45", {kHighTestId}).toString(),
+                 QStringLiteral("high"));
+    }
+    if (extraPapers > 0) { // rows the old database lacked keep their shipped values
+        QCOMPARE(q("select count(*) from TestContext where TestId = ?", {kHighTestId + 1}).toInt(), 80);
+        QCOMPARE(q("select count(*) from TestContext where TestId = ? and PersonalAnswer <> ''",
+                   {kHighTestId + 1}).toInt(),
+                 0);
+    }
+    QCOMPARE(q("select Status from Practice_R where TestId = 1").toString(), QStringLiteral("完成"));
+    QCOMPARE(q("select PersonalAnswer || Wrong || Time from TestContext_M where TestId = 1 and Q_number = 2")
+                 .toString(),
+             QStringLiteral("C130"));
+    // Books: own rows once, with their ids; built-in rows as shipped, with
+    // the candidate's deletion mark.
+    QCOMPARE(q("select count(*) from Dictionary_Us where Fenlei = ?", {kOwn}).toInt(), 2);
+    QCOMPARE(q("select Id from Dictionary_Us where Name = 'own three'").toInt(), 5);
+    QCOMPARE(q("select Phonetic from Dictionary_Us where Name = 'own*one'").toString(), QStringLiteral("/w1/"));
+    QCOMPARE(q("select count(*) from Dictionary_Us where Name = 'apple'").toInt(), 1);
+    QCOMPARE(q("select Shanchu from Dictionary_Us where Name = 'banana'").toString(), QStringLiteral("已删除"));
+    QCOMPARE(q("select count(*) from Dictionary_Us where Name = 'cherry'").toInt(), 1);
+    QCOMPARE(q("select count(*) from Juziben").toInt(), 2);
+    QCOMPARE(q("select Name from Juziben where Fenlei = ?", {kOwn}).toString(), QStringLiteral("It's mine."));
+}
+
+void tst_migration::secondMigrationKeepsOwnWordsOnce()
+{
+    makeOldRecords();
+    BankShape shipped;
+    shipped.paperPrefix = "New";
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+    QVERIFY(MainWindow::migrateRecordDatabase());
+    const QByteArray once = fileHash(AppConfig::recordDbPath);
+    QVERIFY(MainWindow::migrateRecordDatabase());
+    QVERIFY(fileHash(AppConfig::recordDbPath) != once); // a new file really was made
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from Dictionary_Us where Fenlei = ?",
+                     {kOwn}).toInt(),
+             2);
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from Juziben").toInt(), 2);
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(),
+                     "select Note from TestContext where TestId = 1 and Q_number = 14").toString(),
+             QStringLiteral("check units"));
+}
+
+void tst_migration::failureLeavesOldFile_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("no shipped database") << "no shipped";
+    QTest::newRow("shipped database damaged") << "shipped damaged";
+    QTest::newRow("shipped database lacks a table") << "shipped table";
+    QTest::newRow("record table unreadable") << "record table";
+    QTest::newRow("disk full while writing") << "disk full";
+}
+
+void tst_migration::failureLeavesOldFile()
+{
+    QFETCH(QString, failure);
+    makeOldRecords();
+    if (failure == "disk full") {
+        // Many own words: the new file must grow past the limit.
+        FixtureBuilder db(AppConfig::recordDbPath, pass());
+        db.database().transaction();
+        for (int i = 0; i < 3000; ++i)
+            db.addBookWord(QStringLiteral("word %1 with a long enough meaning").arg(i),
+                           QString(200, QLatin1Char('x')), "", kOwn);
+        db.database().commit();
+        QVERIFY(db.ok());
+    }
+    if (failure == "record table") {
+        FixtureBuilder db(AppConfig::recordDbPath, pass());
+        QVERIFY(db.exec("drop table Practice_W"));
+    }
+    if (failure != "no shipped") {
+        BankShape shipped;
+        QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+        if (failure == "shipped damaged")
+            QVERIFY(QFile::resize(AppConfig::shippedDbPath, 5000));
+        if (failure == "shipped table") {
+            FixtureBuilder db(AppConfig::shippedDbPath, pass());
+            QVERIFY(db.exec("drop table Juziben"));
+        }
+    }
+    const QByteArray before = fileHash(AppConfig::recordDbPath);
+    ProvisionOutcome outcome;
+    if (failure == "disk full") {
+        ignoreFileSizeSignal();
+        struct rlimit saved;
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit limit = saved;
+        limit.rlim_cur = rlim_t(QFileInfo(AppConfig::shippedDbPath).size() + 8192);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        outcome = provisionRecordDatabase();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+    } else {
+        outcome = provisionRecordDatabase();
+    }
+    QCOMPARE(int(outcome), int(ProvisionOutcome::MigrationFailed));
+    QCOMPARE(fileHash(AppConfig::recordDbPath), before);
+    QCOMPARE(readBytes(AppConfig::versionMarkerPath()), QByteArray("102"));
+    QVERIFY(!QFile::exists(RecordMigration::newFilePath(AppConfig::recordDbPath)));
+    QVERIFY(FixtureBuilder::canOpen(AppConfig::recordDbPath, pass()));
+}
+
+void tst_migration::killAtEachStep_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("after reading") << int(RecordMigration::Step::Read);
+    QTest::newRow("after copying") << int(RecordMigration::Step::Copied);
+    QTest::newRow("after writing") << int(RecordMigration::Step::Written);
+    QTest::newRow("after the backup") << int(RecordMigration::Step::BackedUp);
+    QTest::newRow("after replacing") << int(RecordMigration::Step::Replaced);
+}
+
+void tst_migration::killAtEachStep()
+{
+    QFETCH(int, step);
+    makeOldRecords();
+    BankShape shipped;
+    shipped.paperPrefix = "New";
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+    const QByteArray before = fileHash(AppConfig::recordDbPath);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ZELK_CHILD_PASSPHRASE", pass());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {kChildFlag, QString::number(step), AppConfig::recordDbPath, AppConfig::shippedDbPath});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    // Either the old file or the new one, complete.
+    const QString name = valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1")
+                             .toString();
+    if (step < int(RecordMigration::Step::Replaced)) {
+        QCOMPARE(fileHash(AppConfig::recordDbPath), before);
+        QCOMPARE(name, QStringLiteral("Old paper 1"));
+    } else {
+        QCOMPARE(name, QStringLiteral("New paper 1"));
+    }
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(),
+                     "select Note from TestContext where TestId = 1 and Q_number = 14").toString(),
+             QStringLiteral("check units"));
+
+    // The next start carries the records over and moves the marker on.
+    QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Migrated));
+    QCOMPARE(readBytes(AppConfig::versionMarkerPath()), QByteArray("103"));
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1").toString(),
+             QStringLiteral("New paper 1"));
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from Dictionary_Us where Fenlei = ?",
+                     {kOwn}).toInt(),
+             2);
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(),
+                     "select TestDate from Test where TestId = 1").toString(),
+             QStringLiteral("1234"));
+    const QStringList left = QDir(AppConfig::recordFolder()).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(left.filter(".copy-").isEmpty() && !left.contains("ZELK.db.new"), qPrintable(left.join(", ")));
+}
+
+void tst_migration::encryptionSlotsRoundTrip()
+{
+    BankShape shipped;
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+    // The screens' connection exists, on the record database.
+    QVERIFY(buildBank(AppConfig::recordDbPath, pass(), shipped));
+    connectRecordDatabase();
+    QVERIFY(openRecordDatabase());
+
+    auto shell = [](const QString &path, const QString &key) {
+        QProcess sqlcipher;
+        sqlcipher.start("sqlcipher", {path});
+        if (!sqlcipher.waitForStarted(10000))
+            return QString("<no shell>");
+        if (!key.isEmpty())
+            sqlcipher.write(QStringLiteral("PRAGMA key = '%1';\n").arg(key).toUtf8());
+        sqlcipher.write("select TestName from Test where TestId = 1;\n");
+        sqlcipher.closeWriteChannel();
+        sqlcipher.waitForFinished(10000);
+        return QString::fromUtf8(sqlcipher.readAllStandardOutput()).trimmed();
+    };
+    if (shell(AppConfig::shippedDbPath, pass()) == "<no shell>")
+        QSKIP("the sqlcipher shell is not installed");
+    QCOMPARE(shell(AppConfig::shippedDbPath, pass()), QStringLiteral("Old paper 1"));
+
+    auto home = new MainWindow(nullptr);
+    {
+        DebugCapture capture;
+        home->jiemi_clicked();
+        QVERIFY(capture.contains("数据库解密完成"));
+        QVERIFY(!capture.contains(pass()));
+    }
+    QCOMPARE(shell(AppConfig::shippedDbPath, QString()), QStringLiteral("Old paper 1"));
+    {
+        DebugCapture capture;
+        home->jiemi_clicked();
+        QVERIFY(capture.contains("数据库已解密"));
+    }
+    {
+        DebugCapture capture;
+        home->jiami_clicked();
+        QVERIFY(capture.contains("数据库加密完成"));
+    }
+    QCOMPARE(shell(AppConfig::shippedDbPath, pass()), QStringLiteral("Old paper 1"));
+    QVERIFY(shell(AppConfig::shippedDbPath, QString()) != QStringLiteral("Old paper 1"));
+    {
+        DebugCapture capture;
+        home->jiami_clicked();
+        QVERIFY(capture.contains("数据库已加密"));
+    }
+    // "QBond" is untouched: still on the record database, without options.
+    QVERIFY(QSqlDatabase::contains("QBond"));
+    QCOMPARE(QSqlDatabase::database("QBond", false).connectOptions(), QString());
+    QCOMPARE(QSqlDatabase::database("QBond", false).databaseName(), AppConfig::recordDbPath);
+    QCOMPARE(QSqlDatabase::connectionNames().filter("shipped").size(), 0);
+    home->close();
+}
+
+void tst_migration::homeCloseReleasesConnection()
+{
+    BankShape shipped;
+    QVERIFY(buildBank(AppConfig::recordDbPath, pass(), shipped));
+    QPointer<MainWindow> home = new MainWindow(nullptr);
+    QPointer<QWidget> dateEdit = home->findChild<QWidget *>("examDateEdit");
+    QVERIFY(dateEdit);
+    connectRecordDatabase();
+    QVERIFY(openRecordDatabase());
+    home->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(!home);
+    QVERIFY(!dateEdit);
+    QVERIFY(!QSqlDatabase::contains("QBond"));
+    QVERIFY(!AppConfig::database.isOpen());
+
+    // Closing without any connection does nothing else.
+    QPointer<MainWindow> second = new MainWindow(nullptr);
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(!second);
+    QVERIFY(!QSqlDatabase::contains("QBond"));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 2 && qstrcmp(argv[1], kChildFlag) == 0)
+        return runMigrationChild(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_migration test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_migration.moc"
