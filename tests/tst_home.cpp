@@ -14,6 +14,7 @@
 
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
+#include "support/fixturebuilder.h"
 #include "support/linkrecorder.h"
 #include "support/localhttpserver.h"
 #include "support/screentesthelpers.h"
@@ -788,6 +789,13 @@ private slots:
         closeAllScreens();
         QFile::remove(AppConfig::recordDbPath);
         QFile::remove(AppConfig::versionMarkerPath());
+        // A bank that opens: a damaged or missing one keeps the home screen.
+        if (!FixtureBuilder::canOpen(AppConfig::shippedDbPath, env->passPhrase())) {
+            QFile::remove(AppConfig::shippedDbPath);
+            FixtureBuilder bank(AppConfig::shippedDbPath, env->passPhrase());
+            bank.addPaper();
+            QVERIFY(bank.ok());
+        }
         QPointer<MainWindow> home = new MainWindow(nullptr);
         auto *entry = home->findChild<QPushButton *>(button);
         QVERIFY(survivesInEventLoop([&] { entry->click(); }));
