@@ -49,10 +49,10 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
     if (app.instanceAlreadyRunning())
         return 0;
 
-    // Read once: the tables take the text, the application the same sheet.
     // Private from its first byte: it will hold the pass phrase and keys.
     AppSettings::prepareUserOnlyStore();
 
+    // Read once: the tables take the text, the application the same sheet.
     UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
     app.setStyleSheet(UiState::styleSheet);
 
