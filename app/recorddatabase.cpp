@@ -32,6 +32,7 @@ bool openRecordDatabase()
         return true;
     if (!AppConfig::database.open()) {
         qDebug() << "connect failed" << AppConfig::database.lastError().text();
+        noteRecordWriteFailure(AppConfig::database.lastError());
         return false;
     }
     return true;
@@ -41,12 +42,14 @@ bool runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantList &va
 {
     if (!query.prepare(sql)) {
         qDebug() << "sql_query.lastError" << query.lastError().text();
+        noteRecordWriteFailure(query.lastError());
         return false;
     }
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec()) {
         qDebug() << "sql_query.lastError" << query.lastError().text();
+        noteRecordWriteFailure(query.lastError());
         return false;
     }
     return true;

@@ -111,6 +111,26 @@ QString recordFailureText(RecordFailure failure)
     return QStringLiteral("写入记录文件时出错");
 }
 
+namespace {
+// GUI thread only, like the connection.
+RecordWrite g_lastFailure = RecordWrite::failed(RecordFailure::Other);
+} // namespace
+
+void noteRecordWriteFailure(const QSqlError &error)
+{
+    g_lastFailure = RecordWrite::fromSqlError(error);
+}
+
+RecordWrite lastRecordWriteFailure()
+{
+    return g_lastFailure;
+}
+
+void showRecordWriteFailure()
+{
+    showRecordWriteFailure(g_lastFailure);
+}
+
 QString recordWriteFailureMessage(const RecordWrite &write)
 {
     const QString reason =

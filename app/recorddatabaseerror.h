@@ -7,17 +7,16 @@ class QWidget;
 
 // Why a write of the candidate's records failed, in the candidate's words.
 //
-// Every store function that writes records (answers, Wrong, Time,
-// TestDate, essays, notes, marks, scores) returns a RecordWrite. A screen
-// that wrote on the candidate's behalf must never show the new value when
-// the write failed: it puts its control back to the stored value and calls
-// showRecordWriteFailure() with the result, which says the answer was not
-// saved and why:
+// The stores that write records (answers, Wrong, Time, TestDate, essays,
+// notes, marks, scores) return false on failure and leave the reason in
+// lastRecordWriteFailure() (so does runInRecordTransaction). A screen that
+// wrote on the candidate's behalf must never show the new value when the
+// write failed: it puts its control back to the stored value and calls
+// showRecordWriteFailure(), which says the answer was not saved and why:
 //
-//     const RecordWrite written = QuestionStore::saveAnswer(...);
-//     if (!written) {
+//     if (!QuestionStore::updateQuestion(table, answerId, columns)) {
 //         restoreControlFromStoredValue();
-//         showRecordWriteFailure(written);
+//         showRecordWriteFailure();
 //         return;
 //     }
 //
@@ -56,9 +55,16 @@ RecordFailure classifyFileErrno(int error);
 // "磁盘空间已满", "记录文件是只读的", ... : the reason as the candidate reads it.
 QString recordFailureText(RecordFailure failure);
 
+// Stores that return false keep the reason here: the open, statement or
+// transaction error of the latest failed write, until the next one.
+void noteRecordWriteFailure(const QSqlError &error);
+RecordWrite lastRecordWriteFailure();
+
 // The one message box of a failed write: the answer could not be saved,
 // and why. Modal; returns after the candidate closed it.
 void showRecordWriteFailure(const RecordWrite &write);
+// The same for the latest failed write (after a store returned false).
+void showRecordWriteFailure();
 
 // The text that box shows (for tests and logs).
 QString recordWriteFailureMessage(const RecordWrite &write);

@@ -2,6 +2,7 @@
 
 #include "app/appconfig.h"
 #include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -19,6 +20,7 @@ bool runInRecordTransaction(const std::function<bool()> &writes)
         return false;
     if (!AppConfig::database.transaction()) {
         qDebug() << "sql_query.lastError" << AppConfig::database.lastError().text();
+        noteRecordWriteFailure(AppConfig::database.lastError());
         return false;
     }
     insideTransaction = true;
@@ -26,8 +28,10 @@ bool runInRecordTransaction(const std::function<bool()> &writes)
     insideTransaction = false;
     if (written && AppConfig::database.commit())
         return true;
-    if (written)
+    if (written) {
         qDebug() << "sql_query.lastError" << AppConfig::database.lastError().text();
+        noteRecordWriteFailure(AppConfig::database.lastError());
+    }
     AppConfig::database.rollback();
     return false;
 }

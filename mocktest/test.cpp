@@ -8,6 +8,7 @@
 #include "app/questionrecord.h"
 #include "app/questionstore.h"
 #include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
 #include "app/recordtransaction.h"
 #include "app/screenhandover.h"
 #include "app/settingmenu.h"
@@ -270,8 +271,21 @@ void test::copyChoiceState()
 
 void test::xuanxiang_clicked(const QString &letter)
 {
+    if (!storeAnswer(letter)) {
+        showStoredAnswer();
+        showRecordWriteFailure();
+        return;
+    }
     ExamSession::answerChosen = 1;
-    storeAnswer(letter);
+    currentQuestion.personalAnswer = letter;
+}
+
+void test::showStoredAnswer()
+{
+    // A choice that could not be saved is not shown as made.
+    ExamSession::answerChosen = currentQuestion.personalAnswer.isEmpty() ? 0 : 1;
+    questionView->showQuestion(currentQuestion);
+    copyChoiceState();
 }
 
 bool test::storeAnswer(const QString &answer)
@@ -392,6 +406,7 @@ void test::next_clicked()
 
     questionTimer->stop();
     const int oldPosition = ExamSession::position;
+    const int oldQuestionNumber = ExamSession::questionNumber;
     ExamSession::position = oldPosition + 1;
     if (oldPosition <= 79)
         ExamSession::questionNumber = ExamSession::activeOrder[size_t(ExamSession::position)];
@@ -400,11 +415,22 @@ void test::next_clicked()
 
     // The question's answer, its time and the seconds left are kept
     // together or not at all; the section upload below reads the answer.
-    runInRecordTransaction([&] {
+    const bool kept = runInRecordTransaction([&] {
         bool stored = !storeIrAnswer || storeAnswer(irAnswer);
         stored = storeTime(paperDone) && stored;
         return storeSecondsLeft() && stored;
     });
+    if (!kept) {
+        // Nothing was saved: the question stays, as stored, and the
+        // candidate learns why.
+        ExamSession::position = oldPosition;
+        ExamSession::questionNumber = oldQuestionNumber;
+        if (storeIrAnswer)
+            showStoredAnswer();
+        questionTimer->start(1000);
+        showRecordWriteFailure();
+        return;
+    }
 
     const SectionFlow::SectionEnd end = SectionFlow::sectionEndAt(ExamSession::testKind, ExamSession::position);
     if (end.isEnd && !end.uploadType.isEmpty())

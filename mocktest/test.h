@@ -78,6 +78,7 @@ private:
     bool storeAnswer(const QString &answer);
     bool storeTime(bool markAnswered);
     bool storeSecondsLeft();
+    void showStoredAnswer();
     void stopTimers();
     void uploadSectionAnswers(const QString &kind, const QString &type);
 

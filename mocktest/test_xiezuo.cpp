@@ -4,6 +4,7 @@
 #include "app/appconfig.h"
 #include "app/examsession.h"
 #include "app/questionstore.h"
+#include "app/recorddatabaseerror.h"
 #include "app/recorddatabase.h"
 #include "app/screenhandover.h"
 #include "app/settingmenu.h"
@@ -395,18 +396,25 @@ void test_xiezuo::next1_btn_no_clicked()
 
 void test_xiezuo::next_btn_yes_clicked()
 {
-    storeEssay(essayText());
     if (unansweredDialog)
         unansweredDialog->close();
+    if (!storeEssay(essayText())) {
+        showRecordWriteFailure();
+        return;
+    }
     submitAndHandOver(false);
 }
 
 void test_xiezuo::next1_btn_yes_clicked()
 {
     const QString essay = essayText();
-    storeEssay(essay);
     if (confirmDialog)
         confirmDialog->close();
+    // An essay that could not be saved stays in the editor, with the reason.
+    if (!storeEssay(essay)) {
+        showRecordWriteFailure();
+        return;
+    }
     sectionClockTimer->stop();
     uploadEssay(essay);
     submitAndHandOver(true);
@@ -428,17 +436,20 @@ void test_xiezuo::submitAndHandOver(bool uploaded)
                    [target] { return openScreenFor(target); });
 }
 
-void test_xiezuo::storeEssay(const QString &essay)
+bool test_xiezuo::storeEssay(const QString &essay)
 {
     // The essay's own row (question 1 of the paper); no row, no write.
     const std::optional<QuestionRecord> row =
         QuestionStore::loadQuestion(QuestionTable::Mock, ExamSession::testId, 1);
     if (!row)
-        return;
+        return true;
     if (!QuestionStore::updateQuestion(QuestionTable::Mock, row->answerId,
                                        {{QStringLiteral("Answered"), QStringLiteral("已做")},
-                                        {QStringLiteral("PersonalAnswer"), essay}}))
+                                        {QStringLiteral("PersonalAnswer"), essay}})) {
         qDebug() << "sql_query2.lastError";
+        return false;
+    }
+    return true;
 }
 
 void test_xiezuo::uploadEssay(const QString &essay)

@@ -64,7 +64,8 @@ private:
     void buildScreen();
     void loadPromptAndEssay();
     ExamDialog *buildNextDialog(const QString &message);
-    void storeEssay(const QString &essay);
+    // False (reason in lastRecordWriteFailure()) when the essay was not saved.
+    bool storeEssay(const QString &essay);
     void uploadEssay(const QString &essay);
     void submitAndHandOver(bool upload);
     void leaveViewingMode(bool fromNext);

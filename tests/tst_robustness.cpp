@@ -2,11 +2,16 @@
 // databases, full disks, read-only files, killed processes, and the
 // single-instance guard under stress.
 #include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/questionstore.h"
+#include "app/paperstore.h"
+#include "app/sectionorder.h"
 #include "app/mainwindow.h"
 #include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
 #include "app/recorddatabasefiles.h"
 #include "app/singleapplication.h"
+#include "mocktest/test.h"
 #include "platform/appsettings.h"
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
@@ -157,6 +162,8 @@ private slots:
     void fullDiskDuringFirstCopy();
     void markerNotWrittenLeavesNoCopy();
     void fileModes();
+    void answerNotSavedIsNotShown_data();
+    void answerNotSavedIsNotShown();
 
     void simultaneousStartsRunOneInstance();
     void folderAtSocketPath();
@@ -360,6 +367,98 @@ void tst_robustness::fileModes()
     // The pass phrase goes back for the rest of the tests.
     QVERIFY(AppSettings::setValue("database/passphrase", env->passPhrase()));
     QCOMPARE(fileMode(AppSettings::fileName()), 0600);
+}
+
+void tst_robustness::answerNotSavedIsNotShown_data()
+{
+    QTest::addColumn<bool>("readOnly"); // else a full disk
+    QTest::newRow("read-only record database") << true;
+    QTest::newRow("full disk") << false;
+}
+
+void tst_robustness::answerNotSavedIsNotShown()
+{
+    QFETCH(bool, readOnly);
+    FixtureBuilder::PaperOptions options;
+    options.testDate = "1500";
+    options.questions[20] = {{"PersonalAnswer", "A"}, {"Answered", "已做"}};
+    FixtureBuilder::Paper paper;
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, env->passPhrase());
+        paper = bank.addPaper("Paper A", options);
+        QVERIFY(bank.ok());
+    }
+    const QByteArray before = readBytes(AppConfig::recordDbPath);
+
+    ExamSession::testId = paper.testId;
+    ExamSession::testName = "Paper A";
+    ExamSession::testKind = "1";
+    ExamSession::activeOrder = defaultSectionOrders[0];
+    ExamSession::position = 20;
+    ExamSession::questionNumber = 20;
+    ExamSession::clockSeconds = 1400;
+    ExamSession::listOrigin = "test_List";
+    connectRecordDatabase();
+    if (readOnly) // a write SQLite refuses, whoever runs the program
+        AppConfig::database.setConnectOptions("QSQLITE_OPEN_READONLY");
+    QPointer<test> runner = new test(nullptr);
+    runner->show();
+    auto chosen = [&runner](const char *letter) {
+        auto *option = runner->findChild<QPushButton *>(QLatin1String(letter));
+        return option && option->icon().pixmap(30, 30).toImage()
+                             == QIcon(":/image/radio_selected.png").pixmap(30, 30).toImage();
+    };
+    QVERIFY(chosen("A"));
+    auto *optionB = runner->findChild<QPushButton *>("B");
+    QVERIFY(optionB);
+
+    DialogDriver driver;
+    driver.clickButton("btnOk");
+    {
+        std::unique_ptr<FileSizeLimit> full;
+        if (!readOnly)
+            full = std::make_unique<FileSizeLimit>(1000);
+        optionB->click();
+    }
+    QVERIFY(driver.hasHandled());
+    QVERIFY2(driver.dialogText().contains("答案未能保存"), qPrintable(driver.dialogText()));
+    if (readOnly)
+        QVERIFY(driver.dialogText().contains(recordFailureText(RecordFailure::ReadOnly)));
+    // The stored choice shows, not the lost one.
+    QVERIFY(runner);
+    QVERIFY(!chosen("B"));
+    QVERIFY(chosen("A"));
+    QCOMPARE(ExamSession::answerChosen, 1);
+
+    // Next cannot pretend either: the question stays.
+    DialogDriver confirm;
+    confirm.clickButton("YES");
+    confirm.clickButton("btnOk");
+    {
+        std::unique_ptr<FileSizeLimit> full;
+        if (!readOnly)
+            full = std::make_unique<FileSizeLimit>(1000);
+        auto *next = runner->findChild<QPushButton *>("nextButton");
+        QVERIFY(next);
+        next->click();
+    }
+    QTRY_VERIFY(confirm.isIdle());
+    QVERIFY(confirm.dialogText().contains("答案未能保存"));
+    QCOMPARE(ExamSession::position, 20);
+    QVERIFY(runner && runner->isVisible());
+
+    delete runner.data();
+    closeRecordDatabase();
+    // Nothing already stored changed (the full disk came after the screen
+    // had marked the question as shown).
+    if (readOnly)
+        QCOMPARE(readBytes(AppConfig::recordDbPath), before);
+    FixtureBuilder stored(AppConfig::recordDbPath, env->passPhrase());
+    QCOMPARE(stored.scalar("select PersonalAnswer || '|' || coalesce(Wrong, '') || '|' || coalesce(Time, '') "
+                           "from TestContext where AnswerId = ?", {paper.answerIds[20]}).toString(),
+             QStringLiteral("A||"));
+    QCOMPARE(stored.scalar("select TestDate from Test where TestId = ?", {paper.testId}).toString(),
+             QStringLiteral("1500"));
 }
 
 QString tst_robustness::programPath() const
