@@ -951,7 +951,17 @@ void tst_runner::nextKeepsItsWritesTogether()
     ExamSession::clockSeconds = 999;
     for (const char *name : { "Y1", "N2", "Y3" })
         button(runner, name)->click();
-    QVERIFY(confirmNext(runner));
+    {
+        // The failed Next says so and stays on the question.
+        DialogDriver driver;
+        driver.clickButton("YES");
+        driver.clickButton("btnOk");
+        button(runner, "nextButton")->click();
+        QTRY_VERIFY(driver.isIdle());
+        QCOMPARE(driver.handledCount(), 2);
+        QVERIFY(driver.dialogText().contains(QStringLiteral("答案未能保存")));
+        QCOMPARE(ExamSession::position, 2);
+    }
     QuestionRecord stored = row(paper.answerIds[2]);
     QVERIFY(stored.personalAnswer.isEmpty());
     QCOMPARE(stored.time, 0);
