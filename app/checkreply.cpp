@@ -73,7 +73,7 @@ HomeNotice HomeNotice::fromReply(const CheckReply &reply, const QString &softVer
     if (CheckReply::isNewer(softVersion, reply.latestVersion)) {
         notice.kind = Update;
         notice.text = QStringLiteral("<font color='red'>软件更新提示：</font>您当前的软件版本为")
-                      + softVersion + QStringLiteral("，最新版本为") + reply.latestVersion
+                      + softVersion + QStringLiteral("，最新版本为") + reply.latestVersion.toHtmlEscaped()
                       + QStringLiteral("。<br>更新内容：<br>")
                       + RichTextFilter::simpleInline(reply.releaseNotes, RichTextFilter::releaseNotesChars)
                       + QStringLiteral("<br><font color='blue'><u>点击此处进行软件下载更新</u></font>");

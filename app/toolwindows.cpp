@@ -1,12 +1,16 @@
 #include "app/toolwindows.h"
 
-#include "app/frmmessagebox.h"
+#include "maintenance/update.h"
+
+#include <QPointer>
 
 namespace ToolWindows {
 
 void runUpdateCheck()
 {
-    showMessageBoxOfKind(QStringLiteral("not available yet"), 0);
+    // The dialog deletes itself when it closes.
+    QPointer<UpDate> dialog = new UpDate(nullptr);
+    dialog->exec();
 }
 
 } // namespace ToolWindows

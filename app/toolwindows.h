@@ -4,7 +4,7 @@
 // windows (those open through vocabulary/vocabularywindows.h).
 namespace ToolWindows {
 
-// The update check, run modally; a short notice while this build has none.
+// The update-check dialog, run modally.
 void runUpdateCheck();
 
 } // namespace ToolWindows

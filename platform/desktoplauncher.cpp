@@ -1,6 +1,7 @@
 #include "platform/desktoplauncher.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 
 bool DesktopLauncher::isOpenableLink(const QUrl &url)
@@ -16,6 +17,14 @@ bool DesktopLauncher::openLink(const QUrl &url)
     if (!isOpenableLink(url))
         return false;
     return QDesktopServices::openUrl(url);
+}
+
+bool DesktopLauncher::openFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isDir())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
 bool DesktopLauncher::startProgram(const QString &program, const QStringList &arguments,

@@ -20,6 +20,9 @@ public:
     // opens nothing and returns false.
     static bool openLink(const QUrl &url);
 
+    // Shows an existing local folder in the desktop's file manager.
+    static bool openFolder(const QString &path);
+
     // Starts `program` with `arguments` detached from this process, in
     // `workingDirectory` when given. No shell is involved.
     static bool startProgram(const QString &program, const QStringList &arguments = {},

@@ -50,6 +50,7 @@ ServiceRequest::ServiceRequest(const Options &options, QObject *receiver, Done d
     , m_options(options)
     , m_receiver(receiver)
     , m_hasReceiver(receiver != nullptr)
+    , m_hasSink(!options.sink.isNull())
     , m_done(std::move(done))
     , m_deadline(new QTimer(this))
 {
@@ -133,6 +134,13 @@ void ServiceRequest::onReadyRead()
 {
     if (m_finished || !m_reply)
         return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400
+        && m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
+        // A redirect's own body is not part of the answer.
+        m_reply->readAll();
+        return;
+    }
     while (!m_finished && m_reply && m_reply->bytesAvailable() > 0) {
         const QByteArray chunk = m_reply->read(readChunkBytes);
         if (chunk.isEmpty())
@@ -142,8 +150,8 @@ void ServiceRequest::onReadyRead()
             fail(QStringLiteral("reply too large"));
             return;
         }
-        if (m_options.sink) {
-            if (m_options.sink->write(chunk) != chunk.size()) {
+        if (m_hasSink) {
+            if (!m_options.sink || m_options.sink->write(chunk) != chunk.size()) {
                 fail(QStringLiteral("cannot write the received data"));
                 return;
             }

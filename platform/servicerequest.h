@@ -42,7 +42,8 @@ public:
         bool idleTimeout = false;
         qint64 maxBytes = 1024 * 1024;
         // When set, the body goes here as it arrives instead of into
-        // ServiceReply::body; a failed write fails the request.
+        // ServiceReply::body; a failed write, or the device going away,
+        // fails the request.
         QPointer<QIODevice> sink;
     };
 
@@ -87,6 +88,7 @@ private:
     Options m_options;
     QPointer<QObject> m_receiver;
     bool m_hasReceiver = false;
+    bool m_hasSink = false;
     Done m_done;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_deadline = nullptr;

@@ -509,12 +509,19 @@ void tst_practice_list::toolBarWindows()
         drills += qobject_cast<BeiDanCi *>(widget) && widget->isVisible() ? 1 : 0;
     QCOMPARE(drills, 2);
 
+    // The update check runs modally until the candidate closes it (with no
+    // service address set, its error box may come first).
+    const auto closeUpdateCheck = [](QPushButton *button) {
+        DialogDriver driver;
+        driver.run([](QWidget *dialog) { dialog->close(); });
+        button->click();
+        QVERIFY(driver.hasHandled());
+        QVERIFY(driver.dialogClass() == QLatin1String("UpDate")
+                || driver.dialogClass() == QLatin1String("frmMessageBox"));
+    };
     QPushButton *update = namedButton(list, "jcgxButton");
     QVERIFY(update);
-    DialogDriver notice;
-    notice.clickButton(QStringLiteral("btnOk"));
-    update->click();
-    QVERIFY(notice.hasHandled());
+    closeUpdateCheck(update);
     QVERIFY(list->isVisible());
     list->close();
 
@@ -524,10 +531,7 @@ void tst_practice_list::toolBarWindows()
     QPushButton *check = namedButton(papers, "jcgxButton");
     QVERIFY(check);
     QCOMPARE(check->text(), QStringLiteral("  检查更新  "));
-    DialogDriver driver;
-    driver.clickButton(QStringLiteral("btnOk"));
-    check->click();
-    QVERIFY(driver.hasHandled());
+    closeUpdateCheck(check);
     QVERIFY(papers->isVisible());
 }
 

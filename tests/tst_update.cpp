@@ -1,10 +1,59 @@
 #include <QtTest>
 
+#include "app/appconfig.h"
+#include "maintenance/download.h"
+#include "maintenance/update.h"
+#include "mocktest/test_list.h"
 #include "platform/richtextfilter.h"
+#include "platform/serviceclient.h"
+#include "platform/servicesettings.h"
 
+#include "support/dialogdriver.h"
+#include "support/linkrecorder.h"
+#include "support/localhttpserver.h"
+#include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBrowser>
+
 #include <memory>
+
+Q_DECLARE_METATYPE(LocalHttpServer::Mode)
+
+namespace {
+
+const QString kCheckPath = QStringLiteral("/zep/softcheck");
+const QString kInstallerPath = QStringLiteral("/download/zelk-setup.exe");
+
+QByteArray checkReply(const QString &version, const QString &windowsLink,
+                      const QString &notes = QStringLiteral("修复了若干问题"))
+{
+    return QStringLiteral("<soft><tip><![CDATA[%1]]></tip><versionNo>%2</versionNo>"
+                          "<ptip><![CDATA[]]></ptip><ptipUrl><![CDATA[]]></ptipUrl>"
+                          "<versionUrl><![CDATA[[windows]%3[mac]http://127.0.0.1/mac.dmg]]></versionUrl></soft>")
+        .arg(notes, version, windowsLink)
+        .toUtf8();
+}
+
+QByteArray installerBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 300 * 1024; ++i)
+        bytes += char('A' + i % 23);
+    return bytes;
+}
+
+// Everything in the download folder (temporary files included).
+QStringList downloadFolderEntries()
+{
+    return QDir(DownLoad::downloadFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
 
 class tst_update : public QObject
 {
@@ -12,7 +61,33 @@ class tst_update : public QObject
 
 private slots:
     void initTestCase() { env = std::make_unique<TestEnvironment>(); }
+    void init();
+    void cleanup();
     void cleanupTestCase() { env.reset(); }
+
+    void sizeText_data();
+    void sizeText();
+    void timeText_data();
+    void timeText();
+    void tickTexts_data();
+    void tickTexts();
+
+    void checkOutcome_data();
+    void checkOutcome();
+    void paperListOpensUpdateCheck();
+    void checkFailureClosesWithBox_data();
+    void checkFailureClosesWithBox();
+    void closedBeforeReplyShowsNothing();
+
+    void downloadOutcome_data();
+    void downloadOutcome();
+    void completedDownloadIsKeptNeverRun_data();
+    void completedDownloadIsKeptNeverRun();
+    void closedMidTransferLeavesNothing();
+    void doublePressDownloadsOnce();
+    void unusableLinkSaysBusy_data();
+    void unusableLinkSaysBusy();
+    void checkFailureClosesDownload();
 
     void richTextKeepsSimpleInlineMarkup_data();
     void richTextKeepsSimpleInlineMarkup();
@@ -20,8 +95,428 @@ private slots:
     void richTextDeepNestingIsBounded();
 
 private:
+    // Shows a download dialog, presses its button and waits until the
+    // transfer has ended (or `ms` passed).
+    bool runDownload(DownLoad *dialog, int ms = 10000);
+
     std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<LocalHttpServer> server;
+    std::unique_ptr<LinkRecorder> links;
 };
+
+void tst_update::init()
+{
+    server = std::make_unique<LocalHttpServer>();
+    links = std::make_unique<LinkRecorder>();
+    QVERIFY(ServiceSettings::setMakerServiceBase(server->baseUrl().toString()));
+    QDir(DownLoad::downloadFolder()).removeRecursively();
+}
+
+void tst_update::cleanup()
+{
+    ServiceClient::setTimeoutOverrideMs(0);
+    closeEveryScreen();
+    links.reset();
+    server.reset();
+}
+
+bool tst_update::runDownload(DownLoad *dialog, int ms)
+{
+    dialog->show();
+    auto *button = dialog->findChild<QPushButton *>(QStringLiteral("downloadButton"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QPointer<DownLoad> alive(dialog);
+    // Started (button disabled), then ended (enabled again) or gone.
+    return QTest::qWaitFor([&] { return !alive || alive->isHidden()
+                                        || (!alive->isDownloading() && button->isEnabled()
+                                            && server->requestCount() > 1); }, ms);
+}
+
+// ---------------------------------------------------------------- texts
+
+void tst_update::sizeText_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0.00";
+    QTest::newRow("500") << qint64(500) << "500.00";
+    QTest::newRow("1023") << qint64(1023) << "1023.00";
+    QTest::newRow("1024") << qint64(1024) << "1.00KB";
+    QTest::newRow("1029") << qint64(1029) << "1.05KB";
+    QTest::newRow("1536") << qint64(1536) << "1.51KB";
+    QTest::newRow("1.5 MB") << qint64((1 << 20) + (1 << 19)) << "1.52M";
+    QTest::newRow("2^30") << (qint64(1) << 30) << "1.00T";
+    QTest::newRow("-5") << qint64(-5) << "-5.00";
+    QTest::newRow("-1023") << qint64(-1023) << "-1023.00";
+    QTest::newRow("-1024") << qint64(-1024) << "";
+    QTest::newRow("-2048") << qint64(-2048) << "";
+}
+
+void tst_update::sizeText()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(DownLoad::sizeText(bytes), text);
+}
+
+void tst_update::timeText_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "00:00:00";
+    QTest::newRow("59") << qint64(59) << "00:00:59";
+    QTest::newRow("3725") << qint64(3725) << "01:02:05";
+    QTest::newRow("360000") << qint64(360000) << "100:00:00";
+}
+
+void tst_update::timeText()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(DownLoad::timeText(seconds), text);
+}
+
+void tst_update::tickTexts_data()
+{
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("delta");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("no new bytes") << qint64(10) << qint64(100) << qint64(0) << "速度：0.00/s" << "99:99:99";
+    QTest::newRow("11 s left") << qint64(1000) << qint64(1000 + 1048576) << qint64(102400)
+                               << "速度：100.00KB/s" << "时间：00:00:11";
+    QTest::newRow("last bytes") << qint64(100) << qint64(100) << qint64(100) << "速度：100.00/s" << "时间：00:00:01";
+    QTest::newRow("no total") << qint64(5000) << qint64(-1) << qint64(5000) << "速度：4.90KB/s" << "99:99:99";
+}
+
+void tst_update::tickTexts()
+{
+    QFETCH(qint64, received);
+    QFETCH(qint64, total);
+    QFETCH(qint64, delta);
+    QFETCH(QString, speed);
+    QFETCH(QString, time);
+    QCOMPARE(DownLoad::speedLabelText(delta), speed);
+    QCOMPARE(DownLoad::timeLabelText(received, total, delta), time);
+}
+
+// ---------------------------------------------------------- update check
+
+void tst_update::checkOutcome_data()
+{
+    QTest::addColumn<QString>("latest");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("1.0.4") << "1.0.4" << true;
+    QTest::newRow("1.0.3") << "1.0.3" << false;
+    QTest::newRow("0.9.9") << "0.9.9" << false;
+    QTest::newRow("10.00") << "10.00" << false;
+    QTest::newRow("9.9.9") << "9.9.9" << true;
+}
+
+void tst_update::checkOutcome()
+{
+    QFETCH(QString, latest);
+    QFETCH(bool, newer);
+    server->setReply(kCheckPath, 200,
+                     checkReply(latest, "http://127.0.0.1/s.exe",
+                                "<table><tr><td>新题库</td></tr></table><b>更快</b>"));
+    QPointer<UpDate> dialog = new UpDate(nullptr);
+    dialog->show();
+    auto *view = dialog->findChild<QTextBrowser *>(QStringLiteral("messageView"));
+    auto *button = dialog->findChild<QPushButton *>(QStringLiteral("updateButton"));
+    QCOMPARE(view->toPlainText(), QStringLiteral("检测更新中，请稍等..."));
+    QVERIFY(server->waitForRequests(1));
+    QTRY_VERIFY(view->toPlainText() != QStringLiteral("检测更新中，请稍等..."));
+    const RecordedRequest request = server->lastRequest();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.formFields(), (FormEncoding::Fields{{"method", "check"}, {"softVersion", "1.0.3"}, {"moudle", "zelk"}}));
+    QCOMPARE(AppConfig::softVersion, QStringLiteral("V1.0.3"));
+    QCOMPARE(button->isVisible(), newer);
+    if (newer) {
+        QVERIFY(view->toPlainText().startsWith(QStringLiteral("软件更新提示：您当前的软件版本为V1.0.3，最新版本为") + latest));
+        QVERIFY(view->toPlainText().contains(QStringLiteral("新题库")));
+        QVERIFY(!view->toHtml().contains(QStringLiteral("<table")));
+        QCOMPARE(view->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    } else {
+        QCOMPARE(view->toPlainText(), QStringLiteral("软件已是最新版！"));
+        QCOMPARE(view->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(view->font().pointSize(), 32);
+        QCOMPARE(view->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    }
+    // Sent once per dialog, however long it stays open.
+    QTest::qWait(300);
+    QCOMPARE(server->requestCount(), 1);
+    dialog->close();
+}
+
+void tst_update::paperListOpensUpdateCheck()
+{
+    server->setReply(kCheckPath, 200, checkReply("1.0.3", ""));
+    QPointer<test_list> list = new test_list(nullptr);
+    list->show();
+    auto *button = list->findChild<QPushButton *>(QStringLiteral("jcgxButton"));
+    QVERIFY(button);
+    DialogDriver driver;
+    driver.run([](QWidget *dialog) {
+        // Runs modally until its answer is in, then closed by the candidate.
+        QTRY_COMPARE(dialog->findChild<QTextBrowser *>(QStringLiteral("messageView"))->toPlainText(),
+                     QStringLiteral("软件已是最新版！"));
+        dialog->close();
+    });
+    button->click();
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(driver.dialogClass(), QStringLiteral("UpDate"));
+    QCOMPARE(driver.dialogTitle(), QStringLiteral("软件更新检测"));
+    QCOMPARE(server->requestCount(), 1);
+    QVERIFY(list->isVisible());
+    list->close();
+}
+
+void tst_update::checkFailureClosesWithBox_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused port") << true << "网络连接失败，请重新连接网络后再试。";
+    QTest::newRow("empty reply") << false << "服务器正忙，请稍后再试！";
+}
+
+void tst_update::checkFailureClosesWithBox()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, message);
+    server->setReply(kCheckPath, 200, QByteArray());
+    if (refused)
+        server->close();
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    QPointer<UpDate> dialog = new UpDate(nullptr);
+    dialog->show();
+    QTRY_VERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().endsWith(message));
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+}
+
+void tst_update::closedBeforeReplyShowsNothing()
+{
+    server->setMode(kCheckPath, LocalHttpServer::Mode::Stall);
+    QPointer<UpDate> dialog = new UpDate(nullptr);
+    dialog->show();
+    QVERIFY(server->waitForRequests(1));
+    QPointer<ServiceRequest> request = dialog->pendingRequest();
+    QVERIFY(request);
+    dialog->close();
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+    QTRY_VERIFY(!request);
+    DialogDriver driver;
+    driver.closeWindow(500);
+    QTest::qWait(600);
+    QVERIFY(!driver.hasHandled());
+}
+
+// -------------------------------------------------------------- download
+
+void tst_update::downloadOutcome_data()
+{
+    QTest::addColumn<QString>("route");   // how the link reaches the installer
+    QTest::addColumn<LocalHttpServer::Mode>("mode");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("direct") << "direct" << LocalHttpServer::Mode::Reply << true;
+    QTest::newRow("no length") << "direct" << LocalHttpServer::Mode::NoLength << true;
+    QTest::newRow("redirect") << "redirect" << LocalHttpServer::Mode::Reply << true;
+    QTest::newRow("cut body") << "direct" << LocalHttpServer::Mode::Cut << false;
+    QTest::newRow("redirect loop") << "loop" << LocalHttpServer::Mode::Reply << false;
+    QTest::newRow("redirect to file") << "file" << LocalHttpServer::Mode::Reply << false;
+    QTest::newRow("not found") << "missing" << LocalHttpServer::Mode::Reply << false;
+}
+
+void tst_update::downloadOutcome()
+{
+    QFETCH(QString, route);
+    QFETCH(LocalHttpServer::Mode, mode);
+    QFETCH(bool, complete);
+    const QString base = server->baseUrl().toString();
+    const QByteArray installer = installerBytes();
+    server->setReply(kInstallerPath, 200, installer, "application/octet-stream");
+    server->setMode(kInstallerPath, mode);
+    server->setRedirect("/r1", "/r2");
+    server->setRedirect("/r2", kInstallerPath.toUtf8());
+    server->setRedirect("/loop", "/loop");
+    server->setRedirect("/tofile", "file:///etc/passwd");
+    const QHash<QString, QString> routes = {{"direct", base + kInstallerPath}, {"redirect", base + "/r1"},
+                                           {"loop", base + "/loop"}, {"file", base + "/tofile"},
+                                           {"missing", base + "/nothing.exe"}};
+    server->setReply(kCheckPath, 200, checkReply("1.0.4", routes.value(route)));
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnCancel")); // the install question, if it comes
+    QPointer<DownLoad> dialog = new DownLoad(nullptr);
+    QVERIFY(runDownload(dialog));
+    const QString path = DownLoad::downloadFolder() + "/download.exe";
+    if (complete) {
+        QTRY_VERIFY(driver.hasHandled());
+        QVERIFY(driver.dialogText().endsWith(QStringLiteral("下载完成，是否立即安装？")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), installer);
+        // Declined: the dialog is hidden, the file stays, nothing opened.
+        QTRY_VERIFY(!dialog || dialog->isHidden());
+        QVERIFY(links->links().isEmpty());
+        QCOMPARE(downloadFolderEntries(), QStringList{"download.exe"});
+    } else {
+        QVERIFY(dialog && dialog->isVisible());
+        auto *button = dialog->findChild<QPushButton *>(QStringLiteral("downloadButton"));
+        QVERIFY(button->isEnabled());
+        QVERIFY(!driver.hasHandled());
+        QVERIFY2(downloadFolderEntries().isEmpty(), qPrintable(downloadFolderEntries().join(',')));
+    }
+    if (dialog)
+        dialog->close();
+}
+
+void tst_update::completedDownloadIsKeptNeverRun_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("confirmed") << "btnOk" << true;
+    QTest::newRow("escape") << "escape" << false;
+    QTest::newRow("window closed") << "close" << false;
+}
+
+void tst_update::completedDownloadIsKeptNeverRun()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, shown);
+    server->setReply(kInstallerPath, 200, installerBytes(), "application/octet-stream");
+    server->setReply(kCheckPath, 200, checkReply("1.0.4", server->baseUrl().toString() + kInstallerPath));
+    DialogDriver driver;
+    if (answer == "escape")
+        driver.pressEscape();
+    else if (answer == "close")
+        driver.closeWindow();
+    else
+        driver.clickButton(answer);
+    if (shown)
+        driver.clickButton(QStringLiteral("btnOk")); // where the file is
+    QPointer<DownLoad> dialog = new DownLoad(nullptr);
+    QVERIFY(runDownload(dialog));
+    QTRY_VERIFY(driver.isIdle());
+    QVERIFY(!driver.hasFailed());
+    QTRY_VERIFY(!dialog || dialog->isHidden());
+    QVERIFY(QFile::exists(DownLoad::downloadFolder() + "/download.exe"));
+    if (shown) {
+        QVERIFY(driver.dialogText().contains(QDir::toNativeSeparators(DownLoad::downloadFolder())));
+        QCOMPARE(links->links().size(), 1);
+        QCOMPARE(links->links().first(), QUrl::fromLocalFile(QFileInfo(DownLoad::downloadFolder()).absoluteFilePath()));
+    } else {
+        QVERIFY(links->links().isEmpty());
+    }
+}
+
+void tst_update::closedMidTransferLeavesNothing()
+{
+    server->setMode(kInstallerPath, LocalHttpServer::Mode::Endless);
+    server->setReply(kCheckPath, 200, checkReply("1.0.4", server->baseUrl().toString() + kInstallerPath));
+    QPointer<DownLoad> dialog = new DownLoad(nullptr);
+    dialog->show();
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("downloadButton")), Qt::LeftButton);
+    QTRY_VERIFY(dialog->isDownloading());
+    QTRY_VERIFY(server->streamedBytes() > 256 * 1024);
+    // Still under way: nothing carries the final name yet.
+    QVERIFY(!QFile::exists(DownLoad::downloadFolder() + "/download.exe"));
+    DialogDriver driver;
+    driver.closeWindow(500);
+    dialog->close();
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+    QVERIFY(downloadFolderEntries().isEmpty());
+    // The transfer stopped with the dialog: the server cannot push on.
+    const qint64 streamed = server->streamedBytes();
+    QTest::qWait(300);
+    QVERIFY(server->streamedBytes() - streamed < 4 * 1024 * 1024);
+    QVERIFY(!driver.hasHandled());
+}
+
+void tst_update::doublePressDownloadsOnce()
+{
+    server->setReply(kInstallerPath, 200, installerBytes(), "application/octet-stream");
+    server->setReply(kCheckPath, 200, checkReply("1.0.4", server->baseUrl().toString() + kInstallerPath));
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnCancel"));
+    QPointer<DownLoad> dialog = new DownLoad(nullptr);
+    dialog->show();
+    auto *button = dialog->findChild<QPushButton *>(QStringLiteral("downloadButton"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(driver.hasHandled());
+    QTRY_VERIFY(!dialog || dialog->isHidden());
+    int checks = 0;
+    int downloads = 0;
+    for (const RecordedRequest &request : server->requests()) {
+        checks += request.path() == kCheckPath;
+        downloads += request.path() == kInstallerPath;
+    }
+    QCOMPARE(checks, 2);
+    QCOMPARE(downloads, 1);
+    QCOMPARE(QFileInfo(DownLoad::downloadFolder() + "/download.exe").size(), qint64(installerBytes().size()));
+}
+
+void tst_update::unusableLinkSaysBusy_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("blockFolder");
+    QTest::newRow("empty link") << "" << false;
+    QTest::newRow("file link") << "file:///etc/passwd" << false;
+    QTest::newRow("unwritable folder") << "http://127.0.0.1:1/s.exe" << true;
+}
+
+void tst_update::unusableLinkSaysBusy()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, blockFolder);
+    const QString folder = DownLoad::downloadFolder();
+    if (blockFolder) {
+        // A file where the folder should be: nothing can be written there.
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    server->setReply(kCheckPath, 200, checkReply("1.0.4", link));
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    QPointer<DownLoad> dialog = new DownLoad(nullptr);
+    dialog->show();
+    auto *button = dialog->findChild<QPushButton *>(QStringLiteral("downloadButton"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().endsWith(QStringLiteral("服务器正忙，请稍后再试！")));
+    QVERIFY(dialog);
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("点击下载"));
+    QCOMPARE(server->requestCount(), 1);
+    dialog->close();
+    if (blockFolder)
+        QFile::remove(folder);
+}
+
+void tst_update::checkFailureClosesDownload()
+{
+    server->close();
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    QPointer<DownLoad> dialog = new DownLoad(nullptr);
+    dialog->show();
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("downloadButton")), Qt::LeftButton);
+    QTRY_VERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().endsWith(QStringLiteral("网络连接失败，请重新连接网络后再试。")));
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+}
 
 void tst_update::richTextKeepsSimpleInlineMarkup_data()
 {

@@ -342,17 +342,21 @@ void LocalHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
         return;
     }
     case Mode::Reply:
+    case Mode::Cut:
+    case Mode::NoLength:
         break;
     }
+    const Mode mode = modeFor(path);
     const Reply reply = m_replies.value(path, m_defaultReply);
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (mode != Mode::NoLength)
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     for (const auto &header : reply.headers)
         head += header.first + ": " + header.second + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     if (request.method != "HEAD")
-        socket->write(reply.body);
+        socket->write(mode == Mode::Cut ? reply.body.left(reply.body.size() / 2) : reply.body);
     socket->disconnectFromHost();
 }

@@ -55,6 +55,8 @@ public:
         Garbage, // answer bytes that are not HTTP, then close
         Endless, // 200 with no length, then zeros for as long as the client reads
         Huge,    // 200 announcing hugeBodyBytes, then streams them as the client reads
+        Cut,     // the canned reply announcing its full length, but only its first half
+        NoLength, // the canned reply without Content-Length, ended by closing
     };
 
     static constexpr qint64 hugeBodyBytes = 100 * 1024 * 1024;

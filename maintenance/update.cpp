@@ -1,0 +1,153 @@
+#include "maintenance/update.h"
+
+#include "app/appconfig.h"
+#include "app/checkreply.h"
+#include "app/frmmessagebox.h"
+#include "app/uistate.h"
+#include "maintenance/download.h"
+#include "platform/richtextfilter.h"
+#include "platform/serviceclient.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+
+namespace {
+
+const char *const kMessageStyle = "color: rgb(0, 0, 0);";
+
+QFont bigArial()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(32);
+    return font;
+}
+
+} // namespace
+
+UpDate::UpDate(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    setFixedSize(600, 400);
+    setWindowTitle(QStringLiteral("软件更新检测"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    startTimer = new QTimer(this);
+    connect(startTimer, &QTimer::timeout, this, &UpDate::timerDone);
+    startTimer->start(100);
+
+    messageView = new QTextBrowser(this);
+    messageView->setObjectName(QStringLiteral("messageView"));
+    messageView->setGeometry(20, 50, 560, 290);
+    messageView->setText(QStringLiteral("检测更新中，请稍等..."));
+    messageView->setStyleSheet(QString::fromLatin1(kMessageStyle));
+    messageView->setFont(bigArial());
+    messageView->setAlignment(Qt::AlignCenter);
+    // Links in release notes are never followed from here.
+    messageView->setOpenLinks(false);
+
+    updateButton = new QPushButton(QStringLiteral("立即更新"), this);
+    updateButton->setObjectName(QStringLiteral("updateButton"));
+    updateButton->setGeometry(260, 350, 80, 40);
+    updateButton->setCursor(Qt::PointingHandCursor);
+    updateButton->setFont(UiState::uiFont);
+    updateButton->hide();
+    connect(updateButton, &QPushButton::clicked, this, &UpDate::btn_sure_clicked1);
+
+    move(UiState::screenWidth / 2 - width() / 2, UiState::screenHeight / 2 - height() / 2);
+}
+
+UpDate::~UpDate()
+{
+    if (checkRequest)
+        checkRequest->abort();
+}
+
+QString UpDate::checkVersionText(const QString &softVersion)
+{
+    QString version = softVersion;
+    version.remove(QLatin1Char('V'));
+    return version;
+}
+
+ServiceRequest *UpDate::sendCheck(QObject *receiver, ServiceRequest::Done done)
+{
+    return ServiceClient::postForm(
+        ServiceClient::serviceUrl(QStringLiteral("/zep/softcheck")),
+        CheckReply::requestFields(checkVersionText(AppConfig::softVersion), AppConfig::appName),
+        receiver, std::move(done));
+}
+
+bool UpDate::closeOnUnusableReply(QDialog *dialog, const ServiceReply &reply)
+{
+    QString message;
+    if (!reply.ok)
+        message = QStringLiteral("网络连接失败，请重新连接网络后再试。");
+    else if (CheckReply::decodeBody(reply.body).isEmpty())
+        message = QStringLiteral("服务器正忙，请稍后再试！");
+    else
+        return false;
+    dialog->close();
+    showMessageBox(message);
+    return true;
+}
+
+void UpDate::timerDone()
+{
+    startTimer->stop();
+    if (checkRequest)
+        return;
+    checkRequest = sendCheck(this, [this](const ServiceReply &reply) { replyFinished(reply); });
+}
+
+void UpDate::replyFinished(const ServiceReply &reply)
+{
+    if (closeOnUnusableReply(this, reply))
+        return;
+    const CheckReply check = CheckReply::parse(reply.body);
+    if (!CheckReply::isNewer(AppConfig::softVersion, check.latestVersion)) {
+        showUpToDate();
+        return;
+    }
+    messageView->setAlignment(Qt::AlignLeft);
+    messageView->setStyleSheet(QString::fromLatin1(kMessageStyle));
+    messageView->setFont(UiState::uiFont);
+    // The version texts come from outside too: shown as text.
+    messageView->setHtml(QStringLiteral("软件更新提示：您当前的软件版本为")
+                         + AppConfig::softVersion.toHtmlEscaped()
+                         + QStringLiteral("，最新版本为") + check.latestVersion.toHtmlEscaped()
+                         + QStringLiteral("。<br>更新内容：<br>")
+                         + RichTextFilter::simpleInline(check.releaseNotes,
+                                                        RichTextFilter::releaseNotesChars));
+    updateButton->show();
+}
+
+void UpDate::showUpToDate()
+{
+    messageView->setAlignment(Qt::AlignCenter);
+    messageView->setStyleSheet(QString::fromLatin1(kMessageStyle));
+    messageView->setFont(bigArial());
+    messageView->setText(QStringLiteral("软件已是最新版！"));
+    // The text replaced the document, so centre it again.
+    messageView->setAlignment(Qt::AlignCenter);
+}
+
+void UpDate::btn_sure_clicked1()
+{
+    QPointer<DownLoad> download = new DownLoad(nullptr);
+    close();
+    download->exec();
+    // A declined install only hides the download dialog.
+    if (download)
+        download->deleteLater();
+}
+
+void UpDate::closeEvent(QCloseEvent *event)
+{
+    startTimer->stop();
+    if (checkRequest)
+        checkRequest->abort();
+    QDialog::closeEvent(event);
+}

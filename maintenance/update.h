@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include "platform/servicerequest.h"
+
+class QPushButton;
+class QTextBrowser;
+class QTimer;
+
+// Asks the maker's service, shortly after opening, whether a newer version
+// exists: shows its release notes with "立即更新" (which leads to the
+// installer download), or says the program is up to date. A failed or empty
+// reply closes the dialog with an error box. Deletes itself on close.
+class UpDate : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit UpDate(QWidget *parent = nullptr);
+    ~UpDate() override;
+
+    // The check request under way, if any (tests).
+    ServiceRequest *pendingRequest() const { return checkRequest; }
+
+    // softVersion of the check request: the version without its "V"s.
+    static QString checkVersionText(const QString &softVersion);
+    // Sends the check request of the update dialogs for `receiver`.
+    static ServiceRequest *sendCheck(QObject *receiver, ServiceRequest::Done done);
+    // A failed or empty check reply closes `dialog` and says so in an error
+    // box; true when that happened.
+    static bool closeOnUnusableReply(QDialog *dialog, const ServiceReply &reply);
+
+public slots:
+    void btn_sure_clicked1();
+    void timerDone();
+    void replyFinished(const ServiceReply &reply);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showUpToDate();
+
+    QPushButton *updateButton = nullptr;
+    QTimer *startTimer = nullptr;
+    QTextBrowser *messageView = nullptr;
+    QPointer<ServiceRequest> checkRequest;
+};
