@@ -1,14 +1,14 @@
-#pragma once
+#ifndef PRACTICE_CTB_H
+#define PRACTICE_CTB_H
 
-#include "app/fullwindowscreen.h"
+#include "books/bookscreen.h"
 
-// Practice wrong-answer book. Stand-in until the screen is built: a title and the way back.
-class practice_ctb : public FullWindowScreen
+// The practice wrong-answer book of the section ExamSession::section names.
+class practice_ctb : public BookScreen
 {
     Q_OBJECT
 public:
     explicit practice_ctb(QWidget *parent = nullptr);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 };
+
+#endif // PRACTICE_CTB_H

@@ -1,31 +1,6 @@
 #include "books/practice_scb.h"
 
-#include "app/navigation.h"
-#include "app/recorddatabase.h"
-#include "app/uistate.h"
-
-#include <QCloseEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 practice_scb::practice_scb(QWidget *parent)
-    : FullWindowScreen(parent)
+    : BookScreen(parent, BookKind::Collect, true)
 {
-    connectRecordDatabase();
-    setWindowTitle(UiState::windowTitle);
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(this);
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QPushButton::clicked, this, [this] { openScreen(Screen::PracticeList, this); });
-    layout->addWidget(back, 0, Qt::AlignLeft);
-    layout->addWidget(new QLabel(QStringLiteral("Practice collection book."), this));
-    layout->addStretch();
-}
-
-void practice_scb::closeEvent(QCloseEvent *event)
-{
-    closeRecordDatabase();
-    event->accept();
 }

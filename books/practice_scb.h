@@ -1,14 +1,14 @@
-#pragma once
+#ifndef PRACTICE_SCB_H
+#define PRACTICE_SCB_H
 
-#include "app/fullwindowscreen.h"
+#include "books/bookscreen.h"
 
-// Practice collection book. Stand-in until the screen is built: a title and the way back.
-class practice_scb : public FullWindowScreen
+// The practice collection book of the section ExamSession::section names.
+class practice_scb : public BookScreen
 {
     Q_OBJECT
 public:
     explicit practice_scb(QWidget *parent = nullptr);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 };
+
+#endif // PRACTICE_SCB_H

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/fullwindowscreen.h"
+#include "books/bookstore.h"
+
+#include <QPointer>
+#include <QVector>
+
+class QMouseEvent;
+class QTableWidget;
+
+// What the four books share: the mock-test and practice wrong-answer and
+// collection books differ only in their table, their mark, their columns
+// and their texts. A book lists its questions, reopens one in its runner
+// (View), cancels one collection mark (Cancel), clears all its marks after
+// a question (Clear all) and leads back to its list (Back).
+class BookScreen : public FullWindowScreen
+{
+    Q_OBJECT
+public:
+    // `practice`: the practice book of the section ExamSession::section
+    // names, else the mock-test book.
+    BookScreen(QWidget *parent, BookKind kind, bool practice);
+
+    // The listed questions, one per table row.
+    const QVector<BookEntry> &entries() const { return listed; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void fanhui_clicked();
+    void Date_Table();
+    void show_menu();
+    void qingkong_clicked();
+
+private:
+    void view(const BookEntry &entry);
+    void cancelCollection(int answerId);
+    void addRowButtons(int row, const BookEntry &entry);
+
+    const BookKind kind;
+    const bool practice;
+    bool hasTable = false; // false: a practice section without a table lists nothing
+    QuestionTable table = QuestionTable::Mock;
+    QVector<BookEntry> listed;
+    QPointer<QTableWidget> bookTable;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/questionstore.h"
+
+#include <QString>
+#include <QVector>
+
+// The two kinds of book: questions answered wrongly and not put right since,
+// and questions the candidate collected.
+enum class BookKind { Wrong, Collect };
+
+// One listed question of a book.
+struct BookEntry
+{
+    int answerId = 0;
+    int testId = 0;
+    int qNumber = 0;
+    QString setName;      // the paper's or practice set's name; empty when it has none
+    QString questionKind; // QuestionKind ("IR", "Math", "Reading", ...)
+    QString questionType; // QuestionType ("PS", "RC", ...)
+    QString wrong;        // the wrong-attempt count as stored
+};
+
+// Whether a question belongs in a book: the wrong-answer book lists a
+// question with a wrong-attempt count whose stored answer the one answer
+// check does not accept; the collection book one marked exactly "收藏".
+bool isListedInBook(BookKind kind, const QString &wrong, const QString &collect,
+                    const QString &personalAnswer, const QString &trueAnswer);
+
+// "<name>  第7题".
+QString bookRowTitle(const QString &setName, int qNumber);
+
+// The practice question table of a section name ("Reading", "Writing and
+// Language", "Math _NoCalculator", "Math _Calculator", "Math"); false for
+// any other name.
+bool practiceTableForSection(const QString &section, QuestionTable *table);
+
+// Reads and clears the books' rows on the shared connection. Failures go to
+// the debug output: a failed read lists nothing, a failed write changes
+// nothing.
+namespace BookStore {
+
+// The rows a book lists, in stored order, with their paper or set names.
+// Only the marked rows are read (indexed on Wrong and on Collect).
+QVector<BookEntry> listBook(QuestionTable table, BookKind kind);
+
+// Empties the book's mark (Wrong or Collect) of every row given, in one
+// transaction: all of them are cleared or none.
+bool clearMarks(QuestionTable table, BookKind kind, const QVector<int> &answerIds);
+
+} // namespace BookStore

@@ -1,0 +1,472 @@
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/frmmessagebox.h"
+#include "app/recorddatabase.h"
+#include "app/sectionorder.h"
+#include "app/uistate.h"
+#include "books/bookstore.h"
+#include "books/practice_ctb.h"
+#include "books/practice_scb.h"
+#include "books/test_ctb.h"
+#include "books/test_scb.h"
+#include "mocktest/test.h"
+#include "practice/practice.h"
+
+#include "support/dialogdriver.h"
+#include "support/fixturebuilder.h"
+#include "support/screentesthelpers.h"
+#include "support/testenvironment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QTableWidget *tableOf(QWidget *book)
+{
+    QTableWidget *found = nullptr;
+    for (QTableWidget *table : book->findChildren<QTableWidget *>()) {
+        if (table->isVisibleTo(book))
+            found = table;
+    }
+    return found;
+}
+
+QStringList column(QWidget *book, int c)
+{
+    QStringList texts;
+    QTableWidget *table = tableOf(book);
+    for (int r = 0; table && r < table->rowCount(); ++r)
+        texts << (table->item(r, c) ? table->item(r, c)->text() : QString());
+    return texts;
+}
+
+QPushButton *rowButton(QWidget *book, int row, int c)
+{
+    QTableWidget *table = tableOf(book);
+    return table ? qobject_cast<QPushButton *>(table->cellWidget(row, c)) : nullptr;
+}
+
+// The row of a book that shows this question, -1 when none.
+int rowOf(const BookScreen *book, int answerId)
+{
+    for (int r = 0; r < book->entries().size(); ++r) {
+        if (book->entries().at(r).answerId == answerId)
+            return r;
+    }
+    return -1;
+}
+
+} // namespace
+
+class tst_books : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listing_data();
+    void listing();
+    void rowTexts();
+    void practiceSections_data();
+    void practiceSections();
+    void viewOpensRunnerAtPosition_data();
+    void viewOpensRunnerAtPosition();
+    void endReturnsToBook();
+    void practiceView();
+    void cancelThenClearAll();
+    void declinedClearChangesNothing_data();
+    void declinedClearChangesNothing();
+    void clearAllIsAllOrNothing();
+    void clearEmptyBookStillAsks();
+
+private:
+    bool setQuestion(int answerId, const QVariantMap &columns);
+    QString columnOf(const QString &table, int answerId, const QString &column);
+
+    std::unique_ptr<TestEnvironment> environment;
+    FixtureBuilder::Paper paperA; // kind "2", built-in orders
+    FixtureBuilder::Paper paperB; // kind "1", its own 243-number orders
+    FixtureBuilder::Paper paperC; // kind "9"
+    FixtureBuilder::PracticeSet readingSet;
+    FixtureBuilder::PracticeSet mathSet;
+    SectionOrders redone;
+};
+
+void tst_books::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    environment = std::make_unique<TestEnvironment>();
+    QVERIFY(environment->isValid());
+    useScreenTestSettings(*environment);
+    redone = defaultSectionOrders;
+    std::reverse(redone[0].begin() + 2, redone[0].begin() + 81);
+}
+
+void tst_books::init()
+{
+    QFile::remove(AppConfig::recordDbPath);
+    FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    FixtureBuilder::PaperOptions a;
+    a.testKind = QStringLiteral("2");
+    paperA = bank.addPaper(QStringLiteral("Paper A"), a);
+    FixtureBuilder::PaperOptions b;
+    b.choice = formatSectionOrders(redone) + QStringLiteral(",");
+    paperB = bank.addPaper(QStringLiteral("Paper B"), b);
+    FixtureBuilder::PaperOptions c;
+    c.testKind = QStringLiteral("9");
+    paperC = bank.addPaper(QStringLiteral("Paper C"), c);
+    readingSet = bank.addPracticeSet(FixtureBuilder::Practice::Reading, QStringLiteral("Reading set"));
+    mathSet = bank.addPracticeSet(FixtureBuilder::Practice::Math, QStringLiteral("Math set"));
+    QVERIFY(bank.ok());
+    bank.close();
+    ExamSession::section.clear();
+    ExamSession::listOrigin.clear();
+    ExamSession::position = 1;
+    UiState::messageBoxResult.clear();
+}
+
+void tst_books::cleanup()
+{
+    closeEveryScreen();
+}
+
+bool tst_books::setQuestion(int answerId, const QVariantMap &columns)
+{
+    FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    return bank.setQuestion(answerId, columns);
+}
+
+QString tst_books::columnOf(const QString &table, int answerId, const QString &column)
+{
+    FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    return bank.scalar(QStringLiteral("select %1 from %2 where AnswerId = ?").arg(column, table), {answerId})
+        .toString();
+}
+
+void tst_books::listing_data()
+{
+    QTest::addColumn<QString>("wrong");
+    QTest::addColumn<QString>("collect");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("trueAnswer");
+    QTest::addColumn<bool>("inWrongBook");
+    QTest::addColumn<bool>("inCollectBook");
+
+    QTest::newRow("wrong once, still wrong") << "1" << "" << "B" << "A" << true << false;
+    QTest::newRow("wrong, then right") << "2" << "" << "A" << "A" << false << false;
+    QTest::newRow("accepted alternative") << "1" << "" << "1/4" << "0.25@1/4" << false << false;
+    QTest::newRow("other alternative") << "1" << "" << "0.25" << "0.25@1/4" << false << false;
+    QTest::newRow("part of a longer answer") << "1" << "" << "1" << "10" << true << false;
+    QTest::newRow("partial yes/no answer") << "1" << "" << "Y;N" << "Y;N;Y" << true << false;
+    QTest::newRow("letter case differs") << "1" << "" << "a" << "A" << true << false;
+    QTest::newRow("no answer") << "3" << "" << "" << "A" << true << false;
+    QTest::newRow("no wrong count") << "" << "" << "B" << "A" << false << false;
+    QTest::newRow("collected") << "" << "收藏" << "" << "A" << false << true;
+    QTest::newRow("collected and wrong") << "1" << "收藏" << "C" << "A" << true << true;
+    QTest::newRow("collect mark with blanks") << "" << " 收藏 " << "" << "A" << false << false;
+    QTest::newRow("other collect text") << "" << "收藏了" << "" << "A" << false << false;
+}
+
+void tst_books::listing()
+{
+    QFETCH(QString, wrong);
+    QFETCH(QString, collect);
+    QFETCH(QString, answer);
+    QFETCH(QString, trueAnswer);
+    QFETCH(bool, inWrongBook);
+    QFETCH(bool, inCollectBook);
+
+    QCOMPARE(isListedInBook(BookKind::Wrong, wrong, collect, answer, trueAnswer), inWrongBook);
+    QCOMPARE(isListedInBook(BookKind::Collect, wrong, collect, answer, trueAnswer), inCollectBook);
+
+    // The same row in a paper and in a practice set, among rows of other
+    // papers and sets that no book lists.
+    const QVariantMap columns{{QStringLiteral("Wrong"), wrong}, {QStringLiteral("Collect"), collect},
+                              {QStringLiteral("PersonalAnswer"), answer},
+                              {QStringLiteral("TrueAnswer"), trueAnswer}};
+    QVERIFY(setQuestion(paperB.answerIds[30], columns));
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Math, mathSet.answerIds[2], columns));
+    }
+    connectRecordDatabase();
+    for (QuestionTable table : {QuestionTable::Mock, QuestionTable::PracticeMath}) {
+        const int expectedId = table == QuestionTable::Mock ? paperB.answerIds[30] : mathSet.answerIds[2];
+        for (BookKind kind : {BookKind::Wrong, BookKind::Collect}) {
+            const QVector<BookEntry> entries = BookStore::listBook(table, kind);
+            const bool expected = kind == BookKind::Wrong ? inWrongBook : inCollectBook;
+            QCOMPARE(entries.size(), expected ? 1 : 0);
+            if (expected)
+                QCOMPARE(entries.first().answerId, expectedId);
+        }
+        QVERIFY(BookStore::listBook(QuestionTable::PracticeReading, BookKind::Wrong).isEmpty());
+    }
+    closeRecordDatabase();
+
+    // The screen shows what the store lists.
+    auto *book = new test_ctb(nullptr);
+    book->show();
+    QCOMPARE(tableOf(book)->rowCount(), inWrongBook ? 1 : 0);
+}
+
+void tst_books::rowTexts()
+{
+    QVERIFY(setQuestion(paperB.answerIds[7], {{QStringLiteral("Wrong"), QStringLiteral("2")}}));
+    QVERIFY(setQuestion(paperA.answerIds[50], {{QStringLiteral("Wrong"), QStringLiteral("1")}}));
+    auto *book = new test_ctb(nullptr);
+    book->show();
+    QCOMPARE(ExamSession::listOrigin, QStringLiteral("test_Ctb"));
+    // Stored order: paper A's rows were stored first.
+    QCOMPARE(column(book, 0), (QStringList{"1", "2"}));
+    QCOMPARE(column(book, 1), (QStringList{QStringLiteral("Paper A  第50题"), QStringLiteral("Paper B  第7题")}));
+    QCOMPARE(column(book, 2), (QStringList{"Reading", "IR"}));
+    QCOMPARE(column(book, 3), (QStringList{"1", "2"}));
+    QCOMPARE(tableOf(book)->horizontalHeaderItem(3)->text(), QStringLiteral("错误次数"));
+    QVERIFY(rowButton(book, 0, 4));
+    QCOMPARE(bookRowTitle(QStringLiteral("Paper"), 7), QStringLiteral("Paper  第7题"));
+    const QString folder = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        QVERIFY(book->grab().save(folder + QStringLiteral("/wrong-book.png")));
+}
+
+void tst_books::practiceSections_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("Reading") << "Reading" << 1;
+    QTest::newRow("Math") << "Math" << 2;
+    QTest::newRow("Math without calculator") << "Math _NoCalculator" << 2;
+    QTest::newRow("Math with calculator") << "Math _Calculator" << 2;
+    QTest::newRow("Writing") << "Writing and Language" << 0;
+    QTest::newRow("unknown section") << "Quant" << 0;
+}
+
+void tst_books::practiceSections()
+{
+    QFETCH(QString, section);
+    QFETCH(int, rows);
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        const QVariantMap collected{{QStringLiteral("Collect"), QStringLiteral("收藏")}};
+        QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Reading, readingSet.answerIds[3], collected));
+        QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Math, mathSet.answerIds[1], collected));
+        QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Math, mathSet.answerIds[4], collected));
+    }
+    QVERIFY(setQuestion(paperA.answerIds[3], {{QStringLiteral("Collect"), QStringLiteral("收藏")}}));
+    ExamSession::section = section;
+    auto *book = new practice_scb(nullptr);
+    book->show();
+    QCOMPARE(ExamSession::listOrigin, QStringLiteral("practice_Scb"));
+    QCOMPARE(tableOf(book)->rowCount(), rows);
+    if (rows == 1) {
+        QCOMPARE(column(book, 1), QStringList{QStringLiteral("Reading set  第3题")});
+        QCOMPARE(column(book, 2), QStringList{QStringLiteral("RC")}); // the type
+        QVERIFY(rowButton(book, 0, 3));
+        QVERIFY(rowButton(book, 0, 4));
+    }
+}
+
+void tst_books::viewOpensRunnerAtPosition_data()
+{
+    QTest::addColumn<char>("paper");
+    QTest::addColumn<int>("qNumber");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("order 2, first verbal question") << 'A' << 45 << 1 << "2";
+    QTest::newRow("order 2, the essay") << 'A' << 1 << 80 << "2";
+    QTest::newRow("order 2, first IR question") << 'A' << 2 << 68 << "2";
+    // Paper B's own orders (followed by a stray comma): kind 1 reversed
+    // after the essay.
+    QTest::newRow("own order, question 2") << 'B' << 2 << 80 << "1";
+    QTest::newRow("own order, question 80") << 'B' << 80 << 2 << "1";
+    // A kind of no known order keeps the position the session had.
+    QTest::newRow("unknown kind") << 'C' << 45 << 33 << "9";
+}
+
+void tst_books::viewOpensRunnerAtPosition()
+{
+    QFETCH(char, paper);
+    QFETCH(int, qNumber);
+    QFETCH(int, position);
+    QFETCH(QString, kind);
+
+    const FixtureBuilder::Paper &p = paper == 'A' ? paperA : paper == 'B' ? paperB : paperC;
+    QVERIFY(setQuestion(p.answerIds[qNumber], {{QStringLiteral("Wrong"), QStringLiteral("1")},
+                                               {QStringLiteral("PersonalAnswer"), QStringLiteral("not it")}}));
+    ExamSession::position = 33;
+    ExamSession::activeOrder = defaultSectionOrders[2];
+    QPointer<test_ctb> book = new test_ctb(nullptr);
+    book->show();
+    const int row = rowOf(book, p.answerIds[qNumber]);
+    QVERIFY(row >= 0);
+    QVERIFY(survivesInEventLoop([&] { rowButton(book, row, 4)->click(); }));
+    QVERIFY(book.isNull());
+    QVERIFY(openScreen<test>());
+    QCOMPARE(ExamSession::testId, p.testId);
+    QCOMPARE(ExamSession::questionNumber, qNumber);
+    QCOMPARE(ExamSession::testKind, kind);
+    QCOMPARE(ExamSession::position, position);
+    QCOMPARE(ExamSession::activeOrder[size_t(ExamSession::position)],
+             kind == QLatin1String("9") ? defaultSectionOrders[2][33] : qNumber);
+    QCOMPARE(ExamSession::listOrigin, QStringLiteral("test_Ctb"));
+    QCOMPARE(ExamSession::browseMode, 0);
+}
+
+void tst_books::endReturnsToBook()
+{
+    QVERIFY(setQuestion(paperA.answerIds[50], {{QStringLiteral("Collect"), QStringLiteral("收藏")}}));
+    auto *book = new test_scb(nullptr);
+    book->show();
+    rowButton(book, 0, 3)->click();
+    test *runner = openScreen<test>();
+    QVERIFY(runner);
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QVERIFY(survivesInEventLoop([&] { namedButton(runner, "endButton")->click(); }));
+    QVERIFY(driver.hasHandled());
+    QVERIFY(openScreen<test_scb>());
+    QCOMPARE(openScreens().size(), 1);
+    QCOMPARE(ExamSession::testId, 0);
+}
+
+void tst_books::practiceView()
+{
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Math, mathSet.answerIds[4],
+                                         {{QStringLiteral("Wrong"), QStringLiteral("1")},
+                                          {QStringLiteral("PersonalAnswer"), QStringLiteral("not it")}}));
+    }
+    ExamSession::section = QStringLiteral("Math _Calculator");
+    QPointer<practice_ctb> book = new practice_ctb(nullptr);
+    book->show();
+    QCOMPARE(tableOf(book)->rowCount(), 1);
+    QVERIFY(survivesInEventLoop([&] { rowButton(book, 0, 4)->click(); }));
+    QVERIFY(book.isNull());
+    QVERIFY(openScreen<practice>());
+    QCOMPARE(ExamSession::testId, mathSet.testId);
+    QCOMPARE(ExamSession::questionNumber, 4);
+    QCOMPARE(ExamSession::testName, QStringLiteral("Math set"));
+    QCOMPARE(ExamSession::section, QStringLiteral("Math _Calculator"));
+    QCOMPARE(ExamSession::listOrigin, QStringLiteral("practice_Ctb"));
+}
+
+void tst_books::cancelThenClearAll()
+{
+    const QVariantMap collected{{QStringLiteral("Collect"), QStringLiteral("收藏")}};
+    for (int q : {20, 21, 22})
+        QVERIFY(setQuestion(paperA.answerIds[q], collected));
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Reading, readingSet.answerIds[1], collected));
+    }
+    QPointer<test_scb> book = new test_scb(nullptr);
+    book->show();
+    QCOMPARE(column(book, 0), (QStringList{"1", "2", "3"}));
+
+    // Cancel the middle row: no question, the rest numbered afresh.
+    rowButton(book, 1, 4)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[21], QStringLiteral("Collect")), QString());
+    QCOMPARE(column(book, 0), (QStringList{"1", "2"}));
+    QCOMPARE(column(book, 1), (QStringList{QStringLiteral("Paper A  第20题"), QStringLiteral("Paper A  第22题")}));
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    namedButton(book, "clearButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().endsWith(QStringLiteral("是否清空收藏本中所有题目？")));
+    QCOMPARE(tableOf(book)->rowCount(), 0);
+    for (int q : {20, 22})
+        QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[q], QStringLiteral("Collect")), QString());
+    // The practice book's mark is not this book's.
+    QCOMPARE(columnOf(QStringLiteral("TestContext_R"), readingSet.answerIds[1], QStringLiteral("Collect")),
+             QStringLiteral("收藏"));
+}
+
+void tst_books::declinedClearChangesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("window closed") << "close";
+}
+
+void tst_books::declinedClearChangesNothing()
+{
+    QFETCH(QString, how);
+    for (int q : {14, 15})
+        QVERIFY(setQuestion(paperA.answerIds[q], {{QStringLiteral("Wrong"), QStringLiteral("1")}}));
+    QPointer<test_ctb> book = new test_ctb(nullptr);
+    book->show();
+
+    // An earlier box was confirmed.
+    DialogDriver earlier;
+    earlier.clickButton(QStringLiteral("btnOk"));
+    QVERIFY(confirmMessageBox(QStringLiteral("earlier")));
+
+    DialogDriver driver;
+    if (how == QLatin1String("cancel"))
+        driver.clickButton(QStringLiteral("btnCancel"));
+    else if (how == QLatin1String("escape"))
+        driver.pressEscape();
+    else
+        driver.closeWindow();
+    QVERIFY(survivesInEventLoop([&] { namedButton(book, "clearButton")->click(); }));
+    QVERIFY(driver.hasHandled());
+    QVERIFY(book);
+    QCOMPARE(tableOf(book)->rowCount(), 2);
+    for (int q : {14, 15})
+        QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[q], QStringLiteral("Wrong")),
+                 QStringLiteral("1"));
+}
+
+void tst_books::clearAllIsAllOrNothing()
+{
+    for (int q : {14, 15, 16})
+        QVERIFY(setQuestion(paperA.answerIds[q], {{QStringLiteral("Wrong"), QStringLiteral("1")}}));
+    {
+        // The second update is refused part way.
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.exec(QStringLiteral("create trigger refuse_clear before update of Wrong on TestContext "
+                                         "when old.AnswerId = %1 begin select raise(abort, 'refused'); end")
+                              .arg(paperA.answerIds[15])));
+    }
+    auto *book = new test_ctb(nullptr);
+    book->show();
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    namedButton(book, "clearButton")->click();
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(tableOf(book)->rowCount(), 3);
+    for (int q : {14, 15, 16})
+        QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[q], QStringLiteral("Wrong")),
+                 QStringLiteral("1"));
+}
+
+void tst_books::clearEmptyBookStillAsks()
+{
+    auto *book = new test_ctb(nullptr);
+    book->show();
+    QCOMPARE(tableOf(book)->rowCount(), 0);
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    namedButton(book, "clearButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().endsWith(QStringLiteral("是否清空错题本中所有题目？")));
+    QCOMPARE(tableOf(book)->rowCount(), 0);
+}
+
+QTEST_MAIN(tst_books)
+#include "tst_books.moc"
