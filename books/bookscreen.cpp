@@ -2,10 +2,10 @@
 
 #include "app/examsession.h"
 #include "app/frmmessagebox.h"
+#include "app/listtable.h"
 #include "app/navigation.h"
 #include "app/paperstore.h"
 #include "app/recorddatabase.h"
-#include "app/screenhandover.h"
 #include "app/sectionorder.h"
 #include "app/settingmenu.h"
 #include "app/uistate.h"
@@ -18,11 +18,6 @@
 #include <QTableWidget>
 
 namespace {
-
-const char kClearButtonStyle[] =
-    "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);"
-    "border-radius:8px;}QPushButton:hover{ color:rgb(255,255,255); background-color:rgb(14 , 150 , 254 , 20%); "
-    "border: 1.2px solid rgb(14 , 150 , 254 , 20%); border-radius:8px;}";
 
 QString titleOf(BookKind kind)
 {
@@ -90,15 +85,7 @@ BookScreen::BookScreen(QWidget *parent, BookKind kind, bool practice)
     hasTable = !practice || practiceTableForSection(ExamSession::section, &table);
 
     const int w = UiState::screenWidth;
-    setUpFullWindowScreen(this);
-    QPalette pal = palette();
-    pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
-    setPalette(pal);
-    setAutoFillBackground(true);
-
-    auto *banner = new QLabel(this);
-    banner->setGeometry(0, 0, w, 100);
-    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.jpg)"));
+    ListTable::setUpListScreen(this);
 
     auto *title = new QLabel(this);
     title->setObjectName(QStringLiteral("titleLabel"));
@@ -107,22 +94,13 @@ BookScreen::BookScreen(QWidget *parent, BookKind kind, bool practice)
     title->setAlignment(Qt::AlignCenter);
     title->setFont(UiState::largeFont);
 
-    auto *back = new QPushButton(this);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setGeometry(0, 0, 146, 60);
-    back->setFlat(true);
-    back->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
-    back->setIconSize(QSize(146, 60));
-    back->setProperty("pictureButton", true);
-    back->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    back->setCursor(Qt::PointingHandCursor);
-    back->setFocusPolicy(Qt::NoFocus);
+    QPushButton *back = ListTable::addBackButton(this);
 
     auto *clear = new QPushButton(QStringLiteral("  清空%1  ").arg(titleOf(kind)), this);
     clear->setObjectName(QStringLiteral("clearButton"));
     clear->setGeometry(w - 150, 30, 140, 40);
     clear->setFont(UiState::uiFont);
-    clear->setStyleSheet(QString::fromUtf8(kClearButtonStyle));
+    clear->setStyleSheet(ListTable::toolButtonStyle());
     clear->setCursor(Qt::PointingHandCursor);
     clear->setFlat(true);
     clear->setFocusPolicy(Qt::NoFocus);
