@@ -117,9 +117,20 @@ std::optional<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int an
 
 QVector<QuestionRecord> listQuestions(QuestionTable table, int testId)
 {
-    return listAll(QStringLiteral("select * from %1 where TestId = ? order by rowid")
-                       .arg(questionTableName(table)),
-                   {testId});
+    QVector<QuestionRecord> rows;
+    readQuestions(table, testId, &rows);
+    return rows;
+}
+
+bool readQuestions(QuestionTable table, int testId, QVector<QuestionRecord> *rows)
+{
+    rows->clear();
+    const bool read = readRecordRows(QStringLiteral("select * from %1 where TestId = ? order by rowid")
+                                         .arg(questionTableName(table)),
+                                     {testId}, [rows](const QSqlQuery &query) { *rows << readQuestion(query); });
+    if (!read)
+        rows->clear();
+    return read;
 }
 
 QVector<QuestionRecord> listAnswerStates(QuestionTable table)

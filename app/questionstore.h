@@ -36,6 +36,9 @@ std::optional<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int an
 
 // Every question of one paper or practice set in stored order (no passage).
 QVector<QuestionRecord> listQuestions(QuestionTable table, int testId);
+// The same into `rows`; false when the table could not be read (then `rows`
+// is empty), so a caller can tell a failed read from a test without rows.
+bool readQuestions(QuestionTable table, int testId, QVector<QuestionRecord> *rows);
 
 // The answer state of every question of a table in stored order, for the
 // lists that sum up all papers at once: TestId, Q_number, QuestionRefId,

@@ -1,43 +1,180 @@
-#include "app/navigation.h"
 #include "results/test_pingfen.h"
 
+#include "app/answercheck.h"
+#include "app/appconfig.h"
 #include "app/examsession.h"
+#include "app/navigation.h"
+#include "app/paperstore.h"
+#include "app/questionstore.h"
 #include "app/recorddatabase.h"
 #include "app/uistate.h"
-#include "mocktest/screenswitch.h"
-#include "mocktest/test_list.h"
+#include "results/reporttexts.h"
+#include "results/scoretally.h"
 
-#include <QCloseEvent>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
+using ReportTexts::ReportSection;
+
 test_pingfen::test_pingfen(QWidget *parent)
-    : FullWindowScreen(parent)
+    : ScoreReportScreen(parent)
 {
+    scoreTally = ScoreTally();
     ExamSession::listOrigin = QStringLiteral("test_Pingfen");
     UiState::menuMode = 0;
     connectRecordDatabase();
-
-    setWindowTitle(UiState::windowTitle);
-    setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    auto *layout = new QVBoxLayout(this);
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QPushButton::clicked, this, [this] { openScreen(Screen::PaperList, this); });
-    auto *title = new QLabel(ExamSession::testName, this);
-    // A paper name is text, never markup.
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(UiState::largeFont);
-    layout->addWidget(back, 0, Qt::AlignLeft);
-    layout->addWidget(title);
-    layout->addStretch();
+    computeScores();
+    buildSummary();
 }
 
-void test_pingfen::closeEvent(QCloseEvent *event)
+void test_pingfen::computeScores()
 {
-    closeRecordDatabase();
-    event->accept();
+    paperRowsRead = QuestionStore::readQuestions(QuestionTable::Mock, ExamSession::testId, &paperRows);
+    scoreTally = scoreMockPaper(paperRows, ExamSession::testId);
+
+    const int minimumHeight = UiState::screenHeight - 440;
+    writingTable = buildQuestionTable(minimumHeight);
+    irTable = buildQuestionTable(minimumHeight);
+    quantTable = buildQuestionTable(minimumHeight);
+    verbalTable = buildQuestionTable(minimumHeight);
+    writingTable->setObjectName(QStringLiteral("writingTable"));
+    irTable->setObjectName(QStringLiteral("irTable"));
+    quantTable->setObjectName(QStringLiteral("quantTable"));
+    verbalTable->setObjectName(QStringLiteral("verbalTable"));
+    writingTable->setRowCount(1);
+    irTable->setRowCount(12);
+    quantTable->setRowCount(31);
+    verbalTable->setRowCount(36);
+    fillSectionTables();
+}
+
+void test_pingfen::fillSectionTables()
+{
+    // Questions are found by Q_number, never by their place in the table;
+    // the first row in stored order wins.
+    QHash<int, int> rowOfQuestion;
+    for (int i = 0; i < paperRows.size(); ++i) {
+        if (!rowOfQuestion.contains(paperRows.at(i).rowQNumber))
+            rowOfQuestion.insert(paperRows.at(i).rowQNumber, i);
+    }
+    QTableWidget *const tables[] = {writingTable, irTable, quantTable, verbalTable};
+    int nextRow[4] = {0, 0, 0, 0};
+    for (int p = 1; p <= 80; ++p) {
+        const auto found = rowOfQuestion.constFind(ExamSession::activeOrder[p]);
+        if (found == rowOfQuestion.constEnd())
+            continue;
+        const QuestionRecord &q = paperRows.at(found.value());
+        const ReportSection section = ReportTexts::reportSectionOf(q.questionType);
+        if (section == ReportSection::None)
+            continue;
+        const int t = int(section);
+        ReportQuestionRow row;
+        row.number = QString::number(nextRow[t] + 1);
+        row.type = section == ReportSection::IR ? QStringLiteral("IR") : q.questionType;
+        row.question = ReportTexts::questionPlainText(q.question, AppConfig::appDir,
+                                                      section == ReportSection::IR);
+        row.trueAnswer = ReportTexts::trueAnswerText(q.trueAnswer);
+        row.personalAnswer = q.personalAnswer;
+        row.time = ReportTexts::timeText(q.time);
+        row.right = isAnswerCorrect(q.personalAnswer, q.trueAnswer);
+        row.buttonName = QString::number(p);
+        setQuestionRow(tables[t], nextRow[t]++, row, true, SLOT(onButtonClicked()));
+    }
+}
+
+void test_pingfen::buildSummary()
+{
+    buildFrame(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+
+    auto *scoreLabel = new QLabel(panel());
+    scoreLabel->setObjectName(QStringLiteral("scoreLabel"));
+    scoreLabel->setStyleSheet(QStringLiteral(
+        "QLabel{border-width: 1px;border-style: solid;border-color: rgb(255, 255, 255);"
+        "background-color:rgba(0,0,0,0%);color:rgb(255,255,255);}"));
+    scoreLabel->setFont(UiState::uiFont);
+    const QString unitBreak = QStringLiteral("分&nbsp;&nbsp;<br><br>");
+    scoreLabel->setText(
+        tr("%1 <font color = white>%2</font>%3%4<font color = white>%5</font>%6%7"
+           "<font color = white>%8</font>%9%10<font color = white>%11</font>%12")
+            .arg(QStringLiteral("&nbsp;&nbsp;IR:") + QStringLiteral("&nbsp;").repeated(16))
+            .arg(scoreTally.irScoreText)
+            .arg(unitBreak)
+            .arg(QStringLiteral("&nbsp;&nbsp;Quantitative:&nbsp;&nbsp;"))
+            .arg(scoreTally.quantScoreText)
+            .arg(unitBreak)
+            .arg(QStringLiteral("&nbsp;&nbsp;Verbal:") + QStringLiteral("&nbsp;").repeated(10))
+            .arg(scoreTally.verbalScoreText)
+            .arg(unitBreak)
+            .arg(QStringLiteral("&nbsp;&nbsp;Total:") + QStringLiteral("&nbsp;").repeated(10))
+            .arg(scoreTally.totalScoreText)
+            .arg(QStringLiteral("分&nbsp;&nbsp;")));
+
+    QTableWidget *typeTable = buildTypeTable(scoreTally, {});
+
+    // The paper's section order decides the tab order; an unknown paper
+    // keeps the order handed over.
+    const std::optional<PaperRow> paper = PaperStore::loadPaper(ExamSession::testId);
+    if (paper)
+        ExamSession::testKind = paper->testKind;
+    auto *tabs = new QTabWidget(panel());
+    tabs->setObjectName(QStringLiteral("sectionTabs"));
+    tabs->setCursor(Qt::PointingHandCursor);
+    tabs->setMinimumSize(700, UiState::screenHeight - 520);
+    QTableWidget *const tables[] = {writingTable, irTable, quantTable, verbalTable};
+    const char *const titles[] = {"Writing", "IR", "Quant", "Verbal"};
+    for (QTableWidget *table : tables)
+        table->hide();
+    for (const ReportSection section : ReportTexts::reportTabOrder(ExamSession::testKind)) {
+        const int t = int(section);
+        auto *page = new QWidget;
+        page->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
+        auto *pageLayout = new QHBoxLayout(page);
+        pageLayout->addWidget(tables[t]);
+        tables[t]->show();
+        tabs->addTab(page, tr(titles[t]));
+    }
+    if (tabs->count() > 0)
+        tabs->setCurrentIndex(0);
+
+    // A failed read must not replace a real score by the empty paper's.
+    if (!paperRowsRead)
+        qDebug() << "score not stored: the paper's questions could not be read";
+    else if (!PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("Score"), scoreTally.totalScoreText}}))
+        qDebug() << "sql_query2.lastError";
+
+    auto *column = new QVBoxLayout(panel());
+    column->addSpacing(65);
+    auto *summaryRow = new QHBoxLayout;
+    summaryRow->addSpacing(5);
+    summaryRow->addWidget(scoreLabel);
+    summaryRow->addSpacing(5);
+    summaryRow->addWidget(typeTable);
+    summaryRow->addSpacing(5);
+    column->addLayout(summaryRow);
+    column->addWidget(tabs);
+    column->addStretch();
+    connect(backButton(), &QPushButton::clicked, this, &test_pingfen::fanhui_clicked);
+}
+
+void test_pingfen::fanhui_clicked()
+{
+    scoreTally.clearScores();
+    openScreen(Screen::PaperList, this);
+}
+
+void test_pingfen::onButtonClicked()
+{
+    bool ok = false;
+    const int p = sender() ? sender()->objectName().toInt(&ok) : 0;
+    if (!ok || p < 1 || p > 80)
+        return;
+    ExamSession::position = p;
+    ExamSession::questionNumber = ExamSession::activeOrder[p];
+    openScreen(ExamSession::questionNumber == 1 ? Screen::Essay : Screen::AnalysisViewer, this);
 }

@@ -1,19 +1,39 @@
 #ifndef TEST_PINGFEN_H
 #define TEST_PINGFEN_H
 
-#include "app/fullwindowscreen.h"
+#include "app/questionrecord.h"
+#include "results/scorereportscreen.h"
 
-// Score report of the paper ExamSession::testId. For now it names the
-// paper and leads back to the paper list; the scoring comes with the
-// reports.
-class test_pingfen : public FullWindowScreen
+#include <QVector>
+
+class QTableWidget;
+
+// Score report of the paper ExamSession::testId: the section scores and
+// the total (stored in Test.Score), counts and rates per question type, and
+// one table per section with a button per question that opens its
+// analysis.
+class test_pingfen : public ScoreReportScreen
 {
     Q_OBJECT
 public:
     explicit test_pingfen(QWidget *parent = nullptr);
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    QTableWidget *writingTable = nullptr;
+    QTableWidget *irTable = nullptr;
+    QTableWidget *quantTable = nullptr;
+    QTableWidget *verbalTable = nullptr;
+
+public slots:
+    void fanhui_clicked();
+    void onButtonClicked();
+
+private:
+    void computeScores();
+    void buildSummary();
+    void fillSectionTables();
+
+    QVector<QuestionRecord> paperRows;
+    bool paperRowsRead = false;
 };
 
 #endif // TEST_PINGFEN_H

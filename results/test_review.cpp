@@ -1,31 +1,97 @@
 #include "results/test_review.h"
 
-#include "app/navigation.h"
-#include "app/recorddatabase.h"
-#include "app/uistate.h"
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/questionstore.h"
+#include "results/reporttexts.h"
 
-#include <QCloseEvent>
-#include <QLabel>
+#include <QHash>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QTableWidget>
 
 test_review::test_review(QWidget *parent)
-    : FullWindowScreen(parent)
+    : ReviewListScreen(parent)
 {
-    connectRecordDatabase();
-    setWindowTitle(UiState::windowTitle);
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(this);
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QPushButton::clicked, this, [this] { openScreen(Screen::PaperList, this); });
-    layout->addWidget(back, 0, Qt::AlignLeft);
-    layout->addWidget(new QLabel(QStringLiteral("Review list."), this));
-    layout->addStretch();
+    const QVector<QuestionRecord> rows =
+        QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId);
+    // Matched by Q_number; the first row in stored order wins.
+    QHash<int, int> rowOfQuestion;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rowOfQuestion.contains(rows.at(i).rowQNumber))
+            rowOfQuestion.insert(rows.at(i).rowQNumber, i);
+    }
+    QVector<int> positions;
+    for (int p = 1; p <= 80; ++p) {
+        if (rowOfQuestion.contains(ExamSession::activeOrder[p]))
+            positions << p;
+    }
+
+    buildTable({QStringLiteral("No."), QStringLiteral("Type"), QStringLiteral("Title"),
+                QStringLiteral("You Answer"), QStringLiteral("Correct Answer"), QStringLiteral("Status")},
+               {50, 150, 0, 150, 150, 150}, positions.size());
+    for (int r = 0; r < positions.size(); ++r) {
+        const int p = positions.at(r);
+        const QuestionRecord &q = rows.at(rowOfQuestion.value(ExamSession::activeOrder[p]));
+        const QString status = ReportTexts::reviewStatus(q.answered);
+        auto *number = new QTableWidgetItem(QString::number(p));
+        number->setTextAlignment(Qt::AlignCenter);
+        table_review->setItem(r, 0, number);
+        table_review->setItem(r, 1, new QTableWidgetItem(q.questionKind));
+        table_review->setItem(r, 2, new QTableWidgetItem(
+                                        ReportTexts::questionPlainText(q.question, AppConfig::appDir)));
+        table_review->setItem(r, 3, new QTableWidgetItem(q.personalAnswer));
+        table_review->setItem(r, 4, new QTableWidgetItem(ReportTexts::reviewCorrectAnswer(
+                                        status, q.personalAnswer, q.trueAnswer)));
+        table_review->setItem(r, 5, new QTableWidgetItem(status));
+    }
+    connect(table_review, &QTableWidget::cellDoubleClicked, this, &test_review::review_double_clicked);
+    connect(backButton(), &QPushButton::clicked, this, &test_review::review_fanhui_clicked);
 }
 
-void test_review::closeEvent(QCloseEvent *event)
+bool test_review::reopenQuestionScreen()
 {
-    closeRecordDatabase();
-    event->accept();
+    if (ExamSession::currentScreen == QLatin1String("test"))
+        return leaveTo(Screen::Runner);
+    if (ExamSession::currentScreen == QLatin1String("test_Jiexi"))
+        return leaveTo(Screen::AnalysisViewer);
+    return false;
+}
+
+void test_review::review_fanhui_clicked()
+{
+    reopenQuestionScreen();
+}
+
+void test_review::review_double_clicked(int row, int column)
+{
+    Q_UNUSED(column)
+    const int position = numberOfRow(row);
+    if (position < 1 || position > 80)
+        return;
+    ExamSession::position = position;
+    ExamSession::questionNumber = ExamSession::activeOrder[position];
+    const QString kind = cellText(row, 1);
+    if (kind == ExamSession::section) {
+        reopenQuestionScreen();
+        return;
+    }
+    struct Section { const char *kind; int clock; const char *total; int firstNumber; };
+    static const Section sections[] = {
+        {"IR", 1799, "12", 2},
+        {"Math", 3719, "31", 14},
+        {"Reading", 3899, "36", 45},
+    };
+    for (const Section &section : sections) {
+        if (kind != QLatin1String(section.kind))
+            continue;
+        // Another section starts on its full clock.
+        ExamSession::clockSeconds = section.clock;
+        ExamSession::locationTotal = QLatin1String(section.total);
+        ExamSession::location = QString::number(ExamSession::questionNumber - section.firstNumber + 1);
+        ExamSession::section = kind;
+        reopenQuestionScreen();
+        return;
+    }
+    if (kind.contains(QLatin1String("Writing")))
+        leaveTo(Screen::Essay);
 }

@@ -1,14 +1,21 @@
 #pragma once
 
-#include "app/fullwindowscreen.h"
+#include "results/reviewlistscreen.h"
 
-// Review list. Stand-in until the screen is built: a title and the way back.
-class test_review : public FullWindowScreen
+// Every question of the paper in the active section order, with its
+// section, text, the candidate's answer, the correct answer of answered
+// questions and "Not Seen" for questions never shown. A double click
+// reopens that question in the kind of screen that opened the list.
+class test_review : public ReviewListScreen
 {
     Q_OBJECT
 public:
     explicit test_review(QWidget *parent = nullptr);
 
+public slots:
+    void review_fanhui_clicked();
+    void review_double_clicked(int row, int column);
+
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool reopenQuestionScreen() override;
 };

@@ -1,0 +1,132 @@
+#include "results/reviewlistscreen.h"
+
+#include "app/recorddatabase.h"
+#include "app/uistate.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+ReviewListScreen::ReviewListScreen(QWidget *parent)
+    : QDialog(parent, Qt::WindowFlags())
+{
+    setWindowFlags(Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setMinimumSize(800, 600);
+    setWindowTitle(UiState::windowTitle);
+    setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
+    setAttribute(Qt::WA_DeleteOnClose);
+    QPalette pal = palette();
+    pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    const int w = UiState::screenWidth;
+    auto *banner = new QLabel(this);
+    banner->setGeometry(0, 0, w, 100);
+    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.jpg)"));
+
+    connectRecordDatabase();
+    UiState::menuMode = 0;
+
+    auto *title = new QLabel(this);
+    title->setGeometry(0, 0, w, 100);
+    title->setText(tr("<font color = yellow>%1</font>").arg(QStringLiteral("Review")));
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(UiState::largeFont);
+
+    m_back = new QPushButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setGeometry(0, 0, 146, 60);
+    m_back->setFlat(true);
+    m_back->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
+    m_back->setIconSize(QSize(146, 60));
+    m_back->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setFocusPolicy(Qt::NoFocus);
+
+    auto *hint = new QLabel(this);
+    hint->setGeometry(0, 100, w, 25);
+    hint->setText(QStringLiteral("提示：双击试题列表就可以重新浏览该试题"));
+    hint->setStyleSheet(QStringLiteral("background: rgb(255,255,255);color: rgb(255, 0, 0);"));
+    hint->setFont(UiState::uiFont);
+    hint->setAlignment(Qt::AlignCenter);
+}
+
+QTableWidget *ReviewListScreen::buildTable(const QStringList &headers, const QList<int> &widths,
+                                           int rows)
+{
+    table_review = new QTableWidget(rows, headers.size(), this);
+    table_review->setObjectName(QStringLiteral("table_review"));
+    table_review->setGeometry(0, 125, UiState::screenWidth, UiState::screenHeight - 195);
+    table_review->setHorizontalHeaderLabels(headers);
+    QHeaderView *header = table_review->horizontalHeader();
+    for (int c = 0; c < headers.size() && c < widths.size(); ++c) {
+        if (widths.at(c) == 0) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+        } else {
+            header->setSectionResizeMode(c, QHeaderView::Fixed);
+            table_review->setColumnWidth(c, widths.at(c));
+        }
+    }
+    table_review->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_review->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_review->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_review->setFocusPolicy(Qt::NoFocus);
+    table_review->verticalHeader()->setVisible(false);
+    table_review->verticalHeader()->setDefaultSectionSize(40);
+    header->setFixedHeight(40);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setHighlightSections(false);
+    header->setFont(UiState::uiFont);
+    table_review->setFont(UiState::uiFont);
+    table_review->setStyleSheet(UiState::styleSheet);
+    table_review->setCursor(Qt::PointingHandCursor);
+    // Right-clicks on the list open nothing.
+    table_review->setContextMenuPolicy(Qt::CustomContextMenu);
+    return table_review;
+}
+
+bool ReviewListScreen::leaveTo(Screen next)
+{
+    m_leaving = true;
+    if (openScreen(next, this))
+        return true;
+    m_leaving = false;
+    return false;
+}
+
+int ReviewListScreen::numberOfRow(int row) const
+{
+    return cellText(row, 0).toInt();
+}
+
+QString ReviewListScreen::cellText(int row, int column) const
+{
+    const QTableWidgetItem *item = table_review ? table_review->item(row, column) : nullptr;
+    return item ? item->text() : QString();
+}
+
+void ReviewListScreen::keyPressEvent(QKeyEvent *event)
+{
+    // A full-window screen is left only by its own buttons.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ReviewListScreen::closeEvent(QCloseEvent *event)
+{
+    // Released first: the screen opened below takes the connection again.
+    closeRecordDatabase();
+    event->accept();
+    if (!m_leaving) {
+        // The window's close button: do what Back does.
+        m_leaving = true;
+        reopenQuestionScreen();
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/navigation.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTableWidget;
+
+// What the mock-test and practice review lists share: the window with its
+// banner, title, Back and hint, the list table, and the way out. The list
+// is only ever left into a new question screen: Back, a double click, and
+// the window's close button too, since the screen that opened the list
+// stays hidden and the program would end with no window shown.
+class ReviewListScreen : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ReviewListScreen(QWidget *parent);
+
+protected:
+    // The table below the hint line; a width of 0 stretches that column.
+    QTableWidget *buildTable(const QStringList &headers, const QList<int> &widths, int rows);
+    QPushButton *backButton() const { return m_back; }
+
+    // Leaves the list into `next`; true when it opened.
+    bool leaveTo(Screen next);
+    // Back's reopen of the question screen that opened the list; false when
+    // there is nothing to reopen.
+    virtual bool reopenQuestionScreen() = 0;
+
+    // "No." of `row` as a number; 0 when the cell is missing or not a number.
+    int numberOfRow(int row) const;
+    QString cellText(int row, int column) const;
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    QTableWidget *table_review = nullptr;
+
+private:
+    QPushButton *m_back = nullptr;
+    bool m_leaving = false;
+};

@@ -1,0 +1,249 @@
+#include "results/scorereportscreen.h"
+
+#include "app/recorddatabase.h"
+#include "app/settingmenu.h"
+#include "app/uistate.h"
+#include "results/scoretally.h"
+
+#include <QCloseEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+const char kQuestionTableStyle[] =
+    "QTableWidget{border-width: 1px;border-style: solid;border-color: rgb(255, 255, 255);"
+    "background-color:rgb(255,255,255);color:rgb(0,0,0);}";
+const char kQuestionHeaderStyle[] =
+    "QHeaderView::section{background-color:rgb(255,255,255);color:rgb(96,96,96);}";
+const char kTypeTableStyle[] =
+    "QTableWidget{border-width: 1px;border-style: solid;border-color: rgb(255, 255, 255);"
+    "background-color:rgba(0,0,0,0%);color:rgb(255,255,255);}";
+const char kTypeHeaderStyle[] =
+    "QHeaderView::section{border-width: 0px;background-color:rgba(0,0,0,0%);"
+    "color:rgb(255,255,255);border: 0px}";
+
+QTableWidgetItem *centredItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+// A fixed-size widget centred in its cell.
+QWidget *centredCell(QWidget *content)
+{
+    auto *cell = new QWidget;
+    auto *row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(content, 0, Qt::AlignCenter);
+    return cell;
+}
+
+void setTableLook(QTableWidget *table, int headerHeight, int rowHeight)
+{
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    QHeaderView *header = table->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setFixedHeight(headerHeight);
+    header->setHighlightSections(false);
+    header->setFont(UiState::uiFont);
+    table->setFont(UiState::uiFont);
+}
+
+} // namespace
+
+ScoreReportScreen::ScoreReportScreen(QWidget *parent)
+    : QDialog(parent, Qt::WindowFlags())
+{
+}
+
+void ScoreReportScreen::buildFrame(Qt::WindowFlags flags)
+{
+    setWindowFlags(flags);
+    setMinimumSize(800, 600);
+    setWindowTitle(UiState::windowTitle);
+    setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
+    setAttribute(Qt::WA_DeleteOnClose);
+    QPalette pal = palette();
+    pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("reportPanel"));
+    m_panel->setGeometry(0, 0, UiState::screenWidth, UiState::screenHeight);
+    m_panel->setStyleSheet(QStringLiteral("background-color:rgb(0 , 107 , 169);"));
+
+    // Created after the panel so that they stand above it.
+    m_back = new QPushButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setGeometry(0, 0, 100, 43);
+    m_back->setIcon(QIcon(QStringLiteral(":/image/ic_return(1).png")));
+    m_back->setIconSize(QSize(100, 43));
+    m_back->setFocusPolicy(Qt::NoFocus);
+    m_back->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setFlat(true);
+
+    auto *title = new QLabel(this);
+    title->setObjectName(QStringLiteral("titleLabel"));
+    title->setGeometry(UiState::screenWidth / 2 - 85, 10, 170, 60);
+    title->setFont(QFont(QStringLiteral("Arial"), 20));
+    title->setAlignment(Qt::AlignCenter);
+    title->setText(tr("<font color = white>%1</font>").arg(QStringLiteral("Review")));
+    auto *shadow = new QGraphicsDropShadowEffect(title);
+    shadow->setOffset(5, 5);
+    shadow->setColor(QColor(43, 43, 43, 255));
+    shadow->setBlurRadius(8);
+    title->setGraphicsEffect(shadow);
+}
+
+QTableWidget *ScoreReportScreen::buildTypeTable(const ScoreTally &tally,
+                                                const QList<int> &columnWidths)
+{
+    struct Row { const char *name; TypeSlot slot; };
+    static const Row rows[] = {
+        {"IR", TypeSlot::IR},
+        {"Q-Problem Solving", TypeSlot::PS},
+        {"Q-Data Sufficiency", TypeSlot::DS},
+        {"V-Sentence Correction", TypeSlot::SC},
+        {"V-Critical Reasoning", TypeSlot::CR},
+        {"V-Reading Comprehension", TypeSlot::RC},
+    };
+    auto *table = new QTableWidget(6, 6, m_panel);
+    table->setObjectName(QStringLiteral("typeTable"));
+    table->setMinimumSize(1163, 218);
+    table->setHorizontalHeaderLabels({QStringLiteral("题型"), QStringLiteral("Total Question"),
+                                      QStringLiteral("Correct"), QStringLiteral("Error"),
+                                      QStringLiteral("Not Answered"), QStringLiteral("Correct Rate")});
+    setTableLook(table, 35, 30);
+    table->setShowGrid(false);
+    // Right-clicks on this table open nothing.
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setStyleSheet(QLatin1String(kTypeTableStyle));
+    table->horizontalHeader()->setStyleSheet(QLatin1String(kTypeHeaderStyle));
+    QHeaderView *header = table->horizontalHeader();
+    for (int c = 0; c < 6; ++c) {
+        if (columnWidths.size() == 6) {
+            header->setSectionResizeMode(c, QHeaderView::Fixed);
+            table->setColumnWidth(c, columnWidths.at(c));
+        } else {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+        }
+    }
+    for (int r = 0; r < 6; ++r) {
+        const int s = int(rows[r].slot);
+        table->setItem(r, 0, new QTableWidgetItem(QString::fromLatin1(rows[r].name)));
+        table->setItem(r, 1, centredItem(QString::number(tally.totalCount[s])));
+        table->setItem(r, 2, centredItem(QString::number(tally.correctCount[s])));
+        table->setItem(r, 3, centredItem(QString::number(tally.wrongCount[s])));
+        table->setItem(r, 4, centredItem(QString::number(tally.notAnswered[s])));
+        table->setItem(r, 5, centredItem(tally.rateText[s] + QLatin1Char('%')));
+    }
+    return table;
+}
+
+QTableWidget *ScoreReportScreen::buildQuestionTable(int minimumHeight)
+{
+    auto *table = new QTableWidget(this);
+    table->setColumnCount(8);
+    table->setMinimumSize(700, minimumHeight);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this, &ScoreReportScreen::show_menu);
+    setTableLook(table, 40, 40);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setHorizontalHeaderLabels({QStringLiteral("题号"), QStringLiteral("题型"),
+                                      QStringLiteral("题目"), QStringLiteral("正确答案"),
+                                      QStringLiteral("您的答案"), QStringLiteral("耗费时间"),
+                                      QStringLiteral("正确/错误"), QStringLiteral("查看解析")});
+    static const int widths[8] = {50, 150, 0, 200, 200, 150, 150, 150};
+    QHeaderView *header = table->horizontalHeader();
+    for (int c = 0; c < 8; ++c) {
+        if (c == 2) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+        } else {
+            header->setSectionResizeMode(c, QHeaderView::Fixed);
+            table->setColumnWidth(c, widths[c]);
+        }
+    }
+    table->setAlternatingRowColors(true);
+    table->setStyleSheet(QLatin1String(kQuestionTableStyle));
+    header->setStyleSheet(QLatin1String(kQuestionHeaderStyle));
+    return table;
+}
+
+void ScoreReportScreen::setQuestionRow(QTableWidget *table, int row, const ReportQuestionRow &data,
+                                       bool centreTime, const char *receiverSlot)
+{
+    if (row >= table->rowCount())
+        table->setRowCount(row + 1);
+    table->setItem(row, 0, centredItem(data.number));
+    table->setItem(row, 1, centredItem(data.type));
+    table->setItem(row, 2, new QTableWidgetItem(data.question));
+    table->setItem(row, 3, centredItem(data.trueAnswer));
+    table->setItem(row, 4, centredItem(data.personalAnswer));
+    table->setItem(row, 5, centreTime ? centredItem(data.time) : new QTableWidgetItem(data.time));
+
+    auto *mark = new QLabel;
+    mark->setObjectName(data.number);
+    mark->setFixedSize(50, 20);
+    mark->setAlignment(Qt::AlignCenter);
+    if (data.right) {
+        mark->setStyleSheet(QStringLiteral("background-color: transparent;color:red;"));
+        mark->setText(QStringLiteral("<img src = ':/image/right.png'/> True"));
+    } else {
+        mark->setStyleSheet(QStringLiteral("background-color: transparent;color:black;"));
+        mark->setText(QStringLiteral("<img src = ':/image/wrong.png'/> False"));
+    }
+    table->setCellWidget(row, 6, centredCell(mark));
+
+    auto *button = new QPushButton;
+    button->setObjectName(data.buttonName);
+    button->setFlat(true);
+    button->setFixedSize(90, 30);
+    button->setIcon(QIcon(QStringLiteral(":/image/jiexi.png")));
+    button->setIconSize(QSize(90, 30));
+    button->setStyleSheet(QStringLiteral("background-color:transparent;"));
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, SIGNAL(clicked()), this, receiverSlot);
+    table->setCellWidget(row, 7, centredCell(button));
+}
+
+void ScoreReportScreen::show_menu()
+{
+    SettingMenu::popUp(nullptr);
+}
+
+void ScoreReportScreen::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        show_menu();
+    QDialog::mousePressEvent(event);
+}
+
+void ScoreReportScreen::keyPressEvent(QKeyEvent *event)
+{
+    // A full-window screen is left only by its own buttons.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ScoreReportScreen::closeEvent(QCloseEvent *event)
+{
+    closeRecordDatabase();
+    event->accept();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+struct ScoreTally;
+
+// One row of a score report's question table.
+struct ReportQuestionRow
+{
+    QString number;        // running number within the table
+    QString type;
+    QString question;      // plain text
+    QString trueAnswer;    // alternatives joined by " or "
+    QString personalAnswer;
+    QString time;          // "1:5"
+    bool right = false;
+    QString buttonName;    // the key the analysis button hands over
+};
+
+// What the mock-test and practice score reports share: the full window on
+// its blue panel with Back and title, the per-type table, the question
+// tables with their True/False labels and analysis buttons, the right-click
+// menu, and the release of the record connection on close.
+class ScoreReportScreen : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ScoreReportScreen(QWidget *parent);
+
+public slots:
+    void show_menu();
+
+protected:
+    // The blue panel, the Back button and the title above it.
+    void buildFrame(Qt::WindowFlags flags);
+    QWidget *panel() const { return m_panel; }
+    QPushButton *backButton() const { return m_back; }
+
+    // Six rows (IR, PS, DS, SC, CR, RC) of counts and rates from `tally`.
+    // `columnWidths` empty: every column stretches.
+    QTableWidget *buildTypeTable(const ScoreTally &tally, const QList<int> &columnWidths);
+
+    // The eight-column question table; right-clicks open the menu.
+    QTableWidget *buildQuestionTable(int minimumHeight);
+    // Fills row `row` of `table`; the analysis button's clicked() goes to
+    // `receiverSlot` of this screen.
+    void setQuestionRow(QTableWidget *table, int row, const ReportQuestionRow &data,
+                        bool centreTime, const char *receiverSlot);
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *m_panel = nullptr;
+    QPushButton *m_back = nullptr;
+};

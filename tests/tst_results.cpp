@@ -1,0 +1,568 @@
+// The mock-test score report and review list as screens: figures and
+// cells from fixture papers, tabs per section order, the row buttons, Back,
+// the end of a paper in each order, and the review list's jumps.
+
+#include "support/dialogdriver.h"
+#include "support/fixturebuilder.h"
+#include "support/localhttpserver.h"
+#include "support/screentesthelpers.h"
+#include "support/testenvironment.h"
+
+#include "app/appconfig.h"
+#include "app/navigation.h"
+#include "app/examsession.h"
+#include "app/paperstore.h"
+#include "app/recorddatabase.h"
+#include "app/uistate.h"
+#include "mocktest/sectionflow.h"
+#include "mocktest/test.h"
+#include "mocktest/test_list.h"
+#include "mocktest/test_xiezuo.h"
+#include "platform/servicesettings.h"
+#include "results/scoretally.h"
+#include "results/test_jiexi.h"
+#include "results/test_pingfen.h"
+#include "results/test_review.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString cell(QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QString markText(QTableWidget *table, int row)
+{
+    QWidget *holder = table->cellWidget(row, 6);
+    const QLabel *label = holder ? holder->findChild<QLabel *>() : nullptr;
+    return label ? label->text() : QString();
+}
+
+QStringList tabTitles(QWidget *report)
+{
+    QStringList titles;
+    auto *tabs = report->findChild<QTabWidget *>(QStringLiteral("sectionTabs"));
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    return titles;
+}
+
+QStringList openScreenClassNames()
+{
+    QStringList names;
+    for (QWidget *widget : openScreens())
+        names << QString::fromLatin1(widget->metaObject()->className());
+    names.sort();
+    return names;
+}
+
+QString storedScore(int testId)
+{
+    connectRecordDatabase();
+    const QString score = PaperStore::loadPaper(testId).value_or(PaperRow()).score;
+    closeRecordDatabase();
+    return score;
+}
+
+void pointAt(int testId, const QString &kind, int position)
+{
+    ExamSession::testId = testId;
+    ExamSession::testName = QStringLiteral("Paper");
+    ExamSession::testKind = kind;
+    const int index = sectionOrderIndex(kind);
+    ExamSession::activeOrder = defaultSectionOrders[size_t(index < 0 ? 0 : index)];
+    ExamSession::position = position;
+    ExamSession::questionNumber = ExamSession::activeOrder[size_t(position)];
+}
+
+} // namespace
+
+class tst_results : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void reportFiguresAndCells();
+    void reportTabsPerKind_data();
+    void reportTabsPerKind();
+    void reportRowButton_data();
+    void reportRowButton();
+    void reportBackClearsFigures();
+    void reportFailedReadKeepsScore();
+    void reportPaperWithoutRows();
+    void reportMatchesRowsByNumber();
+    void reportIgnoresEscape();
+    void reportAtPaperEnd_data();
+    void reportAtPaperEnd();
+
+    void reviewStatusTable();
+    void reviewJumps_data();
+    void reviewJumps();
+    void reviewBack_data();
+    void reviewBack();
+    void reviewClosedByFrame();
+    void reviewWithoutQuestionScreen();
+
+private:
+    test_pingfen *openReport(int testId, const QString &kind);
+    test_review *openReview(int testId, const QString &kind, const QString &screen,
+                            const QString &section, int position);
+
+    std::unique_ptr<TestEnvironment> environment;
+    std::unique_ptr<LocalHttpServer> server;
+    FixtureBuilder::Paper answered;   // order "1", a few answers
+    FixtureBuilder::Paper second;     // order "2"
+    FixtureBuilder::Paper third;      // order "3"
+    FixtureBuilder::Paper odd;        // unknown order
+};
+
+void tst_results::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    environment = std::make_unique<TestEnvironment>();
+    QVERIFY(environment->isValid());
+    useScreenTestSettings(*environment);
+    server = std::make_unique<LocalHttpServer>();
+    QVERIFY(server->isListening());
+    server->setReply(SectionFlow::getAnswersPath(), 200, "ok");
+    QVERIFY(ServiceSettings::setMakerServiceBase(server->baseUrl().toString()));
+}
+
+void tst_results::init()
+{
+    QFile::remove(AppConfig::recordDbPath);
+    FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    FixtureBuilder::PaperOptions one;
+    one.score = QStringLiteral("650");
+    const QString seen = QStringLiteral("已做");
+    one.questions.insert(1, {{"PersonalAnswer", "An essay."}, {"Answered", seen}});
+    one.questions.insert(2, {{"PersonalAnswer", "N;Y;Y"}, {"Answered", seen},
+                             {"Question", "<p>Rate #1 of two</p>"}});
+    one.questions.insert(3, {{"PersonalAnswer", "Y;N"}, {"Answered", seen}});
+    one.questions.insert(14, {{"PersonalAnswer", "B"}, {"TrueAnswer", "B@D"}, {"Time", "65"},
+                              {"Answered", seen}});
+    one.questions.insert(15, {{"PersonalAnswer", "C"}, {"Time", "600"}, {"Answered", seen}});
+    one.questions.insert(16, {{"PersonalAnswer", "1"}, {"TrueAnswer", "10"}, {"Answered", seen}});
+    one.questions.insert(45, {{"PersonalAnswer", "A"}, {"Answered", seen}});
+    answered = bank.addPaper(QStringLiteral("Answered"), one);
+    FixtureBuilder::PaperOptions two;
+    two.testKind = QStringLiteral("2");
+    second = bank.addPaper(QStringLiteral("Second"), two);
+    FixtureBuilder::PaperOptions three;
+    three.testKind = QStringLiteral("3");
+    third = bank.addPaper(QStringLiteral("Third"), three);
+    FixtureBuilder::PaperOptions other;
+    other.testKind = QStringLiteral("7");
+    odd = bank.addPaper(QStringLiteral("Odd"), other);
+    QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    bank.close();
+    server->clearRequests();
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    ExamSession::currentScreen.clear();
+    ExamSession::browseMode = 0;
+    scoreTally = ScoreTally();
+}
+
+void tst_results::cleanup()
+{
+    // A review list closed now must not reopen a question screen.
+    ExamSession::currentScreen.clear();
+    closeEveryScreen();
+    AppConfig::dbPassPhrase = environment->passPhrase();
+}
+
+test_pingfen *tst_results::openReport(int testId, const QString &kind)
+{
+    pointAt(testId, kind, 1);
+    auto *report = new test_pingfen(nullptr);
+    report->show();
+    return report;
+}
+
+test_review *tst_results::openReview(int testId, const QString &kind, const QString &screen,
+                                     const QString &section, int position)
+{
+    pointAt(testId, kind, position);
+    ExamSession::currentScreen = screen;
+    ExamSession::section = section;
+    auto *review = new test_review(nullptr);
+    review->show();
+    return review;
+}
+
+// ------------------------------------------------------------ score report
+
+void tst_results::reportFiguresAndCells()
+{
+    test_pingfen *report = openReport(answered.testId, QStringLiteral("1"));
+    QCOMPARE(ExamSession::listOrigin, QStringLiteral("test_Pingfen"));
+
+    // Right: 2 (IR), 14 (PS, "B" against "B@D"), 45 (SC). Wrong: 3 (partial
+    // IR), 15, 16 ("1" against "10").
+    QCOMPARE(scoreTally.irScoreText, QStringLiteral("1"));
+    QCOMPARE(scoreTally.quantScoreText, QStringLiteral("24"));
+    QCOMPARE(scoreTally.verbalScoreText, QStringLiteral("20"));
+    QCOMPARE(scoreTally.totalScoreText, QStringLiteral("220"));
+    QCOMPARE(storedScore(answered.testId), QStringLiteral("220"));
+    const QString label = report->findChild<QLabel *>(QStringLiteral("scoreLabel"))->text();
+    QVERIFY(label.contains(QStringLiteral("Quantitative:&nbsp;&nbsp;<font color = white>24</font>")));
+    QVERIFY(label.contains(QStringLiteral("<font color = white>220</font>分")));
+
+    auto *types = report->findChild<QTableWidget *>(QStringLiteral("typeTable"));
+    const QStringList irRow = {cell(types, 0, 0), cell(types, 0, 1), cell(types, 0, 2),
+                               cell(types, 0, 3), cell(types, 0, 4), cell(types, 0, 5)};
+    QCOMPARE(irRow, (QStringList{"IR", "12", "1", "1", "10", "8.0%"}));
+    QCOMPARE(cell(types, 1, 0), QStringLiteral("Q-Problem Solving"));
+    QCOMPARE(cell(types, 1, 2), QStringLiteral("1"));
+    QCOMPARE(cell(types, 1, 3), QStringLiteral("1"));
+    QCOMPARE(cell(types, 1, 5), QStringLiteral("6.0%"));
+    QCOMPARE(cell(types, 4, 5), QStringLiteral("0.0%"));
+
+    QTableWidget *quant = report->quantTable;
+    QCOMPARE(quant->rowCount(), 31);
+    const QStringList first = {cell(quant, 0, 0), cell(quant, 0, 1), cell(quant, 0, 2),
+                               cell(quant, 0, 3), cell(quant, 0, 4), cell(quant, 0, 5)};
+    QCOMPARE(first, (QStringList{"1", "PS", "Question 14 of paper 1", "B or D", "B", "1:5"}));
+    QVERIFY(markText(quant, 0).endsWith(QStringLiteral(" True")));
+    QCOMPARE(cell(quant, 1, 5), QStringLiteral("10:00"));
+    QVERIFY(markText(quant, 1).endsWith(QStringLiteral(" False")));
+    QVERIFY(markText(quant, 2).endsWith(QStringLiteral(" False")));   // 1 against 10
+    QCOMPARE(cell(quant, 3, 5), QStringLiteral("00:00"));
+
+    QTableWidget *ir = report->irTable;
+    QCOMPARE(cell(ir, 0, 1), QStringLiteral("IR"));
+    QCOMPARE(cell(ir, 0, 2), QStringLiteral("Rate 1 of two"));
+    QVERIFY(markText(ir, 0).endsWith(QStringLiteral(" True")));
+    QVERIFY(markText(ir, 1).endsWith(QStringLiteral(" False")));      // Y;N against N;Y;Y... partial
+    QCOMPARE(report->writingTable->rowCount(), 1);
+    QCOMPARE(cell(report->writingTable, 0, 4), QStringLiteral("An essay."));
+    QVERIFY(markText(report->writingTable, 0).endsWith(QStringLiteral(" False")));
+    QCOMPARE(cell(report->verbalTable, 0, 1), QStringLiteral("SC"));
+    QCOMPARE(report->verbalTable->rowCount(), 36);
+}
+
+void tst_results::reportTabsPerKind_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QString>("handedKind");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<QString>("firstQuantRow");
+
+    QTest::newRow("1") << 1 << "1" << QStringList{"Writing", "IR", "Quant", "Verbal"} << "Question 14 of paper 1";
+    QTest::newRow("2") << 2 << "2" << QStringList{"Verbal", "Quant", "IR", "Writing"} << "Question 14 of paper 2";
+    // The stored order wins over the one handed over.
+    QTest::newRow("3, handed 1") << 3 << "1" << QStringList{"Quant", "Verbal", "IR", "Writing"}
+                                 << "Question 14 of paper 3";
+    QTest::newRow("unknown") << 4 << "1" << QStringList{} << "Question 14 of paper 4";
+}
+
+void tst_results::reportTabsPerKind()
+{
+    QFETCH(int, paper);
+    QFETCH(QString, handedKind);
+    QFETCH(QStringList, tabs);
+
+    test_pingfen *report = openReport(paper, handedKind);
+    QCOMPARE(tabTitles(report), tabs);
+    QCOMPARE(report->quantTable->isVisible(), !tabs.isEmpty() && tabs.first() == QLatin1String("Quant"));
+    QCOMPARE(report->irTable->isHidden(), tabs.isEmpty());
+    QTEST(cell(report->quantTable, 0, 2), "firstQuantRow");
+    // Scores and the per-type table stand whatever the order.
+    QCOMPARE(cell(report->findChild<QTableWidget *>(QStringLiteral("typeTable")), 0, 1), QStringLiteral("12"));
+    QCOMPARE(storedScore(paper), scoreTally.totalScoreText);
+}
+
+void tst_results::reportRowButton_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("question");
+    QTest::addColumn<QString>("screen");
+
+    QTest::newRow("order 1, essay") << "1" << 1 << 1 << "test_xiezuo";
+    QTest::newRow("order 1, 14") << "1" << 14 << 14 << "test_jiexi";
+    QTest::newRow("order 2, first") << "2" << 1 << 45 << "test_jiexi";
+    QTest::newRow("order 2, essay") << "2" << 80 << 1 << "test_xiezuo";
+    QTest::newRow("order 3, 40") << "3" << 40 << 53 << "test_jiexi";
+}
+
+void tst_results::reportRowButton()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, position);
+    QFETCH(int, question);
+    QFETCH(QString, screen);
+
+    const int paper = kind == QLatin1String("1") ? answered.testId
+                      : kind == QLatin1String("2") ? second.testId : third.testId;
+    QPointer<test_pingfen> report = openReport(paper, kind);
+    auto *button = report->findChild<QPushButton *>(QString::number(position));
+    QVERIFY(button);
+    QVERIFY(survivesInEventLoop([&] { button->click(); }));
+    QVERIFY(!report);
+    QCOMPARE(ExamSession::position, position);
+    QCOMPARE(ExamSession::questionNumber, question);
+    QCOMPARE(ExamSession::listOrigin, QStringLiteral("test_Pingfen"));
+    QCOMPARE(openScreenClassNames(), QStringList{screen});
+}
+
+void tst_results::reportBackClearsFigures()
+{
+    QPointer<test_pingfen> report = openReport(answered.testId, QStringLiteral("1"));
+    QCOMPARE(scoreTally.rawQuant, 1);
+    QVERIFY(survivesInEventLoop([&] { namedButton(report, "backButton")->click(); }));
+    QVERIFY(!report);
+    QVERIFY(openScreen<test_list>());
+    QCOMPARE(scoreTally.rawIR + scoreTally.rawQuant + scoreTally.rawVerbal, 0);
+    QCOMPARE(scoreTally.totalScore, 0.0);
+    QVERIFY(scoreTally.totalScoreText.isEmpty() && scoreTally.irScoreText.isEmpty()
+            && scoreTally.quantScoreText.isEmpty() && scoreTally.verbalScoreText.isEmpty());
+}
+
+void tst_results::reportFailedReadKeepsScore()
+{
+    AppConfig::dbPassPhrase = QStringLiteral("not the pass phrase");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^connect failed")));
+    test_pingfen *report = openReport(answered.testId, QStringLiteral("1"));
+    QCOMPARE(scoreTally.totalScoreText, QStringLiteral("200"));
+    QCOMPARE(cell(report->findChild<QTableWidget *>(QStringLiteral("typeTable")), 0, 5), QStringLiteral("0.0%"));
+    closeEveryScreen();
+    AppConfig::dbPassPhrase = environment->passPhrase();
+    QCOMPARE(storedScore(answered.testId), QStringLiteral("650"));
+}
+
+void tst_results::reportPaperWithoutRows()
+{
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.exec(QStringLiteral("delete from TestContext where TestId = ?"), {third.testId}));
+        QVERIFY(bank.exec(QStringLiteral("update Test set Score = '700' where TestId = ?"), {third.testId}));
+    }
+    test_pingfen *report = openReport(third.testId, QStringLiteral("3"));
+    QCOMPARE(report->quantTable->rowCount(), 31);
+    QCOMPARE(cell(report->quantTable, 0, 2), QString());
+    QCOMPARE(scoreTally.verbalScoreText, QStringLiteral("19"));
+    QCOMPARE(storedScore(third.testId), QStringLiteral("200"));
+    QCOMPARE(storedScore(answered.testId), QStringLiteral("650"));
+}
+
+void tst_results::reportMatchesRowsByNumber()
+{
+    // Question 2 is gone and question 80 stands before question 79: each
+    // row still shows its own question.
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.exec(QStringLiteral("delete from TestContext where TestId = ? and Q_number = 2"),
+                          {second.testId}));
+        QVERIFY(bank.exec(QStringLiteral("update TestContext set Q_number = 200 + Q_number "
+                                         "where TestId = ? and Q_number in (79, 80)"), {second.testId}));
+        QVERIFY(bank.exec(QStringLiteral("update TestContext set Q_number = 80 where Q_number = 279")));
+        QVERIFY(bank.exec(QStringLiteral("update TestContext set Q_number = 79 where Q_number = 280")));
+    }
+    test_pingfen *report = openReport(second.testId, QStringLiteral("2"));
+    QCOMPARE(cell(report->quantTable, 0, 2), QStringLiteral("Question 14 of paper 2"));
+    QCOMPARE(cell(report->irTable, 0, 2), QStringLiteral("Question 3 of paper 2"));
+    QCOMPARE(cell(report->irTable, 11, 2), QString());
+    QCOMPARE(cell(report->verbalTable, 34, 2), QStringLiteral("Question 80 of paper 2"));
+    QCOMPARE(cell(report->verbalTable, 35, 2), QStringLiteral("Question 79 of paper 2"));
+    // IR buttons carry positions: the first IR row of order 2 is position 69.
+    QVERIFY(report->irTable->cellWidget(0, 7)->findChild<QPushButton *>(QStringLiteral("69")));
+}
+
+void tst_results::reportIgnoresEscape()
+{
+    test_pingfen *report = openReport(answered.testId, QStringLiteral("1"));
+    QTest::keyClick(report, Qt::Key_Escape);
+    QVERIFY(report->isVisible());
+}
+
+void tst_results::reportAtPaperEnd_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("firstTab");
+
+    QTest::newRow("order 1: last Verbal question") << "1" << "Writing";
+    QTest::newRow("order 2: essay") << "2" << "Verbal";
+    QTest::newRow("order 3: essay") << "3" << "Quant";
+}
+
+void tst_results::reportAtPaperEnd()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, firstTab);
+    const int paper = kind == QLatin1String("1") ? answered.testId
+                      : kind == QLatin1String("2") ? second.testId : third.testId;
+    pointAt(paper, kind, 80);
+    ExamSession::clockSeconds = 600;
+    ExamSession::currentScreen.clear();
+    QVERIFY(survivesInEventLoop([&] {
+        DialogDriver confirm;
+        confirm.clickButton(QStringLiteral("YES"));
+        if (kind == QLatin1String("1")) {
+            auto *runner = new test(nullptr);
+            runner->show();
+            namedButton(runner, "B")->click();
+            namedButton(runner, "nextButton")->click();
+        } else {
+            auto *essay = new test_xiezuo(nullptr);
+            essay->show();
+            essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"))->setPlainText(QStringLiteral("Done."));
+            namedButton(essay, "nextButton")->click();
+        }
+    }));
+    auto *report = openScreen<test_pingfen>();
+    QVERIFY(report);
+    QCOMPARE(tabTitles(report).value(0), firstTab);
+    QCOMPARE(storedScore(paper), scoreTally.totalScoreText);
+    QVERIFY(!scoreTally.totalScoreText.isEmpty());
+}
+
+// ------------------------------------------------------------ review list
+
+void tst_results::reviewStatusTable()
+{
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        bank.setQuestion(second.answerIds[45], {{"Answered", "已做"}, {"PersonalAnswer", "B"}, {"TrueAnswer", "B@D"}});
+        bank.setQuestion(second.answerIds[46], {{"Answered", "已做"}});
+        bank.setQuestion(second.answerIds[47], {{"PersonalAnswer", "C"}});
+        bank.setQuestion(second.answerIds[1], {{"Answered", "已做"}, {"PersonalAnswer", "My essay."}});
+    }
+    test_review *review = openReview(second.testId, QStringLiteral("2"), QStringLiteral("test"),
+                                     QStringLiteral("Reading"), 3);
+    auto *table = review->findChild<QTableWidget *>(QStringLiteral("table_review"));
+    QCOMPARE(table->rowCount(), 80);
+    auto row = [table](int r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << cell(table, r, c);
+        return cells;
+    };
+    QCOMPARE(row(0), (QStringList{"1", "Reading", "Question 45 of paper 2", "B", "B@D", ""}));
+    QCOMPARE(row(1), (QStringList{"2", "Reading", "Question 46 of paper 2", "", "", ""}));
+    QCOMPARE(row(2), (QStringList{"3", "Reading", "Question 47 of paper 2", "C", "", "Not Seen"}));
+    QCOMPARE(row(36).mid(0, 2), (QStringList{"37", "Math"}));
+    QCOMPARE(row(79), (QStringList{"80", "Writing", "Essay prompt of paper 2", "My essay.", "", ""}));
+}
+
+void tst_results::reviewJumps_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("opens");
+    QTest::addColumn<int>("clock");
+    QTest::addColumn<QString>("newSection");
+    QTest::addColumn<QString>("location");
+
+    // Order 1; the clock stands at 1234 and the location at "x" before.
+    QTest::newRow("runner, same section") << "test" << "Math" << 20 << "test" << 1234 << "Math" << "7";
+    QTest::newRow("runner, to IR") << "test" << "Math" << 5 << "test" << 1799 << "IR" << "4";
+    QTest::newRow("runner, to Verbal") << "test" << "IR" << 50 << "test" << 3899 << "Reading" << "6";
+    QTest::newRow("runner, to the essay") << "test" << "Math" << 1 << "test_xiezuo" << 1234 << "Math" << "x";
+    QTest::newRow("viewer, same section") << "test_Jiexi" << "Reading" << 60 << "test_jiexi" << 1234 << "Reading" << "x";
+    QTest::newRow("viewer, to Quant") << "test_Jiexi" << "Reading" << 20 << "test_jiexi" << 3719 << "Math" << "7";
+    QTest::newRow("viewer, to the essay") << "test_Jiexi" << "IR" << 1 << "test_xiezuo" << 1234 << "IR" << "x";
+}
+
+void tst_results::reviewJumps()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, section);
+    QFETCH(int, position);
+    QFETCH(QString, opens);
+    QFETCH(int, clock);
+
+    QPointer<test_review> review = openReview(answered.testId, QStringLiteral("1"), screen, section, 30);
+    ExamSession::clockSeconds = 1234;
+    ExamSession::location = QStringLiteral("x");
+    QVERIFY(survivesInEventLoop([&] {
+        auto *table = review->findChild<QTableWidget *>(QStringLiteral("table_review"));
+        emit table->cellDoubleClicked(position - 1, 2);
+    }));
+    QVERIFY(!review);
+    QCOMPARE(openScreenClassNames(), QStringList{opens});
+    QCOMPARE(ExamSession::position, position);
+    QCOMPARE(ExamSession::questionNumber, position);
+    QCOMPARE(ExamSession::clockSeconds, clock);
+    QTEST(ExamSession::section, "newSection");
+    QTEST(ExamSession::location, "location");
+}
+
+void tst_results::reviewBack_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("opens");
+
+    QTest::newRow("runner") << "test" << "test";
+    QTest::newRow("viewer") << "test_Jiexi" << "test_jiexi";
+}
+
+void tst_results::reviewBack()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, opens);
+
+    QPointer<test_review> review = openReview(second.testId, QStringLiteral("2"), screen,
+                                              QStringLiteral("Math"), 40);
+    ExamSession::clockSeconds = 900;
+    QVERIFY(survivesInEventLoop([&] { namedButton(review, "backButton")->click(); }));
+    QVERIFY(!review);
+    QCOMPARE(openScreenClassNames(), QStringList{opens});
+    QCOMPARE(ExamSession::position, 40);
+    QCOMPARE(ExamSession::questionNumber, 17);
+    QCOMPARE(ExamSession::clockSeconds, 900);
+}
+
+void tst_results::reviewClosedByFrame()
+{
+    // The runner that opened the list stays hidden; closing the list by its
+    // frame must not leave the program without a window.
+    pointAt(answered.testId, QStringLiteral("1"), 20);
+    ExamSession::clockSeconds = 900;
+    QPointer<test> hiddenRunner = new test(nullptr);
+    QPointer<test_review> review;
+    QVERIFY(survivesInEventLoop([&] {
+        hiddenRunner->show();
+        review = qobject_cast<test_review *>(openScreen(Screen::Review, hiddenRunner, LeaveMode::Hide));
+        if (review)
+            review->close();
+    }));
+    QVERIFY(hiddenRunner && !hiddenRunner->isVisible());
+    QVERIFY(!review);
+    QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("test")});
+    QCOMPARE(ExamSession::questionNumber, 20);
+    delete hiddenRunner;
+}
+
+void tst_results::reviewWithoutQuestionScreen()
+{
+    test_review *review = openReview(answered.testId, QStringLiteral("1"), QString(),
+                                     QStringLiteral("Math"), 20);
+    namedButton(review, "backButton")->click();
+    auto *table = review->findChild<QTableWidget *>(QStringLiteral("table_review"));
+    emit table->cellDoubleClicked(25, 0);
+    QTest::keyClick(review, Qt::Key_Escape);
+    QVERIFY(review->isVisible());
+    QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("test_review")});
+    QCOMPARE(ExamSession::position, 26);
+}
+
+QTEST_MAIN(tst_results)
+#include "tst_results.moc"
