@@ -5,23 +5,14 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
 ReviewListScreen::ReviewListScreen(QWidget *parent)
-    : QDialog(parent, Qt::WindowFlags())
+    : FullWindowDialog(parent)
 {
-    setWindowFlags(Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    setMinimumSize(800, 600);
-    setWindowTitle(UiState::windowTitle);
-    setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
-    setAttribute(Qt::WA_DeleteOnClose);
-    QPalette pal = palette();
-    pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setUpWindow(Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
 
     const int w = UiState::screenWidth;
     auto *banner = new QLabel(this);
@@ -107,16 +98,6 @@ QString ReviewListScreen::cellText(int row, int column) const
 {
     const QTableWidgetItem *item = table_review ? table_review->item(row, column) : nullptr;
     return item ? item->text() : QString();
-}
-
-void ReviewListScreen::keyPressEvent(QKeyEvent *event)
-{
-    // A full-window screen is left only by its own buttons.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void ReviewListScreen::closeEvent(QCloseEvent *event)

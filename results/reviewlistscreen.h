@@ -2,7 +2,7 @@
 
 #include "app/navigation.h"
 
-#include <QDialog>
+#include "results/fullwindowdialog.h"
 
 class QPushButton;
 class QTableWidget;
@@ -12,7 +12,7 @@ class QTableWidget;
 // is only ever left into a new question screen: Back, a double click, and
 // the window's close button too, since the screen that opened the list
 // stays hidden and the program would end with no window shown.
-class ReviewListScreen : public QDialog
+class ReviewListScreen : public FullWindowDialog
 {
     Q_OBJECT
 public:
@@ -33,7 +33,6 @@ protected:
     int numberOfRow(int row) const;
     QString cellText(int row, int column) const;
 
-    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
     QTableWidget *table_review = nullptr;

@@ -9,7 +9,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -64,21 +63,13 @@ void setTableLook(QTableWidget *table, int headerHeight, int rowHeight)
 } // namespace
 
 ScoreReportScreen::ScoreReportScreen(QWidget *parent)
-    : QDialog(parent, Qt::WindowFlags())
+    : FullWindowDialog(parent)
 {
 }
 
 void ScoreReportScreen::buildFrame(Qt::WindowFlags flags)
 {
-    setWindowFlags(flags);
-    setMinimumSize(800, 600);
-    setWindowTitle(UiState::windowTitle);
-    setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
-    setAttribute(Qt::WA_DeleteOnClose);
-    QPalette pal = palette();
-    pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setUpWindow(flags);
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("reportPanel"));
@@ -230,16 +221,6 @@ void ScoreReportScreen::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::RightButton)
         show_menu();
     QDialog::mousePressEvent(event);
-}
-
-void ScoreReportScreen::keyPressEvent(QKeyEvent *event)
-{
-    // A full-window screen is left only by its own buttons.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void ScoreReportScreen::closeEvent(QCloseEvent *event)

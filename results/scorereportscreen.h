@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "results/fullwindowdialog.h"
 
 class QLabel;
 class QPushButton;
@@ -24,7 +24,7 @@ struct ReportQuestionRow
 // its blue panel with Back and title, the per-type table, the question
 // tables with their True/False labels and analysis buttons, the right-click
 // menu, and the release of the record connection on close.
-class ScoreReportScreen : public QDialog
+class ScoreReportScreen : public FullWindowDialog
 {
     Q_OBJECT
 public:
@@ -51,7 +51,6 @@ protected:
                         bool centreTime, const char *receiverSlot);
 
     void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
