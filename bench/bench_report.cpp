@@ -3,8 +3,9 @@
 // builder, encrypted): scoring, the four question tables, the summary and
 // the score store. Prints the 100/1 ratio (goal: <= 1.2).
 //
-// Usage: bench_report [rounds]
+// Usage: bench_report [rounds | --quick]
 
+#include "bench/benchmode.h"
 #include "support/fixturebuilder.h"
 
 #include "app/appconfig.h"
@@ -77,27 +78,29 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     registerSqliteCipherDriver();
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    const int rounds = benchRounds(argc, argv, 15);
+    const int bankSize = benchQuickMode(argc, argv) ? 2 : 100;
     UiState::screenWidth = 1366;
     UiState::screenHeight = 768;
 
     QTemporaryDir dir;
     const QString small = dir.filePath(QStringLiteral("one.db"));
     const QString large = dir.filePath(QStringLiteral("hundred.db"));
-    if (!buildBank(small, 1) || !buildBank(large, 100))
+    if (!buildBank(small, 1) || !buildBank(large, bankSize))
         return 1;
 
     // Rounds alternate between the two banks, so a busy machine weighs on
     // both alike.
     measureOpen(small, 1);
-    measureOpen(large, 57);
+    const int middlePaper = bankSize / 2 + 1;
+    measureOpen(large, middlePaper);
     std::vector<double> one, hundred;
     for (int r = 0; r < rounds; ++r) {
         one.push_back(measureOpen(small, 1));
-        hundred.push_back(measureOpen(large, 57));
+        hundred.push_back(measureOpen(large, middlePaper));
     }
     const double openOne = median(one), openHundred = median(hundred);
-    std::printf("score report: 1 paper %.2f ms, 100 papers %.2f ms, ratio %.2f (goal <= 1.2)\n",
-                openOne, openHundred, openHundred / openOne);
+    std::printf("score report: 1 paper %.2f ms, %d papers %.2f ms, ratio %.2f (goal <= 1.2)\n",
+                openOne, bankSize, openHundred, openHundred / openOne);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "results/fullwindowdialog.h"
 
-#include "app/uistate.h"
+#include "app/screenhandover.h"
 
 #include <QKeyEvent>
 
@@ -11,11 +11,8 @@ FullWindowDialog::FullWindowDialog(QWidget *parent)
 
 void FullWindowDialog::setUpWindow(Qt::WindowFlags flags)
 {
+    setUpFullWindowScreen(this);
     setWindowFlags(flags);
-    setMinimumSize(800, 600);
-    setWindowTitle(UiState::windowTitle);
-    setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
-    setAttribute(Qt::WA_DeleteOnClose);
     QPalette pal = palette();
     pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
     setPalette(pal);
