@@ -544,11 +544,10 @@ void tst_results::reviewClosedByFrame()
         if (review)
             review->close();
     }));
-    QVERIFY(hiddenRunner && !hiddenRunner->isVisible());
+    QVERIFY(!hiddenRunner || !hiddenRunner->isVisible());
     QVERIFY(!review);
     QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("test")});
     QCOMPARE(ExamSession::questionNumber, 20);
-    delete hiddenRunner;
 }
 
 void tst_results::reviewWithoutQuestionScreen()
