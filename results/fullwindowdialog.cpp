@@ -2,10 +2,8 @@
 
 #include "app/screenhandover.h"
 
-#include <QKeyEvent>
-
 FullWindowDialog::FullWindowDialog(QWidget *parent)
-    : QDialog(parent, Qt::WindowFlags())
+    : FullWindowScreen(parent)
 {
 }
 
@@ -17,13 +15,4 @@ void FullWindowDialog::setUpWindow(Qt::WindowFlags flags)
     pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
     setPalette(pal);
     setAutoFillBackground(true);
-}
-
-void FullWindowDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "app/fullwindowscreen.h"
 
-// A full-window screen of the reports, lists and viewers: flags, minimum
-// size, title, full screen or maximised, deleted on close, the light
-// background. Escape does nothing: such a screen is left only by its own
-// buttons or the window's close button, whose handling runs.
-class FullWindowDialog : public QDialog
+// A full-window screen of the reports and lists: the shared window set-up
+// with its own flags, and the light background.
+class FullWindowDialog : public FullWindowScreen
 {
     Q_OBJECT
 public:
@@ -14,5 +12,4 @@ public:
 
 protected:
     void setUpWindow(Qt::WindowFlags flags);
-    void keyPressEvent(QKeyEvent *event) override;
 };
