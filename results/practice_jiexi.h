@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/fullwindowscreen.h"
+#include "results/standinscreen.h"
 
-// Practice analysis. Stand-in until the screen is built: a title and the way back.
-class practice_jiexi : public FullWindowScreen
+// Practice analysis. Stand-in until the screen is built.
+class practice_jiexi : public StandInScreen
 {
     Q_OBJECT
 public:
-    explicit practice_jiexi(QWidget *parent = nullptr);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    explicit practice_jiexi(QWidget *parent = nullptr)
+        : StandInScreen(QStringLiteral("Practice analysis."), parent)
+    {
+    }
 };

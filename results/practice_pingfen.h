@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/fullwindowscreen.h"
+#include "results/standinscreen.h"
 
-// Practice score report. Stand-in until the screen is built: a title and the way back.
-class practice_pingfen : public FullWindowScreen
+// Practice score report. Stand-in until the screen is built.
+class practice_pingfen : public StandInScreen
 {
     Q_OBJECT
 public:
-    explicit practice_pingfen(QWidget *parent = nullptr);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    explicit practice_pingfen(QWidget *parent = nullptr)
+        : StandInScreen(QStringLiteral("Practice score report."), parent)
+    {
+    }
 };

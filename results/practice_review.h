@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/fullwindowscreen.h"
+#include "results/standinscreen.h"
 
-// Practice review list. Stand-in until the screen is built: a title and the way back.
-class practice_review : public FullWindowScreen
+// Practice review list. Stand-in until the screen is built.
+class practice_review : public StandInScreen
 {
     Q_OBJECT
 public:
-    explicit practice_review(QWidget *parent = nullptr);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    explicit practice_review(QWidget *parent = nullptr)
+        : StandInScreen(QStringLiteral("Practice review list."), parent)
+    {
+    }
 };

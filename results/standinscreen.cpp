@@ -1,4 +1,4 @@
-#include "results/practice_pingfen.h"
+#include "results/standinscreen.h"
 
 #include "app/navigation.h"
 #include "app/recorddatabase.h"
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-practice_pingfen::practice_pingfen(QWidget *parent)
+StandInScreen::StandInScreen(const QString &title, QWidget *parent)
     : FullWindowScreen(parent)
 {
     connectRecordDatabase();
@@ -20,11 +20,11 @@ practice_pingfen::practice_pingfen(QWidget *parent)
     back->setObjectName(QStringLiteral("backButton"));
     connect(back, &QPushButton::clicked, this, [this] { openScreen(Screen::PracticeList, this); });
     layout->addWidget(back, 0, Qt::AlignLeft);
-    layout->addWidget(new QLabel(QStringLiteral("Practice score report."), this));
+    layout->addWidget(new QLabel(title, this));
     layout->addStretch();
 }
 
-void practice_pingfen::closeEvent(QCloseEvent *event)
+void StandInScreen::closeEvent(QCloseEvent *event)
 {
     closeRecordDatabase();
     event->accept();
