@@ -126,19 +126,40 @@ RecordWrite lastRecordWriteFailure()
     return g_lastFailure;
 }
 
-void showRecordWriteFailure()
+void showRecordWriteFailure(RecordItem item)
 {
-    showRecordWriteFailure(g_lastFailure);
+    showRecordWriteFailure(g_lastFailure, item);
 }
 
-QString recordWriteFailureMessage(const RecordWrite &write)
+namespace {
+
+QString itemName(RecordItem item)
+{
+    switch (item) {
+    case RecordItem::Answer:
+        break;
+    case RecordItem::Note:
+        return QStringLiteral("笔记");
+    case RecordItem::Collect:
+        return QStringLiteral("收藏");
+    case RecordItem::Progress:
+        return QStringLiteral("做题记录");
+    case RecordItem::Score:
+        return QStringLiteral("成绩");
+    }
+    return QStringLiteral("答案");
+}
+
+} // namespace
+
+QString recordWriteFailureMessage(const RecordWrite &write, RecordItem item)
 {
     const QString reason =
         write.reason.isEmpty() ? recordFailureText(RecordFailure::Other) : write.reason;
-    return QStringLiteral("答案未能保存：%1。").arg(reason);
+    return QStringLiteral("%1未能保存：%2。").arg(itemName(item), reason);
 }
 
-void showRecordWriteFailure(const RecordWrite &write)
+void showRecordWriteFailure(const RecordWrite &write, RecordItem item)
 {
-    showMessageBox(recordWriteFailureMessage(write));
+    showMessageBox(recordWriteFailureMessage(write, item));
 }

@@ -12,11 +12,11 @@ class QWidget;
 // lastRecordWriteFailure() (so does runInRecordTransaction). A screen that
 // wrote on the candidate's behalf must never show the new value when the
 // write failed: it puts its control back to the stored value and calls
-// showRecordWriteFailure(), which says the answer was not saved and why:
+// showRecordWriteFailure(), which says what was not saved and why:
 //
-//     if (!QuestionStore::updateQuestion(table, answerId, columns)) {
+//     if (!QuestionStore::updateQuestion(table, answerId, {{"Note", note}})) {
 //         restoreControlFromStoredValue();
-//         showRecordWriteFailure();
+//         showRecordWriteFailure(RecordItem::Note);
 //         return;
 //     }
 //
@@ -55,16 +55,25 @@ RecordFailure classifyFileErrno(int error);
 // "磁盘空间已满", "记录文件是只读的", ... : the reason as the candidate reads it.
 QString recordFailureText(RecordFailure failure);
 
+// What a failed write was to keep; the message names it.
+enum class RecordItem {
+    Answer,   // "答案未能保存": answers, their times, the seconds left
+    Note,     // "笔记未能保存"
+    Collect,  // "收藏未能保存": collection marks
+    Progress, // "做题记录未能保存": the shown mark, a set's "完成"
+    Score,    // "成绩未能保存"
+};
+
 // Stores that return false keep the reason here: the open, statement or
 // transaction error of the latest failed write, until the next one.
 void noteRecordWriteFailure(const QSqlError &error);
 RecordWrite lastRecordWriteFailure();
 
-// The one message box of a failed write: the answer could not be saved,
-// and why. Modal; returns after the candidate closed it.
-void showRecordWriteFailure(const RecordWrite &write);
+// The one message box of a failed write: "‹item›未能保存：‹reason›。".
+// Modal; returns after the candidate closed it.
+void showRecordWriteFailure(const RecordWrite &write, RecordItem item = RecordItem::Answer);
 // The same for the latest failed write (after a store returned false).
-void showRecordWriteFailure();
+void showRecordWriteFailure(RecordItem item = RecordItem::Answer);
 
 // The text that box shows (for tests and logs).
-QString recordWriteFailureMessage(const RecordWrite &write);
+QString recordWriteFailureMessage(const RecordWrite &write, RecordItem item = RecordItem::Answer);

@@ -243,8 +243,13 @@ void test::loadQuestion()
     ExamSession::optionRowsDetached = questionView->optionRowsInColumn() ? 0 : 1;
     copyChoiceState();
 
-    QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId,
-                                  { { QStringLiteral("Answered"), answeredMark } });
+    if (!QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId,
+                                       { { QStringLiteral("Answered"), answeredMark } })
+        && !progressFailureShown) {
+        // Told once: every later question of this run would fail alike.
+        progressFailureShown = true;
+        showRecordWriteFailure(RecordItem::Progress);
+    }
 }
 
 // The choices of the yes/no and two-part layouts stay readable in the

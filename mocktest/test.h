@@ -85,6 +85,8 @@ private:
     QPushButton *makeButton(const QString &objectName, const QString &icon, const QSize &iconSize);
 
     bool questionFound = false;
+    // A failed shown mark was reported in this run.
+    bool progressFailureShown = false;
 
     QWidget *backgroundWidget = nullptr;
     QWidget *contentPanel = nullptr;

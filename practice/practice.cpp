@@ -9,6 +9,8 @@
 #include "app/navigation.h"
 #include "app/questionstore.h"
 #include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
+#include "app/recordtransaction.h"
 #include "app/settingmenu.h"
 #include "app/uistate.h"
 #include "calculator/calculator.h"
@@ -257,8 +259,14 @@ void practice::showQuestion()
     view->showQuestion(*row);
     renderQuestionText();
 
-    if (!QuestionStore::updateQuestion(tables->questionTable, row->answerId, {{QStringLiteral("Answered"), kShown}}))
+    if (!QuestionStore::updateQuestion(tables->questionTable, row->answerId, {{QStringLiteral("Answered"), kShown}})) {
         qDebug() << "sql_query2.lastError";
+        // Told once: every later question of this run would fail alike.
+        if (!progressFailureShown) {
+            progressFailureShown = true;
+            showRecordWriteFailure(RecordItem::Progress);
+        }
+    }
 }
 
 void practice::renderQuestionText()
@@ -275,25 +283,38 @@ bool practice::storeAnswer(const QString &answer)
 {
     const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
     if (!tables || !questionFound)
-        return false;
+        return true; // no question, nothing to keep
     // One statement: the answer, its shown mark and the wrong count land
     // together or not at all.
     const QString wrong =
         SectionFlow::nextWrongCount(currentQuestion.wrong, isAnswerCorrect(answer, currentQuestion.trueAnswer));
-    if (QuestionStore::updateQuestion(tables->questionTable, currentQuestion.answerId,
-                                      {{QStringLiteral("PersonalAnswer"), answer},
-                                       {QStringLiteral("Answered"), kShown},
-                                       {QStringLiteral("Wrong"), wrong}}))
-        return true;
-    qDebug() << "sql_query2.lastError";
-    showMessageBox(QStringLiteral("答案未能保存。"));
-    return false;
+    if (!QuestionStore::updateQuestion(tables->questionTable, currentQuestion.answerId,
+                                       {{QStringLiteral("PersonalAnswer"), answer},
+                                        {QStringLiteral("Answered"), kShown},
+                                        {QStringLiteral("Wrong"), wrong}})) {
+        qDebug() << "sql_query2.lastError";
+        return false;
+    }
+    // The wrong count stays the one read at display: it grows by at most
+    // one per showing of the question.
+    currentQuestion.personalAnswer = answer;
+    return true;
+}
+
+void practice::showStoredAnswer()
+{
+    // A choice that could not be saved is not shown as made.
+    ExamSession::answerChosen = currentQuestion.personalAnswer.isEmpty() ? 0 : 1;
+    view->showQuestion(currentQuestion);
 }
 
 void practice::xuanxiang_clicked(const QString &letter)
 {
     ExamSession::answerChosen = 1;
-    storeAnswer(letter);
+    if (!storeAnswer(letter)) {
+        showStoredAnswer();
+        showRecordWriteFailure();
+    }
 }
 
 bool practice::hasTypedAnswer() const
@@ -301,15 +322,19 @@ bool practice::hasTypedAnswer() const
     return view->answerForm() == QuestionView::AnswerForm::FillIn && !view->answer().isEmpty();
 }
 
-void practice::saveTypedAnswer()
+bool practice::saveTypedAnswer()
 {
-    if (hasTypedAnswer())
-        storeAnswer(view->answer());
+    return !hasTypedAnswer() || storeAnswer(view->answer());
 }
 
 void practice::Review_clicked()
 {
-    saveTypedAnswer();
+    // A typed answer that could not be saved keeps the candidate here, with
+    // the text still in its field.
+    if (!saveTypedAnswer()) {
+        showRecordWriteFailure();
+        return;
+    }
     // The runner is left hidden for good: nothing of it may keep counting.
     stopTimers();
     openScreen(Screen::PracticeReview, this, LeaveMode::Hide);
@@ -364,6 +389,8 @@ void practice::shoucang_clicked()
     if (!QuestionStore::updateQuestion(tables->questionTable, row->answerId,
                                        {{QStringLiteral("Collect"), collect ? kCollected : QString()}})) {
         qDebug() << "sql_query2.lastError";
+        setCollectLook(row->collect == kCollected);
+        showRecordWriteFailure(RecordItem::Collect);
         return;
     }
     setCollectLook(collect);
@@ -423,10 +450,13 @@ void practice::btn_sure1_clicked()
     const QString note = noteEditor->toPlainText();
     // The note goes to the question it was opened for; a failed save keeps
     // the window and its text.
-    if (!tables
-        || !QuestionStore::updateQuestion(tables->questionTable, noteAnswerId, {{QStringLiteral("Note"), note}})) {
+    if (!tables) {
+        showRecordWriteFailure(RecordWrite::failed(RecordFailure::Other), RecordItem::Note);
+        return;
+    }
+    if (!QuestionStore::updateQuestion(tables->questionTable, noteAnswerId, {{QStringLiteral("Note"), note}})) {
         qDebug() << "sql_query2.lastError";
-        showMessageBox(QStringLiteral("笔记未能保存。"));
+        showRecordWriteFailure(RecordItem::Note);
         return;
     }
     if (noteAnswerId == currentQuestion.answerId) {
@@ -495,43 +525,75 @@ void practice::next_clicked()
     confirmAnswerDialog();
     if (!self || ExamSession::answerConfirmed == 0)
         return;
-    ExamSession::answerChosen = 0;
-    saveTypedAnswer();
 
+    const int total = ExamSession::locationTotal.toInt();
+    const int leaving = ExamSession::questionNumber;
+    const bool completes = total == leaving;
+    const bool pastEnd = total < leaving;
+    // The typed answer, the question's time and at the end the set's
+    // "完成" are kept together or not at all.
+    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
+    const bool typed = hasTypedAnswer() && questionFound;
+    const bool writes = tables && (typed || completes || (questionFound && !pastEnd));
+    if (writes && !runInRecordTransaction([&] {
+            bool kept = saveTypedAnswer();
+            if (completes)
+                kept = storeCompletion(*tables) && kept;
+            else if (!pastEnd)
+                kept = storeTime(*tables) && kept;
+            return kept;
+        })) {
+        // Nothing was saved: the question stays, its answer as stored, and
+        // the candidate learns why.
+        showRecordWriteFailure();
+        return;
+    }
+
+    ExamSession::answerChosen = 0;
     questionTimer->stop();
     ++ExamSession::questionNumber;
-    const int total = ExamSession::locationTotal.toInt();
-    if (total + 1 == ExamSession::questionNumber) {
+    if (completes) {
         completeSet();
         return;
     }
-    if (total < ExamSession::questionNumber) {
+    if (pastEnd) {
         clockTimer->stop();
         return;
-    }
-    if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
-        if (questionFound
-            && !QuestionStore::updateQuestion(tables->questionTable, currentQuestion.answerId,
-                                              {{QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}}))
-            qDebug() << "sql_query2.lastError4";
     }
     ExamSession::questionSeconds = 0;
     questionTimer->start(1000);
     showQuestion();
 }
 
+bool practice::storeTime(const PracticeTables &tables)
+{
+    if (!questionFound)
+        return true;
+    if (QuestionStore::updateQuestion(tables.questionTable, currentQuestion.answerId,
+                                      {{QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}}))
+        return true;
+    qDebug() << "sql_query2.lastError4";
+    return false;
+}
+
+bool practice::storeCompletion(const PracticeTables &tables)
+{
+    bool kept = PracticeSetStore::markSetFinished(tables, ExamSession::testId);
+    if (!kept)
+        qDebug() << "sql_query2.lastError2";
+    if (questionFound
+        && !QuestionStore::updateQuestion(tables.questionTable, currentQuestion.answerId,
+                                          {{QStringLiteral("Answered"), kShown},
+                                           {QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}})) {
+        qDebug() << "sql_query2.lastError4";
+        kept = false;
+    }
+    return kept;
+}
+
 void practice::completeSet()
 {
     stopTimers();
-    if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
-        if (!PracticeSetStore::markSetFinished(*tables, ExamSession::testId))
-            qDebug() << "sql_query2.lastError2";
-        if (questionFound
-            && !QuestionStore::updateQuestion(tables->questionTable, currentQuestion.answerId,
-                                              {{QStringLiteral("Answered"), kShown},
-                                               {QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}}))
-            qDebug() << "sql_query2.lastError4";
-    }
     uploadAnswers();
     openScreen(Screen::PracticeReport, this, LeaveMode::Hide);
 }

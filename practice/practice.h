@@ -9,6 +9,7 @@
 #include <optional>
 
 class ExamDialog;
+struct PracticeTables;
 class ExamFrame;
 class QAction;
 class QLabel;
@@ -75,11 +76,19 @@ private:
     void buildRunnerWindow(const ExamFrame &frame);
     void showQuestion();
     void renderQuestionText();
-    // Stores the typed answer of a fill-in question with its wrong count.
-    void saveTypedAnswer();
+    // Stores the typed answer of a fill-in question with its wrong count;
+    // false when it could not be saved (nothing typed: true).
+    bool saveTypedAnswer();
     // Stores `answer` on the question shown, marks it shown and counts a
-    // wrong answer; false (after telling the candidate) when it failed.
+    // wrong answer; false when the write failed (reason in
+    // lastRecordWriteFailure()).
     bool storeAnswer(const QString &answer);
+    // Shows the question's answer as stored, after a choice was not saved.
+    void showStoredAnswer();
+    // The question's seconds, and at the end of the set its "完成" with the
+    // last question's marks; false when a write failed.
+    bool storeTime(const PracticeTables &tables);
+    bool storeCompletion(const PracticeTables &tables);
     bool hasTypedAnswer() const;
     // The question on show as stored now; nothing when it has no row.
     std::optional<QuestionRecord> storedQuestion() const;
@@ -119,4 +128,6 @@ private:
     int noteAnswerId = 0;
     // The row of the question on show was found.
     bool questionFound = false;
+    // A failed shown mark was reported in this run.
+    bool progressFailureShown = false;
 };

@@ -7,6 +7,7 @@
 #include "app/paperstore.h"
 #include "app/questionstore.h"
 #include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
 #include "app/uistate.h"
 #include "results/reporttexts.h"
 #include "results/scoretally.h"
@@ -143,10 +144,14 @@ void test_pingfen::buildSummary()
         tabs->setCurrentIndex(0);
 
     // A failed read must not replace a real score by the empty paper's.
-    if (!paperRowsRead)
+    bool scoreLost = false;
+    if (!paperRowsRead) {
         qDebug() << "score not stored: the paper's questions could not be read";
-    else if (!PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("Score"), scoreTally.totalScoreText}}))
+    } else if (!PaperStore::updatePaper(ExamSession::testId,
+                                        {{QStringLiteral("Score"), scoreTally.totalScoreText}})) {
         qDebug() << "sql_query2.lastError";
+        scoreLost = true;
+    }
 
     auto *column = new QVBoxLayout(panel());
     column->addSpacing(65);
@@ -160,6 +165,10 @@ void test_pingfen::buildSummary()
     column->addWidget(tabs);
     column->addStretch();
     connect(backButton(), &QPushButton::clicked, this, &test_pingfen::fanhui_clicked);
+    // The report shows the score; the paper list would still show the old
+    // one, so the candidate is told over the finished report.
+    if (scoreLost)
+        showRecordWriteFailure(RecordItem::Score);
 }
 
 void test_pingfen::fanhui_clicked()

@@ -11,7 +11,11 @@
 #include "app/recorddatabaseerror.h"
 #include "app/recorddatabasefiles.h"
 #include "app/singleapplication.h"
+#include "mocktest/questionview.h"
 #include "mocktest/test.h"
+#include "practice/practice.h"
+#include "results/practice_pingfen.h"
+#include "results/test_pingfen.h"
 #include "platform/appsettings.h"
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
@@ -24,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLineEdit>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
@@ -31,6 +36,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <csignal>
@@ -164,6 +170,8 @@ private slots:
     void fileModes();
     void answerNotSavedIsNotShown_data();
     void answerNotSavedIsNotShown();
+    void recordNotSavedIsNotShown_data();
+    void recordNotSavedIsNotShown();
 
     void simultaneousStartsRunOneInstance();
     void folderAtSocketPath();
@@ -401,8 +409,15 @@ void tst_robustness::answerNotSavedIsNotShown()
     connectRecordDatabase();
     if (readOnly) // a write SQLite refuses, whoever runs the program
         AppConfig::database.setConnectOptions("QSQLITE_OPEN_READONLY");
+    // Read-only, the shown mark of the opening question is refused first.
+    DialogDriver opening;
+    if (readOnly)
+        opening.clickButton("btnOk");
     QPointer<test> runner = new test(nullptr);
     runner->show();
+    QCOMPARE(opening.hasHandled(), readOnly);
+    if (readOnly)
+        QVERIFY2(opening.dialogText().contains("做题记录未能保存"), qPrintable(opening.dialogText()));
     auto chosen = [&runner](const char *letter) {
         auto *option = runner->findChild<QPushButton *>(QLatin1String(letter));
         return option && option->icon().pixmap(30, 30).toImage()
@@ -459,6 +474,166 @@ void tst_robustness::answerNotSavedIsNotShown()
              QStringLiteral("A||"));
     QCOMPARE(stored.scalar("select TestDate from Test where TestId = ?", {paper.testId}).toString(),
              QStringLiteral("1500"));
+}
+
+void tst_robustness::recordNotSavedIsNotShown_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message"); // what the box says was not saved
+    QTest::newRow("practice option") << "option" << "答案未能保存";
+    QTest::newRow("practice typed answer") << "typed" << "答案未能保存";
+    QTest::newRow("practice set completion") << "completion" << "答案未能保存";
+    QTest::newRow("practice note") << "note" << "笔记未能保存";
+    QTest::newRow("practice collect mark") << "collect" << "收藏未能保存";
+    QTest::newRow("practice shown mark") << "practice shown" << "做题记录未能保存";
+    QTest::newRow("mock-test shown mark") << "mock shown" << "做题记录未能保存";
+    QTest::newRow("mock-test score") << "score" << "成绩未能保存";
+}
+
+// Every write of the candidate's records refused by a read-only database:
+// the screen shows what is stored, and one box says what was not saved and
+// why.
+void tst_robustness::recordNotSavedIsNotShown()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    // An error box: its title line, then the text.
+    auto box = [](const QString &what) {
+        return QStringLiteral("错误\n") + what + QStringLiteral("：") + recordFailureText(RecordFailure::ReadOnly)
+            + QStringLiteral("。");
+    };
+    const QString expected = box(message);
+    using Practice = FixtureBuilder::Practice;
+    FixtureBuilder::Paper paper;
+    FixtureBuilder::PracticeSet reading;
+    FixtureBuilder::PracticeSet math;
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, env->passPhrase());
+        FixtureBuilder::PaperOptions paperOptions;
+        paperOptions.score = "500";
+        paperOptions.questions[20] = {{"PersonalAnswer", "A"}, {"Answered", "已做"}};
+        paper = bank.addPaper("Paper A", paperOptions);
+        FixtureBuilder::PracticeOptions readingOptions;
+        readingOptions.questionCount = 3;
+        readingOptions.questions[1] = {{"PersonalAnswer", "A"}, {"Answered", "已做"}, {"Note", "kept note"}};
+        readingOptions.questions[3] = {{"PersonalAnswer", "B"}, {"Answered", "已做"}};
+        reading = bank.addPracticeSet(Practice::Reading, "Reading set", readingOptions);
+        FixtureBuilder::PracticeOptions mathOptions;
+        mathOptions.questionCount = 3;
+        // The first question typed in.
+        mathOptions.questions[1] = {{"Answer_A", ""}, {"Answer_B", ""}, {"Answer_C", ""}, {"Answer_D", ""},
+                                    {"Answer_E", ""}, {"TrueAnswer", "0.25@1/4"}};
+        math = bank.addPracticeSet(Practice::Math, "Math set", mathOptions);
+        QVERIFY(bank.ok());
+    }
+    const QByteArray before = readBytes(AppConfig::recordDbPath);
+
+    connectRecordDatabase();
+    AppConfig::database.setConnectOptions("QSQLITE_OPEN_READONLY");
+    const bool practiceKind = kind != "mock shown" && kind != "score";
+    ExamSession::locationTotal.clear();
+    ExamSession::questionSeconds = 0;
+    ExamSession::answerChosen = 0;
+
+    // Every screen marks its question shown when it opens: refused too.
+    DialogDriver opening;
+    opening.clickButton("btnOk");
+    QPointer<QWidget> screen;
+    if (practiceKind) {
+        const bool typedIn = kind == "typed";
+        ExamSession::section = typedIn ? "Math" : "Reading";
+        ExamSession::testId = typedIn ? math.testId : reading.testId;
+        ExamSession::testName = "Set";
+        ExamSession::questionNumber = kind == "completion" ? 3 : 1;
+        ExamSession::listOrigin = "practice_List";
+        screen = new practice(nullptr);
+    } else {
+        ExamSession::testId = paper.testId;
+        ExamSession::testName = "Paper A";
+        ExamSession::testKind = "1";
+        ExamSession::activeOrder = defaultSectionOrders[0];
+        ExamSession::position = kind == "score" ? 1 : 21;
+        ExamSession::questionNumber = ExamSession::position;
+        ExamSession::listOrigin = "test_List";
+        if (kind == "score")
+            screen = new test_pingfen(nullptr);
+        else
+            screen = new test(nullptr);
+    }
+    screen->show();
+    QTRY_VERIFY(opening.isIdle());
+    QVERIFY(!opening.hasFailed());
+    QVERIFY(opening.hasHandled());
+    QCOMPARE(opening.dialogText(), kind == "score" ? expected : box(QStringLiteral("做题记录未能保存")));
+
+    auto *runner = qobject_cast<practice *>(screen.data());
+    auto chosen = [runner](const char *letter) {
+        auto *option = runner->questionView()->findChild<QPushButton *>(QLatin1String(letter));
+        return option && option->icon().pixmap(30, 30).toImage()
+                             == QIcon(":/image/radio_selected.png").pixmap(30, 30).toImage();
+    };
+    DialogDriver driver;
+    if (kind == "option") {
+        QVERIFY(chosen("A"));
+        driver.clickButton("btnOk");
+        runner->questionView()->findChild<QPushButton *>("B")->click();
+        QVERIFY(!chosen("B"));
+        QVERIFY(chosen("A"));
+        QCOMPARE(ExamSession::answerChosen, 1);
+    } else if (kind == "typed" || kind == "completion") {
+        if (kind == "typed") {
+            auto *edit = runner->findChild<QLineEdit *>("fillInEdit");
+            QVERIFY(edit && edit->isVisible());
+            QTest::keyClicks(edit, "1/4");
+        }
+        driver.clickButton("YES");
+        driver.clickButton("btnOk");
+        runner->findChild<QPushButton *>("nextButton")->click();
+        QTRY_VERIFY(driver.isIdle());
+        // The question stays, with what was typed, and no report opened.
+        QCOMPARE(ExamSession::questionNumber, kind == "typed" ? 1 : 3);
+        QVERIFY(screen && screen->isVisible());
+        QVERIFY(!openScreen<practice_pingfen>());
+        if (kind == "typed")
+            QCOMPARE(runner->findChild<QLineEdit *>("fillInEdit")->text(), QStringLiteral("1/4"));
+        else
+            QCOMPARE(ExamSession::answerChosen, 1);
+    } else if (kind == "note") {
+        runner->findChild<QPushButton *>("noteButton")->click();
+        QPointer<QWidget> note;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("noteDialog") && widget->isVisible())
+                note = widget;
+        }
+        QVERIFY(note);
+        auto *editor = note->findChild<QTextEdit *>("noteEditor");
+        QCOMPARE(editor->toPlainText(), QStringLiteral("kept note"));
+        editor->setPlainText("a new note");
+        driver.clickButton("btnOk");
+        note->findChild<QPushButton *>("saveNoteButton")->click();
+        // Nothing typed is lost: the window stays with its text.
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(editor->toPlainText(), QStringLiteral("a new note"));
+        note->close();
+    } else if (kind == "collect") {
+        auto *collect = runner->findChild<QPushButton *>("collectButton");
+        QCOMPARE(collect->text(), QStringLiteral("收藏"));
+        driver.clickButton("btnOk");
+        collect->click();
+        QCOMPARE(collect->text(), QStringLiteral("收藏"));
+    }
+    if (kind == "practice shown" || kind == "mock shown" || kind == "score") {
+        QVERIFY(!driver.hasHandled());
+    } else {
+        QVERIFY(driver.hasHandled());
+        QVERIFY(!driver.hasFailed());
+        QCOMPARE(driver.dialogText(), expected);
+    }
+
+    delete screen.data();
+    closeRecordDatabase();
+    // Nothing stored changed.
+    QCOMPARE(readBytes(AppConfig::recordDbPath), before);
 }
 
 QString tst_robustness::programPath() const
