@@ -14,6 +14,8 @@
 #include "app/settingmenu.h"
 #include "app/uistate.h"
 #include "calculator/calculator.h"
+#include "feedback/errorreportform.h"
+#include "feedback/readingfontdialog.h"
 #include "mocktest/examdialog.h"
 #include "mocktest/examframe.h"
 #include "mocktest/questionview.h"
@@ -730,13 +732,21 @@ void practice::beidanci_clicked()
     openWordDrill();
 }
 
-// The error report and the reading font come with their dialogs.
 void practice::fankui_clicked()
 {
+    ErrorReportForm::open(this, ErrorReport::Host::PracticeRunner, feedbackDialog);
 }
 
 void practice::ziti_clicked()
 {
+    ReadingFontDialog::run(this, [this] { return readingFontTargets(); }, fontDialog);
+}
+
+QList<QWidget *> practice::readingFontTargets() const
+{
+    QList<QWidget *> targets = view->readingFontWidgets();
+    targets << answerView;
+    return targets;
 }
 
 void practice::textchange()

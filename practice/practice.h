@@ -8,7 +8,9 @@
 
 #include <optional>
 
+class ErrorReportForm;
 class ExamDialog;
+class ReadingFontDialog;
 struct PracticeTables;
 class ExamFrame;
 class QAction;
@@ -32,6 +34,8 @@ public:
     ~practice() override;
 
     QuestionView *questionView() const { return view; }
+    // The widgets that show question text (the reading font's targets).
+    QList<QWidget *> readingFontTargets() const;
 
 signals:
     void selectedsignal(QString text);
@@ -123,6 +127,8 @@ private:
     QPointer<ExamDialog> unansweredDialog;
     QPointer<ExamDialog> confirmDialog;
     QPointer<QDialog> noteDialog;
+    QPointer<ErrorReportForm> feedbackDialog;
+    QPointer<ReadingFontDialog> fontDialog;
     QPointer<QTextEdit> noteEditor;
     // The question the open note window belongs to.
     int noteAnswerId = 0;

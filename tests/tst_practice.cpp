@@ -4,6 +4,8 @@
 #include "app/recorddatabase.h"
 #include "app/uistate.h"
 #include "books/practice_ctb.h"
+#include "feedback/errorreportform.h"
+#include "feedback/readingfontdialog.h"
 #include "books/practice_scb.h"
 #include "mocktest/questionview.h"
 #include "platform/servicesettings.h"
@@ -21,7 +23,9 @@
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QSettings>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -164,6 +168,8 @@ private slots:
     void missingQuestionShowsEmpty();
     void showAnswerToggles();
     void selectionChannel();
+    void readingFontFromRunner();
+    void errorReportFromRunner();
     void answersSurviveSigkill_data();
     void answersSurviveSigkill();
 
@@ -699,6 +705,151 @@ void tst_practice::selectionChannel()
     passage->setTextCursor(cursor);
     QCOMPARE(UiState::selectedText, QString());
     QCOMPARE(spy.count(), 1);
+}
+
+void tst_practice::readingFontFromRunner()
+{
+    QSettings(AppConfig::appName, AppConfig::appName).remove(QStringLiteral("setfont"));
+    UiState::defaultFontSize = 13; // as the program's start sets it
+    UiState::readingFont = UiState::readingFontFrom(QStringLiteral("Georgia"), 17);
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 1);
+    const QList<QWidget *> targets = runner->readingFontTargets();
+    // The passage, the question, the five options and the explanation.
+    auto *answerView = part<QTextBrowser>(runner, "answerView");
+    QVERIFY(targets.contains(answerView));
+    QVERIFY(targets.contains(runner->questionView()->passageBrowser()));
+    int optionLabels = 0;
+    for (QWidget *target : targets)
+        optionLabels += target->objectName().startsWith(QLatin1String("optionLabel")) && target->isVisible();
+    QCOMPARE(optionLabels, 5);
+    for (QWidget *target : targets)
+        QCOMPARE(target->font().family(), QStringLiteral("Georgia"));
+
+    auto shown = [](QWidget *dialog) {
+        return dialog->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->currentText() + QLatin1Char('/')
+            + dialog->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->currentText();
+    };
+    QString opened;
+    QStringList buttons;
+    bool storedOnOpening = true;
+    DialogDriver driver;
+    driver.run([&](QWidget *dialog) {
+        opened = shown(dialog);
+        storedOnOpening = QSettings(AppConfig::appName, AppConfig::appName).contains(QStringLiteral("setfont/style"));
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            buttons << button->text();
+        dialog->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->setCurrentText(QStringLiteral("Verdana"));
+        dialog->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->setCurrentText(QStringLiteral("22"));
+        dialog->close();
+    });
+    part<QPushButton>(runner, "zitiButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!driver.hasFailed());
+    QCOMPARE(opened, QStringLiteral("Georgia/17"));
+    QVERIFY(!storedOnOpening);
+    QCOMPARE(buttons, QStringList{QStringLiteral("恢复默认")});
+    {
+        QSettings settings(AppConfig::appName, AppConfig::appName);
+        QCOMPARE(settings.value(QStringLiteral("setfont/style")).toString(), QStringLiteral("Verdana"));
+        QCOMPARE(settings.value(QStringLiteral("setfont/size")).toString(), QStringLiteral("22"));
+    }
+    for (QWidget *target : runner->readingFontTargets()) {
+        QCOMPARE(target->font().family(), QStringLiteral("Verdana"));
+        QCOMPARE(target->font().pointSize(), 22);
+    }
+
+    // Restore, from a dialog that opens on the changed font.
+    driver.run([&](QWidget *dialog) {
+        opened = shown(dialog);
+        qobject_cast<QPushButton *>(DialogDriver::findButton(dialog, QStringLiteral("恢复默认")))->click();
+        dialog->close();
+    });
+    part<QPushButton>(runner, "zitiButton")->click();
+    QCOMPARE(driver.handledCount(), 2);
+    QCOMPARE(opened, QStringLiteral("Verdana/22"));
+    {
+        QSettings settings(AppConfig::appName, AppConfig::appName);
+        QCOMPARE(settings.value(QStringLiteral("setfont/style")).toString(), QStringLiteral("Tahoma"));
+        QCOMPARE(settings.value(QStringLiteral("setfont/size")).toInt(), 13);
+    }
+    for (QWidget *target : runner->readingFontTargets()) {
+        QCOMPARE(target->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(target->font().pointSize(), 13);
+    }
+    // The next question keeps it.
+    runner->questionView()->findChild<QPushButton *>(QStringLiteral("B"))->click();
+    driver.clickButton(QStringLiteral("YES"));
+    part<QPushButton>(runner, "nextButton")->click();
+    QCOMPARE(ExamSession::questionNumber, 2);
+    QCOMPARE(runner->questionView()->passageBrowser()->font().family(), QStringLiteral("Tahoma"));
+}
+
+void tst_practice::errorReportFromRunner()
+{
+    LocalHttpServer server;
+    server.setReply(QStringLiteral("/zep/submitmessage"), 200, "<statusCode>100</statusCode>");
+    QVERIFY(ServiceSettings::setMakerServiceBase(server.baseUrl().toString()));
+    auto openForms = [] {
+        QList<ErrorReportForm *> forms;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *form = qobject_cast<ErrorReportForm *>(widget); form && form->isVisible())
+                forms << form;
+        }
+        return forms;
+    };
+
+    practice *runner = openRunner(QStringLiteral("Math"), 1, 2);
+    QPushButton *fankui = part<QPushButton>(runner, "fankuiButton");
+    fankui->click();
+    QCOMPARE(openForms().size(), 1);
+    QPointer<ErrorReportForm> form = openForms().first();
+    // The row's own section names the part.
+    QCOMPARE(form->feedbackInfoEdit->text(), QStringLiteral("ZELK练习题 第1套 Quantitative 第2题"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("问题反馈"));
+    QVERIFY(form->findChild<QPushButton *>(QStringLiteral("closeButton")));
+
+    // A second click only raises the open form, with what was typed.
+    form->feedbackTextEdit->setPlainText(QStringLiteral("kept"));
+    fankui->click();
+    QCOMPARE(openForms(), QList<ErrorReportForm *>{form.data()});
+    QCOMPARE(form->feedbackTextEdit->toPlainText(), QStringLiteral("kept"));
+
+    // Escape closes it; the button opens a fresh one.
+    QTest::keyClick(form, Qt::Key_Escape);
+    QTRY_VERIFY(form.isNull());
+    fankui->click();
+    QCOMPARE(openForms().size(), 1);
+    form = openForms().first();
+    QCOMPARE(form->feedbackTextEdit->toPlainText(), QString());
+
+    const QString text = QStringLiteral("选项 B & C +1 = 50%#\n'x'");
+    form->feedbackTextEdit->setPlainText(text);
+    form->feedbackQqEdit->setText(QStringLiteral("10001"));
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    form->findChild<QPushButton *>(QStringLiteral("sendButton"))->click();
+    QVERIFY(server.waitForRequests(1));
+    const RecordedRequest request = server.lastRequest();
+    QCOMPARE(request.path(), QStringLiteral("/zep/submitmessage"));
+    QCOMPARE(request.formValue(QStringLiteral("content")),
+             QStringLiteral("<错题类型选择：其他><错题内容描述：") + text + QStringLiteral(">"));
+    QCOMPARE(request.formValue(QStringLiteral("currentPart")),
+             QStringLiteral("<试卷分类：ZELK练习题><试卷套数：第1套><题目分类：Quantitative><分类题号：第2题>"));
+    QCOMPARE(request.formValue(QStringLiteral("qq")), QStringLiteral("10001"));
+    QTRY_VERIFY(driver.hasHandled());
+    QTRY_VERIFY(form.isNull());
+
+    // "关闭" closes it; and an open form goes with its runner.
+    fankui->click();
+    form = openForms().first();
+    form->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+    QTRY_VERIFY(form.isNull());
+    fankui->click();
+    form = openForms().first();
+    QVERIFY(form);
+    runner->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(form.isNull());
 }
 
 void tst_practice::answersSurviveSigkill_data()
