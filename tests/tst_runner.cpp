@@ -23,6 +23,7 @@
 #include "app/uistate.h"
 #include "mocktest/sectionflow.h"
 #include "mocktest/test.h"
+#include "mocktest/test_list.h"
 #include "platform/servicesettings.h"
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
@@ -1186,7 +1187,9 @@ void tst_runner::hiddenRunnerStopsTimers()
 
 void tst_runner::answersSurviveKill()
 {
-    const FixtureBuilder::Paper paper = makePaper();
+    FixtureBuilder::PaperOptions options;
+    options.testDate = "2400";
+    const FixtureBuilder::Paper paper = makePaper(options);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(childModeVariable, QString("%1|%2|%3").arg(bankPath).arg(paper.testId).arg(env->passPhrase()));
@@ -1195,18 +1198,51 @@ void tst_runner::answersSurviveKill()
     child.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY(child.waitForStarted());
     QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("stored"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("\n"), 30000);
     child.kill(); // SIGKILL: no clean-up runs
     QVERIFY(child.waitForFinished());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    // "stored <seconds left> <seconds on the question>" just before the kill.
+    const QList<QByteArray> said = output.trimmed().split(' ');
+    QCOMPARE(said.size(), 3);
+    QCOMPARE(said.at(0), QByteArray("stored"));
+    const int clockAtKill = said.at(1).toInt();
+    const int questionSeconds = said.at(2).toInt();
+    QVERIFY2(questionSeconds >= 2 && clockAtKill < 2400 - 2, output.constData());
 
-    const QuestionRecord stored = row(paper.answerIds[20]);
-    QCOMPARE(stored.personalAnswer, QString("D"));
-    QCOMPARE(stored.answered, QString("已做"));
-    // The seconds left went with the answer.
-    bool isNumber = false;
-    QVERIFY(paperRow(paper.testId).testDate.toInt(&isNumber) > 0);
-    QVERIFY(isNumber);
+    // Questions 20 and 21 answered and left, 22 answered.
+    const QString answers[] = { "D", "C", "B" };
+    for (int n = 20; n <= 22; ++n) {
+        const QuestionRecord stored = row(paper.answerIds[n]);
+        QCOMPARE(stored.personalAnswer, answers[n - 20]);
+        QCOMPARE(stored.answered, QString("已做"));
+    }
+    QVERIFY(row(paper.answerIds[23]).answered.isEmpty());
+    closeRecordDatabase();
+
+    // Started again, Continue goes back to question 22 with the seconds
+    // left of its answer: at most the seconds spent on it are lost.
+    ExamSession::clockSeconds = 0;
+    auto *list = new test_list(nullptr);
+    list->show();
+    QPushButton *resume = nullptr;
+    for (QTableWidget *table : list->findChildren<QTableWidget *>()) {
+        if (table->isVisibleTo(list) && table->rowCount() == 1)
+            resume = qobject_cast<QPushButton *>(table->cellWidget(0, 6));
+    }
+    QVERIFY(resume);
+    QCOMPARE(iconImage(resume->icon()), iconImage(QIcon(":/image/JXKS.png")));
+    resume->click();
+    const QList<QWidget *> runners = visibleWindows("test");
+    QCOMPARE(runners.size(), 1);
+    auto *runner = static_cast<test *>(runners.first());
+    QCOMPARE(ExamSession::position, 22);
+    QCOMPARE(currentQuestion.answerId, paper.answerIds[22]);
+    QVERIFY(isSelected(button(runner, "B")));
+    QVERIFY2(ExamSession::clockSeconds >= clockAtKill
+                 && ExamSession::clockSeconds <= clockAtKill + questionSeconds,
+             qPrintable(QString("restored %1, at kill %2, on the question %3")
+                            .arg(ExamSession::clockSeconds).arg(clockAtKill).arg(questionSeconds)));
 }
 
 // ------------------------------------------------ leaving, clock, pause
@@ -1455,8 +1491,17 @@ void tst_runner::screenshots()
     }
 }
 
-// The child of answersSurviveKill: opens the runner on question 20, clicks
-// D, says so and waits to be killed.
+// Lets the runner's clocks tick for about `ms` milliseconds.
+static void tickFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The child of answersSurviveKill: in the middle of the Quantitative section
+// answers questions 20 (D) and 21 (C) with Next, answers 22 (B) and lets the
+// clock run on, then says how far it got and waits to be killed.
 static int runChild(const QByteArray &spec)
 {
     const QList<QByteArray> parts = spec.split('|');
@@ -1473,10 +1518,19 @@ static int runChild(const QByteArray &spec)
     ExamSession::activeOrder = defaultSectionOrders[0];
     ExamSession::position = 20;
     ExamSession::questionNumber = 20;
+    ExamSession::clockSeconds = 2400;
     auto *runner = new test(nullptr);
     runner->show();
-    runner->findChild<QPushButton *>("D")->click();
-    fputs("stored\n", stdout);
+    for (const char *letter : { "D", "C" }) {
+        tickFor(1100);
+        runner->findChild<QPushButton *>(letter)->click();
+        if (!confirmNext(runner))
+            return 3;
+    }
+    tickFor(1100);
+    runner->findChild<QPushButton *>("B")->click();
+    tickFor(1100);
+    printf("stored %d %d\n", ExamSession::clockSeconds, ExamSession::questionSeconds);
     fflush(stdout);
     return QApplication::exec();
 }
