@@ -1,14 +1,29 @@
 #pragma once
 
-#include "results/standinscreen.h"
+#include "results/practicesetrows.h"
+#include "results/scorereportscreen.h"
 
-// Practice score report. Stand-in until the screen is built.
-class practice_pingfen : public StandInScreen
+class QTableWidget;
+
+// Score page of the practice set ExamSession::testId in the tables of
+// ExamSession::section: counts and correct rates per question type, and one
+// row per question with the answers, the time spent, True/False and a
+// button that opens the question's analysis. Reads only.
+class practice_pingfen : public ScoreReportScreen
 {
     Q_OBJECT
 public:
-    explicit practice_pingfen(QWidget *parent = nullptr)
-        : StandInScreen(QStringLiteral("Practice score report."), parent)
-    {
-    }
+    explicit practice_pingfen(QWidget *parent = nullptr);
+
+    QTableWidget *questionTable = nullptr;
+
+public slots:
+    void fanhui_clicked();
+    void onButtonClicked();
+
+private:
+    void computeScores();
+    void buildSummary();
+
+    PracticeSetRows set;
 };

@@ -1,14 +1,25 @@
 #pragma once
 
-#include "results/standinscreen.h"
+#include "results/practicesetrows.h"
+#include "results/reviewlistscreen.h"
 
-// Practice review list. Stand-in until the screen is built.
-class practice_review : public StandInScreen
+// Every question of the practice set in hand with its kind, type, text,
+// the candidate's answer, the correct answer of answered questions and "Not
+// Seen" for questions never shown. A double click reopens that question in
+// the kind of screen that opened the list (runner or analysis viewer).
+class practice_review : public ReviewListScreen
 {
     Q_OBJECT
 public:
-    explicit practice_review(QWidget *parent = nullptr)
-        : StandInScreen(QStringLiteral("Practice review list."), parent)
-    {
-    }
+    explicit practice_review(QWidget *parent = nullptr);
+
+public slots:
+    void review_fanhui_clicked();
+    void review_double_clicked(int row, int column);
+
+protected:
+    bool reopenQuestionScreen() override;
+
+private:
+    PracticeSetRows set;
 };

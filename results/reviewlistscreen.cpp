@@ -54,6 +54,8 @@ QTableWidget *ReviewListScreen::buildTable(const QStringList &headers, const QLi
     table_review->setGeometry(0, 125, UiState::screenWidth, UiState::screenHeight - 195);
     table_review->setHorizontalHeaderLabels(headers);
     QHeaderView *header = table_review->horizontalHeader();
+    // The practice list keeps its kind column, 1 px wide.
+    header->setMinimumSectionSize(1);
     for (int c = 0; c < headers.size() && c < widths.size(); ++c) {
         if (widths.at(c) == 0) {
             header->setSectionResizeMode(c, QHeaderView::Stretch);

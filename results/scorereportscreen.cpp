@@ -145,7 +145,7 @@ QTableWidget *ScoreReportScreen::buildTypeTable(const ScoreTally &tally,
     return table;
 }
 
-QTableWidget *ScoreReportScreen::buildQuestionTable(int minimumHeight)
+QTableWidget *ScoreReportScreen::buildQuestionTable(int minimumHeight, const QList<int> &columnWidths)
 {
     auto *table = new QTableWidget(this);
     table->setColumnCount(8);
@@ -158,14 +158,13 @@ QTableWidget *ScoreReportScreen::buildQuestionTable(int minimumHeight)
                                       QStringLiteral("题目"), QStringLiteral("正确答案"),
                                       QStringLiteral("您的答案"), QStringLiteral("耗费时间"),
                                       QStringLiteral("正确/错误"), QStringLiteral("查看解析")});
-    static const int widths[8] = {50, 150, 0, 200, 200, 150, 150, 150};
     QHeaderView *header = table->horizontalHeader();
-    for (int c = 0; c < 8; ++c) {
-        if (c == 2) {
+    for (int c = 0; c < 8 && c < columnWidths.size(); ++c) {
+        if (columnWidths.at(c) == 0) {
             header->setSectionResizeMode(c, QHeaderView::Stretch);
         } else {
             header->setSectionResizeMode(c, QHeaderView::Fixed);
-            table->setColumnWidth(c, widths[c]);
+            table->setColumnWidth(c, columnWidths.at(c));
         }
     }
     table->setAlternatingRowColors(true);

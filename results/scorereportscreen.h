@@ -43,8 +43,10 @@ protected:
     // `columnWidths` empty: every column stretches.
     QTableWidget *buildTypeTable(const ScoreTally &tally, const QList<int> &columnWidths);
 
-    // The eight-column question table; right-clicks open the menu.
-    QTableWidget *buildQuestionTable(int minimumHeight);
+    // The eight-column question table; right-clicks open the menu. A width
+    // of 0 stretches that column.
+    QTableWidget *buildQuestionTable(int minimumHeight,
+                                     const QList<int> &columnWidths = {50, 150, 0, 200, 200, 150, 150, 150});
     // Fills row `row` of `table`; the analysis button's clicked() goes to
     // `receiverSlot` of this screen.
     void setQuestionRow(QTableWidget *table, int row, const ReportQuestionRow &data,

@@ -332,6 +332,8 @@ void tst_practice::reviewStopsTimersAndKeepsTimes()
         QVERIFY(openScreen<practice_review>());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);
+        // Closed by its frame, the list would reopen a runner.
+        ExamSession::currentScreen.clear();
         closeEveryScreen();
     }
     // The runner opened from the review counts its own seconds only.

@@ -1,0 +1,100 @@
+#include "results/practice_pingfen.h"
+
+#include "app/answercheck.h"
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/navigation.h"
+#include "app/recorddatabase.h"
+#include "app/uistate.h"
+#include "practice/practicesection.h"
+#include "results/reporttexts.h"
+#include "results/scoretally.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+practice_pingfen::practice_pingfen(QWidget *parent)
+    : ScoreReportScreen(parent)
+{
+    // The score fields belong to the mock-test report.
+    scoreTally.notAnswered = {};
+    scoreTally.wrongCount = {};
+    scoreTally.correctCount = {};
+    scoreTally.totalCount = {};
+    ExamSession::listOrigin = QStringLiteral("practice_Pingfen");
+    UiState::menuMode = 0;
+    connectRecordDatabase();
+    computeScores();
+    buildSummary();
+}
+
+void practice_pingfen::computeScores()
+{
+    set = readPracticeSetRows(ExamSession::section, ExamSession::testId);
+    const ScoreTally tally = tallyQuestionTypes(set.rows, ExamSession::testId);
+    scoreTally.rateText = tally.rateText;
+    scoreTally.notAnswered = tally.notAnswered;
+    scoreTally.wrongCount = tally.wrongCount;
+    scoreTally.correctCount = tally.correctCount;
+    scoreTally.totalCount = tally.totalCount;
+
+    questionTable = buildQuestionTable(UiState::screenHeight - 380, {50, 150, 0, 150, 150, 150, 150, 150});
+    questionTable->setObjectName(QStringLiteral("questionTable"));
+    questionTable->setRowCount(set.rows.size());
+    for (int r = 0; r < set.rows.size(); ++r) {
+        const QuestionRecord &q = set.rows.at(r);
+        ReportQuestionRow row;
+        row.number = QString::number(r + 1);
+        row.type = q.questionType;
+        row.question = ReportTexts::questionPlainText(q.question, AppConfig::appDir);
+        row.trueAnswer = ReportTexts::trueAnswerText(q.trueAnswer);
+        row.personalAnswer = q.personalAnswer;
+        row.time = ReportTexts::timeText(q.time);
+        row.right = isAnswerCorrect(q.personalAnswer, q.trueAnswer);
+        row.buttonName = row.number;
+        setQuestionRow(questionTable, r, row, false, SLOT(onButtonClicked()));
+    }
+}
+
+void practice_pingfen::buildSummary()
+{
+    buildFrame(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    QTableWidget *typeTable = buildTypeTable(scoreTally, {300, 180, 160, 160, 180, 180});
+
+    auto *column = new QVBoxLayout(panel());
+    column->addSpacing(65);
+    auto *summaryRow = new QHBoxLayout;
+    summaryRow->addStretch();
+    summaryRow->addWidget(typeTable);
+    summaryRow->addStretch();
+    column->addLayout(summaryRow);
+    column->addWidget(questionTable);
+    column->addStretch();
+    connect(backButton(), &QPushButton::clicked, this, &practice_pingfen::fanhui_clicked);
+}
+
+void practice_pingfen::fanhui_clicked()
+{
+    openScreen(Screen::PracticeList, this);
+}
+
+void practice_pingfen::onButtonClicked()
+{
+    bool ok = false;
+    const int n = sender() ? sender()->objectName().toInt(&ok) : 0;
+    // The row's own question, found by its Q_number, not by its place.
+    const int qNumber = ok ? set.questionNumberOf(n) : 0;
+    if (qNumber == 0)
+        return;
+    ExamSession::questionNumber = qNumber;
+    // The set's last row names the section; a kind that would lead to
+    // another table is not taken.
+    const QString kind = set.rows.constLast().questionKind;
+    const std::optional<PracticeTables> handed = practiceTablesFor(ExamSession::section);
+    const std::optional<PracticeTables> ofKind = practiceTablesFor(kind);
+    if (handed && ofKind && handed->questionTable == ofKind->questionTable)
+        ExamSession::section = kind;
+    openScreen(Screen::PracticeViewer, this);
+}

@@ -1,0 +1,25 @@
+#include "results/practicesetrows.h"
+
+#include "app/questionstore.h"
+#include "practice/practicesection.h"
+
+#include <QDebug>
+
+int PracticeSetRows::questionNumberOf(int runningNumber) const
+{
+    if (runningNumber < 1 || runningNumber > rows.size())
+        return 0;
+    return rows.at(runningNumber - 1).rowQNumber;
+}
+
+PracticeSetRows readPracticeSetRows(const QString &section, int testId)
+{
+    PracticeSetRows set;
+    const std::optional<PracticeTables> tables = practiceTablesFor(section);
+    if (!tables) {
+        qDebug() << "sql_query.lastError" << "no practice section" << section;
+        return set;
+    }
+    set.read = QuestionStore::readQuestions(tables->questionTable, testId, &set.rows);
+    return set;
+}
