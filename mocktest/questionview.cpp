@@ -382,6 +382,11 @@ void QuestionView::render()
     for (QWidget *row : qAsConst(optionRowWidgets)) controls << row;
     for (QWidget *control : qAsConst(controls))
         control->hide();
+    // No marker of an earlier question stays behind, shown or not.
+    for (QPushButton *button : qAsConst(yesNoButtons))
+        button->setIcon(m_normalIcon);
+    for (QPushButton *button : qAsConst(twoPartButtons))
+        button->setIcon(m_normalIcon);
 
     const QuestionRecord &q = m_question;
     passageView->setText(q.passage);

@@ -1,91 +1,137 @@
-#include "app/navigation.h"
 #include "results/test_jiexi.h"
 
 #include "app/examsession.h"
+#include "app/frminput.h"
+#include "app/frmmessagebox.h"
+#include "app/navigation.h"
 #include "app/questionstore.h"
-#include "app/recorddatabase.h"
 #include "app/uistate.h"
-#include "mocktest/screenswitch.h"
-#include "mocktest/test_list.h"
-#include "mocktest/test_xiezuo.h"
+#include "mocktest/questionview.h"
+#include "mocktest/sectionflow.h"
 
-#include <QCloseEvent>
-#include <QHBoxLayout>
+#include <QDebug>
 #include <QPushButton>
-#include <QTextBrowser>
-#include <QVBoxLayout>
 
-test_jiexi::test_jiexi(QWidget *parent)
-    : FullWindowScreen(parent)
+namespace {
+
+const QString seenMark = QStringLiteral("已做");
+constexpr int lastPosition = 80;
+
+AnalysisViewer::Kind mockKind()
 {
-    ExamSession::currentScreen = QStringLiteral("test_Jiexi");
-    UiState::menuMode = 1;
-    ExamSession::questionSeconds = 0;
-    ExamSession::answerChosen = 0;
-    ExamSession::answerConfirmed = 0;
-    connectRecordDatabase();
-
-    setWindowTitle(UiState::windowTitle);
-    setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    view = new QTextBrowser(this);
-    view->setFont(UiState::readingFont);
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("backButton"));
-    auto *next = new QPushButton(QStringLiteral("Next"), this);
-    next->setObjectName(QStringLiteral("nextButton"));
-    connect(back, &QPushButton::clicked, this, &test_jiexi::fanhui_clicked);
-    connect(next, &QPushButton::clicked, this, &test_jiexi::next_clicked);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(back);
-    buttons->addStretch();
-    buttons->addWidget(next);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(view);
-    layout->addLayout(buttons);
-    showQuestion();
+    AnalysisViewer::Kind kind;
+    kind.table = QuestionTable::Mock;
+    kind.reportHost = ErrorReport::Host::MockAnalysis;
+    kind.reviewScreen = Screen::Review;
+    kind.helpButton = true;
+    return kind;
 }
 
-void test_jiexi::showQuestion()
+void markSeen(int answerId)
+{
+    if (!QuestionStore::updateQuestion(QuestionTable::Mock, answerId, {{QStringLiteral("Answered"), seenMark}}))
+        qDebug() << "sql_query2.lastError";
+}
+
+} // namespace
+
+test_jiexi::test_jiexi(QWidget *parent)
+    : AnalysisViewer(mockKind(), parent)
+{
+    ExamSession::answerChosen = 0;
+    ExamSession::answerConfirmed = 0;
+    ExamSession::questionSeconds = 0;
+    ExamSession::currentScreen = QStringLiteral("test_Jiexi");
+    if (!UiState::softKeyboard)
+        UiState::softKeyboard = new frmInput(nullptr);
+    UiState::softKeyboard->setKeyboardOptions(QStringLiteral("center"), QStringLiteral("black"), 10, 10);
+    loadQuestion();
+}
+
+void test_jiexi::loadQuestion()
 {
     const std::optional<QuestionRecord> row =
-        QuestionStore::loadQuestion(QuestionTable::Mock, ExamSession::testId,
-                                    ExamSession::questionNumber);
-    if (!row) {
-        view->clear();
+        QuestionStore::loadQuestion(QuestionTable::Mock, ExamSession::testId, ExamSession::questionNumber);
+    if (!showRow(row)) {
+        qDebug() << "no question" << ExamSession::testId << ExamSession::questionNumber;
+        ExamSession::optionRowsDetached = 0;
         return;
     }
-    currentQuestion = *row;
-    QString trueAnswer = row->trueAnswer;
-    trueAnswer.replace(QLatin1Char('@'), QStringLiteral(" or "));
-    view->setHtml(row->question
-                  + QStringLiteral("<p>Your answer: %1</p><p>Correct answer: %2</p>")
-                        .arg(row->personalAnswer.toHtmlEscaped(), trueAnswer.toHtmlEscaped())
-                  + row->solution);
+    ExamSession::section = row->questionKind;
+    const SectionFlow::SectionPlace place =
+        SectionFlow::sectionPlace(ExamSession::testKind, ExamSession::section, ExamSession::position);
+    if (place.known) {
+        setTitle(tr("<font color = white>%1%2</font>").arg(ExamSession::testName.toHtmlEscaped(), place.headerSuffix));
+        ExamSession::locationTotal = place.locationTotal;
+        ExamSession::location = place.location;
+        setCalculatorShown(place.calculatorShown);
+    }
+    setLocationText(SectionFlow::locationText(ExamSession::location, ExamSession::locationTotal));
+    ExamSession::optionRowsDetached = questionView()->optionRowsInColumn() ? 0 : 1;
+    markSeen(row->answerId);
 }
 
 void test_jiexi::next_clicked()
 {
-    if (ExamSession::position >= 80)
+    if (ExamSession::position >= lastPosition) {
+        // Past the last question: the number of the last one stays.
+        ExamSession::position = lastPosition + 1;
+        leaveToOrigin();
         return;
-    ExamSession::position += 1;
-    ExamSession::questionNumber = ExamSession::activeOrder[ExamSession::position];
-    if (ExamSession::questionNumber == 1)
-        openScreen(Screen::Essay, this);
+    }
+    ExamSession::position = qMax(ExamSession::position, 0) + 1;
+    ExamSession::questionNumber = ExamSession::activeOrder[size_t(ExamSession::position)];
+    if (ExamSession::questionNumber == 1) {
+        handOverToEssay();
+        return;
+    }
+    loadQuestion();
+}
+
+void test_jiexi::back_clicked()
+{
+    if (ExamSession::position <= 1) {
+        ExamSession::position = 1;
+        showMessageBox(QStringLiteral("已处于第一题，无法返回上一题。"));
+        return;
+    }
+    ExamSession::position = qMin(ExamSession::position, lastPosition + 1) - 1;
+    ExamSession::questionNumber = ExamSession::activeOrder[size_t(ExamSession::position)];
+    if (ExamSession::questionNumber == 1) {
+        handOverToEssay();
+        return;
+    }
+    loadQuestion();
+}
+
+void test_jiexi::handOverToEssay()
+{
+    // The essay is read on its own screen; reaching it counts as seeing it.
+    if (const std::optional<QuestionRecord> essay =
+            QuestionStore::loadQuestion(QuestionTable::Mock, ExamSession::testId, 1))
+        markSeen(essay->answerId);
+    openScreen(Screen::Essay, this);
+}
+
+void test_jiexi::leaveToOrigin()
+{
+    if (ExamSession::listOrigin == QLatin1String("test_Pingfen"))
+        openScreen(Screen::ScoreReport, this);
     else
-        showQuestion();
+        openScreen(Screen::PaperList, this);
 }
 
 void test_jiexi::fanhui_clicked()
 {
-    if (ExamSession::listOrigin == QLatin1String("test_List"))
-        openScreen(Screen::PaperList, this);
-}
-
-void test_jiexi::closeEvent(QCloseEvent *event)
-{
-    closeRecordDatabase();
-    event->accept();
+    if (ExamSession::listOrigin == QLatin1String("test_Pingfen")) {
+        // The report is rebuilt for the same paper.
+        openScreen(Screen::ScoreReport, this);
+        return;
+    }
+    ExamSession::testId = 0;
+    ExamSession::testName.clear();
+    ExamSession::questionNumber = 0;
+    ExamSession::location.clear();
+    ExamSession::locationTotal.clear();
+    openScreen(Screen::PaperList, this);
 }

@@ -1,30 +1,32 @@
 #ifndef TEST_JIEXI_H
 #define TEST_JIEXI_H
 
-#include "app/fullwindowscreen.h"
+#include "results/analysisviewer.h"
 
-class QTextBrowser;
-
-// Answer analysis of one mock-test question: the question, the candidate's
-// answer, the correct answer and the explanation, with Next along the
-// active order and a way back to the paper list.
-class test_jiexi : public FullWindowScreen
+// Answer analysis of a mock-test paper, one question at a time along the
+// active order: the question as the runner showed it, the candidate's
+// answer with its right/wrong mark, the correct option and the explanation.
+// Next and Back hand over to the essay screen at question 1; past the last
+// position, and with the back button, the viewer returns to the paper list
+// or the score report it came from (ExamSession::listOrigin). Every question
+// shown is marked as seen.
+class test_jiexi : public AnalysisViewer
 {
     Q_OBJECT
 public:
     explicit test_jiexi(QWidget *parent = nullptr);
 
-private slots:
-    void next_clicked();
-    void fanhui_clicked();
+    // Shows question ExamSession::questionNumber of paper ExamSession::testId.
+    void loadQuestion();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
+protected slots:
+    void next_clicked() override;
+    void back_clicked() override;
+    void fanhui_clicked() override;
 
 private:
-    void showQuestion();
-
-    QTextBrowser *view = nullptr;
+    void handOverToEssay();
+    void leaveToOrigin();
 };
 
 #endif // TEST_JIEXI_H

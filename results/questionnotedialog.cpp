@@ -1,0 +1,89 @@
+#include "results/questionnotedialog.h"
+
+#include "app/recorddatabaseerror.h"
+#include "app/uistate.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+QuestionNoteDialog *QuestionNoteDialog::open(QWidget *host, QuestionTable table, int answerId,
+                                             QPointer<QuestionNoteDialog> &dialog)
+{
+    // A window that has just closed is only waiting to be deleted.
+    if (dialog && dialog->isVisible()) {
+        qDebug() << "不存在";
+        return nullptr;
+    }
+    // Without its row there is nothing to show, and a save would overwrite a
+    // note that could not be read.
+    const std::optional<QuestionRecord> row = answerId > 0
+                                                  ? QuestionStore::loadQuestionByAnswerId(table, answerId)
+                                                  : std::nullopt;
+    if (!row)
+        return nullptr;
+    auto *note = new QuestionNoteDialog(host, table, answerId, row->note);
+    dialog = note;
+    if (host)
+        connect(host, &QObject::destroyed, note, &QWidget::close);
+    note->show();
+    return note;
+}
+
+QuestionNoteDialog::QuestionNoteDialog(QWidget *host, QuestionTable table, int answerId, const QString &note)
+    : QDialog(nullptr)
+    , m_table(table)
+    , m_answerId(answerId)
+{
+    setObjectName(QStringLiteral("noteDialog"));
+    const Qt::WindowFlags hostFlags = host ? host->windowFlags() : windowFlags();
+    setWindowFlags((hostFlags & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                                  | Qt::WindowCloseButtonHint))
+                   | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("做题笔记"));
+    setFixedSize(int(UiState::screenWidth / 2.3), int(UiState::screenHeight / 1.9));
+
+    m_save = new QPushButton(QStringLiteral("保存并退出"), this);
+    m_save->setObjectName(QStringLiteral("saveNoteButton"));
+    m_save->setFont(UiState::uiFont);
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setStyleSheet(UiState::styleSheet);
+    // Escape must not "press" the save button.
+    m_save->setAutoDefault(false);
+
+    edit_note = new QTextEdit(this);
+    edit_note->setObjectName(QStringLiteral("noteEditor"));
+    edit_note->setAcceptRichText(false);
+    edit_note->setPlainText(note);
+    edit_note->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);color: rgb(0,0,0);"));
+    edit_note->setFont(QFont(QStringLiteral("Arial"), 15));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(5);
+    layout->addSpacing(5);
+    layout->addWidget(edit_note);
+    layout->addSpacing(5);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_save);
+    buttonRow->addStretch();
+    layout->addLayout(buttonRow);
+    layout->addSpacing(5);
+    connect(m_save, &QPushButton::clicked, this, &QuestionNoteDialog::btn_sure1_clicked);
+}
+
+void QuestionNoteDialog::btn_sure1_clicked()
+{
+    const QString note = edit_note->toPlainText();
+    if (!QuestionStore::updateQuestion(m_table, m_answerId, {{QStringLiteral("Note"), note}})) {
+        qDebug() << "sql_query2.lastError";
+        // The text stays in the window for another try.
+        showRecordWriteFailure();
+        return;
+    }
+    emit noteSaved(m_answerId, note);
+    close();
+}
