@@ -476,7 +476,7 @@ void tst_results::reviewJumps_data()
     QTest::newRow("runner, to IR") << "test" << "Math" << 5 << "test" << 1799 << "IR" << "4";
     QTest::newRow("runner, to Verbal") << "test" << "IR" << 50 << "test" << 3899 << "Reading" << "6";
     QTest::newRow("runner, to the essay") << "test" << "Math" << 1 << "test_xiezuo" << 1234 << "Math" << "x";
-    QTest::newRow("viewer, same section") << "test_Jiexi" << "Reading" << 60 << "test_jiexi" << 1234 << "Reading" << "x";
+    QTest::newRow("viewer, same section") << "test_Jiexi" << "Reading" << 60 << "test_jiexi" << 1234 << "Reading" << "16";
     QTest::newRow("viewer, to Quant") << "test_Jiexi" << "Reading" << 20 << "test_jiexi" << 3719 << "Math" << "7";
     QTest::newRow("viewer, to the essay") << "test_Jiexi" << "IR" << 1 << "test_xiezuo" << 1234 << "IR" << "x";
 }
