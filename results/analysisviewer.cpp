@@ -227,7 +227,7 @@ void AnalysisViewer::shoucang_clicked()
     if (!QuestionStore::updateQuestion(m_kind.table, row->answerId,
                                        {{QStringLiteral("Collect"), collect ? collectedMark : QString()}})) {
         qDebug() << "sql_query2.lastError";
-        showRecordWriteFailure();
+        showRecordWriteFailure(RecordItem::Collect);
         return;
     }
     shown.collect = collect ? collectedMark : QString();

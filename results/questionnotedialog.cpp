@@ -81,7 +81,7 @@ void QuestionNoteDialog::btn_sure1_clicked()
     if (!QuestionStore::updateQuestion(m_table, m_answerId, {{QStringLiteral("Note"), note}})) {
         qDebug() << "sql_query2.lastError";
         // The text stays in the window for another try.
-        showRecordWriteFailure();
+        showRecordWriteFailure(RecordItem::Note);
         return;
     }
     emit noteSaved(m_answerId, note);

@@ -695,6 +695,7 @@ void tst_analysis::collectFailureKeepsButton()
     driver.clickButton(QStringLiteral("btnOk"));
     collect->click();
     QVERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().contains(QStringLiteral("收藏未能保存")));
     QCOMPARE(collect->text(), QStringLiteral("收藏"));
     QCOMPARE(storedRow(first.answerIds[20]).collect, QString());
 }
@@ -798,7 +799,7 @@ void tst_analysis::noteFailureKeepsDialog()
     driver.clickButton(QStringLiteral("btnOk"));
     dialog->findChild<QPushButton *>(QStringLiteral("saveNoteButton"))->click();
     QVERIFY(driver.hasHandled());
-    QVERIFY(!driver.dialogText().isEmpty());
+    QVERIFY(driver.dialogText().contains(QStringLiteral("笔记未能保存")));
     QCOMPARE(visibleTopLevel(QStringLiteral("noteDialog")), dialog);
     QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->toPlainText(), QStringLiteral("keep me"));
     QCOMPARE(storedRow(first.answerIds[45]).note, QStringLiteral("old note"));
