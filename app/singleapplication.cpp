@@ -1,11 +1,12 @@
 #include "app/singleapplication.h"
 
+#include "platform/instancelock.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QThread>
@@ -64,16 +65,16 @@ void SingleApplication::connectToRunningInstance()
         alreadyRunning = true;
         return;
     }
-    // Nobody answered on the socket. The lock decides who is first: a
-    // lock left by a dead process is taken over, a live holder means an
-    // instance runs (perhaps still starting, or without its socket).
-    instanceLock = std::make_unique<QLockFile>(lockPath(serverName));
-    instanceLock->setStaleLockTime(0); // never stale by age, only by a dead holder
-    if (instanceLock->tryLock(0)) {
+    // Nobody answered on the socket. The lock decides who is first: a dead
+    // process holds no lock, a live holder means an instance runs (perhaps
+    // still starting, or without its socket).
+    instanceLock = std::make_unique<InstanceLock>();
+    const InstanceLock::Result result = instanceLock->tryLock(lockPath(serverName));
+    if (result == InstanceLock::Result::Taken) {
         startInstanceServer();
         return;
     }
-    const bool heldByOther = instanceLock->error() == QLockFile::LockFailedError;
+    const bool heldByOther = result == InstanceLock::Result::HeldByOther;
     instanceLock.reset();
     if (!heldByOther) {
         // No lock can be made here (runtime folder unusable): the socket

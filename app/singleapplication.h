@@ -5,7 +5,7 @@
 #include <memory>
 
 class QLocalServer;
-class QLockFile;
+class InstanceLock;
 
 // The application object; makes sure that only one instance runs. The first
 // instance holds a lock file in the per-user runtime folder for as long as
@@ -45,6 +45,6 @@ private:
     QString serverName;
     bool alreadyRunning = false;
     QLocalServer *localServer = nullptr;
-    std::unique_ptr<QLockFile> instanceLock;
+    std::unique_ptr<InstanceLock> instanceLock;
     int openConnections = 0;
 };

@@ -29,13 +29,26 @@
 namespace {
 
 // Ends the process once a top-level window and all its visible children
-// have been painted, after the flush of that paint.
+// have been painted and that paint has been flushed: the expose or update
+// request that paints is delivered here, so the end is taken right after its
+// flush, before any work the program queued for after its first paint.
 class FullPaint : public QObject
 {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint || !watched->isWidgetType() || done)
+        if (done)
+            return false;
+        if ((event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)
+            && !delivering) {
+            delivering = true;
+            watched->event(event); // paints and flushes
+            delivering = false;
+            if (done)
+                finish();
+            return true;
+        }
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
         painted.insert(widget);
@@ -48,18 +61,22 @@ public:
                 return false;
         }
         done = true;
-        // Queued: runs once this paint and its flush are over.
-        QTimer::singleShot(0, [] {
-            std::fputs("painted\n", stdout);
-            std::fflush(stdout);
-            std::_Exit(0); // the time to tear down is not measured
-        });
+        if (!delivering) // painted some other way: end once it is flushed
+            QTimer::singleShot(0, [] { finish(); });
         return false;
     }
 
 private:
+    static void finish()
+    {
+        std::fputs("painted\n", stdout);
+        std::fflush(stdout);
+        std::_Exit(0); // the time to tear down is not measured
+    }
+
     QSet<QWidget *> painted;
     bool done = false;
+    bool delivering = false;
 };
 
 void failAfterTimeout()

@@ -3,6 +3,7 @@
 #include "platform/appsettings.h"
 #include "platform/desktoplauncher.h"
 #include "platform/formencoding.h"
+#include "platform/instancelock.h"
 #include "platform/passphrase.h"
 #include "platform/recordlocation.h"
 #include "platform/servicesettings.h"
@@ -13,6 +14,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -51,6 +54,11 @@ private slots:
     void serviceUrl_data();
     void serviceUrl();
     void unsetServiceFailsLikeNetworkError();
+
+    void instanceLockIsExclusiveUntilReleased();
+    void instanceLockOfKilledHolderIsFree();
+    void instanceLockRefusesUnusablePaths_data();
+    void instanceLockRefusesUnusablePaths();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -402,6 +410,72 @@ void tst_platform::unsetServiceFailsLikeNetworkError()
     QVERIFY(ServiceSettings::setDictionaryHost("127.0.0.1:7"));
     QCOMPARE(ServiceSettings::dictionaryServiceUrl("/api/dictionary.php").toString(),
              QString("http://127.0.0.1:7/api/dictionary.php"));
+}
+
+void tst_platform::instanceLockIsExclusiveUntilReleased()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zelk.lock");
+    InstanceLock first;
+    QCOMPARE(first.tryLock(path), InstanceLock::Result::Taken);
+    QVERIFY(first.isLocked());
+    QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    // A second holder is refused whether it comes from this process or not.
+    InstanceLock second;
+    QCOMPARE(second.tryLock(path), InstanceLock::Result::HeldByOther);
+    QVERIFY(!second.isLocked());
+    QCOMPARE(QProcess::execute("flock", {"-n", path, "true"}), 1);
+
+    first.unlock();
+    QCOMPARE(second.tryLock(path), InstanceLock::Result::Taken);
+    QCOMPARE(first.tryLock(path), InstanceLock::Result::HeldByOther);
+}
+
+void tst_platform::instanceLockOfKilledHolderIsFree()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zelk.lock");
+    QProcess holder;
+    // The shell takes the lock on a descriptor and becomes `sleep`, which
+    // keeps holding it.
+    holder.start("bash", {"-c", "exec 9>\"$0\" && flock -n 9 && echo locked && exec sleep 60", path});
+    QVERIFY(holder.waitForStarted());
+    QVERIFY2(holder.waitForReadyRead(10000), holder.readAllStandardError().constData());
+    QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("locked"));
+    InstanceLock lock;
+    QCOMPARE(lock.tryLock(path), InstanceLock::Result::HeldByOther);
+    // Killed without any chance to clean up: the file stays, the lock goes.
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    QVERIFY(QFile::exists(path));
+    QTRY_COMPARE(lock.tryLock(path), InstanceLock::Result::Taken);
+}
+
+void tst_platform::instanceLockRefusesUnusablePaths_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("symbolic link") << "link";
+    QTest::newRow("folder at the path") << "folder";
+}
+
+void tst_platform::instanceLockRefusesUnusablePaths()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath("zelk.lock");
+    const QString target = dir.filePath("elsewhere");
+    if (kind == "missing")
+        path = dir.filePath("no/such/folder/zelk.lock");
+    else if (kind == "link")
+        QVERIFY(QFile::link(target, path));
+    else
+        QVERIFY(QDir().mkpath(path));
+    InstanceLock lock;
+    QCOMPARE(lock.tryLock(path), InstanceLock::Result::Unavailable);
+    QVERIFY(!lock.isLocked());
+    QVERIFY(!QFile::exists(target));
 }
 
 QTEST_MAIN(tst_platform)
