@@ -1,14 +1,26 @@
 #pragma once
 
-#include "results/standinscreen.h"
+#include "results/analysisviewer.h"
 
-// Practice analysis. Stand-in until the screen is built.
-class practice_jiexi : public StandInScreen
+// Answer analysis of the practice set ExamSession::testId, one question at
+// a time in the tables of ExamSession::section: the question with the
+// stored answer marked, the correct option in red, the explanation below.
+// Next and Back walk the set by question number; past its last question
+// the viewer returns to the report or the list it came from.
+class practice_jiexi : public AnalysisViewer
 {
     Q_OBJECT
 public:
-    explicit practice_jiexi(QWidget *parent = nullptr)
-        : StandInScreen(QStringLiteral("Practice analysis."), parent)
-    {
-    }
+    explicit practice_jiexi(QWidget *parent = nullptr);
+
+protected slots:
+    void next_clicked() override;
+    void back_clicked() override;
+    void fanhui_clicked() override;
+
+private:
+    void showQuestion();
+    void renderQuestionText();
+    // Back to the report or the list named by ExamSession::listOrigin.
+    void returnToOrigin();
 };

@@ -4,13 +4,18 @@
 
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/localhttpserver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include "app/appconfig.h"
 #include "app/examsession.h"
 #include "app/navigation.h"
+#include "app/recorddatabase.h"
 #include "app/uistate.h"
+#include "feedback/errorreportform.h"
+#include "mocktest/questionview.h"
+#include "platform/servicesettings.h"
 #include "practice/practice.h"
 #include "practice/practice_list.h"
 #include "results/practice_jiexi.h"
@@ -19,9 +24,14 @@
 #include "results/scoretally.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -69,6 +79,41 @@ QVariantMap answered(const QString &type, const QString &answer, const QString &
             {QStringLiteral("Answered"), QStringLiteral("已做")}};
 }
 
+template <typename T>
+T *part(QWidget *screen, const char *name)
+{
+    return screen->findChild<T *>(QLatin1String(name));
+}
+
+// One column of a practice question row, read on a connection of its own.
+QString stored(Practice section, int answerId, const char *column)
+{
+    FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    return bank.scalar(QStringLiteral("select %1 from %2 where AnswerId = ?")
+                           .arg(QLatin1String(column), FixtureBuilder::practiceQuestionTable(section)),
+                       {answerId})
+        .toString();
+}
+
+QWidget *noteWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("noteDialog") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+QList<ErrorReportForm *> openForms()
+{
+    QList<ErrorReportForm *> forms;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *form = qobject_cast<ErrorReportForm *>(widget); form && form->isVisible())
+            forms << form;
+    }
+    return forms;
+}
+
 } // namespace
 
 class tst_practice_results : public QObject
@@ -94,7 +139,25 @@ private slots:
     void reviewUnknownKindStays();
     void reviewBackOnEmptySet();
 
+    void viewerWalksTheSet_data();
+    void viewerWalksTheSet();
+    void viewerStopsLoadingAfter154();
+    void viewerHeaderPerSection_data();
+    void viewerHeaderPerSection();
+    void viewerMarksAndPane();
+    void viewerFillIn();
+    void viewerCollectRoundTrip();
+    void viewerNoteRoundTrip();
+    void viewerFailedWritesKeepStoredState();
+    void viewerWithoutRow_data();
+    void viewerWithoutRow();
+    void viewerReviewAndBack();
+    void viewerFontButton();
+    void viewerErrorReport();
+
 private:
+    practice_jiexi *openViewer(int testId, const QString &section, int qNumber,
+                               const QString &origin = QStringLiteral("practice_List"));
     void point(int testId, const QString &section, const QString &name = QString());
     practice_pingfen *openReport(int testId, const QString &section);
     practice_review *openReview(int testId, const QString &section, const QString &screen, int qNumber);
@@ -198,6 +261,17 @@ practice_review *tst_practice_results::openReview(int testId, const QString &sec
     return review;
 }
 
+practice_jiexi *tst_practice_results::openViewer(int testId, const QString &section, int qNumber,
+                                                 const QString &origin)
+{
+    point(testId, section);
+    ExamSession::questionNumber = qNumber;
+    ExamSession::listOrigin = origin;
+    auto *viewer = new practice_jiexi(nullptr);
+    viewer->show();
+    return viewer;
+}
+
 // ------------------------------------------------------------ score report
 
 void tst_practice_results::reportFigures()
@@ -277,8 +351,8 @@ void tst_practice_results::reportRowOpensItsQuestion_data()
     QTest::addColumn<QString>("newSection");
 
     QTest::newRow("reading, third row") << 0 << "Reading" << 3 << 3 << "Reading";
-    // The set's last row names the math section.
-    QTest::newRow("math, first row") << 1 << "Math" << 1 << 1 << "Math _Calculator";
+    // The viewer takes the section from the row it shows.
+    QTest::newRow("math, first row") << 1 << "Math" << 1 << 1 << "Math _NoCalculator";
     // Rows are numbered in stored order; each opens its own question.
     QTest::newRow("shuffled, first row") << 2 << "Writing and Language" << 1 << 3 << "Writing and Language";
     QTest::newRow("shuffled, third row") << 2 << "Writing and Language" << 3 << 2 << "Writing and Language";
@@ -302,6 +376,9 @@ void tst_practice_results::reportRowOpensItsQuestion()
     QTEST(ExamSession::section, "newSection");
     QCOMPARE(ExamSession::listOrigin, QStringLiteral("practice_Pingfen"));
     QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("practice_jiexi")});
+    const practice_jiexi *viewer = openScreen<practice_jiexi>();
+    QCOMPARE(viewer->shownQuestion().rowQNumber, question);
+    QCOMPARE(viewer->shownQuestion().answerId, (set == 0 ? reading : set == 1 ? math : shuffled).answerIds[row]);
 }
 
 void tst_practice_results::reportBack()
@@ -403,6 +480,391 @@ void tst_practice_results::reviewBackOnEmptySet()
     QVERIFY(!review);
     QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("practice_jiexi")});
     QCOMPARE(ExamSession::questionNumber, 1);
+}
+
+// ------------------------------------------------------------ analysis viewer
+
+void tst_practice_results::viewerWalksTheSet_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("returnsTo");
+
+    QTest::newRow("from the list") << "practice_List" << "practice_list";
+    QTest::newRow("from the report") << "practice_Pingfen" << "practice_pingfen";
+}
+
+void tst_practice_results::viewerWalksTheSet()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, returnsTo);
+
+    QPointer<practice_jiexi> viewer = openViewer(reading.testId, QStringLiteral("Reading"), 1, origin);
+    QCOMPARE(ExamSession::currentScreen, QStringLiteral("practice_Jiexi"));
+    QCOMPARE(UiState::menuMode, 1);
+    QCOMPARE(ExamSession::locationTotal, QStringLiteral("12"));
+    QCOMPARE(part<QPushButton>(viewer, "locationButton")->text(), QStringLiteral("1 of 12"));
+    QCOMPARE(viewer->shownQuestion().rowQNumber, 1);
+
+    // Back on the first question: an error box, and question 1 stays.
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    part<QPushButton>(viewer, "previousButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().contains(QStringLiteral("已处于第一题，无法返回上一题。")));
+    QCOMPARE(ExamSession::questionNumber, 1);
+    QCOMPARE(viewer->shownQuestion().rowQNumber, 1);
+
+    for (int n = 2; n <= 12; ++n) {
+        part<QPushButton>(viewer, "nextButton")->click();
+        QCOMPARE(ExamSession::questionNumber, n);
+        QCOMPARE(viewer->shownQuestion().rowQNumber, n);
+    }
+    QCOMPARE(part<QPushButton>(viewer, "locationButton")->text(), QStringLiteral("12 of 12"));
+    part<QPushButton>(viewer, "previousButton")->click();
+    QCOMPARE(viewer->shownQuestion().rowQNumber, 11);
+    part<QPushButton>(viewer, "nextButton")->click();
+
+    // Past the last question: back where the viewer was opened from.
+    QVERIFY(survivesInEventLoop([&] { part<QPushButton>(viewer, "nextButton")->click(); }));
+    QVERIFY(!viewer);
+    QCOMPARE(ExamSession::questionNumber, 13);
+    QCOMPARE(openScreenClassNames(), QStringList{returnsTo});
+}
+
+void tst_practice_results::viewerStopsLoadingAfter154()
+{
+    FixtureBuilder::PracticeSet big;
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        FixtureBuilder::PracticeOptions many;
+        many.questionCount = 160;
+        big = bank.addPracticeSet(Practice::Reading, QStringLiteral("Reading long"), many);
+        QVERIFY(bank.ok());
+    }
+    practice_jiexi *viewer = openViewer(big.testId, QStringLiteral("Reading"), 153);
+    QCOMPARE(ExamSession::locationTotal, QStringLiteral("160"));
+    part<QPushButton>(viewer, "nextButton")->click();
+    QCOMPARE(viewer->shownQuestion().rowQNumber, 154);
+    part<QPushButton>(viewer, "nextButton")->click();
+    QCOMPARE(ExamSession::questionNumber, 155);
+    QCOMPARE(viewer->shownQuestion().rowQNumber, 154);
+    QVERIFY(viewer->isVisible());
+}
+
+void tst_practice_results::viewerHeaderPerSection_data()
+{
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<bool>("calculator");
+
+    QTest::newRow("Reading") << 0 << "Reading" << "white" << false;
+    QTest::newRow("Writing and Language") << 2 << "Writing and Language" << "yellow" << false;
+    QTest::newRow("Math _NoCalculator") << 1 << "Math _NoCalculator" << "yellow" << true;
+    QTest::newRow("Math _Calculator") << 1 << "Math _Calculator" << "yellow" << true;
+    QTest::newRow("Math") << 1 << "Math" << "yellow" << true;
+}
+
+void tst_practice_results::viewerHeaderPerSection()
+{
+    QFETCH(int, set);
+    QFETCH(QString, kind);
+    QFETCH(QString, colour);
+    QFETCH(bool, calculator);
+
+    const FixtureBuilder::PracticeSet &chosen = set == 0 ? reading : set == 1 ? math : shuffled;
+    const int qNumber = set == 2 ? 3 : 1;
+    if (set == 1) {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.setPracticeQuestion(Practice::Math, math.answerIds[1], {{"QuestionKind", kind}}));
+    }
+    // The list hands over "Math" for every math set; the row names its own.
+    const QString handed = set == 1 ? QStringLiteral("Math") : kind;
+    point(chosen.testId, handed, QStringLiteral("Set <1> & co"));
+    ExamSession::questionNumber = qNumber;
+    ExamSession::location = QStringLiteral("x");
+    auto *viewer = new practice_jiexi(nullptr);
+    viewer->show();
+    QCOMPARE(ExamSession::section, kind);
+    QCOMPARE(part<QLabel>(viewer, "titleLabel")->text(),
+             QStringLiteral("<font color = %1>Set &lt;1&gt; &amp; co</font>").arg(colour));
+    QCOMPARE(part<QPushButton>(viewer, "calculatorButton")->isVisible(), calculator);
+    QCOMPARE(ExamSession::location, QString::number(qNumber));
+
+    // The location cycle: short form, empty, long form, empty, long form.
+    QPushButton *location = part<QPushButton>(viewer, "locationButton");
+    const QString total = ExamSession::locationTotal;
+    QCOMPARE(location->text(), QStringLiteral("%1 of %2").arg(qNumber).arg(total));
+    location->click();
+    QCOMPARE(location->text(), QString());
+    location->click();
+    QCOMPARE(location->text(), QStringLiteral("Location %1 of %2").arg(qNumber).arg(total));
+    location->click();
+    QCOMPARE(location->text(), QString());
+}
+
+void tst_practice_results::viewerMarksAndPane()
+{
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.setPracticeQuestion(Practice::Reading, reading.answerIds[8],
+                                         {{"PersonalAnswer", "<b>x</b>&amp;"}, {"TrueAnswer", "A"},
+                                          {"Solution", "<p>See <a href='http://example.com/'>this</a>.</p>"}}));
+    }
+    practice_jiexi *viewer = openViewer(reading.testId, QStringLiteral("Reading"), 1);
+    QuestionView *view = viewer->questionView();
+    auto *pane = part<QTextBrowser>(viewer, "analysisView");
+    auto optionStyle = [view](char letter) {
+        return view->findChild<QLabel *>(QStringLiteral("optionLabel") + QLatin1Char(letter))->styleSheet();
+    };
+    const QString red = QStringLiteral("background-color: rgb(255, 0, 0);");
+    const QString white = QStringLiteral("background-color: rgb(255, 255, 255);");
+
+    // Question 1: "B" against "B".
+    QVERIFY(pane->toHtml().contains(QStringLiteral(":/image/right.png")));
+    QVERIFY(pane->toPlainText().startsWith(QStringLiteral("您的回答为：B")));
+    QVERIFY(pane->toPlainText().contains(QStringLiteral("Solution of practice question 1")));
+    QCOMPARE(optionStyle('B'), red);
+    QCOMPARE(optionStyle('A'), white);
+    QCOMPARE(view->answer(), QStringLiteral("B"));
+
+    // Question 2: "C" against "A@C" is right; no single letter is red.
+    part<QPushButton>(viewer, "nextButton")->click();
+    QVERIFY(pane->toHtml().contains(QStringLiteral(":/image/right.png")));
+    for (char letter : {'A', 'B', 'C', 'D', 'E'})
+        QCOMPARE(optionStyle(letter), white);
+
+    // Question 3: "0.2" is not "0.25".
+    part<QPushButton>(viewer, "nextButton")->click();
+    QVERIFY(pane->toHtml().contains(QStringLiteral(":/image/wrong.png")));
+    QVERIFY(!pane->toHtml().contains(QStringLiteral(":/image/right.png")));
+
+    // Question 8: the stored answer is shown as stored, never as markup;
+    // a link in the solution leads nowhere.
+    for (int n = 4; n <= 8; ++n)
+        part<QPushButton>(viewer, "nextButton")->click();
+    QVERIFY(pane->toPlainText().startsWith(QStringLiteral("您的回答为：<b>x</b>&amp;")));
+    QVERIFY(!pane->openLinks() && !pane->openExternalLinks());
+    QVERIFY(!view->passageBrowser()->openLinks() && !view->passageBrowser()->openExternalLinks());
+    QCOMPARE(optionStyle('A'), red);
+}
+
+void tst_practice_results::viewerFillIn()
+{
+    practice_jiexi *viewer = openViewer(math.testId, QStringLiteral("Math"), 4);
+    QuestionView *view = viewer->questionView();
+    QCOMPARE(view->answerForm(), QuestionView::AnswerForm::FillIn);
+    auto *edit = view->findChild<QLineEdit *>(QStringLiteral("fillInEdit"));
+    QVERIFY(edit->isVisible());
+    QCOMPARE(edit->text(), QStringLiteral("1/4"));
+    QVERIFY(view->findChild<QLabel *>(QStringLiteral("fillInHint"))->isVisible());
+    QVERIFY(!view->findChild<QWidget *>(QStringLiteral("optionRowA"))->isVisible());
+    // "1/4" is one of the accepted answers of "0.25@1/4".
+    QVERIFY(part<QTextBrowser>(viewer, "analysisView")->toHtml().contains(QStringLiteral(":/image/right.png")));
+
+    // Back to a question with options: the options return, the field goes.
+    part<QPushButton>(viewer, "previousButton")->click();
+    QVERIFY(!edit->isVisible());
+    QVERIFY(view->findChild<QWidget *>(QStringLiteral("optionRowA"))->isVisible());
+}
+
+void tst_practice_results::viewerCollectRoundTrip()
+{
+    practice_jiexi *viewer = openViewer(math.testId, QStringLiteral("Math"), 2);
+    QPushButton *collect = part<QPushButton>(viewer, "collectButton");
+    QCOMPARE(collect->text(), QStringLiteral("收藏"));
+    collect->click();
+    QCOMPARE(collect->text(), QStringLiteral("已收藏"));
+    QCOMPARE(stored(Practice::Math, math.answerIds[2], "Collect"), QStringLiteral("收藏"));
+    QCOMPARE(stored(Practice::Math, math.answerIds[3], "Collect"), QString());
+
+    // The next question shows its own mark; back again shows the stored one.
+    part<QPushButton>(viewer, "nextButton")->click();
+    QCOMPARE(collect->text(), QStringLiteral("收藏"));
+    part<QPushButton>(viewer, "previousButton")->click();
+    QCOMPARE(collect->text(), QStringLiteral("已收藏"));
+    collect->click();
+    QCOMPARE(collect->text(), QStringLiteral("收藏"));
+    QCOMPARE(stored(Practice::Math, math.answerIds[2], "Collect"), QString());
+}
+
+void tst_practice_results::viewerNoteRoundTrip()
+{
+    practice_jiexi *viewer = openViewer(math.testId, QStringLiteral("Math"), 2);
+    QPushButton *noteButton = part<QPushButton>(viewer, "noteButton");
+    noteButton->click();
+    QPointer<QWidget> window = noteWindow();
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("做题笔记"));
+    // A second press opens no second window.
+    noteButton->click();
+    int windows = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        windows += widget->objectName() == QLatin1String("noteDialog") && widget->isVisible();
+    QCOMPARE(windows, 1);
+
+    const QString note = QStringLiteral("it's \\ <b>not bold</b>\nsecond line");
+    window->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->setPlainText(note);
+    // Moving on first: the note still goes to the question it was opened for.
+    part<QPushButton>(viewer, "nextButton")->click();
+    QCOMPARE(viewer->shownQuestion().rowQNumber, 3);
+    window->findChild<QPushButton *>(QStringLiteral("saveNoteButton"))->click();
+    QTRY_VERIFY(!window);
+    QCOMPARE(stored(Practice::Math, math.answerIds[2], "Note"), note);
+    QCOMPARE(stored(Practice::Math, math.answerIds[3], "Note"), QString());
+
+    // Back on question 2 the window shows it again exactly.
+    part<QPushButton>(viewer, "previousButton")->click();
+    noteButton->click();
+    window = noteWindow();
+    QVERIFY(window);
+    auto *editor = window->findChild<QTextEdit *>(QStringLiteral("noteEditor"));
+    QCOMPARE(editor->toPlainText(), note);
+    editor->clear();
+    window->findChild<QPushButton *>(QStringLiteral("saveNoteButton"))->click();
+    QTRY_VERIFY(!window);
+    QCOMPARE(stored(Practice::Math, math.answerIds[2], "Note"), QString());
+}
+
+void tst_practice_results::viewerFailedWritesKeepStoredState()
+{
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.setPracticeQuestion(Practice::Math, math.answerIds[2], {{"Note", "kept note"}}));
+    }
+    connectRecordDatabase();
+    // A write SQLite refuses, whoever runs the program.
+    AppConfig::database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    practice_jiexi *viewer = openViewer(math.testId, QStringLiteral("Math"), 2);
+    QCOMPARE(viewer->shownQuestion().note, QStringLiteral("kept note"));
+
+    QPushButton *collect = part<QPushButton>(viewer, "collectButton");
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    collect->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY2(driver.dialogText().contains(QStringLiteral("收藏未能保存")), qPrintable(driver.dialogText()));
+    QCOMPARE(collect->text(), QStringLiteral("收藏"));
+
+    part<QPushButton>(viewer, "noteButton")->click();
+    QPointer<QWidget> window = noteWindow();
+    QVERIFY(window);
+    window->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->setPlainText(QStringLiteral("new note"));
+    driver.clickButton(QStringLiteral("btnOk"));
+    window->findChild<QPushButton *>(QStringLiteral("saveNoteButton"))->click();
+    QCOMPARE(driver.handledCount(), 2);
+    QVERIFY2(driver.dialogText().contains(QStringLiteral("笔记未能保存")), qPrintable(driver.dialogText()));
+    // The window keeps the typed text for another try.
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->toPlainText(), QStringLiteral("new note"));
+
+    closeEveryScreen();
+    AppConfig::dbPassPhrase = environment->passPhrase();
+    QCOMPARE(stored(Practice::Math, math.answerIds[2], "Collect"), QString());
+    QCOMPARE(stored(Practice::Math, math.answerIds[2], "Note"), QStringLiteral("kept note"));
+}
+
+void tst_practice_results::viewerWithoutRow_data()
+{
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("question");
+
+    QTest::newRow("set without rows") << 2 << "Writing and Language" << 1;
+    QTest::newRow("number past the set") << 0 << "Reading" << 40;
+    QTest::newRow("unknown section") << 0 << "Verbal" << 1;
+}
+
+void tst_practice_results::viewerWithoutRow()
+{
+    QFETCH(int, set);
+    QFETCH(QString, section);
+    QFETCH(int, question);
+
+    const int testId = set == 0 ? reading.testId : empty.testId;
+    ExamSession::locationTotal = QStringLiteral("5");
+    practice_jiexi *viewer = openViewer(testId, section, question);
+    QVERIFY(!viewer->hasQuestion());
+    QCOMPARE(viewer->questionView()->answerForm(), QuestionView::AnswerForm::None);
+    QVERIFY(part<QTextBrowser>(viewer, "analysisView")->toPlainText().isEmpty());
+
+    // Nothing to write through: no mark, no note window, no box.
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"), 300);
+    part<QPushButton>(viewer, "collectButton")->click();
+    part<QPushButton>(viewer, "noteButton")->click();
+    QVERIFY(!noteWindow());
+    QTRY_VERIFY(driver.isIdle());
+    QVERIFY(!driver.hasHandled());
+    for (Practice table : {Practice::Reading, Practice::Writing, Practice::Math}) {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QCOMPARE(bank.scalar(QStringLiteral("select count(*) from %1 where ifnull(Collect, '') <> ''")
+                                 .arg(FixtureBuilder::practiceQuestionTable(table)))
+                     .toInt(),
+                 0);
+    }
+    // Walking on stays on empty questions until the handed-over end.
+    part<QPushButton>(viewer, "nextButton")->click();
+    QVERIFY(!viewer->hasQuestion());
+}
+
+void tst_practice_results::viewerReviewAndBack()
+{
+    QPointer<practice_jiexi> viewer = openViewer(math.testId, QStringLiteral("Math"), 3, QStringLiteral("practice_Pingfen"));
+    QVERIFY(survivesInEventLoop([&] { part<QPushButton>(viewer, "reviewButton")->click(); }));
+    QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("practice_review")});
+    auto *review = openScreen<practice_review>();
+    QVERIFY(survivesInEventLoop([&] { namedButton(review, "backButton")->click(); }));
+    // A new viewer at the same question; its Back returns to the report.
+    viewer = openScreen<practice_jiexi>();
+    QVERIFY(viewer);
+    QCOMPARE(viewer->shownQuestion().rowQNumber, 3);
+    QVERIFY(survivesInEventLoop([&] { namedButton(viewer, "backButton")->click(); }));
+    QVERIFY(!viewer);
+    QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("practice_pingfen")});
+}
+
+void tst_practice_results::viewerFontButton()
+{
+    QSettings(AppConfig::appName, AppConfig::appName).remove(QStringLiteral("setfont"));
+    practice_jiexi *viewer = openViewer(reading.testId, QStringLiteral("Reading"), 1);
+    const QList<QWidget *> targets = viewer->readingFontTargets();
+    QVERIFY(targets.contains(part<QTextBrowser>(viewer, "analysisView")));
+    QVERIFY(targets.contains(viewer->questionView()->passageBrowser()));
+    QVERIFY(targets.contains(viewer->questionView()->findChild<QLabel *>(QStringLiteral("questionLabel"))));
+
+    DialogDriver driver;
+    driver.run([](QWidget *dialog) {
+        dialog->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->setCurrentText(QStringLiteral("Verdana"));
+        dialog->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->setCurrentText(QStringLiteral("22"));
+        dialog->close();
+    });
+    part<QPushButton>(viewer, "zitiButton")->click();
+    QVERIFY(driver.hasHandled());
+    for (QWidget *target : viewer->readingFontTargets()) {
+        QCOMPARE(target->font().family(), QStringLiteral("Verdana"));
+        QCOMPARE(target->font().pointSize(), 22);
+    }
+    QSettings settings(AppConfig::appName, AppConfig::appName);
+    QCOMPARE(settings.value(QStringLiteral("setfont/style")).toString(), QStringLiteral("Verdana"));
+    settings.remove(QStringLiteral("setfont"));
+}
+
+void tst_practice_results::viewerErrorReport()
+{
+    LocalHttpServer server;
+    QVERIFY(ServiceSettings::setMakerServiceBase(server.baseUrl().toString()));
+    practice_jiexi *viewer = openViewer(math.testId, QStringLiteral("Math"), 2);
+    QPushButton *fankui = part<QPushButton>(viewer, "fankuiButton");
+    fankui->click();
+    fankui->click();
+    QCOMPARE(openForms().size(), 1);
+    QPointer<ErrorReportForm> form = openForms().first();
+    QCOMPARE(form->feedbackInfoEdit->text(), QStringLiteral("ZELK练习题 第%1套 Quantitative 第2题").arg(math.testId));
+    QCOMPARE(form->windowTitle(), QStringLiteral("问题反馈"));
+    // The form goes with its viewer.
+    closeEveryScreen();
+    QTRY_VERIFY(form.isNull());
 }
 
 QTEST_MAIN(tst_practice_results)

@@ -1,0 +1,106 @@
+#include "results/practice_jiexi.h"
+
+#include "app/examsession.h"
+#include "app/frmmessagebox.h"
+#include "practice/practicesection.h"
+#include "practice/practicesetstore.h"
+
+#include <QDebug>
+
+namespace {
+
+// Questions beyond this number are never loaded.
+constexpr int kLastLoadableQuestion = 154;
+
+AnalysisViewer::Kind practiceViewerKind()
+{
+    AnalysisViewer::Kind kind;
+    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
+    kind.table = tables ? tables->questionTable : QuestionTable::PracticeReading;
+    kind.reportHost = ErrorReport::Host::PracticeAnalysis;
+    kind.reviewScreen = Screen::PracticeReview;
+    return kind;
+}
+
+} // namespace
+
+practice_jiexi::practice_jiexi(QWidget *parent)
+    : AnalysisViewer(practiceViewerKind(), parent)
+{
+    ExamSession::currentScreen = QStringLiteral("practice_Jiexi");
+    if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
+        // A set without rows keeps the count handed over.
+        const int count = PracticeSetStore::questionCount(*tables, ExamSession::testId);
+        if (count > 0)
+            ExamSession::locationTotal = QString::number(count);
+    } else {
+        qDebug() << "sql_query.lastError()" << "no practice section" << ExamSession::section;
+    }
+    setCalculatorShown(isMathSection(ExamSession::section));
+    showQuestion();
+}
+
+void practice_jiexi::showQuestion()
+{
+    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
+    std::optional<QuestionRecord> row;
+    if (tables)
+        row = QuestionStore::loadQuestion(tables->questionTable, ExamSession::testId, ExamSession::questionNumber);
+    if (!showRow(row)) {
+        // An empty question, and nothing written for it.
+        qDebug() << "sql_query.lastError" << "no question" << ExamSession::testId << ExamSession::questionNumber;
+        return;
+    }
+    // The row's kind names its section ("Math _Calculator", ...); a kind
+    // that would lead to another table is not taken.
+    const std::optional<PracticeTables> kindTables = practiceTablesFor(row->questionKind);
+    if (kindTables && kindTables->questionTable == tables->questionTable)
+        ExamSession::section = row->questionKind;
+
+    const bool reading = ExamSession::section == QLatin1String("Reading");
+    setTitle((reading ? tr("<font color = white>%1</font>") : tr("<font color = yellow>%1</font>"))
+                 .arg(ExamSession::testName.toHtmlEscaped()));
+    ExamSession::location = QString::number(ExamSession::questionNumber);
+    setCalculatorShown(isMathSection(ExamSession::section));
+    renderQuestionText();
+}
+
+void practice_jiexi::renderQuestionText()
+{
+    setLocationText(ExamSession::location + QStringLiteral(" of ") + ExamSession::locationTotal);
+}
+
+void practice_jiexi::next_clicked()
+{
+    ++ExamSession::questionNumber;
+    if (ExamSession::questionNumber == ExamSession::locationTotal.toInt() + 1) {
+        returnToOrigin();
+        return;
+    }
+    if (ExamSession::questionNumber <= kLastLoadableQuestion)
+        showQuestion();
+}
+
+void practice_jiexi::back_clicked()
+{
+    --ExamSession::questionNumber;
+    if (ExamSession::questionNumber <= 0) {
+        ExamSession::questionNumber = 1;
+        showMessageBoxOfKind(QStringLiteral("已处于第一题，无法返回上一题。"), 2);
+        return;
+    }
+    showQuestion();
+}
+
+void practice_jiexi::fanhui_clicked()
+{
+    returnToOrigin();
+}
+
+void practice_jiexi::returnToOrigin()
+{
+    if (ExamSession::listOrigin == QLatin1String("practice_List"))
+        openScreen(Screen::PracticeList, this);
+    else if (ExamSession::listOrigin == QLatin1String("practice_Pingfen"))
+        openScreen(Screen::PracticeReport, this);
+}
