@@ -72,6 +72,11 @@ void ExamDialog::setTitleAndMessage(const QString &title, const QString &message
 
 ExamDialog *ExamDialog::createHelpDialog()
 {
+    return createHelpDialog(helpText());
+}
+
+ExamDialog *ExamDialog::createHelpDialog(const QString &text)
+{
     auto *dialog = new ExamDialog;
     auto *icon = new QLabel(dialog);
     icon->setStyleSheet(QStringLiteral("border-image: url(:/image/help.png)"));
@@ -79,11 +84,11 @@ ExamDialog *ExamDialog::createHelpDialog()
     dialog->m_topRow->addWidget(icon);
     dialog->m_topRow->addStretch();
 
-    auto *text = new QLabel(helpText(), dialog);
-    text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color:white"));
-    text->setFont(UiState::uiFont);
-    dialog->m_middleRow->addWidget(text);
+    auto *label = new QLabel(text, dialog);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color:white"));
+    label->setFont(UiState::uiFont);
+    dialog->m_middleRow->addWidget(label);
 
     dialog->m_closeButton = dialog->addButton(QStringLiteral("Close"));
     return dialog;

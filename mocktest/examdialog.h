@@ -30,6 +30,8 @@ public:
 
     // The help dialog: help icon, the help text and a "Close" button.
     static ExamDialog *createHelpDialog();
+    // The same frame with a screen's own help text.
+    static ExamDialog *createHelpDialog(const QString &text);
     // The End dialog: "End Quiz", the question and "YES" / "NO".
     static ExamDialog *createEndDialog();
 

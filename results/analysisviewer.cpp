@@ -32,6 +32,13 @@ namespace {
 
 const QString collectedMark = QStringLiteral("收藏");
 
+const QString helpText = QStringLiteral(
+    "•右上角的时钟图标<img src=':/image/time.png' align='absmiddle'/>点击可以打开和关闭计时器<br>"
+    "•右上角的文件夹<img src=':/image/num.png' align='absmiddle'/>点击可以打开和关闭当前题号<br>"
+    "•点击右下角<img src=':/image/next.png' align='absmiddle'/>图标可以进入下一题。"
+    "注意：如果你没有做当前题目，你将不可以进入下一题<br>"
+    "•点击左下角的<img src=':/image/end.png' align='absmiddle'/>即可退出练习");
+
 const QString stepButtonStyle = QStringLiteral(
     "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);"
     "border-radius:8px;}QPushButton:hover{ color:rgb(255,255,255); background-color:rgba(14 , 150 , 254 , 20%); "
@@ -305,7 +312,7 @@ void AnalysisViewer::num_clock_clicked()
 
 void AnalysisViewer::help_clicked()
 {
-    ExamDialog *dialog = ExamDialog::createHelpDialog();
+    ExamDialog *dialog = ExamDialog::createHelpDialog(helpText);
     dialog_help = dialog;
     connect(dialog->closeButton(), &QPushButton::clicked, this, &AnalysisViewer::help_btn_no_clicked);
     dialog->exec();

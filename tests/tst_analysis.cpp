@@ -17,6 +17,7 @@
 #include "app/questionstore.h"
 #include "app/recorddatabase.h"
 #include "app/sectionorder.h"
+#include "app/settingmenu.h"
 #include "app/sharedicon.h"
 #include "app/uistate.h"
 #include "feedback/errorreportform.h"
@@ -30,11 +31,15 @@
 #include "results/test_jiexi.h"
 #include "results/test_pingfen.h"
 #include "results/test_review.h"
+#include "vocabulary/danciben.h"
+#include "vocabulary/juziben_widget.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -160,6 +165,9 @@ private slots:
     void reviewHidesViewer();
     void fontButton();
     void errorReportButton();
+    void toolBarAndVocabularyWindows();
+    void selectionAndRightClickMenu();
+    void helpDialog();
 
 private:
     test_jiexi *openViewer(const FixtureBuilder::Paper &paper, const QString &kind, int position,
@@ -866,6 +874,81 @@ void tst_analysis::errorReportButton()
     part<QPushButton>(viewer, "fankuiButton")->click();
     QCOMPARE(visibleCount("ErrorReportForm"), 1);
     QCOMPARE(form->feedbackTextEdit->toPlainText(), QStringLiteral("typed"));
+}
+
+void tst_analysis::toolBarAndVocabularyWindows()
+{
+    test_jiexi *viewer = openViewer(first, QStringLiteral("1"), 20);
+    QStringList texts;
+    for (QPushButton *button : viewer->findChild<QWidget *>(QStringLiteral("toolBar"))->findChildren<QPushButton *>())
+        texts << button->text();
+    QCOMPARE(texts, (QStringList{QStringLiteral("  计算器  "), QStringLiteral("  问题反馈  "),
+                                 QStringLiteral("  字体设置  "), QStringLiteral("笔记本"), QStringLiteral("收藏"),
+                                 QStringLiteral("  句子本  "), QStringLiteral("  生词本  "),
+                                 QStringLiteral("  在线字典  "), QStringLiteral("  Review  ")}));
+
+    for (const char *name : {"zidianButton", "shengcibenButton", "juzibenButton"}) {
+        const int before = QApplication::topLevelWidgets().size();
+        part<QPushButton>(viewer, name)->click();
+        QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+        part<QPushButton>(viewer, name)->click();
+        QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+    }
+    QCOMPARE(UiState::dictionaryOpen, 1);
+    QVERIFY(UiState::wordBookWindow);
+    QVERIFY(UiState::sentenceBookWindow);
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(openScreen<test_jiexi>(), viewer);
+}
+
+void tst_analysis::selectionAndRightClickMenu()
+{
+    test_jiexi *viewer = openViewer(first, QStringLiteral("1"), 51);
+    QTextBrowser *passage = viewer->questionView()->passageBrowser();
+    QSignalSpy spy(viewer, SIGNAL(selectedsignal(QString)));
+    QTextCursor cursor = passage->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    passage->setTextCursor(cursor);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.last().at(0).toString(), QStringLiteral("Reading"));
+    QCOMPARE(UiState::selectedText, QStringLiteral("Reading"));
+
+    UiState::selectedText.clear();
+    QStringList items;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            for (QAction *action : popup->actions())
+                items << action->text();
+            popup->close();
+        }
+    });
+    closer.start();
+    QTest::mouseClick(viewer, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    QCOMPARE(items, SettingMenu::itemNamesFor(1, QStringLiteral("test_Jiexi")));
+    QVERIFY(items.contains(QStringLiteral("查字典")));
+    // The passage's selection is what the menu's tools look up.
+    QCOMPARE(UiState::selectedText, QStringLiteral("Reading"));
+
+    cursor.clearSelection();
+    cursor.setPosition(3);
+    passage->setTextCursor(cursor);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(UiState::selectedText.isEmpty());
+}
+
+void tst_analysis::helpDialog()
+{
+    test_jiexi *viewer = openViewer(first, QStringLiteral("1"), 20);
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("Close"));
+    part<QPushButton>(viewer, "helpButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!driver.hasFailed());
+    QVERIFY(driver.dialogText().contains(QStringLiteral("点击可以打开和关闭当前题号")));
+    QVERIFY(viewer->isVisible());
 }
 
 QTEST_MAIN(tst_analysis)
