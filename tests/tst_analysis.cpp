@@ -155,6 +155,7 @@ private slots:
     void storedAnswerShownAsStored();
     void sourceTabsAndSort();
     void missingRowWritesNothing();
+    void shortAndRaggedFields();
 
     void collectTwice();
     void collectFailureKeepsButton();
@@ -673,6 +674,49 @@ void tst_analysis::missingRowWritesNothing()
     part<QPushButton>(viewer, "nextButton")->click();
     QVERIFY(viewer->hasQuestion());
     QCOMPARE(currentQuestion.rowQNumber, 51);
+}
+
+void tst_analysis::shortAndRaggedFields()
+{
+    // Stored texts with fewer parts than a layout reads, and table rows of
+    // another width than the heading row, show what is there.
+    FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    QVERIFY(bank.exec(QStringLiteral("delete from TestContextIR where AnswerId = ?"), {first.answerIds[2]}));
+    QVERIFY(bank.addIrRows(first.answerIds[2], {{QStringLiteral("c#1#Name"), QStringLiteral("Value")},
+                                                {QStringLiteral("Alpha")},
+                                                {QStringLiteral("Beta"), QStringLiteral("7"), QStringLiteral("extra")}}));
+    QVERIFY(bank.setQuestion(first.answerIds[2], {{"PersonalAnswer", "Y"}}));
+    const int shortSources = bank.addPassage(QStringLiteral("#Email"));
+    QVERIFY(bank.setQuestion(first.answerIds[3], {{"QuestionRefId", shortSources}, {"PersonalAnswer", ""}}));
+    QVERIFY(bank.setQuestion(first.answerIds[4], {{"Answer_D", "d"}, {"PersonalAnswer", "lower"}}));
+    QVERIFY(bank.setQuestion(first.answerIds[5], {{"Answer_A", "t#First"}, {"PersonalAnswer", "B"}}));
+    bank.close();
+
+    test_jiexi *viewer = openViewer(first, QStringLiteral("1"), 2);
+    QVERIFY(viewer->hasQuestion());
+    auto *table = part<QTableWidget>(viewer, "dataTable");
+    QCOMPARE(table->columnCount(), 2);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->horizontalHeaderItem(1)->text(), QString());
+    QCOMPARE(selectedButtons(viewer), QStringList{QStringLiteral("Y1")});
+    part<QComboBox>(viewer, "sortBox")->setCurrentIndex(1);
+
+    part<QPushButton>(viewer, "nextButton")->click();
+    QCOMPARE(part<QPushButton>(viewer, "sourceTab1")->text(), QStringLiteral("Email"));
+    QCOMPARE(part<QPushButton>(viewer, "sourceTab2")->text(), QString());
+    part<QPushButton>(viewer, "sourceTab2")->click();
+    QCOMPARE(viewer->questionView()->passageBrowser()->toPlainText(), QString());
+    QCOMPARE(selectedButtons(viewer), QStringList());
+
+    part<QPushButton>(viewer, "nextButton")->click();
+    QCOMPARE(part<QComboBox>(viewer, "dropDown1")->count(), 0);
+    QCOMPARE(part<QComboBox>(viewer, "dropDown1")->currentText(), QString());
+    QCOMPARE(part<QComboBox>(viewer, "dropDown2")->currentText(), QString());
+
+    part<QPushButton>(viewer, "nextButton")->click();
+    QCOMPARE(ExamSession::questionNumber, 5);
+    QVERIFY(viewer->hasQuestion());
+    QVERIFY(part<QTextBrowser>(viewer, "analysisView")->toPlainText().startsWith(QStringLiteral("您的回答为：B")));
 }
 
 // ------------------------------------------------------------ actions
