@@ -4,6 +4,7 @@
 #include "app/appconfig.h"
 #include "app/questionstore.h"
 #include "app/recorddatabase.h"
+#include "app/recordtransaction.h"
 #include "app/storeutil.h"
 
 #include <QDebug>
@@ -88,26 +89,17 @@ bool updatePaper(int testId, const QVariantMap &columns)
 
 bool resetPaperForRedo(int testId, const QString &choice)
 {
-    if (!openRecordDatabase())
-        return false;
-    if (!AppConfig::database.transaction()) {
-        qDebug() << "sql_query.lastError" << AppConfig::database.lastError().text();
-        return false;
-    }
     const QString empty;
-    const bool written =
-        updatePaper(testId, {{QStringLiteral("TestKind"), QStringLiteral("1")},
-                             {QStringLiteral("Score"), empty},
-                             {QStringLiteral("TestDate"), empty},
-                             {QStringLiteral("Choice"), choice}})
-        && QuestionStore::updateQuestionsOfTest(QuestionTable::Mock, testId,
-                                                {{QStringLiteral("PersonalAnswer"), empty},
-                                                 {QStringLiteral("Answered"), empty},
-                                                 {QStringLiteral("Time"), empty}});
-    if (written && AppConfig::database.commit())
-        return true;
-    AppConfig::database.rollback();
-    return false;
+    return runInRecordTransaction([&] {
+        return updatePaper(testId, {{QStringLiteral("TestKind"), QStringLiteral("1")},
+                                    {QStringLiteral("Score"), empty},
+                                    {QStringLiteral("TestDate"), empty},
+                                    {QStringLiteral("Choice"), choice}})
+               && QuestionStore::updateQuestionsOfTest(QuestionTable::Mock, testId,
+                                                       {{QStringLiteral("PersonalAnswer"), empty},
+                                                        {QStringLiteral("Answered"), empty},
+                                                        {QStringLiteral("Time"), empty}});
+    });
 }
 
 } // namespace PaperStore

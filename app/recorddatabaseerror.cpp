@@ -133,21 +133,26 @@ void showRecordWriteFailure(RecordItem item)
 
 namespace {
 
-QString itemName(RecordItem item)
+// What the box says was not done.
+QString notDoneText(RecordItem item)
 {
     switch (item) {
     case RecordItem::Answer:
         break;
     case RecordItem::Note:
-        return QStringLiteral("笔记");
+        return QStringLiteral("笔记未能保存");
     case RecordItem::Collect:
-        return QStringLiteral("收藏");
+        return QStringLiteral("收藏未能保存");
     case RecordItem::Progress:
-        return QStringLiteral("做题记录");
+        return QStringLiteral("做题记录未能保存");
     case RecordItem::Score:
-        return QStringLiteral("成绩");
+        return QStringLiteral("成绩未能保存");
+    case RecordItem::Order:
+        return QStringLiteral("考试题型顺序未能保存");
+    case RecordItem::Reset:
+        return QStringLiteral("做题记录未能清除");
     }
-    return QStringLiteral("答案");
+    return QStringLiteral("答案未能保存");
 }
 
 } // namespace
@@ -156,7 +161,7 @@ QString recordWriteFailureMessage(const RecordWrite &write, RecordItem item)
 {
     const QString reason =
         write.reason.isEmpty() ? recordFailureText(RecordFailure::Other) : write.reason;
-    return QStringLiteral("%1未能保存：%2。").arg(itemName(item), reason);
+    return QStringLiteral("%1：%2。").arg(notDoneText(item), reason);
 }
 
 void showRecordWriteFailure(const RecordWrite &write, RecordItem item)

@@ -55,13 +55,15 @@ RecordFailure classifyFileErrno(int error);
 // "磁盘空间已满", "记录文件是只读的", ... : the reason as the candidate reads it.
 QString recordFailureText(RecordFailure failure);
 
-// What a failed write was to keep; the message names it.
+// What a failed write was to do; the message names it.
 enum class RecordItem {
     Answer,   // "答案未能保存": answers, their times, the seconds left
     Note,     // "笔记未能保存"
     Collect,  // "收藏未能保存": collection marks
     Progress, // "做题记录未能保存": the shown mark, a set's "完成"
     Score,    // "成绩未能保存"
+    Order,    // "考试题型顺序未能保存": a paper's section order
+    Reset,    // "做题记录未能清除": redo, and marks taken out of a book
 };
 
 // Stores that return false keep the reason here: the open, statement or
@@ -69,7 +71,8 @@ enum class RecordItem {
 void noteRecordWriteFailure(const QSqlError &error);
 RecordWrite lastRecordWriteFailure();
 
-// The one message box of a failed write: "‹item›未能保存：‹reason›。".
+// The one message box of a failed write: "‹item›未能保存：‹reason›。"
+// ("做题记录未能清除：‹reason›。" for a reset).
 // Modal; returns after the candidate closed it.
 void showRecordWriteFailure(const RecordWrite &write, RecordItem item = RecordItem::Answer);
 // The same for the latest failed write (after a store returned false).

@@ -6,6 +6,7 @@
 #include "app/navigation.h"
 #include "app/paperstore.h"
 #include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
 #include "app/sectionorder.h"
 #include "app/settingmenu.h"
 #include "app/uistate.h"
@@ -197,8 +198,10 @@ void BookScreen::view(const BookEntry &entry)
 void BookScreen::cancelCollection(int answerId)
 {
     // Without a question; the row goes and the rest are numbered afresh.
-    BookStore::clearMarks(table, BookKind::Collect, {answerId});
+    const bool cleared = BookStore::clearMarks(table, BookKind::Collect, {answerId});
     Date_Table();
+    if (!cleared)
+        showRecordWriteFailure(RecordItem::Reset);
 }
 
 void BookScreen::qingkong_clicked()
@@ -211,8 +214,12 @@ void BookScreen::qingkong_clicked()
     for (const BookEntry &entry : qAsConst(listed))
         answerIds << entry.answerId;
     // All rows or none: after a failure the book shows what is still stored.
-    if (answerIds.isEmpty() || !BookStore::clearMarks(table, kind, answerIds))
+    if (answerIds.isEmpty())
         return;
+    if (!BookStore::clearMarks(table, kind, answerIds)) {
+        showRecordWriteFailure(RecordItem::Reset);
+        return;
+    }
     listed.clear();
     bookTable->setRowCount(0);
 }

@@ -9,6 +9,7 @@
 #include "app/paperstore.h"
 #include "app/questionstore.h"
 #include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
 #include "app/sectionorder.h"
 #include "app/uistate.h"
 #include "books/test_ctb.h"
@@ -239,9 +240,13 @@ void test_list::onButton_cxcsClicked()
     ExamSession::testId = testId;
     lookUpPaper();
     buildRedoOrder();
-    if (!PaperStore::resetPaperForRedo(ExamSession::testId, g_redoOrderText))
+    const bool reset = PaperStore::resetPaperForRedo(ExamSession::testId, g_redoOrderText);
+    if (!reset)
         qDebug() << "sql_query.lastError2";
+    // The list shows what is stored, the paper's records included.
     Date_Table();
+    if (!reset)
+        showRecordWriteFailure(RecordItem::Reset);
 }
 
 void test_list::buildRedoOrder()

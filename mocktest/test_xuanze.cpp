@@ -4,6 +4,7 @@
 #include "app/examsession.h"
 #include "app/paperstore.h"
 #include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
 #include "app/sectionorder.h"
 #include "app/uistate.h"
 #include "mocktest/examframe.h"
@@ -156,8 +157,13 @@ void test_xuanze::markChosen(const QString &kind)
 void test_xuanze::chooseKind(const QString &kind)
 {
     markChosen(kind);
+    if (!PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestKind"), kind}})) {
+        // Continue would take the stored order: show and run that one.
+        markChosen(sectionOrderIndex(ExamSession::testKind) >= 0 ? ExamSession::testKind : QStringLiteral("1"));
+        showRecordWriteFailure(RecordItem::Order);
+        return;
+    }
     ExamSession::activeOrder = ExamSession::sectionOrders[sectionOrderIndex(kind)];
-    PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestKind"), kind}});
     ExamSession::testKind = kind;
 }
 

@@ -5,6 +5,7 @@
 #include "app/listtable.h"
 #include "app/navigation.h"
 #include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
 #include "app/toolwindows.h"
 #include "app/uistate.h"
 #include "mocktest/screenswitch.h"
@@ -240,12 +241,17 @@ void practice_list::onButton_cxcsClicked()
         return;
     ExamSession::testId = testId;
     ExamSession::questionNumber = 1;
+    bool reset = true;
     if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
-        if (!PracticeSetStore::resetSetForRedo(*tables, testId))
+        reset = PracticeSetStore::resetSetForRedo(*tables, testId);
+        if (!reset)
             qDebug() << "sql_query.lastError2";
     }
     styleTabs();
+    // The table shows what is stored, the set's records included.
     fillSetTable(Build::Rebuild);
+    if (!reset)
+        showRecordWriteFailure(RecordItem::Reset);
 }
 
 void practice_list::cuotiben_clicked()

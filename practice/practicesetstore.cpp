@@ -3,6 +3,7 @@
 #include "app/appconfig.h"
 #include "app/questionstore.h"
 #include "app/recorddatabase.h"
+#include "app/recordtransaction.h"
 #include "app/storeutil.h"
 #include "practice/practicefigures.h"
 
@@ -105,22 +106,14 @@ bool markSetFinished(const PracticeTables &tables, int testId)
 
 bool resetSetForRedo(const PracticeTables &tables, int testId)
 {
-    if (!openRecordDatabase())
-        return false;
-    if (!AppConfig::database.transaction()) {
-        qDebug() << "sql_query.lastError" << AppConfig::database.lastError().text();
-        return false;
-    }
     const QString empty;
-    const bool written = updateSetStatus(tables, testId, empty)
-                         && QuestionStore::updateQuestionsOfTest(tables.questionTable, testId,
-                                                                 {{QStringLiteral("PersonalAnswer"), empty},
-                                                                  {QStringLiteral("Answered"), empty},
-                                                                  {QStringLiteral("Time"), empty}});
-    if (written && AppConfig::database.commit())
-        return true;
-    AppConfig::database.rollback();
-    return false;
+    return runInRecordTransaction([&] {
+        return updateSetStatus(tables, testId, empty)
+               && QuestionStore::updateQuestionsOfTest(tables.questionTable, testId,
+                                                       {{QStringLiteral("PersonalAnswer"), empty},
+                                                        {QStringLiteral("Answered"), empty},
+                                                        {QStringLiteral("Time"), empty}});
+    });
 }
 
 } // namespace PracticeSetStore

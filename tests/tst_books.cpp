@@ -447,8 +447,11 @@ void tst_books::clearAllIsAllOrNothing()
     book->show();
     DialogDriver driver;
     driver.clickButton(QStringLiteral("btnOk"));
+    driver.clickButton(QStringLiteral("btnOk"));
     namedButton(book, "clearButton")->click();
-    QVERIFY(driver.hasHandled());
+    QCOMPARE(driver.handledCount(), 2);
+    // The candidate is told the marks are still there.
+    QVERIFY2(driver.dialogText().contains(QStringLiteral("做题记录未能清除")), qPrintable(driver.dialogText()));
     QCOMPARE(tableOf(book)->rowCount(), 3);
     for (int q : {14, 15, 16})
         QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[q], QStringLiteral("Wrong")),

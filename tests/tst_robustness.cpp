@@ -12,8 +12,13 @@
 #include "app/recorddatabasefiles.h"
 #include "app/singleapplication.h"
 #include "mocktest/questionview.h"
+#include "books/test_ctb.h"
+#include "books/test_scb.h"
 #include "mocktest/test.h"
+#include "mocktest/test_list.h"
+#include "mocktest/test_xuanze.h"
 #include "practice/practice.h"
+#include "practice/practice_list.h"
 #include "results/practice_pingfen.h"
 #include "results/test_pingfen.h"
 #include "platform/appsettings.h"
@@ -36,6 +41,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -488,6 +494,11 @@ void tst_robustness::recordNotSavedIsNotShown_data()
     QTest::newRow("practice shown mark") << "practice shown" << "做题记录未能保存";
     QTest::newRow("mock-test shown mark") << "mock shown" << "做题记录未能保存";
     QTest::newRow("mock-test score") << "score" << "成绩未能保存";
+    QTest::newRow("section order") << "order" << "考试题型顺序未能保存";
+    QTest::newRow("paper redo") << "paper redo" << "做题记录未能清除";
+    QTest::newRow("practice set redo") << "set redo" << "做题记录未能清除";
+    QTest::newRow("collection book cancel") << "book cancel" << "做题记录未能清除";
+    QTest::newRow("wrong-answer book clear") << "book clear" << "做题记录未能清除";
 }
 
 // Every write of the candidate's records refused by a read-only database:
@@ -511,11 +522,13 @@ void tst_robustness::recordNotSavedIsNotShown()
         FixtureBuilder bank(AppConfig::recordDbPath, env->passPhrase());
         FixtureBuilder::PaperOptions paperOptions;
         paperOptions.score = "500";
-        paperOptions.questions[20] = {{"PersonalAnswer", "A"}, {"Answered", "已做"}};
+        paperOptions.questions[20] = {{"PersonalAnswer", "A"}, {"TrueAnswer", "E"}, {"Answered", "已做"},
+                                      {"Collect", "收藏"}, {"Wrong", "1"}};
         paper = bank.addPaper("Paper A", paperOptions);
         FixtureBuilder::PracticeOptions readingOptions;
         readingOptions.questionCount = 3;
-        readingOptions.questions[1] = {{"PersonalAnswer", "A"}, {"Answered", "已做"}, {"Note", "kept note"}};
+        readingOptions.questions[1] = {{"PersonalAnswer", "A"}, {"Answered", "已做"}, {"Note", "kept note"},
+                                       {"Time", "12"}};
         readingOptions.questions[3] = {{"PersonalAnswer", "B"}, {"Answered", "已做"}};
         reading = bank.addPracticeSet(Practice::Reading, "Reading set", readingOptions);
         FixtureBuilder::PracticeOptions mathOptions;
@@ -530,14 +543,18 @@ void tst_robustness::recordNotSavedIsNotShown()
 
     connectRecordDatabase();
     AppConfig::database.setConnectOptions("QSQLITE_OPEN_READONLY");
-    const bool practiceKind = kind != "mock shown" && kind != "score";
+    const bool practiceKind = QStringList{"option", "typed", "completion", "note", "collect", "practice shown"}
+                                  .contains(kind);
+    const bool runnerKind = practiceKind || kind == "mock shown";
     ExamSession::locationTotal.clear();
     ExamSession::questionSeconds = 0;
     ExamSession::answerChosen = 0;
 
-    // Every screen marks its question shown when it opens: refused too.
+    // Every question screen marks its question shown when it opens, and
+    // the report stores the score: refused too.
     DialogDriver opening;
-    opening.clickButton("btnOk");
+    if (runnerKind || kind == "score")
+        opening.clickButton("btnOk");
     QPointer<QWidget> screen;
     if (practiceKind) {
         const bool typedIn = kind == "typed";
@@ -555,16 +572,50 @@ void tst_robustness::recordNotSavedIsNotShown()
         ExamSession::position = kind == "score" ? 1 : 21;
         ExamSession::questionNumber = ExamSession::position;
         ExamSession::listOrigin = "test_List";
+        ExamSession::section = "Reading";
         if (kind == "score")
             screen = new test_pingfen(nullptr);
-        else
+        else if (kind == "mock shown")
             screen = new test(nullptr);
+        else if (kind == "order")
+            screen = new test_xuanze(nullptr);
+        else if (kind == "paper redo")
+            screen = new test_list(nullptr);
+        else if (kind == "set redo")
+            screen = new practice_list(nullptr);
+        else if (kind == "book cancel")
+            screen = new test_scb(nullptr);
+        else
+            screen = new test_ctb(nullptr);
     }
     screen->show();
-    QTRY_VERIFY(opening.isIdle());
-    QVERIFY(!opening.hasFailed());
-    QVERIFY(opening.hasHandled());
-    QCOMPARE(opening.dialogText(), kind == "score" ? expected : box(QStringLiteral("做题记录未能保存")));
+    if (runnerKind || kind == "score") {
+        QTRY_VERIFY(opening.isIdle());
+        QVERIFY(!opening.hasFailed());
+        QVERIFY(opening.hasHandled());
+        QCOMPARE(opening.dialogText(), kind == "score" ? expected : box(QStringLiteral("做题记录未能保存")));
+    } else {
+        // Lists, books and the order choice write nothing when they open.
+        QVERIFY(!opening.hasHandled());
+    }
+    auto rowButton = [&screen](int row, int column) -> QPushButton * {
+        for (QTableWidget *table : screen->findChildren<QTableWidget *>()) {
+            if (table->isVisibleTo(screen) && table->rowCount() > row)
+                return qobject_cast<QPushButton *>(table->cellWidget(row, column));
+        }
+        return nullptr;
+    };
+    auto rowCount = [&screen] {
+        int rows = 0;
+        for (QTableWidget *table : screen->findChildren<QTableWidget *>()) {
+            if (table->isVisibleTo(screen))
+                rows = table->rowCount();
+        }
+        return rows;
+    };
+    auto sameIcon = [](QPushButton *button, const char *path) {
+        return button && button->icon().pixmap(30, 30).toImage() == QIcon(path).pixmap(30, 30).toImage();
+    };
 
     auto *runner = qobject_cast<practice *>(screen.data());
     auto chosen = [runner](const char *letter) {
@@ -621,6 +672,44 @@ void tst_robustness::recordNotSavedIsNotShown()
         driver.clickButton("btnOk");
         collect->click();
         QCOMPARE(collect->text(), QStringLiteral("收藏"));
+    }
+    if (kind == "order") {
+        auto *second = screen->findChild<QPushButton *>("2");
+        QVERIFY(second);
+        driver.clickButton("btnOk");
+        second->click();
+        // The stored order stays chosen, and is the one that runs.
+        QVERIFY(!sameIcon(second, ":/image/radio_selected.png"));
+        QVERIFY(sameIcon(screen->findChild<QPushButton *>("1"), ":/image/radio_selected.png"));
+        QCOMPARE(ExamSession::testKind, QStringLiteral("1"));
+        QCOMPARE(ExamSession::activeOrder, defaultSectionOrders[0]);
+    } else if (kind == "paper redo" || kind == "set redo") {
+        const int column = kind == "paper redo" ? 7 : 6;
+        const int actionColumn = column - 1; // continue or browse: what the records allow
+        const QImage actionBefore = rowButton(0, actionColumn)->icon().pixmap(30, 30).toImage();
+        QPushButton *redo = rowButton(0, column);
+        QVERIFY(sameIcon(redo, ":/image/redo.png"));
+        driver.clickButton("btnOk"); // yes, redo
+        driver.clickButton("btnOk");
+        redo->click();
+        QTRY_VERIFY(driver.isIdle());
+        QCOMPARE(driver.handledCount(), 2);
+        // The list still shows the records that are still there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(rowButton(0, actionColumn)->icon().pixmap(30, 30).toImage(), actionBefore);
+    } else if (kind == "book cancel") {
+        QCOMPARE(rowCount(), 1);
+        driver.clickButton("btnOk");
+        rowButton(0, 4)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(rowCount(), 1);
+    } else if (kind == "book clear") {
+        QCOMPARE(rowCount(), 1);
+        driver.clickButton("btnOk"); // yes, clear
+        driver.clickButton("btnOk");
+        screen->findChild<QPushButton *>("clearButton")->click();
+        QTRY_VERIFY(driver.isIdle());
+        QCOMPARE(rowCount(), 1);
     }
     if (kind == "practice shown" || kind == "mock shown" || kind == "score") {
         QVERIFY(!driver.hasHandled());
