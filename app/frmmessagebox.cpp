@@ -26,6 +26,8 @@ frmMessageBox::frmMessageBox(QWidget *parent)
     const MessageBoxGeometry geometry = messageBoxGeometry(referenceScreenSize());
     setFixedSize(geometry.box.size());
     ui->labInfo->setFixedWidth(geometry.infoWidth);
+    // The picture keeps its shape however tall a long text makes the box.
+    ui->labIcoMain->setFixedSize(ui->labIcoMain->minimumSize());
     connect(ui->btnCancel, &QPushButton::clicked, this, &QWidget::close);
     move(geometry.box.topLeft());
 }
@@ -58,6 +60,20 @@ void frmMessageBox::setTextAndKind(const QString &text, int kind)
     if (kind >= 0 && kind <= 2)
         ui->lab_Title->setTextFormat(Qt::PlainText);
     ui->labInfo->setText(text);
+    growToShowText();
+}
+
+void frmMessageBox::growToShowText()
+{
+    // A long reason is shown whole: the box keeps its width and grows
+    // downwards, as far as the screen allows, staying centred.
+    const QSize screen = referenceScreenSize();
+    const MessageBoxGeometry geometry = messageBoxGeometry(screen);
+    ui->labInfo->setMinimumHeight(ui->labInfo->heightForWidth(ui->labInfo->width()));
+    layout()->invalidate();
+    const int needed = layout()->totalMinimumSize().height();
+    setFixedHeight(qBound(geometry.box.height(), needed, qMax(geometry.box.height(), screen.height())));
+    move(centredPosition(screen, size()));
 }
 
 void frmMessageBox::reject()

@@ -35,6 +35,8 @@ private slots:
     void on_btnCancel_clicked();
 
 private:
+    void growToShowText();
+
     Ui::frmMessageBox *ui;
     bool dragging = false;
     QPoint dragOffset;

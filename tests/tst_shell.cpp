@@ -385,10 +385,13 @@ void tst_shell::messageBoxKinds()
     QVERIFY(ok->isVisible());
     QCOMPARE(ok->text(), QStringLiteral("确定(&O)"));
     QCOMPARE(cancel->isVisible(), cancelShown);
-    // A long text wraps; the box keeps its fixed size.
-    QCOMPARE(box->size(), QSize(548, 284));
+    // A long text wraps and is shown whole: the box keeps its width and
+    // grows downwards, still centred.
+    QCOMPARE(box->width(), 548);
+    QVERIFY(box->height() > 284);
     QCOMPARE(info->width(), 408);
-    QCOMPARE(box->pos(), QPoint(686, 398));
+    QVERIFY(info->height() >= info->heightForWidth(408));
+    QCOMPARE(box->pos(), QPoint(686, 540 - box->height() / 2));
     QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
     box->close();
 }
