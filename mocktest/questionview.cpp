@@ -8,6 +8,8 @@
 #include "mocktest/sectionflow.h"
 
 #include <QComboBox>
+#include <QDebug>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -32,7 +36,8 @@ const QString plainTabStyle = QStringLiteral(
     "border-radius:8px;}QPushButton:hover{ color:rgb(255,255,255); "
     "background-color:rgba(14 , 150 , 254 , 20%); border: 1.2px solid rgba(14 , 150 , 254 , 20%); "
     "border-radius:8px;}");
-const QString comboStyle = QStringLiteral("border: 1px solid rgb(0 , 0 , 0);border-radius:5px;");
+// On the box alone: a bare rule would also reach its pop-up list.
+const QString comboStyle = QStringLiteral("QComboBox{border: 1px solid rgb(0 , 0 , 0);border-radius:5px;}");
 const QString paneStyle = QStringLiteral(
     "background-color: rgb(255, 255, 255);border-width:0;border-style:outset");
 const QString correctOptionStyle = QStringLiteral("background-color: rgb(255, 0, 0);");
@@ -49,6 +54,14 @@ void setRed(QLabel *label)
     palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::red);
     palette.setColor(QPalette::Disabled, QPalette::WindowText, Qt::red);
     label->setPalette(palette);
+}
+
+// The style's menu-like pop-up draws the highlighted entry without the
+// style sheet's colours (white on white inside the white panes); plain view
+// items take them.
+void usePlainItems(QComboBox *box)
+{
+    box->setItemDelegate(new QStyledItemDelegate(box));
 }
 
 bool isOptionLetter(const QString &text)
@@ -139,6 +152,7 @@ void QuestionView::build()
     sortBox->setObjectName(QStringLiteral("sortBox"));
     sortBox->setFont(UiState::readingFont);
     sortBox->setStyleSheet(comboStyle);
+    usePlainItems(sortBox);
     auto *sortRow = new QHBoxLayout;
     sortRow->addWidget(sortByLabel);
     sortRow->addStretch();
@@ -159,6 +173,12 @@ void QuestionView::build()
     dataTable->setMinimumHeight(200);
     dataTable->setStyleSheet(UiState::styleSheet);
     dataTable->horizontalHeader()->setStretchLastSection(true);
+    // The table is as tall as its rows and as wide as its pane: long
+    // headings wrap rather than push columns out of sight.
+    dataTable->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap));
+    dataTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dataTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dataTable->installEventFilter(this);
 
     passageColumn->addLayout(tabRow);
     passageColumn->addWidget(passageView, 1);
@@ -188,6 +208,7 @@ void QuestionView::build()
             box->setObjectName(QStringLiteral("dropDown%1").arg(i + 1));
             box->setFont(UiState::readingFont);
             box->setStyleSheet(comboStyle);
+            usePlainItems(box);
             dropDowns << box;
         }
     }
@@ -273,7 +294,11 @@ void QuestionView::build()
         if (i == 1)
             setRed(heading);
         twoPartHeadings << heading;
-        twoPartGrid->addWidget(heading, 0, i);
+        // The heading over the option texts is as wide as they are.
+        if (i == 2)
+            twoPartGrid->addWidget(heading, 0, i, 1, 30);
+        else
+            twoPartGrid->addWidget(heading, 0, i);
     }
     for (int column = 1; column <= 2; ++column) {
         for (int i = 0; i < 6; ++i) {
@@ -503,12 +528,10 @@ void QuestionView::renderDataTable()
     dataTable->setColumnCount(table.headings.size());
     dataTable->setRowCount(table.rows.size());
     dataTable->setHorizontalHeaderLabels(table.headings);
-    dataTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    for (int c = 0; c < table.headings.size(); ++c)
-        dataTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     dataTable->setMinimumHeight(0);
     dataTable->setFixedHeight(IrLayouts::dataTableHeight(table.matchingRows));
     fillDataTable();
+    fitDataTable();
 
     sortByLabel->show();
     sortBox->show();
@@ -521,6 +544,51 @@ void QuestionView::fillDataTable()
         for (int c = 0; c < dataTable->columnCount(); ++c)
             dataTable->setItem(r, c, new QTableWidgetItem(tableRows.at(r).value(c)));
     }
+}
+
+void QuestionView::fitDataTable()
+{
+    const int columns = dataTable->columnCount();
+    if (columns == 0)
+        return;
+    QHeaderView *header = dataTable->horizontalHeader();
+    const int available = dataTable->width() - 2 * dataTable->frameWidth();
+
+    // Columns as wide as their texts when they all fit; otherwise they share
+    // the width evenly.
+    const QAbstractItemView *view = dataTable;
+    int wanted = 0;
+    for (int c = 0; c < columns; ++c)
+        wanted += qMax(header->sectionSizeHint(c), view->sizeHintForColumn(c));
+    const bool fits = wanted <= available;
+    header->setSectionResizeMode(fits ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
+
+    // The heading row grows with the lines of its longest wrapped heading.
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+    const QFontMetrics metrics = header->fontMetrics();
+    int headingHeight = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int width = (fits ? qMax(header->sectionSizeHint(c), view->sizeHintForColumn(c))
+                                : available / columns) - margin;
+        const QString text = dataTable->horizontalHeaderItem(c) ? dataTable->horizontalHeaderItem(c)->text()
+                                                                : QString();
+        headingHeight = qMax(headingHeight,
+                             metrics.boundingRect(QRect(0, 0, qMax(width, 1), 10000),
+                                                  Qt::AlignCenter | Qt::TextWordWrap, text).height());
+    }
+    header->setFixedHeight(qMax(30, headingHeight + 10));
+
+    int height = header->height() + 2 * dataTable->frameWidth();
+    for (int r = 0; r < dataTable->rowCount(); ++r)
+        height += dataTable->rowHeight(r);
+    dataTable->setFixedHeight(qMax(height, IrLayouts::dataTableHeight(dataTable->rowCount() + 1)));
+}
+
+bool QuestionView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == dataTable && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        fitDataTable();
+    return QWidget::eventFilter(watched, event);
 }
 
 void QuestionView::renderSourceTabs()

@@ -86,6 +86,9 @@ public:
     QTextBrowser *passageBrowser() const { return passageView; }
     void addBelowAnswers(QWidget *widget);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     void optionChosen(const QString &letter);
     void choicesChanged();
@@ -104,6 +107,7 @@ private:
     void renderSourceTabs();
     void renderTwoPart();
     void fillDataTable();
+    void fitDataTable();
     void applyMode();
     void markOptions(const QString &letter);
     void markYesNo();
