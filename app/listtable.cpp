@@ -11,20 +11,20 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace ListTable {
 
 void setUpListScreen(QWidget *screen)
 {
     setUpFullWindowScreen(screen);
-    QPalette pal = screen->palette();
-    pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
-    screen->setPalette(pal);
-    screen->setAutoFillBackground(true);
+    // The light window and the banner picture come from the style sheet.
+    screen->setProperty("lightScreen", true);
 
     auto *banner = new QLabel(screen);
+    banner->setObjectName(QStringLiteral("listBanner"));
     banner->setGeometry(0, 0, UiState::screenWidth, 100);
-    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.png)"));
+    banner->show();
 }
 
 QPushButton *addBackButton(QWidget *screen)
@@ -67,6 +67,7 @@ QTableWidget *create(QWidget *parent, const QStringList &headers, const QVector<
     header->setFont(UiState::uiFont);
     header->setHighlightSections(false);
     table->verticalHeader()->setDefaultSectionSize(40);
+    table->setProperty("listTable", true);
     table->setStyleSheet(UiState::styleSheet);
     table->setAlternatingRowColors(true);
     return table;
@@ -103,6 +104,8 @@ QPushButton *rowButton(QWidget *parent, int id, const QString &icon)
     button->setIcon(QIcon(icon));
     button->setIconSize(QSize(111, 33));
     button->setProperty("pictureButton", true);
+    // A focused cell widget would make its row the current, selected one.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -113,28 +116,27 @@ int rowButtonId(const QObject *sender)
     return button ? button->objectName().toInt() : 0;
 }
 
-QString toolButtonStyle()
+void makeToolBarButton(QPushButton *button)
 {
-    return QStringLiteral(
-        "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);"
-        "border-radius:8px;}QPushButton:hover{ color:rgb(255,255,255); background-color:rgba(14 , 150 , 254 , 20%); "
-        "border: 1.2px solid rgba(14 , 150 , 254 , 20%); border-radius:8px;}");
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFont(UiState::uiFont);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setProperty("toolBarButton", true);
 }
 
-QWidget *addToolBar(QWidget *parent, int height, const QVector<ToolButton> &buttons, int endSpacing)
+QWidget *addToolBar(QWidget *parent, int height, const QVector<ToolButton> &buttons, int endSpacing,
+                    const QString &name)
 {
     auto *bar = new QWidget(parent);
+    bar->setObjectName(name);
     bar->setGeometry(0, 0, UiState::screenWidth, height);
     auto *row = new QHBoxLayout;
     row->addStretch();
     for (const ToolButton &tool : buttons) {
         auto *button = new QPushButton(tool.text, bar);
         button->setObjectName(tool.objectName);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setFont(UiState::uiFont);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFlat(true);
-        button->setStyleSheet(toolButtonStyle());
+        makeToolBarButton(button);
         row->addWidget(button);
         row->addSpacing(5);
         if (tool.onClick)

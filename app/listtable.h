@@ -52,8 +52,12 @@ struct ToolButton
 // The white-framed buttons at the right end of a screen-wide top strip of
 // `height` px, centred vertically; 5 px after each button and `endSpacing`
 // more at the right end.
-QWidget *addToolBar(QWidget *parent, int height, const QVector<ToolButton> &buttons, int endSpacing);
+// `name` names the strip for the style sheet.
+QWidget *addToolBar(QWidget *parent, int height, const QVector<ToolButton> &buttons, int endSpacing,
+                    const QString &name = QString());
 
-QString toolButtonStyle();
+// The white-framed tool-bar look (from the style sheet), no focus, the
+// shared font and the pointing hand.
+void makeToolBarButton(QPushButton *button);
 
 } // namespace ListTable

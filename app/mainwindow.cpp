@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace {
 
@@ -99,10 +100,8 @@ void MainWindow::initUI()
         HomeGeometry::usableScreenHeight(screen.height(), titleBar, UiState::fullScreen);
     const int width = UiState::screenWidth;
 
-    QPalette pal = palette();
-    pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    // The light window colour comes from the style sheet.
+    setProperty("lightScreen", true);
 
     auto *banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("banner"));

@@ -100,11 +100,7 @@ BookScreen::BookScreen(QWidget *parent, BookKind kind, bool practice)
     auto *clear = new QPushButton(QStringLiteral("  清空%1  ").arg(titleOf(kind)), this);
     clear->setObjectName(QStringLiteral("clearButton"));
     clear->setGeometry(w - 150, 30, 140, 40);
-    clear->setFont(UiState::uiFont);
-    clear->setStyleSheet(ListTable::toolButtonStyle());
-    clear->setCursor(Qt::PointingHandCursor);
-    clear->setFlat(true);
-    clear->setFocusPolicy(Qt::NoFocus);
+    ListTable::makeToolBarButton(clear);
 
     Date_Table();
     connect(back, &QPushButton::clicked, this, &BookScreen::fanhui_clicked);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QVariant>
 
 void ExamControls::tick()
 {
@@ -74,7 +75,7 @@ void ExamControls::pause(const std::function<void()> &onResume)
     dialog->setObjectName(QStringLiteral("pauseDialog"));
     pauseDialog = dialog;
     auto *title = new QLabel(QStringLiteral("Pause"), dialog);
-    title->setStyleSheet(QStringLiteral("color:white"));
+    title->setProperty("whiteText", true);
     title->setFont(UiState::largeFont);
     dialog->topRow()->addWidget(title);
     dialog->topRow()->addStretch();
@@ -84,7 +85,7 @@ void ExamControls::pause(const std::function<void()> &onResume)
     auto *text = new QLabel(
         QStringLiteral("You have pause your practice exam. Click the Resume button below to continue."), dialog);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color:white"));
+    text->setProperty("whiteText", true);
     dialog->middleRow()->addWidget(icon);
     dialog->middleRow()->addWidget(text);
     QPushButton *resume = dialog->addButton(QStringLiteral("Resume"));

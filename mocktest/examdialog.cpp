@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariant>
 
 ExamDialog::ExamDialog()
     : QDialog(nullptr)
@@ -55,7 +56,7 @@ QPushButton *ExamDialog::addButton(const QString &text)
 void ExamDialog::setTitleAndMessage(const QString &title, const QString &message)
 {
     auto *titleLabel = new QLabel(title, this);
-    titleLabel->setStyleSheet(QStringLiteral("color:white"));
+    titleLabel->setProperty("whiteText", true);
     titleLabel->setFont(UiState::largeFont);
     m_topRow->addWidget(titleLabel);
     m_topRow->addStretch();
@@ -65,7 +66,7 @@ void ExamDialog::setTitleAndMessage(const QString &title, const QString &message
     icon->setFixedSize(68, 68);
     auto *text = new QLabel(message, this);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color:white"));
+    text->setProperty("whiteText", true);
     m_middleRow->addWidget(icon);
     m_middleRow->addWidget(text);
 }
@@ -86,7 +87,7 @@ ExamDialog *ExamDialog::createHelpDialog(const QString &text)
 
     auto *label = new QLabel(text, dialog);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color:white"));
+    label->setProperty("whiteText", true);
     label->setFont(UiState::uiFont);
     dialog->m_middleRow->addWidget(label);
 

@@ -5,10 +5,92 @@
 #include "app/uistate.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScopedPointer>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <QVariant>
+
+namespace {
+
+// The screen height the panels are laid out for leaves out a title bar that
+// the window may not have: the background picture follows the window, so no
+// bare strip shows below it.
+class BackgroundFollower : public QObject
+{
+public:
+    BackgroundFollower(QWidget *screen, QWidget *background)
+        : QObject(screen), m_background(background)
+    {
+        screen->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && m_background) {
+            const QSize size = static_cast<QResizeEvent *>(event)->size();
+            m_background->resize(size.expandedTo(QSize(UiState::screenWidth, UiState::screenHeight)));
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_background;
+};
+
+class TextHeightLimit : public QObject
+{
+public:
+    explicit TextHeightLimit(QTextBrowser *browser)
+        : QObject(browser), m_browser(browser)
+    {
+        browser->installEventFilter(this);
+        connect(browser->document(), &QTextDocument::contentsChanged, this, [this] { apply(); });
+        apply();
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const int frame = 2 * m_browser->frameWidth();
+        const QMargins margins = m_browser->contentsMargins();
+        const int width = m_browser->width() - frame - margins.left() - margins.right();
+        if (width <= 0)
+            return;
+        // Measured on a copy: the browser lays its own document out.
+        QScopedPointer<QTextDocument> copy(m_browser->document()->clone());
+        copy->setDefaultFont(m_browser->font());
+        copy->setTextWidth(width);
+        const int height = int(std::ceil(copy->size().height())) + frame + margins.top() + margins.bottom();
+        if (m_browser->maximumHeight() != height)
+            m_browser->setMaximumHeight(height);
+    }
+
+    QTextBrowser *m_browser;
+};
+
+} // namespace
+
+void limitHeightToText(QTextBrowser *browser)
+{
+    if (browser)
+        new TextHeightLimit(browser);
+}
 
 ExamFrame::ExamFrame(QDialog *screen)
     : m_screen(screen)
@@ -19,15 +101,17 @@ ExamFrame::ExamFrame(QDialog *screen)
     setUpFullWindowScreen(screen);
 
     m_background = new QWidget(screen);
+    m_background->setObjectName(QStringLiteral("examBackground"));
     m_background->setGeometry(0, 0, w, h);
     m_background->setStyleSheet(QStringLiteral("background-image: url(:/image/background.png)"));
+    new BackgroundFollower(screen, m_background);
 
     m_panel = new QWidget(screen);
     m_panel->setGeometry(100, 80, w - 200, h - 180);
     m_panel->setStyleSheet(QStringLiteral("background-color:rgb(0 , 107 , 169);"));
 
     m_titleLabel = new QLabel(m_panel);
-    m_titleLabel->setStyleSheet(QStringLiteral("color:white"));
+    m_titleLabel->setProperty("whiteText", true);
     m_titleLabel->setFont(UiState::uiFont);
 
     m_panelLayout = new QVBoxLayout(m_panel);

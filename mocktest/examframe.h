@@ -5,6 +5,7 @@
 #include <QString>
 
 class QDialog;
+class QTextBrowser;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -48,5 +49,10 @@ private:
     QLabel *m_titleLabel = nullptr;
     QHBoxLayout *m_titleRow = nullptr;
 };
+
+// Keeps `browser` no taller than its text needs at its present width, so a
+// short text leaves its room to the widgets beside it and shows no scroll
+// bar; a layout may still give it less.
+void limitHeightToText(QTextBrowser *browser);
 
 #endif // EXAMFRAME_H

@@ -4,6 +4,7 @@
 #include "app/answercheck.h"
 #include "app/appconfig.h"
 #include "app/examsession.h"
+#include "app/listtable.h"
 #include "app/paperstore.h"
 #include "app/questionrecord.h"
 #include "app/questionstore.h"
@@ -39,15 +40,12 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace {
 
 const QString answeredMark = QStringLiteral("已做");
 
-const QString calculatorStyle = QStringLiteral(
-    "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);"
-    "border-radius:8px;}QPushButton:hover{ background-color:rgba(14 , 150 , 254 , 20%); "
-    "border: 1.2px solid rgba(14 , 150 , 254 , 20%); border-radius:8px;}");
 // Choice lists are shared with the analysis viewer; make sure the entries
 // the runner writes exist.
 void ensureEntries(QStringList &list, int count)
@@ -135,14 +133,11 @@ void test::buildRunnerWindow()
 
     // Tool strip above the panel: the calculator, outside the Verbal section.
     toolStrip = new QWidget(this);
+    toolStrip->setObjectName(QStringLiteral("examToolStrip"));
     toolStrip->setGeometry(0, 0, w, 80);
     calculatorButton = new QPushButton(QStringLiteral("  计算器  "), toolStrip);
     calculatorButton->setObjectName(QStringLiteral("calculatorButton"));
-    calculatorButton->setFlat(true);
-    calculatorButton->setFocusPolicy(Qt::NoFocus);
-    calculatorButton->setCursor(Qt::PointingHandCursor);
-    calculatorButton->setFont(UiState::uiFont);
-    calculatorButton->setStyleSheet(calculatorStyle);
+    ListTable::makeToolBarButton(calculatorButton);
     calculatorButton->setVisible(ExamSession::section != QLatin1String("Reading"));
     auto *stripColumn = new QVBoxLayout(toolStrip);
     stripColumn->setSpacing(5);
@@ -169,8 +164,7 @@ void test::buildRunnerWindow()
     // Clock and location at the top right.
     clockButton = makeButton(QStringLiteral("clockButton"), QStringLiteral(":/image/time.png"), QSize(23, 21));
     clockButton->setFont(UiState::uiFont);
-    clockButton->setStyleSheet(QStringLiteral("QPushButton{ color:white;background-color: transparent;"
-                                              "text-align:left;}"));
+    clockButton->setProperty("whiteText", true);
     clockButton->setText(SectionFlow::clockText(ExamSession::clockSeconds));
 
     sectionClockTimer = new QTimer(this);
@@ -187,7 +181,7 @@ void test::buildRunnerWindow()
 
     locationButton = makeButton(QStringLiteral("locationButton"), QStringLiteral(":/image/num.png"), QSize(29, 21));
     locationButton->setFont(UiState::uiFont);
-    locationButton->setStyleSheet(clockButton->styleSheet());
+    locationButton->setProperty("whiteText", true);
     controls.attach({ this, sectionClockTimer, clockButton, locationButton, pauseButton, resumeButton });
     headerLabel->setFont(UiState::uiFont);
 

@@ -41,6 +41,7 @@
 #include <QVector>
 
 #include <functional>
+#include <QVariant>
 
 namespace {
 
@@ -115,7 +116,6 @@ void test_xiezuo::buildScreen()
     listReturnButton->setFlat(true);
     listReturnButton->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
     listReturnButton->setIconSize(QSize(146, 60));
-    listReturnButton->setStyleSheet(QStringLiteral("background-color: transparent;"));
     listReturnButton->setFocusPolicy(Qt::NoFocus);
     listReturnButton->setCursor(Qt::PointingHandCursor);
     listReturnButton->setVisible(viewingMode);
@@ -136,8 +136,6 @@ void test_xiezuo::buildScreen()
     pauseButton->setVisible(!viewingMode);
 
     // Header: location and clock.
-    const QString headerStyle = QStringLiteral(
-        "QPushButton{background-color: transparent; text-align : center;color: rgb(255, 255, 255);}");
     locationButton = new QPushButton(QStringLiteral("Location 1 of 1"), contentPanel);
     locationButton->setObjectName(QStringLiteral("locationButton"));
     locationButton->setIcon(QIcon(QStringLiteral(":/image/num.png")));
@@ -151,7 +149,7 @@ void test_xiezuo::buildScreen()
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(UiState::uiFont);
-        button->setStyleSheet(headerStyle);
+        button->setProperty("whiteText", true);
     }
     clockButton->setVisible(!viewingMode);
 
@@ -164,7 +162,6 @@ void test_xiezuo::buildScreen()
 
     // The paper's name is data: shown as text inside the white markup.
     headerLabel->setText(tr("<font color = white>%1</font>").arg(ExamSession::testName.toHtmlEscaped()));
-    headerLabel->setStyleSheet(QStringLiteral("color:white"));
     headerLabel->setFont(UiState::uiFont);
 
     promptBrowser = new QTextBrowser(contentPanel);
@@ -219,10 +216,12 @@ void test_xiezuo::buildScreen()
 
     QVBoxLayout *layout = frame.panelLayout();
     layout->addSpacing(20);
-    layout->addWidget(promptBrowser, 1);
+    // The prompt takes what its text needs, up to the larger share of the
+    // height; the essay gets the rest.
+    limitHeightToText(promptBrowser);
+    layout->addWidget(promptBrowser, 3);
     layout->addSpacing(20);
     layout->addWidget(clipboardBar);
-    // The essay gets the larger share of the height.
     layout->addWidget(essayEditor, 2);
     layout->addSpacing(20);
     auto *bottomBar = new QHBoxLayout;

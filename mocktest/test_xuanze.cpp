@@ -105,6 +105,8 @@ test_xuanze::test_xuanze(QWidget *parent)
     browser->setHtml(QStringLiteral(
         "<p >Click<img src=':/image/next.png' align='absmiddle'/>button to start the exam."
         "You will begin the ZELK exam on the next screen.</p>"));
+    // One line of text: no room left to scroll through.
+    limitHeightToText(browser);
     contentLayout->addWidget(browser);
     scroll->setWidget(content);
 

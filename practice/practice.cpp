@@ -37,6 +37,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace {
 
@@ -123,7 +124,7 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
          {QStringLiteral("  背单词  "), QStringLiteral("beidanciButton"), [this] { beidanci_clicked(); }},
          {kShowAnswer, QStringLiteral("showAnswerButton"), [this] { xianshi_daan_clicked(); }},
          {QStringLiteral("  Review  "), QStringLiteral("reviewButton"), [this] { Review_clicked(); }}},
-        0);
+        0, QStringLiteral("examToolStrip"));
     calculatorButton = bar->findChild<QPushButton *>(QStringLiteral("calculatorButton"));
     noteButton = bar->findChild<QPushButton *>(QStringLiteral("noteButton"));
     noteButton->setIconSize(QSize(36, 16));
@@ -146,12 +147,11 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
     nextButton->setFont(QFont(QStringLiteral("宋体"), 12, QFont::Bold));
 
     // Clock and location at the top right.
-    const QString cornerStyle =
-        QStringLiteral("QPushButton{ color:white;background-color: transparent;text-align:left;}");
     clockButton = frame.iconButton(QStringLiteral(":/image/time.png"), QSize(23, 21));
     clockButton->setObjectName(QStringLiteral("clockButton"));
     clockButton->setFont(UiState::uiFont);
-    clockButton->setStyleSheet(cornerStyle);
+    clockButton->setStyleSheet(QString());
+    clockButton->setProperty("whiteText", true);
     clockButton->setText(SectionFlow::clockText(ExamSession::clockSeconds));
     clockTimer = new QTimer(this);
     clockTimer->setObjectName(QStringLiteral("clockTimer"));
@@ -166,7 +166,8 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
     locationButton = frame.iconButton(QStringLiteral(":/image/num.png"), QSize(29, 21));
     locationButton->setObjectName(QStringLiteral("locationButton"));
     locationButton->setFont(UiState::uiFont);
-    locationButton->setStyleSheet(cornerStyle);
+    locationButton->setStyleSheet(QString());
+    locationButton->setProperty("whiteText", true);
     controls.attach({this, clockTimer, clockButton, locationButton, pauseButton, resumeButton});
 
     // The question with its passage, and the explanation below the answers.
@@ -658,7 +659,7 @@ void practice::help_clicked()
     dialog->topRow()->addStretch();
     auto *text = new QLabel(practiceHelpText(), dialog);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color:white"));
+    text->setProperty("whiteText", true);
     text->setFont(UiState::uiFont);
     dialog->middleRow()->addWidget(text);
     connect(dialog->addButton(QStringLiteral("Close")), &QPushButton::clicked, this, &practice::help_btn_no_clicked);

@@ -2,6 +2,8 @@
 
 #include "app/screenhandover.h"
 
+#include <QVariant>
+
 FullWindowDialog::FullWindowDialog(QWidget *parent)
     : FullWindowScreen(parent)
 {
@@ -11,8 +13,6 @@ void FullWindowDialog::setUpWindow(Qt::WindowFlags flags)
 {
     setUpFullWindowScreen(this);
     setWindowFlags(flags);
-    QPalette pal = palette();
-    pal.setColor(QPalette::All, QPalette::Window, QColor(240, 248, 251));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    // The light window colour comes from the style sheet.
+    setProperty("lightScreen", true);
 }
