@@ -1,0 +1,631 @@
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/frmmessagebox.h"
+#include "app/mainwindow.h"
+#include "app/recorddatabase.h"
+#include "app/screengeometry.h"
+#include "app/sectionorder.h"
+#include "app/startup.h"
+#include "app/uistate.h"
+#include "mocktest/test.h"
+#include "mocktest/test_jieshao.h"
+#include "mocktest/test_list.h"
+#include "mocktest/test_xiezuo.h"
+#include "mocktest/test_xuanze.h"
+#include "practice/practice.h"
+#include "practice/practice_list.h"
+
+#include "support/fixturebuilder.h"
+#include "support/screentesthelpers.h"
+#include "support/testenvironment.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Contrast ratio of two colours as the accessibility guidelines define it
+// (1 for equal colours, 21 for black on white).
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+        + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The colour most pixels of `rect` have: the background a text is drawn on.
+QColor dominantColour(const QImage &image, const QRect &rect)
+{
+    QHash<QRgb, int> counts;
+    const QRect area = rect.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return QColor(best);
+}
+
+// How `widget` looks on screen, with whatever lies behind it.
+QImage onScreen(QWidget *widget, QRect *rect)
+{
+    QWidget *window = widget->window();
+    *rect = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return window->grab().toImage();
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+template <typename T>
+T *child(QWidget *parent, const char *name)
+{
+    T *found = parent ? parent->findChild<T *>(QLatin1String(name)) : nullptr;
+    if (!found)
+        qWarning() << "no child" << name;
+    return found;
+}
+
+const QString longPrompt = [] {
+    QString text = QStringLiteral("<p><b>Analysis of an Argument</b></p>");
+    for (int i = 0; i < 4; ++i)
+        text += QStringLiteral("<p>The following appeared in a memo from the operations director of a "
+                               "regional grocery chain, paragraph %1 of the argument.</p>")
+                    .arg(i + 1);
+    return text;
+}();
+
+const QString veryLongPrompt = [] {
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("<p>Paragraph %1 of a prompt far too long for any screen.</p>").arg(i + 1);
+    return text;
+}();
+
+enum class Screen { OrderChoice, Instructions, Runner, Essay, EssayViewing, PracticeRunner, PaperList,
+                    PracticeList };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Screen)
+
+// The look of the screens at the size of a common laptop screen: what a
+// candidate must be able to read and reach, checked without eyes.
+class tst_look : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void textsReadableOnTheirBackground_data();
+    void textsReadableOnTheirBackground();
+    void backgroundCoversTheWindow_data();
+    void backgroundCoversTheWindow();
+    void orderChoiceNeedsNoScrolling();
+    void essayPromptGetsItsRoom_data();
+    void essayPromptGetsItsRoom();
+    void messageBoxShowsTheWholeText_data();
+    void messageBoxShowsTheWholeText();
+    void paperListTakesNoSelection();
+    void homeToolTipsReadable();
+    void calendarHeaderFits();
+    void dataTableShowsHeadingsAndRows_data();
+    void dataTableShowsHeadingsAndRows();
+    void highlightedEntryReadable_data();
+    void highlightedEntryReadable();
+    void sourceTabCaptionsHaveRoom();
+    void twoPartOptionHeadingOnOneLine();
+    void practiceTabsStandOnPlainBanner();
+
+private:
+    QWidget *open(Screen screen, int paperId, int position = 1);
+
+    std::unique_ptr<TestEnvironment> env;
+    FixtureBuilder::Paper longPaper;  // long texts everywhere
+    FixtureBuilder::Paper plainPaper; // the fixture's own texts
+    FixtureBuilder::PracticeSet readingSet;
+};
+
+void tst_look::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
+    useScreenTestSettings(*env);
+    AppConfig::appDir = env->workFolder();
+    loadApplicationFonts();
+    UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
+    QVERIFY(!UiState::styleSheet.isEmpty());
+    qApp->setStyleSheet(UiState::styleSheet);
+
+    FixtureBuilder bank(AppConfig::recordDbPath, env->passPhrase());
+    FixtureBuilder::PaperOptions options;
+    options.score = QStringLiteral("650"); // a finished paper: the list offers browse
+    options.questions[1] = {{"Question", longPrompt}};
+    options.questions[5] = {{"Answer_A", "t#First task#Second task#Task (days, needs customer records?)#Clean the "
+                                         "sales database (2 days, yes)"}};
+    longPaper = bank.addPaper(QStringLiteral("Paper with long texts"), options);
+    QVERIFY(bank.exec(QStringLiteral("delete from TestContextIR where AnswerId = ?"), {longPaper.answerIds[2]}));
+    QVERIFY(bank.addIrRows(longPaper.answerIds[2],
+                           {{"c#1#Van", "c#2#Years in service", "c#3#Distance (thousand km)",
+                             "c#4#Fuel use (L per 100 km)", "c#5#Share of repair costs (percent)"},
+                            {"V-01", "8", "22", "11.8", "12"},
+                            {"V-02", "2", "41", "8.9", "3"},
+                            {"V-03", "5", "35", "10.2", "7"},
+                            {"V-04", "7", "28", "11.4", "10"}}));
+    plainPaper = bank.addPaper(QStringLiteral("Plain paper"));
+    readingSet = bank.addPracticeSet(FixtureBuilder::Practice::Reading, QStringLiteral("Reading set"));
+    QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    bank.close();
+}
+
+void tst_look::cleanup()
+{
+    QToolTip::hideText();
+    // Closing the home screen takes its calendar pop-up with it.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        windows << widget;
+    for (const QPointer<QWidget> &widget : windows) {
+        if (widget)
+            widget->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeEveryScreen();
+    UiState::screenWidth = 1366;
+    UiState::screenHeight = 728;
+}
+
+QWidget *tst_look::open(Screen screen, int paperId, int position)
+{
+    ExamSession::testId = paperId;
+    ExamSession::testName = QStringLiteral("Paper");
+    ExamSession::testKind = QStringLiteral("1");
+    ExamSession::activeOrder = defaultSectionOrders[0];
+    ExamSession::position = position;
+    ExamSession::questionNumber = ExamSession::activeOrder[size_t(position)];
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    ExamSession::currentScreen.clear();
+    ExamSession::browseMode = 0;
+    ExamSession::clockSeconds = 1799;
+    QWidget *widget = nullptr;
+    switch (screen) {
+    case Screen::OrderChoice:
+        widget = new test_xuanze(nullptr);
+        break;
+    case Screen::Instructions:
+        widget = new test_jieshao(nullptr);
+        break;
+    case Screen::Runner:
+        widget = new test(nullptr);
+        break;
+    case Screen::Essay:
+        widget = new test_xiezuo(nullptr);
+        break;
+    case Screen::EssayViewing:
+        ExamSession::browseMode = 1;
+        widget = new test_xiezuo(nullptr);
+        break;
+    case Screen::PracticeRunner:
+        ExamSession::section = QStringLiteral("Reading");
+        ExamSession::testId = readingSet.testId;
+        ExamSession::questionNumber = 1;
+        ExamSession::listOrigin = QStringLiteral("practice_List");
+        widget = new practice(nullptr);
+        break;
+    case Screen::PaperList:
+        widget = new test_list(nullptr);
+        break;
+    case Screen::PracticeList:
+        ExamSession::section = QStringLiteral("Reading");
+        widget = new practice_list(nullptr);
+        break;
+    }
+    widget->show();
+    widget->resize(UiState::screenWidth, UiState::screenHeight);
+    settle();
+    return widget;
+}
+
+void tst_look::textsReadableOnTheirBackground_data()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whitePicture"); // a white picture rather than a text colour
+    QTest::newRow("runner's calculator") << Screen::Runner << "calculatorButton" << false;
+    QTest::newRow("runner's clock") << Screen::Runner << "clockButton" << false;
+    QTest::newRow("runner's header") << Screen::Runner << "headerLabel" << false;
+    QTest::newRow("practice tool bar") << Screen::PracticeRunner << "fankuiButton" << false;
+    QTest::newRow("practice review") << Screen::PracticeRunner << "reviewButton" << false;
+    QTest::newRow("practice clock") << Screen::PracticeRunner << "clockButton" << false;
+    QTest::newRow("essay location") << Screen::Essay << "locationButton" << false;
+    QTest::newRow("essay's way back") << Screen::EssayViewing << "listReturnButton" << true;
+    QTest::newRow("paper list tool bar") << Screen::PaperList << "cuotibenButton" << false;
+    QTest::newRow("practice list tool bar") << Screen::PracticeList << "jcgxButton" << false;
+}
+
+void tst_look::textsReadableOnTheirBackground()
+{
+    QFETCH(Screen, screen);
+    QFETCH(QString, name);
+    QFETCH(bool, whitePicture);
+    QWidget *window = open(screen, plainPaper.testId, screen == Screen::Runner ? 2 : 1);
+    auto *widget = window->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QVERIFY(widget->isVisible());
+    QRect rect;
+    const QImage image = onScreen(widget, &rect);
+    const QColor background = dominantColour(image, rect);
+    const QColor text = whitePicture ? QColor(Qt::white) : widget->palette().color(widget->foregroundRole());
+    QVERIFY2(contrast(text, background) >= 3.0,
+             qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), background.name())
+                            .arg(contrast(text, background))));
+}
+
+void tst_look::backgroundCoversTheWindow_data()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::newRow("order choice") << Screen::OrderChoice;
+    QTest::newRow("instructions") << Screen::Instructions;
+    QTest::newRow("runner") << Screen::Runner;
+    QTest::newRow("essay") << Screen::Essay;
+    QTest::newRow("practice runner") << Screen::PracticeRunner;
+}
+
+void tst_look::backgroundCoversTheWindow()
+{
+    QFETCH(Screen, screen);
+    // Laid out for 1366 x 728 (a title bar left out), shown on the whole
+    // 768 of a window manager that gives it more.
+    QWidget *window = open(screen, plainPaper.testId, screen == Screen::Runner ? 2 : 1);
+    window->resize(1366, 768);
+    settle();
+    auto *background = child<QWidget>(window, "examBackground");
+    QVERIFY(background);
+    QVERIFY2(background->geometry().contains(window->rect()),
+             qPrintable(QStringLiteral("%1 x %2").arg(background->width()).arg(background->height())));
+    // The bottom rows show the picture's shading, as the rows above them
+    // do, not the plain window colour.
+    const QImage image = window->grab().toImage();
+    const QColor bottom(image.pixel(5, image.height() - 2));
+    const QColor above(image.pixel(5, image.height() - 60));
+    QVERIFY2(qAbs(bottom.red() - above.red()) + qAbs(bottom.green() - above.green())
+                     + qAbs(bottom.blue() - above.blue()) <= 12,
+             qPrintable(bottom.name() + QLatin1Char(' ') + above.name()));
+    window->resize(1366, 700);
+    settle();
+    QCOMPARE(background->size(), QSize(1366, 728));
+}
+
+void tst_look::orderChoiceNeedsNoScrolling()
+{
+    QWidget *window = open(Screen::OrderChoice, plainPaper.testId);
+    auto *scroll = window->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    auto *browser = scroll->widget()->findChild<QTextBrowser *>();
+    QVERIFY(browser);
+    QVERIFY(!browser->verticalScrollBar()->isVisible());
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("You will begin the ZELK exam")));
+}
+
+void tst_look::essayPromptGetsItsRoom_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("prompt of a few paragraphs") << longPrompt << true;
+    QTest::newRow("prompt longer than the screen") << veryLongPrompt << false;
+}
+
+void tst_look::essayPromptGetsItsRoom()
+{
+    QFETCH(QString, prompt);
+    QFETCH(bool, whole);
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, env->passPhrase());
+        QVERIFY(bank.setQuestion(longPaper.answerIds[1], {{"Question", prompt}}));
+        bank.close();
+    }
+    QWidget *window = open(Screen::Essay, longPaper.testId);
+    auto *prompter = child<QTextBrowser>(window, "promptBrowser");
+    auto *editor = child<QTextEdit>(window, "essayEditor");
+    QVERIFY(prompter && editor);
+    QCOMPARE(!prompter->verticalScrollBar()->isVisible(), whole);
+    // The essay keeps room to write in, the prompt more than a sliver.
+    QVERIFY2(editor->height() >= 120, qPrintable(QString::number(editor->height())));
+    QVERIFY2(prompter->height() >= 150, qPrintable(QString::number(prompter->height())));
+    if (!whole)
+        QVERIFY(prompter->height() > editor->height());
+}
+
+void tst_look::messageBoxShowsTheWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("short question") << QStringLiteral("确定删除此套题目的做题记录重新做题？") << false;
+    QTest::newRow("damaged bank, long path")
+        << QStringLiteral("题库无法使用：/home/candidate/Programs/ZELK-exam-preparation-suite/resource/ZELK.db\n"
+                          "原因：The database file is truncated or damaged。\n请重新安装本程序。")
+        << true;
+    QTest::newRow("long reason") << QString(300, QChar(0x5B57)) << true;
+}
+
+void tst_look::messageBoxShowsTheWholeText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, grows);
+    const MessageBoxGeometry designed = messageBoxGeometry(QSize(1366, 728));
+    auto *box = new frmMessageBox;
+    box->setStyleSheet(UiState::styleSheet);
+    box->setTextAndKind(text, 2);
+    box->show();
+    settle();
+    auto *info = child<QLabel>(box, "labInfo");
+    auto *title = child<QWidget>(box, "widget_title");
+    auto *main = child<QWidget>(box, "widget_main");
+    QVERIFY(info && title && main);
+    QCOMPARE(info->text(), text);
+    QCOMPARE(info->width(), designed.infoWidth);
+    QVERIFY2(info->height() >= info->heightForWidth(info->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(info->height()).arg(info->heightForWidth(info->width()))));
+    QCOMPARE(box->width(), designed.box.width());
+    QCOMPARE(box->height() > designed.box.height(), grows);
+    QCOMPARE(box->pos(), centredPosition(QSize(1366, 728), box->size()));
+    // White right under the title strip and its 5-pixel frame: no empty band.
+    const QImage image = box->grab().toImage();
+    const QColor below(image.pixel(box->width() / 2, main->y() + 10));
+    QVERIFY2(contrast(below, Qt::white) < 1.1, qPrintable(below.name()));
+    box->close();
+}
+
+void tst_look::paperListTakesNoSelection()
+{
+    QWidget *window = open(Screen::PaperList, plainPaper.testId);
+    auto *table = window->findChild<QTableWidget *>();
+    QVERIFY(table);
+    QApplication::setActiveWindow(window);
+    window->activateWindow();
+    settle();
+    QVERIFY(table->selectionModel()->selectedIndexes().isEmpty());
+    for (QPushButton *button : table->findChildren<QPushButton *>())
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+
+    // A row the candidate picks keeps its buttons' pictures visible.
+    QPushButton *browse = nullptr;
+    for (int row = 0; row < table->rowCount() && !browse; ++row) {
+        auto *button = qobject_cast<QPushButton *>(table->cellWidget(row, 6));
+        if (button && button->objectName() == QString::number(longPaper.testId))
+            browse = button;
+    }
+    QVERIFY(browse);
+    const QImage picture = QImage(QStringLiteral(":/image/liulanshijuan.png"));
+    const QColor pictureColour = dominantColour(picture, picture.rect());
+    const QColor selection = table->palette().color(QPalette::Active, QPalette::Highlight);
+    QVERIFY2(contrast(pictureColour, selection) >= 2.0,
+             qPrintable(pictureColour.name() + QLatin1Char(' ') + selection.name()));
+    QVERIFY(contrast(selection, table->palette().color(QPalette::Active, QPalette::HighlightedText)) >= 4.5);
+}
+
+void tst_look::homeToolTipsReadable()
+{
+    auto *home = new MainWindow(nullptr);
+    home->show();
+    settle();
+    for (const char *name : {"fullScreenButton", "exitButton"}) {
+        auto *button = child<QPushButton>(home, name);
+        QVERIFY(button && !button->toolTip().isEmpty());
+        QToolTip::showText(button->mapToGlobal(QPoint(4, 4)), button->toolTip(), button);
+        settle();
+        QLabel *tip = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("QTipLabel") && widget->isVisible())
+                tip = qobject_cast<QLabel *>(widget);
+        }
+        QVERIFY(tip);
+        QCOMPARE(tip->text(), button->toolTip());
+        const QImage image = tip->grab().toImage();
+        const QColor background = dominantColour(image, image.rect());
+        const QColor text = tip->palette().color(tip->foregroundRole());
+        QVERIFY2(contrast(text, background) >= 4.5, qPrintable(text.name() + QLatin1Char(' ') + background.name()));
+        // The text is really drawn.
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                inked += contrast(QColor(image.pixel(x, y)), background) >= 3.0;
+        }
+        QVERIFY(inked > 10);
+        QToolTip::hideText();
+    }
+}
+
+void tst_look::calendarHeaderFits()
+{
+    auto *home = new MainWindow(nullptr);
+    home->show();
+    auto *edit = child<QDateEdit>(home, "examDateEdit");
+    QVERIFY(edit && edit->calendarWidget());
+    QCalendarWidget *calendar = edit->calendarWidget();
+    calendar->window()->show();
+    settle();
+    for (const char *name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"}) {
+        auto *button = child<QToolButton>(calendar, name);
+        QVERIFY(button);
+        const QSize needed = button->sizeHint();
+        QVERIFY2(button->width() >= needed.width() && button->height() >= needed.height(),
+                 qPrintable(QStringLiteral("%1: %2 x %3 for %4 x %5").arg(QLatin1String(name))
+                                .arg(button->width()).arg(button->height())
+                                .arg(needed.width()).arg(needed.height())));
+    }
+    auto *days = child<QTableView>(calendar, "qt_calendar_calendarview");
+    QVERIFY(days);
+    const QFontMetrics metrics(days->font());
+    for (int column = 0; column < days->model()->columnCount(); ++column) {
+        const QString name = days->model()->index(0, column).data().toString();
+        QVERIFY(!name.isEmpty());
+        QVERIFY2(metrics.horizontalAdvance(name) + 4 <= days->columnWidth(column), qPrintable(name));
+    }
+    calendar->window()->hide();
+}
+
+void tst_look::dataTableShowsHeadingsAndRows_data()
+{
+    QTest::addColumn<int>("paperId");
+    QTest::newRow("short headings") << plainPaper.testId;
+    QTest::newRow("long headings") << longPaper.testId;
+}
+
+void tst_look::dataTableShowsHeadingsAndRows()
+{
+    QFETCH(int, paperId);
+    QWidget *window = open(Screen::Runner, paperId, 2);
+    auto *table = child<QTableWidget>(window, "dataTable");
+    QVERIFY(table && table->isVisible());
+    QVERIFY(table->columnCount() >= 3);
+    QVERIFY(!table->horizontalScrollBar()->isVisible());
+    QVERIFY(!table->verticalScrollBar()->isVisible());
+    // Every row in sight, and the whole width of the table inside the pane.
+    int rows = 0;
+    for (int r = 0; r < table->rowCount(); ++r)
+        rows += table->rowHeight(r);
+    QVERIFY2(table->viewport()->height() >= rows,
+             qPrintable(QStringLiteral("%1 < %2").arg(table->viewport()->height()).arg(rows)));
+    QHeaderView *header = table->horizontalHeader();
+    int width = 0;
+    for (int c = 0; c < table->columnCount(); ++c)
+        width += header->sectionSize(c);
+    QVERIFY(width <= table->viewport()->width());
+    // Each heading fits its section, wrapped at its blanks.
+    const QFontMetrics metrics = header->fontMetrics();
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QString heading = table->horizontalHeaderItem(c)->text();
+        const int room = header->sectionSize(c) - 4;
+        for (const QString &word : heading.split(QLatin1Char(' ')))
+            QVERIFY2(metrics.horizontalAdvance(word) <= room, qPrintable(word));
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, room, 1000), Qt::AlignCenter | Qt::TextWordWrap,
+                                                   heading);
+        QVERIFY2(wrapped.height() <= header->height(), qPrintable(heading));
+    }
+}
+
+void tst_look::highlightedEntryReadable_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("answer drop-down") << 4 << "dropDown1";
+    QTest::newRow("sort box") << 2 << "sortBox";
+}
+
+void tst_look::highlightedEntryReadable()
+{
+    QFETCH(int, position);
+    QFETCH(QString, box);
+    QWidget *window = open(Screen::Runner, plainPaper.testId, position);
+    auto *combo = window->findChild<QComboBox *>(box);
+    QVERIFY(combo && combo->isVisible() && combo->count() >= 2);
+    combo->showPopup();
+    settle();
+    QAbstractItemView *list = combo->view();
+    const QModelIndex entry = list->model()->index(1, 0);
+    list->setCurrentIndex(entry);
+    settle();
+    QVERIFY(list->selectionModel()->isSelected(entry));
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect rect = list->visualRect(entry);
+    const QColor background = dominantColour(image, rect.adjusted(1, 1, -1, -1));
+    const QColor text = list->palette().color(QPalette::Active, QPalette::HighlightedText);
+    QVERIFY2(contrast(text, background) >= 3.0, qPrintable(text.name() + QLatin1Char(' ') + background.name()));
+    combo->hidePopup();
+}
+
+void tst_look::sourceTabCaptionsHaveRoom()
+{
+    QWidget *window = open(Screen::Runner, plainPaper.testId, 3); // two sources
+    for (const char *name : {"sourceTab1", "sourceTab2"}) {
+        auto *tab = child<QPushButton>(window, name);
+        QVERIFY(tab && tab->isVisible() && !tab->text().isEmpty());
+        const int caption = tab->fontMetrics().horizontalAdvance(tab->text());
+        QVERIFY2(tab->width() - caption >= 2 * 10,
+                 qPrintable(QStringLiteral("%1 for %2").arg(tab->width()).arg(caption)));
+        QVERIFY(tab->height() - tab->fontMetrics().height() >= 2 * 4);
+    }
+}
+
+void tst_look::twoPartOptionHeadingOnOneLine()
+{
+    QWidget *window = open(Screen::Runner, longPaper.testId, 5);
+    auto *heading = child<QLabel>(window, "twoPartHeading3");
+    QVERIFY(heading && heading->isVisible());
+    QCOMPARE(heading->text(), QStringLiteral("Task (days, needs customer records?)"));
+    QVERIFY2(heading->height() < 2 * heading->fontMetrics().lineSpacing(),
+             qPrintable(QString::number(heading->height())));
+}
+
+void tst_look::practiceTabsStandOnPlainBanner()
+{
+    QWidget *window = open(Screen::PracticeList, plainPaper.testId);
+    QRect area;
+    for (const char *name : {"readingTab", "writingTab", "mathTab"}) {
+        auto *tab = child<QToolButton>(window, name);
+        QVERIFY(tab);
+        area |= tab->geometry();
+        tab->hide();
+    }
+    // Nothing of the banner picture but its left-to-right shading lies
+    // behind the tabs: every column of that area has one colour.
+    const QImage image = window->grab().toImage();
+    for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor top(image.pixel(x, area.top() + 1));
+        for (int y = area.top() + 1; y < area.bottom(); ++y) {
+            const QColor here(image.pixel(x, y));
+            QVERIFY2(qAbs(here.red() - top.red()) + qAbs(here.green() - top.green())
+                             + qAbs(here.blue() - top.blue()) <= 6,
+                     qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
+        }
+    }
+}
+
+QTEST_MAIN(tst_look)
+#include "tst_look.moc"
