@@ -86,8 +86,7 @@ void AnalysisViewer::buildViewerWindow()
          {QStringLiteral("  生词本  "), QStringLiteral("shengcibenButton"), [this] { shengciben_clicked(); }},
          {QStringLiteral("  在线字典  "), QStringLiteral("zidianButton"), [this] { zidian_clicked(); }},
          {QStringLiteral("  Review  "), QStringLiteral("reviewButton"), [this] { Review_clicked(); }}},
-        0);
-    bar->setObjectName(QStringLiteral("toolBar"));
+        0, QStringLiteral("examToolStrip"));
     btn_calculator = bar->findChild<QPushButton *>(QStringLiteral("calculatorButton"));
     btn_fankui = bar->findChild<QPushButton *>(QStringLiteral("fankuiButton"));
     btn_ziti = bar->findChild<QPushButton *>(QStringLiteral("zitiButton"));
@@ -102,7 +101,6 @@ void AnalysisViewer::buildViewerWindow()
 
     // Over the left end of the tool bar.
     btn_fanhui = ListTable::addBackButton(this);
-    btn_fanhui->setStyleSheet(QStringLiteral("background-color: transparent;"));
     btn_fanhui->show();
 
     label_title = frame.titleLabel();

@@ -14,6 +14,7 @@
 #include "mocktest/test_xuanze.h"
 #include "practice/practice.h"
 #include "practice/practice_list.h"
+#include "results/test_jiexi.h"
 
 #include "support/fixturebuilder.h"
 #include "support/screentesthelpers.h"
@@ -122,12 +123,12 @@ const QString veryLongPrompt = [] {
     return text;
 }();
 
-enum class Screen { OrderChoice, Instructions, Runner, Essay, EssayViewing, PracticeRunner, PaperList,
-                    PracticeList };
+enum class Shown { OrderChoice, Instructions, Runner, Essay, EssayViewing, PracticeRunner, PaperList,
+                    PracticeList, AnalysisViewer };
 
 } // namespace
 
-Q_DECLARE_METATYPE(Screen)
+Q_DECLARE_METATYPE(Shown)
 
 // The look of the screens at the size of a common laptop screen: what a
 // candidate must be able to read and reach, checked without eyes.
@@ -160,7 +161,7 @@ private slots:
     void practiceTabsStandOnPlainBanner();
 
 private:
-    QWidget *open(Screen screen, int paperId, int position = 1);
+    QWidget *open(Shown screen, int paperId, int position = 1);
 
     std::unique_ptr<TestEnvironment> env;
     FixtureBuilder::Paper longPaper;  // long texts everywhere
@@ -218,7 +219,7 @@ void tst_look::cleanup()
     UiState::screenHeight = 728;
 }
 
-QWidget *tst_look::open(Screen screen, int paperId, int position)
+QWidget *tst_look::open(Shown screen, int paperId, int position)
 {
     ExamSession::testId = paperId;
     ExamSession::testName = QStringLiteral("Paper");
@@ -232,33 +233,36 @@ QWidget *tst_look::open(Screen screen, int paperId, int position)
     ExamSession::clockSeconds = 1799;
     QWidget *widget = nullptr;
     switch (screen) {
-    case Screen::OrderChoice:
+    case Shown::OrderChoice:
         widget = new test_xuanze(nullptr);
         break;
-    case Screen::Instructions:
+    case Shown::Instructions:
         widget = new test_jieshao(nullptr);
         break;
-    case Screen::Runner:
+    case Shown::Runner:
         widget = new test(nullptr);
         break;
-    case Screen::Essay:
+    case Shown::Essay:
         widget = new test_xiezuo(nullptr);
         break;
-    case Screen::EssayViewing:
+    case Shown::EssayViewing:
         ExamSession::browseMode = 1;
         widget = new test_xiezuo(nullptr);
         break;
-    case Screen::PracticeRunner:
+    case Shown::PracticeRunner:
         ExamSession::section = QStringLiteral("Reading");
         ExamSession::testId = readingSet.testId;
         ExamSession::questionNumber = 1;
         ExamSession::listOrigin = QStringLiteral("practice_List");
         widget = new practice(nullptr);
         break;
-    case Screen::PaperList:
+    case Shown::PaperList:
         widget = new test_list(nullptr);
         break;
-    case Screen::PracticeList:
+    case Shown::AnalysisViewer:
+        widget = new test_jiexi(nullptr);
+        break;
+    case Shown::PracticeList:
         ExamSession::section = QStringLiteral("Reading");
         widget = new practice_list(nullptr);
         break;
@@ -271,27 +275,30 @@ QWidget *tst_look::open(Screen screen, int paperId, int position)
 
 void tst_look::textsReadableOnTheirBackground_data()
 {
-    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<Shown>("screen");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("whitePicture"); // a white picture rather than a text colour
-    QTest::newRow("runner's calculator") << Screen::Runner << "calculatorButton" << false;
-    QTest::newRow("runner's clock") << Screen::Runner << "clockButton" << false;
-    QTest::newRow("runner's header") << Screen::Runner << "headerLabel" << false;
-    QTest::newRow("practice tool bar") << Screen::PracticeRunner << "fankuiButton" << false;
-    QTest::newRow("practice review") << Screen::PracticeRunner << "reviewButton" << false;
-    QTest::newRow("practice clock") << Screen::PracticeRunner << "clockButton" << false;
-    QTest::newRow("essay location") << Screen::Essay << "locationButton" << false;
-    QTest::newRow("essay's way back") << Screen::EssayViewing << "listReturnButton" << true;
-    QTest::newRow("paper list tool bar") << Screen::PaperList << "cuotibenButton" << false;
-    QTest::newRow("practice list tool bar") << Screen::PracticeList << "jcgxButton" << false;
+    QTest::newRow("runner's calculator") << Shown::Runner << "calculatorButton" << false;
+    QTest::newRow("runner's clock") << Shown::Runner << "clockButton" << false;
+    QTest::newRow("runner's header") << Shown::Runner << "headerLabel" << false;
+    QTest::newRow("practice tool bar") << Shown::PracticeRunner << "fankuiButton" << false;
+    QTest::newRow("practice review") << Shown::PracticeRunner << "reviewButton" << false;
+    QTest::newRow("practice clock") << Shown::PracticeRunner << "clockButton" << false;
+    QTest::newRow("essay location") << Shown::Essay << "locationButton" << false;
+    QTest::newRow("essay's way back") << Shown::EssayViewing << "listReturnButton" << true;
+    QTest::newRow("analysis tool bar") << Shown::AnalysisViewer << "zitiButton" << false;
+    QTest::newRow("analysis way back") << Shown::AnalysisViewer << "backButton" << true;
+    QTest::newRow("paper list tool bar") << Shown::PaperList << "cuotibenButton" << false;
+    QTest::newRow("practice list tool bar") << Shown::PracticeList << "jcgxButton" << false;
 }
 
 void tst_look::textsReadableOnTheirBackground()
 {
-    QFETCH(Screen, screen);
+    QFETCH(Shown, screen);
     QFETCH(QString, name);
     QFETCH(bool, whitePicture);
-    QWidget *window = open(screen, plainPaper.testId, screen == Screen::Runner ? 2 : 1);
+    const bool question = screen == Shown::Runner || screen == Shown::AnalysisViewer;
+    QWidget *window = open(screen, plainPaper.testId, question ? 2 : 1);
     auto *widget = window->findChild<QWidget *>(name);
     QVERIFY(widget);
     QVERIFY(widget->isVisible());
@@ -306,20 +313,22 @@ void tst_look::textsReadableOnTheirBackground()
 
 void tst_look::backgroundCoversTheWindow_data()
 {
-    QTest::addColumn<Screen>("screen");
-    QTest::newRow("order choice") << Screen::OrderChoice;
-    QTest::newRow("instructions") << Screen::Instructions;
-    QTest::newRow("runner") << Screen::Runner;
-    QTest::newRow("essay") << Screen::Essay;
-    QTest::newRow("practice runner") << Screen::PracticeRunner;
+    QTest::addColumn<Shown>("screen");
+    QTest::newRow("order choice") << Shown::OrderChoice;
+    QTest::newRow("instructions") << Shown::Instructions;
+    QTest::newRow("runner") << Shown::Runner;
+    QTest::newRow("essay") << Shown::Essay;
+    QTest::newRow("practice runner") << Shown::PracticeRunner;
+    QTest::newRow("analysis viewer") << Shown::AnalysisViewer;
 }
 
 void tst_look::backgroundCoversTheWindow()
 {
-    QFETCH(Screen, screen);
+    QFETCH(Shown, screen);
     // Laid out for 1366 x 728 (a title bar left out), shown on the whole
     // 768 of a window manager that gives it more.
-    QWidget *window = open(screen, plainPaper.testId, screen == Screen::Runner ? 2 : 1);
+    const bool question = screen == Shown::Runner || screen == Shown::AnalysisViewer;
+    QWidget *window = open(screen, plainPaper.testId, question ? 2 : 1);
     window->resize(1366, 768);
     settle();
     auto *background = child<QWidget>(window, "examBackground");
@@ -341,7 +350,7 @@ void tst_look::backgroundCoversTheWindow()
 
 void tst_look::orderChoiceNeedsNoScrolling()
 {
-    QWidget *window = open(Screen::OrderChoice, plainPaper.testId);
+    QWidget *window = open(Shown::OrderChoice, plainPaper.testId);
     auto *scroll = window->findChild<QScrollArea *>();
     QVERIFY(scroll);
     QVERIFY(!scroll->verticalScrollBar()->isVisible());
@@ -369,7 +378,7 @@ void tst_look::essayPromptGetsItsRoom()
         QVERIFY(bank.setQuestion(longPaper.answerIds[1], {{"Question", prompt}}));
         bank.close();
     }
-    QWidget *window = open(Screen::Essay, longPaper.testId);
+    QWidget *window = open(Shown::Essay, longPaper.testId);
     auto *prompter = child<QTextBrowser>(window, "promptBrowser");
     auto *editor = child<QTextEdit>(window, "essayEditor");
     QVERIFY(prompter && editor);
@@ -423,7 +432,7 @@ void tst_look::messageBoxShowsTheWholeText()
 
 void tst_look::paperListTakesNoSelection()
 {
-    QWidget *window = open(Screen::PaperList, plainPaper.testId);
+    QWidget *window = open(Shown::PaperList, plainPaper.testId);
     auto *table = window->findChild<QTableWidget *>();
     QVERIFY(table);
     QApplication::setActiveWindow(window);
@@ -520,7 +529,7 @@ void tst_look::dataTableShowsHeadingsAndRows_data()
 void tst_look::dataTableShowsHeadingsAndRows()
 {
     QFETCH(int, paperId);
-    QWidget *window = open(Screen::Runner, paperId, 2);
+    QWidget *window = open(Shown::Runner, paperId, 2);
     auto *table = child<QTableWidget>(window, "dataTable");
     QVERIFY(table && table->isVisible());
     QVERIFY(table->columnCount() >= 3);
@@ -562,7 +571,7 @@ void tst_look::highlightedEntryReadable()
 {
     QFETCH(int, position);
     QFETCH(QString, box);
-    QWidget *window = open(Screen::Runner, plainPaper.testId, position);
+    QWidget *window = open(Shown::Runner, plainPaper.testId, position);
     auto *combo = window->findChild<QComboBox *>(box);
     QVERIFY(combo && combo->isVisible() && combo->count() >= 2);
     combo->showPopup();
@@ -582,7 +591,7 @@ void tst_look::highlightedEntryReadable()
 
 void tst_look::sourceTabCaptionsHaveRoom()
 {
-    QWidget *window = open(Screen::Runner, plainPaper.testId, 3); // two sources
+    QWidget *window = open(Shown::Runner, plainPaper.testId, 3); // two sources
     for (const char *name : {"sourceTab1", "sourceTab2"}) {
         auto *tab = child<QPushButton>(window, name);
         QVERIFY(tab && tab->isVisible() && !tab->text().isEmpty());
@@ -595,7 +604,7 @@ void tst_look::sourceTabCaptionsHaveRoom()
 
 void tst_look::twoPartOptionHeadingOnOneLine()
 {
-    QWidget *window = open(Screen::Runner, longPaper.testId, 5);
+    QWidget *window = open(Shown::Runner, longPaper.testId, 5);
     auto *heading = child<QLabel>(window, "twoPartHeading3");
     QVERIFY(heading && heading->isVisible());
     QCOMPARE(heading->text(), QStringLiteral("Task (days, needs customer records?)"));
@@ -605,7 +614,7 @@ void tst_look::twoPartOptionHeadingOnOneLine()
 
 void tst_look::practiceTabsStandOnPlainBanner()
 {
-    QWidget *window = open(Screen::PracticeList, plainPaper.testId);
+    QWidget *window = open(Shown::PracticeList, plainPaper.testId);
     QRect area;
     for (const char *name : {"readingTab", "writingTab", "mathTab"}) {
         auto *tab = child<QToolButton>(window, name);
