@@ -86,7 +86,7 @@ void AnalysisViewer::buildViewerWindow()
          {QStringLiteral("  生词本  "), QStringLiteral("shengcibenButton"), [this] { shengciben_clicked(); }},
          {QStringLiteral("  在线字典  "), QStringLiteral("zidianButton"), [this] { zidian_clicked(); }},
          {QStringLiteral("  Review  "), QStringLiteral("reviewButton"), [this] { Review_clicked(); }}},
-        0, QStringLiteral("examToolStrip"));
+        0, QStringLiteral("toolBar"));
     btn_calculator = bar->findChild<QPushButton *>(QStringLiteral("calculatorButton"));
     btn_fankui = bar->findChild<QPushButton *>(QStringLiteral("fankuiButton"));
     btn_ziti = bar->findChild<QPushButton *>(QStringLiteral("zitiButton"));
