@@ -138,7 +138,7 @@ QWidget *addToolBar(QWidget *parent, int height, const QVector<ToolButton> &butt
         button->setObjectName(tool.objectName);
         makeToolBarButton(button);
         row->addWidget(button);
-        row->addSpacing(5);
+        row->addSpacing(tool.spacingAfter);
         if (tool.onClick)
             QObject::connect(button, &QPushButton::clicked, bar, tool.onClick);
     }

@@ -47,11 +47,12 @@ struct ToolButton
     QString text;
     QString objectName;
     std::function<void()> onClick;
+    int spacingAfter = 5;
 };
 
 // The white-framed buttons at the right end of a screen-wide top strip of
-// `height` px, centred vertically; 5 px after each button and `endSpacing`
-// more at the right end.
+// `height` px, centred vertically; each button's spacingAfter after it and
+// `endSpacing` more at the right end.
 // `name` names the strip for the style sheet.
 QWidget *addToolBar(QWidget *parent, int height, const QVector<ToolButton> &buttons, int endSpacing,
                     const QString &name = QString());
