@@ -42,11 +42,6 @@ test_jiexi::test_jiexi(QWidget *parent)
     ExamSession::answerConfirmed = 0;
     ExamSession::questionSeconds = 0;
     ExamSession::currentScreen = QStringLiteral("test_Jiexi");
-    // The note button lights up fully under the pointer.
-    btn_biji->setStyleSheet(QStringLiteral(
-        "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);"
-        "border-radius:8px;}QPushButton:hover{ color:rgb(255,255,255); background-color:rgb(14 , 150 , 254); "
-        "border: 1.2px solid rgb(14 , 150 , 254); border-radius:8px;}"));
     if (!UiState::softKeyboard)
         UiState::softKeyboard = new frmInput(nullptr);
     UiState::softKeyboard->setKeyboardOptions(QStringLiteral("center"), QStringLiteral("black"), 10, 10);
