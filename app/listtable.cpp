@@ -18,8 +18,8 @@ namespace ListTable {
 void setUpListScreen(QWidget *screen)
 {
     setUpFullWindowScreen(screen);
-    // The light window and the banner picture come from the style sheet.
-    screen->setProperty("lightScreen", true);
+    // The banner picture comes from the style sheet.
+    setLightScreen(screen);
 
     auto *banner = new QLabel(screen);
     banner->setObjectName(QStringLiteral("listBanner"));

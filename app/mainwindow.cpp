@@ -100,8 +100,7 @@ void MainWindow::initUI()
         HomeGeometry::usableScreenHeight(screen.height(), titleBar, UiState::fullScreen);
     const int width = UiState::screenWidth;
 
-    // The light window colour comes from the style sheet.
-    setProperty("lightScreen", true);
+    setLightScreen(this);
 
     auto *banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("banner"));

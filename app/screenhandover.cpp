@@ -3,7 +3,9 @@
 #include "app/uistate.h"
 
 #include <QEventLoopLocker>
+#include <QStyle>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 #if defined(__GLIBC__)
@@ -70,4 +72,13 @@ void showFullWindowScreen(QWidget *screen)
         screen->showFullScreen();
     else
         screen->showMaximized();
+}
+
+void setLightScreen(QWidget *screen)
+{
+    if (!screen)
+        return;
+    screen->setProperty("lightScreen", true);
+    screen->style()->unpolish(screen);
+    screen->style()->polish(screen);
 }

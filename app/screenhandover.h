@@ -32,3 +32,8 @@ void setUpFullWindowScreen(QWidget *screen);
 // window title, full screen when UiState::fullScreen is set, else
 // maximised.
 void showFullWindowScreen(QWidget *screen);
+
+// The light window colour of the home screen, the lists and the reports,
+// taken from the style sheet (the screen is styled again: it may have been
+// polished already).
+void setLightScreen(QWidget *screen);

@@ -13,6 +13,5 @@ void FullWindowDialog::setUpWindow(Qt::WindowFlags flags)
 {
     setUpFullWindowScreen(this);
     setWindowFlags(flags);
-    // The light window colour comes from the style sheet.
-    setProperty("lightScreen", true);
+    setLightScreen(this);
 }

@@ -159,6 +159,8 @@ private slots:
     void sourceTabCaptionsHaveRoom();
     void twoPartOptionHeadingOnOneLine();
     void practiceTabsStandOnPlainBanner();
+    void lightScreens_data();
+    void lightScreens();
 
 private:
     QWidget *open(Shown screen, int paperId, int position = 1);
@@ -634,6 +636,34 @@ void tst_look::practiceTabsStandOnPlainBanner()
                      qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
         }
     }
+}
+
+void tst_look::lightScreens_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("home") << "home";
+    QTest::newRow("paper list") << "paper list";
+    QTest::newRow("practice list") << "practice list";
+}
+
+void tst_look::lightScreens()
+{
+    QFETCH(QString, screen);
+    QWidget *window = nullptr;
+    if (screen == QLatin1String("home")) {
+        window = new MainWindow(nullptr);
+        window->show();
+        settle();
+    } else {
+        window = open(screen == QLatin1String("paper list") ? Shown::PaperList : Shown::PracticeList,
+                      plainPaper.testId);
+    }
+    // The bottom left corner: nothing but the window's own colour.
+    window->showNormal();
+    window->resize(1366, 728);
+    settle();
+    const QImage image = window->grab().toImage();
+    QCOMPARE(QColor(image.pixel(2, image.height() - 3)), QColor(240, 248, 251));
 }
 
 QTEST_MAIN(tst_look)
