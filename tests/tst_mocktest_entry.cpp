@@ -27,6 +27,7 @@
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/fixturetemplate.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -441,7 +442,7 @@ private slots:
 namespace {
 std::unique_ptr<TestEnvironment> environment;
 // Built once; every test starts from a fresh copy.
-QString fixtureTemplatePath;
+FixtureTemplate fixture;
 }
 
 void tst_mocktest_entry::initTestCase()
@@ -450,9 +451,9 @@ void tst_mocktest_entry::initTestCase()
     environment = std::make_unique<TestEnvironment>();
     QVERIFY(environment->isValid());
     useScreenTestSettings(*environment);
-    QVERIFY(QDir().mkpath(QFileInfo(AppConfig::recordDbPath).path()));
-    fixtureTemplatePath = environment->makeFolder(QStringLiteral("fixture")) + QStringLiteral("/bank.db");
-    QVERIFY(buildRecordDatabase(fixtureTemplatePath, fixturePapers()));
+    QVERIFY(fixture.build(*environment, [](const QString &path) {
+        return buildRecordDatabase(path, fixturePapers());
+    }));
 }
 
 void tst_mocktest_entry::cleanupTestCase()
@@ -463,9 +464,7 @@ void tst_mocktest_entry::cleanupTestCase()
 
 void tst_mocktest_entry::init()
 {
-    QFile::remove(AppConfig::recordDbPath);
-    QVERIFY(QFile::copy(fixtureTemplatePath, AppConfig::recordDbPath));
-    QFile::setPermissions(AppConfig::recordDbPath, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(fixture.restore());
     // The home screen sets these from the real screen.
     UiState::screenWidth = 1366;
     UiState::screenHeight = 728;

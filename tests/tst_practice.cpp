@@ -19,6 +19,7 @@
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/fixturetemplate.h"
 #include "support/localhttpserver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
@@ -178,7 +179,7 @@ private:
                          const QString &origin = QStringLiteral("practice_List"));
 
     std::unique_ptr<TestEnvironment> environment;
-    QString templatePath;
+    FixtureTemplate fixture;
 };
 
 void tst_practice::initTestCase()
@@ -187,9 +188,7 @@ void tst_practice::initTestCase()
     environment = std::make_unique<TestEnvironment>();
     QVERIFY(environment->isValid());
     useScreenTestSettings(*environment);
-    QVERIFY(QDir().mkpath(QFileInfo(AppConfig::recordDbPath).path()));
-    templatePath = environment->makeFolder(QStringLiteral("fixture")) + QStringLiteral("/bank.db");
-    QVERIFY(buildFixture(templatePath));
+    QVERIFY(fixture.build(*environment, buildFixture));
 }
 
 void tst_practice::cleanupTestCase()
@@ -200,9 +199,7 @@ void tst_practice::cleanupTestCase()
 
 void tst_practice::init()
 {
-    QFile::remove(AppConfig::recordDbPath);
-    QVERIFY(QFile::copy(templatePath, AppConfig::recordDbPath));
-    QFile::setPermissions(AppConfig::recordDbPath, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(fixture.restore());
     useScreenTestSettings(*environment);
     UiState::fullScreen = false;
     ExamSession::answerChosen = 0;

@@ -12,6 +12,7 @@
 
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/fixturetemplate.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -181,7 +182,7 @@ private:
     QVariant value(const QString &sql, const QVariantList &values = {});
 
     std::unique_ptr<TestEnvironment> environment;
-    QString templatePath;
+    FixtureTemplate fixture;
 };
 
 void tst_practice_list::initTestCase()
@@ -190,9 +191,7 @@ void tst_practice_list::initTestCase()
     environment = std::make_unique<TestEnvironment>();
     QVERIFY(environment->isValid());
     useScreenTestSettings(*environment);
-    QVERIFY(QDir().mkpath(QFileInfo(AppConfig::recordDbPath).path()));
-    templatePath = environment->makeFolder(QStringLiteral("fixture")) + QStringLiteral("/bank.db");
-    QVERIFY(buildFixture(templatePath));
+    QVERIFY(fixture.build(*environment, buildFixture));
 }
 
 void tst_practice_list::cleanupTestCase()
@@ -203,9 +202,7 @@ void tst_practice_list::cleanupTestCase()
 
 void tst_practice_list::init()
 {
-    QFile::remove(AppConfig::recordDbPath);
-    QVERIFY(QFile::copy(templatePath, AppConfig::recordDbPath));
-    QFile::setPermissions(AppConfig::recordDbPath, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(fixture.restore());
     useScreenTestSettings(*environment);
     UiState::fullScreen = false;
     ExamSession::testId = 0;

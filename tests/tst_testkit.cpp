@@ -4,9 +4,11 @@
 #include "platform/passphrase.h"
 #include "platform/recordlocation.h"
 
+#include "app/appconfig.h"
 #include "app/recordschema.h"
 #include "support/debugcapture.h"
 #include "support/fixturebuilder.h"
+#include "support/fixturetemplate.h"
 #include "support/dialogdriver.h"
 #include "support/localhttpserver.h"
 #include "support/testenvironment.h"
@@ -96,6 +98,7 @@ private slots:
     void fixturePaperHasEightyQuestions();
     void fixturePaperOverridesAndMore();
     void fixturePracticeSetsAndWordLists();
+    void fixtureTemplateGivesFreshCopies();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -680,6 +683,41 @@ void tst_testkit::fixturePracticeSetsAndWordLists()
              QVariantList({1, "It*s fine.", "", QString::fromUtf8("没事。"), QString::fromUtf8("自定义")}));
     QCOMPARE(rows(db, "SELECT Name, Biaoji FROM Dictionary ORDER BY rowid").value(1),
              QVariantList({"abate", QString::fromUtf8("已掌握")}));
+}
+
+void tst_testkit::fixtureTemplateGivesFreshCopies()
+{
+    AppConfig::recordDbPath = m_env->makeFolder("template-case") + "/records/ZELK.db";
+    FixtureTemplate fixture;
+    QVERIFY(!fixture.restore()); // nothing built yet
+    QVERIFY(!QFile::exists(AppConfig::recordDbPath));
+    QVERIFY(!fixture.build(*m_env, [](const QString &) { return false; }));
+    QVERIFY(fixture.build(*m_env, [](const QString &path) {
+        FixtureBuilder bank(path);
+        bank.addPaper("Template paper");
+        return bank.ok();
+    }));
+    QVERIFY(QFileInfo(fixture.path()).isFile());
+
+    QVERIFY(fixture.restore());
+    QCOMPARE(QFile::permissions(AppConfig::recordDbPath) & 0x7777,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    {
+        // What one test writes...
+        FixtureBuilder records(AppConfig::recordDbPath);
+        QVERIFY(records.exec("update Test set Score = '700'"));
+        records.addPaper("Written by a test");
+        QVERIFY(records.ok());
+    }
+    // ...the next one does not see.
+    QVERIFY(fixture.restore());
+    FixtureBuilder again(AppConfig::recordDbPath);
+    QCOMPARE(again.scalar("select count(*) || '|' || coalesce(max(Score), '') from Test").toString(),
+             QString("1|"));
+    again.close();
+    // The template itself was never written.
+    FixtureBuilder source(fixture.path());
+    QCOMPARE(source.scalar("select TestName from Test").toString(), QString("Template paper"));
 }
 
 QTEST_MAIN(tst_testkit)
