@@ -6,7 +6,7 @@
 //
 // Usage: bench_books [rounds | --quick]
 
-#include "bench/benchmode.h"
+#include "bench/benchkit.h"
 
 #include "app/appconfig.h"
 #include "app/startup.h"
@@ -34,28 +34,16 @@ const char kPass[] = "bench-pass";
 
 // Marks the first `listed` questions (in stored order) answered wrongly
 // and every other one clean.
-bool markWrong(const QString &installDir, int listed)
+bool markWrong(const QString &path, int listed)
 {
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), QStringLiteral("bench"));
-        db.setDatabaseName(QuestionBankBuilder::databasePath(installDir));
-        db.setPassword(QString::fromLatin1(kPass));
-        QSqlQuery q(db);
-        ok = db.open() && q.exec(QStringLiteral("update TestContext set Wrong = '', PersonalAnswer = ''"));
-        if (ok) {
-            q.prepare(QStringLiteral("update TestContext set Wrong = '1', PersonalAnswer = 'wrong' "
-                                     "where rowid in (select rowid from TestContext order by rowid limit ?)"));
-            q.addBindValue(listed);
-            ok = q.exec();
-        }
-        if (!ok)
-            std::fprintf(stderr, "bank: %s\n", qPrintable(q.lastError().text()));
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    return ok;
+    return changeBenchBank(path, QString::fromLatin1(kPass), [listed](QSqlQuery &q) {
+        if (!q.exec(QStringLiteral("update TestContext set Wrong = '', PersonalAnswer = ''")))
+            return false;
+        q.prepare(QStringLiteral("update TestContext set Wrong = '1', PersonalAnswer = 'wrong' "
+                                 "where rowid in (select rowid from TestContext order by rowid limit ?)"));
+        q.addBindValue(listed);
+        return q.exec();
+    });
 }
 
 // Builds, shows and paints the book; milliseconds. Checks the row count.
@@ -74,42 +62,27 @@ double timeBook(int expectedRows, bool *rowsOk)
     return ms;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchUseOffscreen();
     const bool quick = benchQuickMode(argc, argv);
     const int rounds = benchRounds(argc, argv, 5);
     const int papers = quick ? 10 : 100;
     const int small = quick ? 50 : 500;
     const int large = quick ? 500 : 5000;
     QApplication app(argc, argv);
-    Q_INIT_RESOURCE(resources);
-    registerSqliteCipherDriver();
-    UiState::screenWidth = 1366;
-    UiState::screenHeight = 728;
+    benchPrepareProgram(728);
     UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
     applyStyleSheetFile(QStringLiteral(":/image/navy.css"));
 
     QTemporaryDir dirs[2];
     const int listed[2] = {small, large};
+    QString banks[2];
     for (int i = 0; i < 2; ++i) {
-        QuestionBankBuilder builder;
-        builder.setPaperCount(papers);
-        if (!builder.load(QStringLiteral(ZELK_SOURCE_DIR "/data"))
-            || !builder.write(dirs[i].path(), QString::fromLatin1(kPass), QDate(2030, 1, 5))) {
-            std::fprintf(stderr, "bank builder: %s\n", qPrintable(builder.errorString()));
-            return 1;
-        }
-        if (!markWrong(dirs[i].path(), listed[i]))
+        banks[i] = buildBenchBank(dirs[i].path(), {papers, 0}, QString::fromLatin1(kPass));
+        if (banks[i].isEmpty() || !markWrong(banks[i], listed[i]))
             return 1;
     }
     AppConfig::dbPassPhrase = QString::fromLatin1(kPass);
@@ -118,7 +91,7 @@ int main(int argc, char **argv)
     bool rowsOk = true;
     for (int r = 0; r < rounds + 1; ++r) {
         for (int i = 0; i < 2; ++i) {
-            AppConfig::recordDbPath = QuestionBankBuilder::databasePath(dirs[i].path());
+            AppConfig::recordDbPath = banks[i];
             const double ms = timeBook(listed[i], &rowsOk);
             if (r > 0) // the first round warms caches, fonts and pictures
                 times[i].push_back(ms);
@@ -128,7 +101,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the book did not list the marked questions\n");
         return 1;
     }
-    const double m0 = median(times[0]), m1 = median(times[1]);
+    const double m0 = benchMedian(times[0]), m1 = benchMedian(times[1]);
     std::printf("wrong-answer book of %d papers, median of %d: %d rows %.1f ms (min %.1f, max %.1f), "
                 "%d rows %.1f ms (min %.1f, max %.1f), ratio %.2f (goal <= 12)\n",
                 papers, rounds, small, m0, *std::min_element(times[0].begin(), times[0].end()),

@@ -7,7 +7,7 @@
 //
 // Usage: bench_memory [papers | --quick]
 
-#include "bench/benchmode.h"
+#include "bench/benchkit.h"
 
 #include "app/appconfig.h"
 #include "app/examsession.h"
@@ -78,8 +78,7 @@ bool runPaper(int testId)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchUseOffscreen();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     // Closing the score report stands for the candidate leaving it; the

@@ -6,17 +6,15 @@
 //
 // Usage: bench_paperlist [rounds | --quick]
 
-#include "bench/benchmode.h"
+#include "bench/benchkit.h"
 
 #include "app/appconfig.h"
 #include "app/paperstore.h"
 #include "app/recorddatabase.h"
 #include "app/startup.h"
 #include "app/uistate.h"
-#include "bank/questionbankbuilder.h"
 #include "mocktest/paperfigures.h"
 #include "mocktest/test_list.h"
-#include "platform/sqlitecipherdriver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,35 +38,17 @@ namespace {
 const char kPass[] = "bench-pass";
 
 // Builds the bank and gives a third of the papers answers and a few a score,
-// so every kind of row and button is drawn.
-bool buildBank(const QString &installDir, int papers)
+// so every kind of row and button is drawn; the database's path.
+QString buildBank(const QString &installDir, int papers)
 {
-    QuestionBankBuilder builder;
-    builder.setPaperCount(papers);
-    const QString data = QStringLiteral(ZELK_SOURCE_DIR "/data");
-    if (!builder.load(data)
-        || !builder.write(installDir, QString::fromLatin1(kPass), QDate(2030, 1, 5))) {
-        std::fprintf(stderr, "bank builder: %s\n", qPrintable(builder.errorString()));
-        return false;
-    }
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), QStringLiteral("bench"));
-        db.setDatabaseName(QuestionBankBuilder::databasePath(installDir));
-        db.setPassword(QString::fromLatin1(kPass));
-        QSqlQuery q(db);
-        ok = db.open()
-            && q.exec(QStringLiteral("update TestContext set Answered = '已做', PersonalAnswer = "
+    const QString path = buildBenchBank(installDir, {papers, 0}, QString::fromLatin1(kPass));
+    const bool marked = !path.isEmpty() && changeBenchBank(path, QString::fromLatin1(kPass), [](QSqlQuery &q) {
+        return q.exec(QStringLiteral("update TestContext set Answered = '已做', PersonalAnswer = "
                                      "case when Q_number % 2 = 0 then TrueAnswer else 'A' end "
                                      "where TestId % 3 = 0 and Q_number <= 40"))
-            && q.exec(QStringLiteral("update Test set Score = '650' where TestId % 7 = 0"));
-        if (!ok)
-            std::fprintf(stderr, "bank: %s\n", qPrintable(q.lastError().text()));
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    return ok;
+               && q.exec(QStringLiteral("update Test set Score = '650' where TestId % 7 = 0"));
+    });
+    return marked ? path : QString();
 }
 
 struct ShownRow
@@ -164,34 +144,24 @@ double timeShown(Make make)
     return ms;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchUseOffscreen();
     const bool quick = benchQuickMode(argc, argv);
     const int rounds = benchRounds(argc, argv, 7);
     const int papers = quick ? 30 : 1000;
     QApplication app(argc, argv);
-    Q_INIT_RESOURCE(resources);
-    registerSqliteCipherDriver();
-    UiState::screenWidth = 1366;
-    UiState::screenHeight = 728;
+    benchPrepareProgram(728);
     // The program's style sheet, as at start-up: both tables are drawn with it.
     UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
     applyStyleSheetFile(QStringLiteral(":/image/navy.css"));
 
     QTemporaryDir dir;
-    if (!buildBank(dir.path(), papers))
+    AppConfig::recordDbPath = buildBank(dir.path(), papers);
+    if (AppConfig::recordDbPath.isEmpty())
         return 1;
-    AppConfig::recordDbPath = QuestionBankBuilder::databasePath(dir.path());
     AppConfig::dbPassPhrase = QString::fromLatin1(kPass);
     const QVector<ShownRow> rows = readRows();
     if (rows.size() != papers) {
@@ -208,7 +178,7 @@ int main(int argc, char **argv)
         bare.push_back(b);
         list.push_back(l);
     }
-    const double ml = median(list), mb = median(bare);
+    const double ml = benchMedian(list), mb = benchMedian(bare);
     std::vector<double> ratios; // per round: both tables built back to back
     for (size_t i = 0; i < list.size(); ++i)
         ratios.push_back(list[i] / bare[i]);
@@ -217,7 +187,7 @@ int main(int argc, char **argv)
                 papers, rounds, ml, *std::min_element(list.begin(), list.end()),
                 *std::max_element(list.begin(), list.end()), mb, *std::min_element(bare.begin(), bare.end()),
                 *std::max_element(bare.begin(), bare.end()), mb > 0 ? ml / mb : 0.0);
-    std::printf("per-round ratio: median %.2f (min %.2f, max %.2f) (goal <= 1.5)\n", median(ratios),
+    std::printf("per-round ratio: median %.2f (min %.2f, max %.2f) (goal <= 1.5)\n", benchMedian(ratios),
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     return 0;
 }

@@ -11,9 +11,7 @@
 #include "app/examsession.h"
 #include "app/recorddatabase.h"
 #include "app/uistate.h"
-#include "bench/benchmode.h"
-#include "bench/practicebenchbank.h"
-#include "platform/sqlitecipherdriver.h"
+#include "bench/benchkit.h"
 #include "practice/practice_list.h"
 
 #include <QApplication>
@@ -34,12 +32,8 @@ const char kPass[] = "bench-pass";
 // Milliseconds to build the list on the reading section, rows and all.
 double openList(const QString &path, int *rows)
 {
-    AppConfig::recordDbPath = path;
-    AppConfig::dbPassPhrase = QString::fromLatin1(kPass);
     ExamSession::section = QStringLiteral("Reading");
-    // The connection's own cost is the driver's (bench_reopen).
-    connectRecordDatabase();
-    openRecordDatabase();
+    benchOpenRecords(path, QString::fromLatin1(kPass));
     QElapsedTimer clock;
     clock.start();
     auto *list = new practice_list(nullptr);
@@ -54,21 +48,18 @@ double openList(const QString &path, int *rows)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchUseOffscreen();
     QApplication app(argc, argv);
-    Q_INIT_RESOURCE(resources);
-    registerSqliteCipherDriver();
+    benchPrepareProgram();
     const bool quick = benchQuickMode(argc, argv);
     const int rounds = benchRounds(argc, argv, 7);
-    const QString dataDir = QStringLiteral(ZELK_SOURCE_DIR "/data");
-    UiState::screenWidth = 1366;
-    UiState::screenHeight = 768;
 
     QTemporaryDir dir;
     // Quick mode only checks that the benchmark still runs.
-    const QString hundred = buildPracticeBank(dataDir, dir.filePath(QStringLiteral("hundred")), quick ? 5 : 50, QString::fromLatin1(kPass));
-    const QString thousand = buildPracticeBank(dataDir, dir.filePath(QStringLiteral("thousand")), quick ? 50 : 500, QString::fromLatin1(kPass));
+    const QString hundred = buildBenchBank(dir.filePath(QStringLiteral("hundred")), {0, quick ? 5 : 50},
+                                           QString::fromLatin1(kPass));
+    const QString thousand = buildBenchBank(dir.filePath(QStringLiteral("thousand")), {0, quick ? 50 : 500},
+                                            QString::fromLatin1(kPass));
     if (hundred.isEmpty() || thousand.isEmpty())
         return 1;
 

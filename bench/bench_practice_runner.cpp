@@ -11,10 +11,8 @@
 #include "app/examsession.h"
 #include "app/recorddatabase.h"
 #include "app/uistate.h"
-#include "bench/benchmode.h"
-#include "bench/practicebenchbank.h"
+#include "bench/benchkit.h"
 #include "mocktest/questionview.h"
-#include "platform/sqlitecipherdriver.h"
 #include "practice/practice.h"
 
 #include <QAbstractButton>
@@ -38,15 +36,12 @@ const char kPass[] = "bench-pass";
 // its last question (the completion is not part of the measure).
 void measureRound(const QString &path, int testId, std::vector<double> *samples)
 {
-    AppConfig::recordDbPath = path;
-    AppConfig::dbPassPhrase = QString::fromLatin1(kPass);
     ExamSession::section = QStringLiteral("Reading");
     ExamSession::testId = testId;
     ExamSession::testName = QStringLiteral("Set");
     ExamSession::questionNumber = 1;
     ExamSession::listOrigin = QStringLiteral("practice_List");
-    connectRecordDatabase();
-    openRecordDatabase();
+    benchOpenRecords(path, QString::fromLatin1(kPass));
     auto *runner = new practice(nullptr);
     runner->show();
     const int total = ExamSession::locationTotal.toInt();
@@ -65,39 +60,21 @@ void measureRound(const QString &path, int testId, std::vector<double> *samples)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchUseOffscreen();
     QApplication app(argc, argv);
-    Q_INIT_RESOURCE(resources);
-    registerSqliteCipherDriver();
+    benchPrepareProgram();
     const bool quick = benchQuickMode(argc, argv);
     const int rounds = benchRounds(argc, argv, 15);
-    const QString dataDir = QStringLiteral(ZELK_SOURCE_DIR "/data");
-    UiState::screenWidth = 1366;
-    UiState::screenHeight = 768;
 
     QTemporaryDir dir;
-    const QString one = buildPracticeBank(dataDir, dir.filePath(QStringLiteral("one")), 1, QString::fromLatin1(kPass));
+    const QString one = buildBenchBank(dir.filePath(QStringLiteral("one")), {0, 1}, QString::fromLatin1(kPass));
     // Quick mode only checks that the benchmark still runs.
     const int copies = quick ? 5 : 100;
-    const QString hundred = buildPracticeBank(dataDir, dir.filePath(QStringLiteral("hundred")), copies, QString::fromLatin1(kPass));
+    const QString hundred =
+        buildBenchBank(dir.filePath(QStringLiteral("hundred")), {0, copies}, QString::fromLatin1(kPass));
     if (one.isEmpty() || hundred.isEmpty())
         return 1;
-
-    // Answers every confirmation at once.
-    QTimer confirmer;
-    confirmer.setInterval(0);
-    QObject::connect(&confirmer, &QTimer::timeout, [] {
-        if (QWidget *dialog = QApplication::activeModalWidget()) {
-            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
-                if (button->text() == QLatin1String("YES")) {
-                    button->click();
-                    return;
-                }
-            }
-        }
-    });
-    confirmer.start();
+    const BenchYesClicker confirmer;
 
     // The last set of the large bank sits behind all the copies. Rounds
     // alternate, so a busy machine weighs on both alike.

@@ -1,0 +1,160 @@
+#pragma once
+
+// What the benchmarks share: the program's set-up around the QApplication,
+// banks made by the bank builder from the demo sources at any scale, the
+// figures of a series, and a hand that answers every YES confirmation.
+//
+//     int main(int argc, char **argv)
+//     {
+//         benchUseOffscreen();
+//         QApplication app(argc, argv);
+//         benchPrepareProgram();
+//         QTemporaryDir dir;
+//         const QString bank = buildBenchBank(dir.filePath("large"), {100, 0}, kPass);
+//         ...
+//         const BenchFigures f = benchFiguresOf(samples);
+//     }
+
+#include "bench/benchmode.h"
+
+#include "app/appconfig.h"
+#include "app/recorddatabase.h"
+#include "app/uistate.h"
+#include "bank/questionbankbuilder.h"
+#include "platform/sqlitecipherdriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+// Before the QApplication: no window on screen unless a platform was asked for.
+inline void benchUseOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// After it: the program's resources and database driver, and the screen
+// size the screens take theirs from.
+inline void benchPrepareProgram(int screenHeight = 768)
+{
+    Q_INIT_RESOURCE(resources);
+    registerSqliteCipherDriver();
+    UiState::screenWidth = 1366;
+    UiState::screenHeight = screenHeight;
+}
+
+// Points the program's record database at `path` and opens the shared
+// connection, before a clock starts: the connection's own cost is the
+// driver's, measured by bench_reopen.
+inline void benchOpenRecords(const QString &path, const QString &passPhrase)
+{
+    AppConfig::recordDbPath = path;
+    AppConfig::dbPassPhrase = passPhrase;
+    connectRecordDatabase();
+    openRecordDatabase();
+}
+
+// How large a bench bank is: mock-test papers (0: those of the sources) and
+// copies of every practice set (0: each set once).
+struct BenchBankSize
+{
+    int papers = 0;
+    int practiceCopies = 0;
+};
+
+// Builds a bank into `installDir`; the database's path, empty on failure
+// (said on stderr).
+inline QString buildBenchBank(const QString &installDir, const BenchBankSize &size, const QString &passPhrase)
+{
+    QuestionBankBuilder builder;
+    if (size.papers > 0)
+        builder.setPaperCount(size.papers);
+    if (size.practiceCopies > 0)
+        builder.setScaleCopies(size.practiceCopies);
+    if (!builder.load(QStringLiteral(ZELK_SOURCE_DIR "/data"))
+        || !builder.write(installDir, passPhrase, QDate(2030, 1, 5))) {
+        std::fprintf(stderr, "cannot build the bank: %s\n", qPrintable(builder.errorString()));
+        return QString();
+    }
+    return QuestionBankBuilder::databasePath(installDir);
+}
+
+// Runs `change` (statements that give a bench bank its answers and marks)
+// on its own connection to `path`; false, said on stderr, when it failed.
+inline bool changeBenchBank(const QString &path, const QString &passPhrase,
+                            const std::function<bool(QSqlQuery &)> &change)
+{
+    const QString name = QStringLiteral("bench-change");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), name);
+        db.setDatabaseName(path);
+        db.setPassword(passPhrase);
+        QSqlQuery query(db);
+        ok = db.open() && change(query);
+        if (!ok)
+            std::fprintf(stderr, "bank: %s %s\n", qPrintable(db.lastError().text()),
+                         qPrintable(query.lastError().text()));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+struct BenchFigures
+{
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+inline BenchFigures benchFiguresOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    if (values.empty())
+        return {};
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+inline double benchMedian(const std::vector<double> &values)
+{
+    return benchFiguresOf(values).median;
+}
+
+// Clicks YES in every modal dialog as soon as it shows (the Next
+// confirmations), while it lives.
+class BenchYesClicker
+{
+public:
+    BenchYesClicker()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+                    if (button->text() == QLatin1String("YES")) {
+                        button->click();
+                        return;
+                    }
+                }
+            }
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
