@@ -518,6 +518,13 @@ void tst_look::calendarHeaderFits()
         QVERIFY(!name.isEmpty());
         QVERIFY2(metrics.horizontalAdvance(name) + 4 <= days->columnWidth(column), qPrintable(name));
     }
+    // The day names and all six weeks, none cut at the bottom.
+    for (int row = 0; row < days->model()->rowCount(); ++row)
+        QVERIFY2(days->rowHeight(row) >= metrics.height(), qPrintable(QString::number(row)));
+    int rows = 0;
+    for (int row = 0; row < days->model()->rowCount(); ++row)
+        rows += days->rowHeight(row);
+    QVERIFY(rows <= days->viewport()->height());
     calendar->window()->hide();
 }
 
