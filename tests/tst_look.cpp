@@ -7,6 +7,7 @@
 #include "app/sectionorder.h"
 #include "app/startup.h"
 #include "app/uistate.h"
+#include "mocktest/examdialog.h"
 #include "mocktest/test.h"
 #include "mocktest/test_jieshao.h"
 #include "mocktest/test_list.h"
@@ -159,6 +160,8 @@ private slots:
     void sourceTabCaptionsHaveRoom();
     void twoPartOptionHeadingOnOneLine();
     void practiceTabsStandOnPlainBanner();
+    void examDialogTextsReadable_data();
+    void examDialogTextsReadable();
     void lightScreens_data();
     void lightScreens();
 
@@ -643,6 +646,34 @@ void tst_look::practiceTabsStandOnPlainBanner()
                      qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
         }
     }
+}
+
+void tst_look::examDialogTextsReadable_data()
+{
+    QTest::addColumn<bool>("help");
+    QTest::newRow("help") << true;
+    QTest::newRow("end") << false;
+}
+
+void tst_look::examDialogTextsReadable()
+{
+    QFETCH(bool, help);
+    QPointer<ExamDialog> dialog = help ? ExamDialog::createHelpDialog() : ExamDialog::createEndDialog();
+    dialog->show();
+    settle();
+    const QImage image = dialog->grab().toImage();
+    int texts = 0;
+    for (QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        ++texts;
+        const QRect rect(label->mapTo(dialog, QPoint(0, 0)), label->size());
+        const QColor background = dominantColour(image, rect);
+        const QColor text = label->palette().color(label->foregroundRole());
+        QVERIFY2(contrast(text, background) >= 4.5, qPrintable(label->text().left(20)));
+    }
+    QVERIFY(texts >= 1);
+    dialog->close();
 }
 
 void tst_look::lightScreens_data()
