@@ -22,6 +22,7 @@
 #include "mocktest/sectionflow.h"
 #include "platform/serviceclient.h"
 #include "practice/practicerun.h"
+#include "results/questionnotedialog.h"
 #include "practice/practicesection.h"
 #include "practice/practicesetstore.h"
 #include "vocabulary/vocabularywindows.h"
@@ -34,7 +35,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTextBrowser>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -401,73 +401,22 @@ void practice::shoucang_clicked()
 
 void practice::zuotibiji_clicked()
 {
-    if (noteDialog) {
-        qDebug() << "不存在";
+    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
+    if (!tables || !questionFound)
         return;
-    }
-    const std::optional<QuestionRecord> row = storedQuestion();
-    if (!row)
-        return;
-    noteAnswerId = row->answerId;
-
-    auto *dialog = new QDialog(nullptr);
-    dialog->setObjectName(QStringLiteral("noteDialog"));
-    noteDialog = dialog;
-    dialog->setWindowFlags((windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                                              | Qt::WindowCloseButtonHint))
-                           | Qt::WindowStaysOnTopHint);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("做题笔记"));
-    dialog->setFixedSize(int(UiState::screenWidth / 2.3), int(UiState::screenHeight / 1.9));
-    auto *save = new QPushButton(QStringLiteral("保存并退出"), dialog);
-    save->setObjectName(QStringLiteral("saveNoteButton"));
-    save->setFont(UiState::uiFont);
-    save->setCursor(Qt::PointingHandCursor);
-    save->setStyleSheet(UiState::styleSheet);
-    noteEditor = new QTextEdit(dialog);
-    noteEditor->setObjectName(QStringLiteral("noteEditor"));
-    noteEditor->setAlignment(Qt::AlignTop);
-    noteEditor->setText(row->note);
-    noteEditor->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);color: rgb(0,0,0);"));
-    noteEditor->setFont(QFont(QStringLiteral("Arial"), 15));
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setSpacing(5);
-    layout->addSpacing(5);
-    layout->addWidget(noteEditor);
-    layout->addSpacing(5);
-    auto *row2 = new QHBoxLayout;
-    row2->addStretch();
-    row2->addWidget(save);
-    row2->addStretch();
-    layout->addLayout(row2);
-    layout->addSpacing(5);
-    dialog->show();
-    connect(save, &QPushButton::clicked, this, &practice::btn_sure1_clicked);
+    // The window keeps the question it was opened for.
+    QuestionNoteDialog *dialog =
+        QuestionNoteDialog::open(this, tables->questionTable, currentQuestion.answerId, noteDialog);
+    if (dialog)
+        connect(dialog, &QuestionNoteDialog::noteSaved, this, &practice::noteSaved);
 }
 
-void practice::btn_sure1_clicked()
+void practice::noteSaved(int answerId, const QString &note)
 {
-    if (!noteDialog || !noteEditor)
+    if (answerId != currentQuestion.answerId)
         return;
-    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
-    const QString note = noteEditor->toPlainText();
-    // The note goes to the question it was opened for; a failed save keeps
-    // the window and its text.
-    if (!tables) {
-        showRecordWriteFailure(RecordWrite::failed(RecordFailure::Other), RecordItem::Note);
-        return;
-    }
-    if (!QuestionStore::updateQuestion(tables->questionTable, noteAnswerId, {{QStringLiteral("Note"), note}})) {
-        qDebug() << "sql_query2.lastError";
-        showRecordWriteFailure(RecordItem::Note);
-        return;
-    }
-    if (noteAnswerId == currentQuestion.answerId) {
-        setNoteLook(!note.isEmpty());
-        noteButton->show();
-    }
-    noteDialog->close();
-    noteDialog = nullptr;
+    setNoteLook(!note.isEmpty());
+    noteButton->show();
 }
 
 // ---------------------------------------------------------------- next and completion

@@ -17,8 +17,8 @@ class QAction;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
-class QTextEdit;
 class QTimer;
+class QuestionNoteDialog;
 class QuestionView;
 
 // The practice runner: one question of a practice set at a time, every
@@ -49,7 +49,7 @@ private slots:
     void ziti_clicked();
     void shoucang_clicked();
     void zuotibiji_clicked();
-    void btn_sure1_clicked();
+    void noteSaved(int answerId, const QString &note);
     void help_clicked();
     void help_btn_no_clicked();
     void num_clock_clicked();
@@ -126,12 +126,9 @@ private:
     QPointer<ExamDialog> helpDialog;
     QPointer<ExamDialog> unansweredDialog;
     QPointer<ExamDialog> confirmDialog;
-    QPointer<QDialog> noteDialog;
+    QPointer<QuestionNoteDialog> noteDialog;
     QPointer<ErrorReportForm> feedbackDialog;
     QPointer<ReadingFontDialog> fontDialog;
-    QPointer<QTextEdit> noteEditor;
-    // The question the open note window belongs to.
-    int noteAnswerId = 0;
     // The row of the question on show was found.
     bool questionFound = false;
     // A failed shown mark was reported in this run.

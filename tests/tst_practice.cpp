@@ -156,6 +156,7 @@ private slots:
     void collectRoundTrip();
     void noteRoundTrip();
     void noteSavesIntoItsQuestion();
+    void noteKeepsMarkupAsTyped();
     void clockTicks_data();
     void clockTicks();
     void pauseAndResume();
@@ -487,6 +488,29 @@ void tst_practice::noteSavesIntoItsQuestion()
     dialog->findChild<QPushButton *>(QStringLiteral("saveNoteButton"))->click();
     QCOMPARE(column(Practice::Reading, "Note", 2, 1), QStringLiteral("about one"));
     QCOMPARE(column(Practice::Reading, "Note", 2, 2), QString());
+}
+
+// A note is plain text: one that looks like markup is shown and saved back
+// as it was typed, not rendered and stripped.
+void tst_practice::noteKeepsMarkupAsTyped()
+{
+    const QString note = QStringLiteral("<b>x</b> &amp; y<z\n<p>second</p>");
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath);
+        QVERIFY(bank.exec(QStringLiteral("update TestContext_R set Note = ? where TestId = 2 and Q_number = 2"),
+                          {note}));
+    }
+    practice *runner = openRunner(QStringLiteral("Reading"), 2, 2);
+    part<QPushButton>(runner, "noteButton")->click();
+    QWidget *dialog = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("noteDialog") && widget->isVisible())
+            dialog = widget;
+    }
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->toPlainText(), note);
+    dialog->findChild<QPushButton *>(QStringLiteral("saveNoteButton"))->click();
+    QCOMPARE(column(Practice::Reading, "Note", 2, 2), note);
 }
 
 void tst_practice::clockTicks_data()
