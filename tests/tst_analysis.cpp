@@ -7,6 +7,7 @@
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
+#include "support/lookchecks.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -19,6 +20,7 @@
 #include "app/sectionorder.h"
 #include "app/settingmenu.h"
 #include "app/sharedicon.h"
+#include "app/startup.h"
 #include "app/uistate.h"
 #include "feedback/errorreportform.h"
 #include "mocktest/questionview.h"
@@ -46,6 +48,7 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -158,6 +161,10 @@ private slots:
     void shortAndRaggedFields();
 
     void collectTwice();
+    void markPicturesTellTheState_data();
+    void markPicturesTellTheState();
+    void toolBarWordsReadable_data();
+    void toolBarWordsReadable();
     void collectFailureKeepsButton();
     void noteRoundTrip();
     void noteAfterEscape();
@@ -736,6 +743,62 @@ void tst_analysis::collectTwice()
     QCOMPARE(collect->icon().cacheKey(), sharedIcon(QStringLiteral(":/image/star0.png")).cacheKey());
     // Only that question was touched.
     QCOMPARE(storedRow(first.answerIds[21]).collect, QString());
+}
+
+void tst_analysis::markPicturesTellTheState_data()
+{
+    QTest::addColumn<QString>("unset");
+    QTest::addColumn<QString>("set");
+    QTest::newRow("collect") << ":/image/star0.png" << ":/image/star1.png";
+    QTest::newRow("note") << ":/image/biji2.png" << ":/image/biji1.png";
+}
+
+// The note button says only by its picture whether the question has a note.
+void tst_analysis::markPicturesTellTheState()
+{
+    QFETCH(QString, unset);
+    QFETCH(QString, set);
+    const QImage without(unset);
+    const QImage with(set);
+    QVERIFY2(!without.isNull(), qPrintable(unset));
+    QVERIFY2(!with.isNull(), qPrintable(set));
+    QVERIFY(without != with);
+}
+
+void tst_analysis::toolBarWordsReadable_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("note") << "noteButton";
+    QTest::newRow("collect") << "collectButton";
+    QTest::newRow("error report") << "fankuiButton";
+    QTest::newRow("Review") << "reviewButton";
+}
+
+// Under the program's style sheet the tool bar's words stand out from the
+// light strip they lie on.
+void tst_analysis::toolBarWordsReadable()
+{
+    QFETCH(QString, button);
+    const QString previous = qApp->styleSheet();
+    const auto restore = qScopeGuard([&] { qApp->setStyleSheet(previous); });
+    qApp->setStyleSheet(readFileLatin1(QStringLiteral(":/image/navy.css")));
+    test_jiexi *viewer = openViewer(first, QStringLiteral("1"), 20);
+    // Laid out for 1366 pixels: shown whole, not on the test screen's 800.
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    viewer->showNormal();
+    viewer->setGeometry(0, 0, 1366, 728);
+    QTRY_COMPARE(viewer->width(), 1366);
+    auto *widget = part<QPushButton>(viewer, qPrintable(button));
+    QVERIFY(widget->isVisible());
+    QRect rect;
+    const QImage image = grabWithRect(widget, &rect);
+    const QColor background = dominantColour(image, rect);
+    // The words stand right of the picture; the frame is left out.
+    QRect words = rect.adjusted(3, 3, -3, -3);
+    if (!widget->icon().isNull())
+        words.setLeft(words.left() + widget->iconSize().width());
+    const double strongest = strongestContrast(image, words, background);
+    QVERIFY2(strongest >= 3.0, qPrintable(QStringLiteral("%1 on %2").arg(strongest).arg(background.name())));
 }
 
 void tst_analysis::collectFailureKeepsButton()

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+class QLabel;
+class QTableWidget;
+class QWidget;
+
+// What the look tests of the report screens share: colours as drawn and
+// texts measured against the room they get.
+
+// Contrast ratio of two colours as the accessibility guidelines define it
+// (1 for equal colours, 21 for black on white).
+double contrast(const QColor &a, const QColor &b);
+
+// The highest contrast any pixel of `rect` has against `background`: low
+// when whatever is drawn there melts into it.
+double strongestContrast(const QImage &image, const QRect &rect, const QColor &background);
+
+// The colour most pixels of `rect` have in `image` (the background a text
+// is drawn on).
+QColor dominantColour(const QImage &image, const QRect &rect);
+
+// The window of `widget` as drawn, and the widget's rectangle in it.
+QImage grabWithRect(QWidget *widget, QRect *rect);
+
+// The cell (`row`, `column`) of `table` in its window's coordinates.
+QRect cellRectInWindow(QTableWidget *table, int row, int column);
+
+// True when the label's picture (at its natural size) and its plain words
+// fit side by side into the label's contents.
+bool pictureAndWordsFit(const QLabel *label, const QString &words, const QSize &picture);
