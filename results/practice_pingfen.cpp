@@ -70,7 +70,8 @@ void practice_pingfen::buildSummary()
     summaryRow->addWidget(typeTable);
     summaryRow->addStretch();
     column->addLayout(summaryRow);
-    column->addWidget(questionTable);
+    // The table takes the height the summary leaves.
+    column->addWidget(questionTable, 1);
     column->addStretch();
     connect(backButton(), &QPushButton::clicked, this, &practice_pingfen::fanhui_clicked);
 }

@@ -39,6 +39,8 @@ QTableWidgetItem *centredItem(const QString &text)
 QWidget *centredCell(QWidget *content)
 {
     auto *cell = new QWidget;
+    // A table on the blue panel would hand its blue down to the holder.
+    cell->setStyleSheet(QStringLiteral("background-color: transparent;"));
     auto *row = new QHBoxLayout(cell);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(content, 0, Qt::AlignCenter);
@@ -130,7 +132,9 @@ QTableWidget *ScoreReportScreen::buildTypeTable(const ScoreTally &tally,
             header->setSectionResizeMode(c, QHeaderView::Fixed);
             table->setColumnWidth(c, columnWidths.at(c));
         } else {
-            header->setSectionResizeMode(c, QHeaderView::Stretch);
+            // The type names are the longest texts: their column is never
+            // narrower than they are.
+            header->setSectionResizeMode(c, c == 0 ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
         }
     }
     for (int r = 0; r < 6; ++r) {
@@ -187,7 +191,7 @@ void ScoreReportScreen::setQuestionRow(QTableWidget *table, int row, const Repor
 
     auto *mark = new QLabel;
     mark->setObjectName(data.number);
-    mark->setFixedSize(50, 20);
+    mark->setFont(table->font());
     mark->setAlignment(Qt::AlignCenter);
     if (data.right) {
         mark->setStyleSheet(QStringLiteral("background-color: transparent;color:red;"));
@@ -196,6 +200,8 @@ void ScoreReportScreen::setQuestionRow(QTableWidget *table, int row, const Repor
         mark->setStyleSheet(QStringLiteral("background-color: transparent;color:black;"));
         mark->setText(QStringLiteral("<img src = ':/image/wrong.png'/> False"));
     }
+    // At least 50 x 20, and never so small that the word is cut.
+    mark->setFixedSize(mark->sizeHint().expandedTo(QSize(50, 20)));
     table->setCellWidget(row, 6, centredCell(mark));
 
     auto *button = new QPushButton;

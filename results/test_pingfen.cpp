@@ -162,7 +162,14 @@ void test_pingfen::buildSummary()
     summaryRow->addWidget(typeTable);
     summaryRow->addSpacing(5);
     column->addLayout(summaryRow);
-    column->addWidget(tabs);
+    // On a narrow screen the per-type table gives up width rather than
+    // reaching past the window's right edge beside the scores.
+    const QMargins margins = column->contentsMargins();
+    const int besideScores =
+        UiState::screenWidth - margins.left() - margins.right() - 15 - scoreLabel->sizeHint().width();
+    typeTable->setMinimumWidth(qMax(0, qMin(typeTable->minimumWidth(), besideScores)));
+    // The tables take the height the summary leaves.
+    column->addWidget(tabs, 1);
     column->addStretch();
     connect(backButton(), &QPushButton::clicked, this, &test_pingfen::fanhui_clicked);
     // The report shows the score; the paper list would still show the old

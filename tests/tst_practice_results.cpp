@@ -5,6 +5,7 @@
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
+#include "support/lookchecks.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -12,6 +13,7 @@
 #include "app/examsession.h"
 #include "app/navigation.h"
 #include "app/recorddatabase.h"
+#include "app/startup.h"
 #include "app/uistate.h"
 #include "feedback/errorreportform.h"
 #include "mocktest/questionview.h"
@@ -132,6 +134,8 @@ private slots:
     void reportRowOpensItsQuestion_data();
     void reportRowOpensItsQuestion();
     void reportBack();
+    void reportFitsTheScreen_data();
+    void reportFitsTheScreen();
 
     void reviewTable();
     void reviewJumps_data();
@@ -175,6 +179,8 @@ void tst_practice_results::initTestCase()
     environment = std::make_unique<TestEnvironment>();
     QVERIFY(environment->isValid());
     useScreenTestSettings(*environment);
+    // The program's own fonts: what fits depends on them.
+    loadApplicationFonts();
 }
 
 void tst_practice_results::init()
@@ -379,6 +385,54 @@ void tst_practice_results::reportRowOpensItsQuestion()
     const practice_jiexi *viewer = openScreen<practice_jiexi>();
     QCOMPARE(viewer->shownQuestion().rowQNumber, question);
     QCOMPARE(viewer->shownQuestion().answerId, (set == 0 ? reading : set == 1 ? math : shuffled).answerIds[row]);
+}
+
+void tst_practice_results::reportFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("check");
+    QTest::newRow("True and False readable") << "marks";
+    QTest::newRow("marks and buttons on their row's colour") << "cells";
+    QTest::newRow("question table takes the height") << "height";
+}
+
+// At 1366 x 728 the report on its blue panel shows every row whole, on the
+// table's own colours.
+void tst_practice_results::reportFitsTheScreen()
+{
+    QFETCH(QString, check);
+    practice_pingfen *report = openReport(reading.testId, QStringLiteral("Reading"));
+    QCoreApplication::processEvents();
+    auto *panel = report->findChild<QWidget *>(QStringLiteral("reportPanel"));
+    auto *table = report->findChild<QTableWidget *>(QStringLiteral("questionTable"));
+    QVERIFY(panel && table);
+    QVERIFY(table->rowCount() > 2);
+
+    if (check == QLatin1String("marks")) {
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QWidget *holder = table->cellWidget(r, 6);
+            const QLabel *mark = holder ? holder->findChild<QLabel *>() : nullptr;
+            QVERIFY(mark);
+            const bool isRight = mark->text().endsWith(QLatin1String(" True"));
+            const QSize picture =
+                QImage(isRight ? QStringLiteral(":/image/right.png") : QStringLiteral(":/image/wrong.png")).size();
+            QVERIFY2(pictureAndWordsFit(mark, isRight ? QStringLiteral(" True") : QStringLiteral(" False"), picture),
+                     qPrintable(QStringLiteral("row %1: %2 x %3").arg(r).arg(mark->width()).arg(mark->height())));
+        }
+    } else if (check == QLatin1String("cells")) {
+        report->resize(1366, 728);
+        QCoreApplication::processEvents();
+        QRect rect;
+        const QImage image = grabWithRect(table, &rect);
+        for (int r = 0; r < 2; ++r) {
+            const QColor row = dominantColour(image, cellRectInWindow(table, r, 5));
+            QCOMPARE(dominantColour(image, cellRectInWindow(table, r, 6)).name(), row.name());
+            QCOMPARE(dominantColour(image, cellRectInWindow(table, r, 7)).name(), row.name());
+        }
+    } else {
+        // No empty band under the table.
+        QVERIFY2(panel->height() - table->geometry().bottom() < 30,
+                 qPrintable(QStringLiteral("table ends at %1 of %2").arg(table->geometry().bottom()).arg(panel->height())));
+    }
 }
 
 void tst_practice_results::reportBack()

@@ -5,6 +5,7 @@
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
+#include "support/lookchecks.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -13,6 +14,7 @@
 #include "app/examsession.h"
 #include "app/paperstore.h"
 #include "app/recorddatabase.h"
+#include "app/startup.h"
 #include "app/uistate.h"
 #include "mocktest/sectionflow.h"
 #include "mocktest/test.h"
@@ -107,6 +109,8 @@ private slots:
     void reportPaperWithoutRows();
     void reportMatchesRowsByNumber();
     void reportIgnoresEscape();
+    void reportFitsTheScreen_data();
+    void reportFitsTheScreen();
     void reportAtPaperEnd_data();
     void reportAtPaperEnd();
 
@@ -137,6 +141,8 @@ void tst_results::initTestCase()
     environment = std::make_unique<TestEnvironment>();
     QVERIFY(environment->isValid());
     useScreenTestSettings(*environment);
+    // The program's own fonts: what fits depends on them.
+    loadApplicationFonts();
     server = std::make_unique<LocalHttpServer>();
     QVERIFY(server->isListening());
     server->setReply(SectionFlow::getAnswersPath(), 200, "ok");
@@ -390,6 +396,62 @@ void tst_results::reportIgnoresEscape()
     test_pingfen *report = openReport(answered.testId, QStringLiteral("1"));
     QTest::keyClick(report, Qt::Key_Escape);
     QVERIFY(report->isVisible());
+}
+
+void tst_results::reportFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("check");
+    QTest::newRow("type names whole") << "type names";
+    QTest::newRow("type table beside the scores") << "type table";
+    QTest::newRow("True and False readable") << "marks";
+    QTest::newRow("question tables take the height") << "height";
+}
+
+// At 1366 x 728 nothing of the report is cut or pushed off the window.
+void tst_results::reportFitsTheScreen()
+{
+    QFETCH(QString, check);
+    test_pingfen *report = openReport(answered.testId, QStringLiteral("1"));
+    QCoreApplication::processEvents();
+    auto *panel = report->findChild<QWidget *>(QStringLiteral("reportPanel"));
+    auto *types = report->findChild<QTableWidget *>(QStringLiteral("typeTable"));
+    auto *tabs = report->findChild<QTabWidget *>(QStringLiteral("sectionTabs"));
+    QVERIFY(panel && types && tabs);
+    QCOMPARE(panel->width(), 1366);
+
+    if (check == QLatin1String("type names")) {
+        const QFontMetrics metrics(types->font());
+        for (int r = 0; r < types->rowCount(); ++r) {
+            const QString name = cell(types, r, 0);
+            QVERIFY2(metrics.horizontalAdvance(name) < types->columnWidth(0), qPrintable(name));
+        }
+    } else if (check == QLatin1String("type table")) {
+        QVERIFY2(types->geometry().right() < panel->width(),
+                 qPrintable(QStringLiteral("right edge at %1").arg(types->geometry().right())));
+        const QRect scores = report->findChild<QLabel *>(QStringLiteral("scoreLabel"))->geometry();
+        QVERIFY(!scores.intersects(types->geometry()));
+    } else if (check == QLatin1String("marks")) {
+        const QSize right = QImage(QStringLiteral(":/image/right.png")).size();
+        const QSize wrong = QImage(QStringLiteral(":/image/wrong.png")).size();
+        for (QTableWidget *table : {report->irTable, report->quantTable, report->verbalTable}) {
+            for (int r = 0; r < table->rowCount(); ++r) {
+                QWidget *holder = table->cellWidget(r, 6);
+                const QLabel *mark = holder ? holder->findChild<QLabel *>() : nullptr;
+                QVERIFY(mark);
+                const bool isRight = mark->text().endsWith(QLatin1String(" True"));
+                QVERIFY2(pictureAndWordsFit(mark, isRight ? QStringLiteral(" True") : QStringLiteral(" False"),
+                                            isRight ? right : wrong),
+                         qPrintable(QStringLiteral("%1 row %2: %3 x %4")
+                                        .arg(table->objectName()).arg(r).arg(mark->width()).arg(mark->height())));
+                QVERIFY(mark->width() <= table->columnWidth(6));
+                QVERIFY(mark->height() <= table->rowHeight(r));
+            }
+        }
+    } else {
+        // No empty band under the tables.
+        QVERIFY2(panel->height() - tabs->geometry().bottom() < 30,
+                 qPrintable(QStringLiteral("tabs end at %1 of %2").arg(tabs->geometry().bottom()).arg(panel->height())));
+    }
 }
 
 void tst_results::reportAtPaperEnd_data()
