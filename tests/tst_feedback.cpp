@@ -11,6 +11,7 @@
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/localhttpserver.h"
+#include "support/lookchecks.h"
 #include "support/testenvironment.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTextEdit>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -78,6 +80,8 @@ private slots:
 
     void infoLine_data();
     void infoLine();
+    void formTextsReadable_data();
+    void formTextsReadable();
     void sentPlace_data();
     void sentPlace();
     void fieldsInOrder();
@@ -117,6 +121,7 @@ private:
 
 void tst_feedback::initTestCase()
 {
+    Q_INIT_RESOURCE(resources);
     environment = std::make_unique<TestEnvironment>();
     QVERIFY(environment->isValid());
     UiState::screenWidth = 1920;
@@ -163,6 +168,41 @@ void tst_feedback::send(ErrorReportForm *open, const QString &text)
 }
 
 // ---- information line ------------------------------------------------------
+
+void tst_feedback::formTextsReadable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("information line") << "feedbackInfoEdit";
+    QTest::newRow("error type") << "feedbackTypeCombo";
+}
+
+// Under the program's style sheet: the line that names the question stays
+// greyed (it cannot be edited) and still reads against its white.
+void tst_feedback::formTextsReadable()
+{
+    QFETCH(QString, name);
+    const QString previous = qApp->styleSheet();
+    const QString previousText = UiState::styleSheet;
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(previous);
+        UiState::styleSheet = previousText;
+    });
+    UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
+    QVERIFY(!UiState::styleSheet.isEmpty());
+    qApp->setStyleSheet(UiState::styleSheet);
+    ErrorReportForm *open = openForm(Host::MockAnalysis);
+    QVERIFY(QTest::qWaitForWindowExposed(open));
+    auto *widget = open->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QRect rect;
+    const QImage image = grabWithRect(widget, &rect);
+    const QColor background = dominantColour(image, rect);
+    // The frame is left out; the drop-down's arrow too.
+    QRect text = rect.adjusted(4, 4, -4, -4);
+    text.setWidth(text.width() * 2 / 3);
+    const double strongest = strongestContrast(image, text, background);
+    QVERIFY2(strongest >= 4.5, qPrintable(QStringLiteral("%1 on %2").arg(strongest).arg(background.name())));
+}
 
 void tst_feedback::infoLine_data()
 {

@@ -1,6 +1,8 @@
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "app/appconfig.h"
+#include "app/startup.h"
 #include "maintenance/download.h"
 #include "maintenance/update.h"
 #include "mocktest/test_list.h"
@@ -11,6 +13,7 @@
 #include "support/dialogdriver.h"
 #include "support/linkrecorder.h"
 #include "support/localhttpserver.h"
+#include "support/lookchecks.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -84,6 +87,8 @@ private slots:
     void completedDownloadIsKeptNeverRun_data();
     void completedDownloadIsKeptNeverRun();
     void closedMidTransferLeavesNothing();
+    void downloadButtonReadable_data();
+    void downloadButtonReadable();
     void doublePressDownloadsOnce();
     void unusableLinkSaysBusy_data();
     void unusableLinkSaysBusy();
@@ -439,6 +444,42 @@ void tst_update::closedMidTransferLeavesNothing()
     QTest::qWait(300);
     QVERIFY(server->streamedBytes() - streamed < 4 * 1024 * 1024);
     QVERIFY(!driver.hasHandled());
+}
+
+void tst_update::downloadButtonReadable_data()
+{
+    QTest::addColumn<bool>("downloading");
+    QTest::newRow("点击下载") << false;
+    QTest::newRow("正在下载") << true;
+}
+
+// Under the program's style sheet the button's word is the dialog's state:
+// while it is greyed out, "正在下载" must still read.
+void tst_update::downloadButtonReadable()
+{
+    QFETCH(bool, downloading);
+    Q_INIT_RESOURCE(resources);
+    const QString previous = qApp->styleSheet();
+    const auto restore = qScopeGuard([&] { qApp->setStyleSheet(previous); });
+    qApp->setStyleSheet(readFileLatin1(QStringLiteral(":/image/navy.css")));
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    server->setMode(kInstallerPath, LocalHttpServer::Mode::Stall);
+    server->setReply(kCheckPath, 200, checkReply("1.0.4", server->baseUrl().toString() + kInstallerPath));
+    QPointer<DownLoad> dialog = new DownLoad(nullptr);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *button = dialog->findChild<QPushButton *>(QStringLiteral("downloadButton"));
+    if (downloading) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(dialog->isDownloading());
+        QCOMPARE(button->text(), QStringLiteral("正在下载"));
+    }
+    QRect rect;
+    const QImage image = grabWithRect(button, &rect);
+    const QColor background = dominantColour(image, rect);
+    const double strongest = strongestContrast(image, rect.adjusted(2, 2, -2, -2), background);
+    dialog->close();
+    QVERIFY2(strongest >= 3.0, qPrintable(QStringLiteral("%1 on %2").arg(strongest).arg(background.name())));
 }
 
 void tst_update::doublePressDownloadsOnce()
