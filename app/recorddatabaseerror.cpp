@@ -151,6 +151,12 @@ QString notDoneText(RecordItem item)
         return QStringLiteral("考试题型顺序未能保存");
     case RecordItem::Reset:
         return QStringLiteral("做题记录未能清除");
+    case RecordItem::WordBook:
+        return QStringLiteral("生词本未能保存");
+    case RecordItem::SentenceBook:
+        return QStringLiteral("句子本未能保存");
+    case RecordItem::WordDrill:
+        return QStringLiteral("背单词标记未能保存");
     }
     return QStringLiteral("答案未能保存");
 }

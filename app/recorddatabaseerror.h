@@ -64,6 +64,9 @@ enum class RecordItem {
     Score,    // "成绩未能保存"
     Order,    // "考试题型顺序未能保存": a paper's section order
     Reset,    // "做题记录未能清除": redo, and marks taken out of a book
+    WordBook,     // "生词本未能保存": a word added or deleted
+    SentenceBook, // "句子本未能保存": a sentence added or deleted
+    WordDrill,    // "背单词标记未能保存": the drill's mastered mark
 };
 
 // Stores that return false keep the reason here: the open, statement or

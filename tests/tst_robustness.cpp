@@ -21,6 +21,10 @@
 #include "practice/practice_list.h"
 #include "results/practice_pingfen.h"
 #include "results/test_pingfen.h"
+#include "vocabulary/beidanci.h"
+#include "vocabulary/danciben.h"
+#include "vocabulary/juziben_widget.h"
+#include "vocabulary/vocabularywindows.h"
 #include "platform/appsettings.h"
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
@@ -499,6 +503,10 @@ void tst_robustness::recordNotSavedIsNotShown_data()
     QTest::newRow("practice set redo") << "set redo" << "做题记录未能清除";
     QTest::newRow("collection book cancel") << "book cancel" << "做题记录未能清除";
     QTest::newRow("wrong-answer book clear") << "book clear" << "做题记录未能清除";
+    QTest::newRow("word book add") << "word add" << "生词本未能保存";
+    QTest::newRow("sentence book add") << "sentence add" << "句子本未能保存";
+    QTest::newRow("word book delete") << "word delete" << "生词本未能保存";
+    QTest::newRow("word drill mark") << "drill mark" << "背单词标记未能保存";
 }
 
 // Every write of the candidate's records refused by a read-only database:
@@ -537,6 +545,8 @@ void tst_robustness::recordNotSavedIsNotShown()
         mathOptions.questions[1] = {{"Answer_A", ""}, {"Answer_B", ""}, {"Answer_C", ""}, {"Answer_D", ""},
                                     {"Answer_E", ""}, {"TrueAnswer", "0.25@1/4"}};
         math = bank.addPracticeSet(Practice::Math, "Math set", mathOptions);
+        QCOMPARE(bank.addBookWord("apple", "苹果"), 1);
+        QVERIFY(bank.addDrillWord("alpha", "first"));
         QVERIFY(bank.ok());
     }
     const QByteArray before = readBytes(AppConfig::recordDbPath);
@@ -573,7 +583,13 @@ void tst_robustness::recordNotSavedIsNotShown()
         ExamSession::questionNumber = ExamSession::position;
         ExamSession::listOrigin = "test_List";
         ExamSession::section = "Reading";
-        if (kind == "score")
+        if (kind == "word add" || kind == "word delete")
+            screen = openWordBook();
+        else if (kind == "sentence add")
+            screen = openSentenceBook();
+        else if (kind == "drill mark")
+            screen = openWordDrill();
+        else if (kind == "score")
             screen = new test_pingfen(nullptr);
         else if (kind == "mock shown")
             screen = new test(nullptr);
@@ -588,6 +604,7 @@ void tst_robustness::recordNotSavedIsNotShown()
         else
             screen = new test_ctb(nullptr);
     }
+    QVERIFY(screen);
     screen->show();
     if (runnerKind || kind == "score") {
         QTRY_VERIFY(opening.isIdle());
@@ -710,6 +727,35 @@ void tst_robustness::recordNotSavedIsNotShown()
         screen->findChild<QPushButton *>("clearButton")->click();
         QTRY_VERIFY(driver.isIdle());
         QCOMPARE(rowCount(), 1);
+    }
+    if (kind == "word add" || kind == "sentence add") {
+        const bool words = kind == "word add";
+        auto *entry = screen->findChild<QLineEdit *>(words ? "wordEdit" : "sentenceEdit");
+        QVERIFY(entry);
+        entry->setText(words ? "banana" : "It is new.");
+        screen->findChild<QLineEdit *>("paraphraseEdit")->setText("新");
+        driver.clickButton("btnOk");
+        screen->findChild<QPushButton *>("addButton")->click();
+        QTRY_VERIFY(driver.isIdle());
+        // What was typed stays for another try.
+        QVERIFY(screen);
+        QCOMPARE(entry->text(), QString(words ? "banana" : "It is new."));
+    } else if (kind == "word delete") {
+        auto *list = screen->findChild<QTableWidget *>("listTable");
+        QCOMPARE(list->item(0, 1)->text(), QStringLiteral("apple"));
+        driver.clickButton("btnOk");
+        qobject_cast<QPushButton *>(list->cellWidget(0, 4))->click();
+        QTRY_VERIFY(driver.isIdle());
+        QTest::qWait(50); // the list is rebuilt from what is stored
+        list = screen->findChild<QTableWidget *>("listTable");
+        QVERIFY(list->rowCount() > 0);
+        QCOMPARE(list->item(0, 1)->text(), QStringLiteral("apple"));
+    } else if (kind == "drill mark") {
+        auto *drill = qobject_cast<BeiDanCi *>(screen.data());
+        QVERIFY(!drill->isMarkShown());
+        driver.clickButton("btnOk");
+        drill->findChild<QPushButton *>("markButton")->click();
+        QVERIFY(!drill->isMarkShown());
     }
     if (kind == "practice shown" || kind == "mock shown" || kind == "score") {
         QVERIFY(!driver.hasHandled());

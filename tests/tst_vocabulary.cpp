@@ -1039,7 +1039,13 @@ void tst_vocabulary::drillMarkFollowsDatabase()
         QVERIFY(fixture.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Dictionary "
                                             "BEGIN SELECT RAISE(ABORT, 'read only'); END")));
     }
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
     mark->click();
+    // ...and says so.
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!driver.hasFailed());
+    QVERIFY2(driver.dialogText().contains(QStringLiteral("背单词标记未能保存")), qPrintable(driver.dialogText()));
     QVERIFY(drill->isMarkShown());
     QCOMPARE(DrillState::currentMarked, 1);
     QCOMPARE(countRows("SELECT count(*) FROM Dictionary WHERE Name = 'alpha' AND Biaoji = '已掌握'"), 1);

@@ -2,6 +2,7 @@
 
 #include "app/frmmessagebox.h"
 #include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
 #include "app/screengeometry.h"
 #include "app/uistate.h"
 #include "vocabulary/drillstate.h"
@@ -181,8 +182,10 @@ void BeiDanCi::CheckBox_clicked()
         return;
     const bool mark = DrillState::currentMarked == 0;
     // The icon follows the database: a failed write leaves both as they were.
-    if (!VocabularyStore::setDrillMark(shownWord, mark))
+    if (!VocabularyStore::setDrillMark(shownWord, mark)) {
+        showRecordWriteFailure(RecordItem::WordDrill);
         return;
+    }
     setMarkIcon(mark);
     DrillState::currentMarked = mark ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include "app/examsession.h"
 #include "app/frmmessagebox.h"
 #include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
 #include "app/screengeometry.h"
 #include "app/uistate.h"
 #include "vocabulary/confirmationtoast.h"
@@ -383,6 +384,8 @@ void Dictionary::addEntry(AddVariant variant)
         toastTimer = timer;
         toast = timer->toast();
         toastLabel = timer->label();
+    } else {
+        showRecordWriteFailure(word ? RecordItem::WordBook : RecordItem::SentenceBook);
     }
 }
 

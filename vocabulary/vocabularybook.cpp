@@ -2,6 +2,7 @@
 
 #include "app/frmmessagebox.h"
 #include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
 #include "app/screengeometry.h"
 #include "app/uistate.h"
 #include "vocabulary/confirmationtoast.h"
@@ -24,6 +25,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// What a failed write of this book says was not saved.
+RecordItem bookItem(VocabularyStore::Book book)
+{
+    return book == VocabularyStore::Book::Words ? RecordItem::WordBook : RecordItem::SentenceBook;
+}
 
 const QString allLetters = QStringLiteral("All");
 
@@ -244,9 +251,15 @@ void VocabularyBook::shanchu_Clicked()
     if (!button)
         return;
     const QString storedName = button->objectName();
-    if (VocabularyStore::deleteBookEntries(m_layout.book, storedName)
-        && m_layout.book == VocabularyStore::Book::Words) {
+    const bool deleted = VocabularyStore::deleteBookEntries(m_layout.book, storedName);
+    if (deleted && m_layout.book == VocabularyStore::Book::Words)
         qDebug() << "success";
+    if (!deleted) {
+        // Told before the list is rebuilt, which still shows the entry.
+        QPointer<VocabularyBook> self(this);
+        showRecordWriteFailure(bookItem(m_layout.book));
+        if (!self)
+            return;
     }
     // The button belongs to the list being rebuilt: leave it to the event loop.
     QTimer::singleShot(0, this, &VocabularyBook::reloadWordList);
@@ -310,8 +323,14 @@ void VocabularyBook::storeEntry(const QString &paraphrase)
         break;
     }
     case VocabularyStore::AddResult::NotOpen:
-    case VocabularyStore::AddResult::Failed:
+    case VocabularyStore::AddResult::Failed: {
+        // What was typed stays for another try.
+        QPointer<VocabularyBook> self(this);
+        showRecordWriteFailure(bookItem(m_layout.book));
+        if (!self)
+            return;
         break;
+    }
     }
     showAllAfterAdd();
 }

@@ -2,8 +2,10 @@
 
 #include "app/appconfig.h"
 #include "app/recorddatabase.h"
+#include "app/recorddatabaseerror.h"
 
 #include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace VocabularyStore {
@@ -73,6 +75,7 @@ AddResult addBookEntry(Book book, const QString &storedName, const QString &para
     QSqlDatabase db = AppConfig::database;
     if (!db.transaction()) {
         qDebug() << "sql_query.lastError()";
+        noteRecordWriteFailure(db.lastError());
         return AddResult::Failed;
     }
     const QString table = tableOf(book);
@@ -107,6 +110,7 @@ AddResult addBookEntry(Book book, const QString &storedName, const QString &para
     if (result == AddResult::Added) {
         if (!db.commit()) {
             qDebug() << "sql_query.lastError()";
+            noteRecordWriteFailure(db.lastError());
             db.rollback();
             return AddResult::Failed;
         }
