@@ -64,24 +64,6 @@ QuestionRecord storedRow(int answerId)
     return QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, answerId).value_or(QuestionRecord());
 }
 
-QStringList openScreenClassNames()
-{
-    QStringList names;
-    for (QWidget *widget : openScreens())
-        names << QString::fromLatin1(widget->metaObject()->className());
-    names.sort();
-    return names;
-}
-
-template <typename T>
-T *part(QWidget *screen, const char *name)
-{
-    T *found = screen->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning() << "no part" << name;
-    return found;
-}
-
 bool isSelected(const QPushButton *button)
 {
     return button->icon().cacheKey() == sharedIcon(QStringLiteral(":/image/radio_selected.png")).cacheKey();
@@ -108,15 +90,6 @@ QStringList redLabels(QWidget *viewer)
             names << label->objectName();
     }
     return names;
-}
-
-QWidget *visibleTopLevel(const QString &objectName)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == objectName && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
 }
 
 int visibleCount(const char *className)
@@ -195,10 +168,8 @@ void tst_analysis::initTestCase()
     environment = std::make_unique<TestEnvironment>();
     QVERIFY(environment->isValid());
     useScreenTestSettings(*environment);
-    server = std::make_unique<LocalHttpServer>();
-    QVERIFY(server->isListening());
-    server->setReply(SectionFlow::getAnswersPath(), 200, "ok");
-    QVERIFY(ServiceSettings::setMakerServiceBase(server->baseUrl().toString()));
+    server = startAnswerService();
+    QVERIFY(server);
 }
 
 void tst_analysis::init()
@@ -244,13 +215,7 @@ void tst_analysis::cleanup()
 test_jiexi *tst_analysis::openViewer(const FixtureBuilder::Paper &paper, const QString &kind, int position,
                                      const QString &origin)
 {
-    ExamSession::testId = paper.testId;
-    ExamSession::testName = QStringLiteral("Paper <1>");
-    ExamSession::testKind = kind;
-    const int index = sectionOrderIndex(kind);
-    ExamSession::activeOrder = defaultSectionOrders[size_t(index < 0 ? 0 : index)];
-    ExamSession::position = position;
-    ExamSession::questionNumber = ExamSession::activeOrder[size_t(position)];
+    pointAtPaper(paper.testId, QStringLiteral("Paper <1>"), kind, position);
     ExamSession::listOrigin = origin;
     auto *viewer = new test_jiexi(nullptr);
     viewer->show();
@@ -468,16 +433,7 @@ void tst_analysis::wholePaperLeavesNoScreenBehind()
         }
         // Counted once the loop has had its turn.
         QTimer::singleShot(200, qApp, [&] {
-            QWidget *report = openScreen<test_pingfen>();
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (before.contains(w) || w == report)
-                    continue;
-                bool ofReport = false;
-                for (QObject *o = w->parent(); o && !ofReport; o = o->parent())
-                    ofReport = o == report;
-                if (!ofReport)
-                    survivors << QString::fromLatin1(w->metaObject()->className()) + ":" + w->objectName();
-            }
+            survivors = windowsLeftBeside(before, openScreen<test_pingfen>());
             QCoreApplication::exit(0);
         });
     });

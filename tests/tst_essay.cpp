@@ -153,10 +153,8 @@ void tst_essay::initTestCase()
     QVERIFY(environment->isValid());
     useScreenTestSettings(*environment);
 
-    server = std::make_unique<LocalHttpServer>();
-    QVERIFY(server->isListening());
-    server->setReply(SectionFlow::getAnswersPath(), 200, "ok");
-    QVERIFY(ServiceSettings::setMakerServiceBase(server->baseUrl().toString()));
+    server = startAnswerService();
+    QVERIFY(server);
 }
 
 void tst_essay::init()

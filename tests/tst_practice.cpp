@@ -75,12 +75,6 @@ bool buildFixture(const QString &path)
     return ok;
 }
 
-template <typename T>
-T *part(QWidget *screen, const char *name)
-{
-    return screen->findChild<T *>(QLatin1String(name));
-}
-
 QString column(Practice section, const char *name, int testId, int qNumber)
 {
     FixtureBuilder bank(AppConfig::recordDbPath);

@@ -6,6 +6,7 @@
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
+#include "support/reporttables.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -42,36 +43,6 @@ using Practice = FixtureBuilder::Practice;
 
 namespace {
 
-QString cell(QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
-QStringList rowCells(QTableWidget *table, int row, int from, int to)
-{
-    QStringList cells;
-    for (int c = from; c <= to; ++c)
-        cells << cell(table, row, c);
-    return cells;
-}
-
-QString markText(QTableWidget *table, int row)
-{
-    QWidget *holder = table->cellWidget(row, 6);
-    const QLabel *label = holder ? holder->findChild<QLabel *>() : nullptr;
-    return label ? label->text() : QString();
-}
-
-QStringList openScreenClassNames()
-{
-    QStringList names;
-    for (QWidget *widget : openScreens())
-        names << QString::fromLatin1(widget->metaObject()->className());
-    names.sort();
-    return names;
-}
-
 QVariantMap answered(const QString &type, const QString &answer, const QString &truth, int seconds)
 {
     return {{QStringLiteral("QuestionType"), type},
@@ -79,12 +50,6 @@ QVariantMap answered(const QString &type, const QString &answer, const QString &
             {QStringLiteral("TrueAnswer"), truth},
             {QStringLiteral("Time"), QString::number(seconds)},
             {QStringLiteral("Answered"), QStringLiteral("已做")}};
-}
-
-template <typename T>
-T *part(QWidget *screen, const char *name)
-{
-    return screen->findChild<T *>(QLatin1String(name));
 }
 
 // One column of a practice question row, read on a connection of its own.
@@ -99,11 +64,7 @@ QString stored(Practice section, int answerId, const char *column)
 
 QWidget *noteWindow()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("noteDialog") && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
+    return visibleTopLevel(QStringLiteral("noteDialog"));
 }
 
 QList<ErrorReportForm *> openForms()

@@ -15,6 +15,7 @@
 #include "app/uistate.h"
 #include "mocktest/questionview.h"
 #include "support/fixturebuilder.h"
+#include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include <memory>
@@ -29,15 +30,6 @@ QImage iconImage(const QIcon &icon)
 bool isSelected(QPushButton *button)
 {
     return button && iconImage(button->icon()) == iconImage(QIcon(":/image/radio_selected.png"));
-}
-
-template<typename T>
-T *part(QWidget *view, const QString &name)
-{
-    T *child = view->findChild<T *>(name);
-    if (!child)
-        qWarning() << "no child" << name;
-    return child;
 }
 
 QPushButton *button(QWidget *view, const QString &name) { return part<QPushButton>(view, name); }

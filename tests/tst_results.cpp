@@ -6,6 +6,7 @@
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
+#include "support/reporttables.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -38,19 +39,6 @@
 
 namespace {
 
-QString cell(QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
-QString markText(QTableWidget *table, int row)
-{
-    QWidget *holder = table->cellWidget(row, 6);
-    const QLabel *label = holder ? holder->findChild<QLabel *>() : nullptr;
-    return label ? label->text() : QString();
-}
-
 QStringList tabTitles(QWidget *report)
 {
     QStringList titles;
@@ -58,15 +46,6 @@ QStringList tabTitles(QWidget *report)
     for (int i = 0; tabs && i < tabs->count(); ++i)
         titles << tabs->tabText(i);
     return titles;
-}
-
-QStringList openScreenClassNames()
-{
-    QStringList names;
-    for (QWidget *widget : openScreens())
-        names << QString::fromLatin1(widget->metaObject()->className());
-    names.sort();
-    return names;
 }
 
 QString storedScore(int testId)
@@ -79,13 +58,7 @@ QString storedScore(int testId)
 
 void pointAt(int testId, const QString &kind, int position)
 {
-    ExamSession::testId = testId;
-    ExamSession::testName = QStringLiteral("Paper");
-    ExamSession::testKind = kind;
-    const int index = sectionOrderIndex(kind);
-    ExamSession::activeOrder = defaultSectionOrders[size_t(index < 0 ? 0 : index)];
-    ExamSession::position = position;
-    ExamSession::questionNumber = ExamSession::activeOrder[size_t(position)];
+    pointAtPaper(testId, QStringLiteral("Paper"), kind, position);
 }
 
 } // namespace
@@ -143,10 +116,8 @@ void tst_results::initTestCase()
     useScreenTestSettings(*environment);
     // The program's own fonts: what fits depends on them.
     loadApplicationFonts();
-    server = std::make_unique<LocalHttpServer>();
-    QVERIFY(server->isListening());
-    server->setReply(SectionFlow::getAnswersPath(), 200, "ok");
-    QVERIFY(ServiceSettings::setMakerServiceBase(server->baseUrl().toString()));
+    server = startAnswerService();
+    QVERIFY(server);
 }
 
 void tst_results::init()

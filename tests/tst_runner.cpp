@@ -30,6 +30,7 @@
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
 #include "support/paperdriver.h"
+#include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include <memory>
@@ -48,15 +49,6 @@ QImage iconImage(const QIcon &icon)
 bool isSelected(QPushButton *button)
 {
     return button && iconImage(button->icon()) == iconImage(QIcon(selectedIconPath()));
-}
-
-template<typename T>
-T *part(QWidget *runner, const QString &name)
-{
-    T *child = runner->findChild<T *>(name);
-    if (!child)
-        qWarning() << "no child" << name;
-    return child;
 }
 
 QPushButton *button(QWidget *runner, const QString &name) { return part<QPushButton>(runner, name); }
@@ -104,7 +96,7 @@ protected:
 };
 
 // Runs `body` inside the application's own event loop, as the program does.
-void runInEventLoop(const std::function<void()> &body)
+void runBodyInEventLoop(const std::function<void()> &body)
 {
     QTimer::singleShot(0, qApp, [body] {
         body();
@@ -242,12 +234,7 @@ FixtureBuilder::Paper tst_runner::makePaper(const FixtureBuilder::PaperOptions &
 test *tst_runner::openRunner(const FixtureBuilder::Paper &paper, const QString &kind, int position,
                              const QString &origin)
 {
-    ExamSession::testId = paper.testId;
-    ExamSession::testName = QStringLiteral("Paper A");
-    ExamSession::testKind = kind;
-    ExamSession::activeOrder = defaultSectionOrders[size_t(sectionOrderIndex(kind))];
-    ExamSession::position = position;
-    ExamSession::questionNumber = ExamSession::activeOrder[size_t(position)];
+    pointAtPaper(paper.testId, QStringLiteral("Paper A"), kind, position);
     ExamSession::listOrigin = origin;
     auto *runner = new test(nullptr);
     runner->show();
@@ -1014,7 +1001,7 @@ void tst_runner::wholePaperInEachOrder()
 
     QuitWatch quitWatch;
     PaperDriver::Result result;
-    runInEventLoop([&] {
+    runBodyInEventLoop([&] {
         openRunner(paper, kind, start);
         result = PaperDriver::run(PaperDriver::Stop::AfterRunners);
     });
@@ -1089,16 +1076,7 @@ void tst_runner::wholePaperLeavesNoScreenBehind()
         screensSeen = QApplication::topLevelWidgets().size();
         // Counted once the loop has had its turn.
         QTimer::singleShot(200, qApp, [&] {
-            QWidget *report = PaperDriver::visibleScreen("test_pingfen");
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (before.contains(w) || w == report)
-                    continue;
-                bool ofReport = false;
-                for (QObject *o = w->parent(); o && !ofReport; o = o->parent())
-                    ofReport = o == report;
-                if (!ofReport)
-                    survivors << QString::fromLatin1(w->metaObject()->className()) + ":" + w->objectName();
-            }
+            survivors = windowsLeftBeside(before, PaperDriver::visibleScreen("test_pingfen"));
             QCoreApplication::exit(0);
         });
     });
@@ -1265,7 +1243,7 @@ void tst_runner::endReturnsToOrigin()
     QuitWatch quitWatch;
     QPointer<test> runner;
     bool listShown = false;
-    runInEventLoop([&] {
+    runBodyInEventLoop([&] {
         runner = openRunner(paper, "1", 20, origin);
         // The seconds stored are the ones on the clock; keep them still.
         part<QTimer>(runner, "sectionClockTimer")->stop();

@@ -1,11 +1,16 @@
 #include "support/screentesthelpers.h"
 
+#include "support/localhttpserver.h"
 #include "support/testenvironment.h"
 
 #include "app/appconfig.h"
+#include "app/examsession.h"
 #include "app/recorddatabase.h"
+#include "app/sectionorder.h"
 #include "app/uistate.h"
 #include "mocktest/examdialog.h"
+#include "mocktest/sectionflow.h"
+#include "platform/servicesettings.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -46,6 +51,61 @@ void closeEveryScreen()
 QPushButton *namedButton(QWidget *screen, const char *name)
 {
     return screen->findChild<QPushButton *>(QLatin1String(name));
+}
+
+QStringList openScreenClassNames()
+{
+    QStringList names;
+    for (QWidget *widget : openScreens())
+        names << QString::fromLatin1(widget->metaObject()->className());
+    names.sort();
+    return names;
+}
+
+QWidget *visibleTopLevel(const QString &objectName)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == objectName && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+QStringList windowsLeftBeside(const QList<QWidget *> &before, const QWidget *kept)
+{
+    QStringList left;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (before.contains(w) || w == kept)
+            continue;
+        bool ofKept = false;
+        for (QObject *o = w->parent(); o && !ofKept; o = o->parent())
+            ofKept = o == kept;
+        if (!ofKept)
+            left << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->objectName();
+    }
+    return left;
+}
+
+void pointAtPaper(int testId, const QString &name, const QString &kind, int position)
+{
+    ExamSession::testId = testId;
+    ExamSession::testName = name;
+    ExamSession::testKind = kind;
+    const int index = sectionOrderIndex(kind);
+    ExamSession::activeOrder = defaultSectionOrders[size_t(index < 0 ? 0 : index)];
+    ExamSession::position = position;
+    ExamSession::questionNumber = ExamSession::activeOrder[size_t(position)];
+}
+
+std::unique_ptr<LocalHttpServer> startAnswerService()
+{
+    auto server = std::make_unique<LocalHttpServer>();
+    if (!server->isListening())
+        return nullptr;
+    server->setReply(SectionFlow::getAnswersPath(), 200, "ok");
+    if (!ServiceSettings::setMakerServiceBase(server->baseUrl().toString()))
+        return nullptr;
+    return server;
 }
 
 int runInEventLoop(const std::function<void()> &action)

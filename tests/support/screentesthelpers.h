@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QDebug>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class LocalHttpServer;
 class QPushButton;
 class TestEnvironment;
 
@@ -35,6 +39,35 @@ Screen *openScreen()
 void closeEveryScreen();
 
 QPushButton *namedButton(QWidget *screen, const char *name);
+
+// The child of `screen` named `name`, or null with a warning naming it (a
+// renamed part then shows in the log, not only as a failed check).
+template <typename T>
+T *part(QWidget *screen, const QString &name)
+{
+    T *found = screen->findChild<T *>(name);
+    if (!found)
+        qWarning() << "no part" << name;
+    return found;
+}
+
+// The class names of the open screens, sorted.
+QStringList openScreenClassNames();
+
+// The visible top-level window of that object name, or null.
+QWidget *visibleTopLevel(const QString &objectName);
+
+// "class:objectName" of every top-level window that is not in `before` and
+// neither is `kept` nor belongs to it: what a run left behind.
+QStringList windowsLeftBeside(const QList<QWidget *> &before, const QWidget *kept);
+
+// Points the session at `position` of paper `testId` in the default section
+// order of `kind` (the first order for an unknown kind).
+void pointAtPaper(int testId, const QString &name, const QString &kind, int position);
+
+// A local stand-in for the maker's service that takes every answer upload,
+// set as the service base; null when it could not start.
+std::unique_ptr<LocalHttpServer> startAnswerService();
 
 // Runs `action` inside the application's own event loop, as a click would
 // come, and lets every deferred close, delete and quit be processed before
