@@ -11,9 +11,7 @@
 #include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
 #include "app/recordtransaction.h"
-#include "app/settingmenu.h"
 #include "app/uistate.h"
-#include "calculator/calculator.h"
 #include "feedback/errorreportform.h"
 #include "feedback/readingfontdialog.h"
 #include "mocktest/examdialog.h"
@@ -29,10 +27,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
@@ -52,20 +50,10 @@ QuestionTable tableOfSection()
     return tables ? tables->questionTable : QuestionTable::PracticeReading;
 }
 
-QString practiceHelpText()
-{
-    return QStringLiteral(
-        "•右上角的时钟图标<img src=':/image/time.png' align='absmiddle'/>点击可以打开和关闭计时器<br>"
-        "•右上角的文件夹<img src=':/image/num.png' align='absmiddle'/>点击可以打开和关闭当前题号<br>"
-        "•点击右下角<img src=':/image/next.png' align='absmiddle'/>图标可以进入下一题。"
-        "注意：如果你没有做当前题目，你将不可以进入下一题<br>"
-        "•点击左下角的<img src=':/image/end.png' align='absmiddle'/>即可退出练习");
-}
-
 } // namespace
 
 practice::practice(QWidget *parent)
-    : FullWindowScreen(parent)
+    : QuestionScreen(parent)
 {
     connectRecordDatabase();
     ExamSession::clockSeconds = 0;
@@ -92,13 +80,8 @@ void practice::initWindow()
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     UiState::menuMode = 1;
 
-    if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
-        const int count = PracticeSetStore::questionCount(*tables, ExamSession::testId);
-        if (count > 0)
-            ExamSession::locationTotal = QString::number(count);
-    } else {
-        qDebug() << "sql_query.lastError()" << "no practice section" << ExamSession::section;
-    }
+    ExamSession::locationTotal =
+        PracticeRun::locationTotal(ExamSession::section, ExamSession::testId, ExamSession::locationTotal);
 
     questionTimer = new QTimer(this);
     questionTimer->setObjectName(QStringLiteral("questionTimer"));
@@ -213,7 +196,7 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
     connect(nextButton, &QPushButton::clicked, this, &practice::next_clicked);
     connect(locationButton, &QPushButton::clicked, this, &practice::num_clock_clicked);
     connect(view, &QuestionView::optionChosen, this, &practice::xuanxiang_clicked);
-    connect(view, &QuestionView::passageSelectionChanged, this, &practice::textchange);
+    followSelection(view);
 }
 
 // ---------------------------------------------------------------- display
@@ -247,8 +230,7 @@ void practice::showQuestion()
     currentQuestion = *row;
     // The row's kind names its section ("Math _Calculator", ...); a kind that
     // would lead to another table is not taken.
-    const std::optional<PracticeTables> kindTables = practiceTablesFor(row->questionKind);
-    if (kindTables && kindTables->questionTable == tables->questionTable)
+    if (sharesQuestionTable(ExamSession::section, row->questionKind))
         ExamSession::section = row->questionKind;
 
     setNoteLook(!row->note.isEmpty());
@@ -359,12 +341,6 @@ void practice::xianshi_daan_clicked()
 void practice::num_clock_clicked()
 {
     controls.toggleLocation(SectionFlow::locationText(ExamSession::location, ExamSession::locationTotal));
-}
-
-void practice::calculator_clicked()
-{
-    auto *calculator = new Calculator(nullptr);
-    calculator->exec();
 }
 
 void practice::undo()
@@ -597,21 +573,11 @@ void practice::timer_jishi()
 
 void practice::help_clicked()
 {
-    auto *dialog = new ExamDialog;
+    ExamDialog *dialog = ExamDialog::createHelpDialog(PracticeRun::helpText());
     dialog->setObjectName(QStringLiteral("helpDialog"));
-    helpDialog = dialog;
     dialog->setFixedHeight(UiState::screenHeight / 2);
-    auto *icon = new QLabel(dialog);
-    icon->setStyleSheet(QStringLiteral("border-image: url(:/image/help.png)"));
-    icon->setFixedSize(76, 27);
-    dialog->topRow()->addWidget(icon);
-    dialog->topRow()->addStretch();
-    auto *text = new QLabel(practiceHelpText(), dialog);
-    text->setWordWrap(true);
-    text->setProperty("whiteText", true);
-    text->setFont(UiState::uiFont);
-    dialog->middleRow()->addWidget(text);
-    connect(dialog->addButton(QStringLiteral("Close")), &QPushButton::clicked, this, &practice::help_btn_no_clicked);
+    helpDialog = dialog;
+    connect(dialog->closeButton(), &QPushButton::clicked, this, &practice::help_btn_no_clicked);
     dialog->exec();
 }
 
@@ -662,21 +628,6 @@ void practice::stopTimers()
 
 // ---------------------------------------------------------------- tools, selection and menu
 
-void practice::shengciben_clicked()
-{
-    openWordBook();
-}
-
-void practice::juziben_clicked()
-{
-    openSentenceBook();
-}
-
-void practice::zidian_clicked()
-{
-    openDictionary(this);
-}
-
 void practice::beidanci_clicked()
 {
     openWordDrill();
@@ -699,24 +650,8 @@ QList<QWidget *> practice::readingFontTargets() const
     return targets;
 }
 
-void practice::textchange()
-{
-    UiState::selectedText = view->selectedText();
-    if (!UiState::selectedText.isEmpty())
-        emit selectedsignal(UiState::selectedText);
-}
-
-void practice::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::RightButton)
-        return;
-    UiState::selectedText = view->selectedText();
-    SettingMenu::popUp(nullptr, [this] { zidian_clicked(); });
-}
-
 void practice::closeEvent(QCloseEvent *event)
 {
-    event->accept();
     stopTimers();
-    closeRecordDatabase();
+    QuestionScreen::closeEvent(event);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/fullwindowscreen.h"
 #include "app/questionrecord.h"
 #include "mocktest/examcontrols.h"
+#include "mocktest/questionscreen.h"
 
 #include <QPointer>
 
@@ -25,7 +25,7 @@ class QuestionView;
 // answer stored at once, an elapsed clock and a per-question stopwatch,
 // collection marks and notes, and at the end of the set its "完成" mark, the
 // answer upload and the score report.
-class practice : public FullWindowScreen
+class practice : public QuestionScreen
 {
     Q_OBJECT
 
@@ -37,13 +37,7 @@ public:
     // The widgets that show question text (the reading font's targets).
     QList<QWidget *> readingFontTargets() const;
 
-signals:
-    void selectedsignal(QString text);
-
 private slots:
-    void shengciben_clicked();
-    void juziben_clicked();
-    void zidian_clicked();
     void beidanci_clicked();
     void fankui_clicked();
     void ziti_clicked();
@@ -63,16 +57,13 @@ private slots:
     void xuanze_btn_yes_clicked();
     void xuanze_btn_no_clicked();
     void Review_clicked();
-    void calculator_clicked();
     void xianshi_daan_clicked();
     void xuanxiang_clicked(const QString &letter);
-    void textchange();
     void undo();
     void timerDone();
     void timer_jishi();
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

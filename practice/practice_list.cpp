@@ -168,9 +168,7 @@ void practice_list::fillSetTable(Build build)
 
 void practice_list::switchSection(const QString &sectionName)
 {
-    const std::optional<PracticeTables> current = practiceTablesFor(ExamSession::section);
-    const std::optional<PracticeTables> wanted = practiceTablesFor(sectionName);
-    if (current && wanted && current->section == wanted->section)
+    if (sharesQuestionTable(ExamSession::section, sectionName))
         return;
     ExamSession::section = sectionName;
     styleTabs();

@@ -1,5 +1,10 @@
 #include "practice/practicerun.h"
 
+#include "practice/practicesection.h"
+#include "practice/practicesetstore.h"
+
+#include <QDebug>
+
 namespace PracticeRun {
 
 Screen endTarget(const QString &listOrigin)
@@ -9,6 +14,28 @@ Screen endTarget(const QString &listOrigin)
     if (listOrigin == QLatin1String("practice_Scb"))
         return Screen::PracticeCollectBook;
     return Screen::PracticeList;
+}
+
+QString locationTotal(const QString &section, int testId, const QString &handedOver)
+{
+    const std::optional<PracticeTables> tables = practiceTablesFor(section);
+    if (!tables) {
+        qDebug() << "sql_query.lastError()" << "no practice section" << section;
+        return handedOver;
+    }
+    // A set without rows keeps the count handed over.
+    const int count = PracticeSetStore::questionCount(*tables, testId);
+    return count > 0 ? QString::number(count) : handedOver;
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+        "•右上角的时钟图标<img src=':/image/time.png' align='absmiddle'/>点击可以打开和关闭计时器<br>"
+        "•右上角的文件夹<img src=':/image/num.png' align='absmiddle'/>点击可以打开和关闭当前题号<br>"
+        "•点击右下角<img src=':/image/next.png' align='absmiddle'/>图标可以进入下一题。"
+        "注意：如果你没有做当前题目，你将不可以进入下一题<br>"
+        "•点击左下角的<img src=':/image/end.png' align='absmiddle'/>即可退出练习");
 }
 
 } // namespace PracticeRun

@@ -12,4 +12,11 @@ namespace PracticeRun {
 // a cleared session).
 Screen endTarget(const QString &listOrigin);
 
+// The location total of the practice set `testId` of `section`: its number
+// of questions, or `handedOver` when it has none or the section is unknown.
+QString locationTotal(const QString &section, int testId, const QString &handedOver);
+
+// The help text of the practice runner, shown by the analysis viewers too.
+QString helpText();
+
 } // namespace PracticeRun

@@ -40,6 +40,13 @@ QString practiceSectionName(PracticeSection section)
     return {};
 }
 
+bool sharesQuestionTable(const QString &sectionName, const QString &otherName)
+{
+    const std::optional<PracticeTables> tables = practiceTablesFor(sectionName);
+    const std::optional<PracticeTables> other = practiceTablesFor(otherName);
+    return tables && other && tables->questionTable == other->questionTable;
+}
+
 bool isMathSection(const QString &sectionName)
 {
     return sectionName == QLatin1String("Math _NoCalculator")

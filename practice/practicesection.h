@@ -29,5 +29,8 @@ PracticeTables practiceTables(PracticeSection section);
 // The section value a section tab writes: "Reading", "Writing and
 // Language" or "Math".
 QString practiceSectionName(PracticeSection section);
+// Both values name known sections with the same tables (a row's kind
+// "Math _Calculator" against the handed-over "Math", for example).
+bool sharesQuestionTable(const QString &sectionName, const QString &otherName);
 // One of the three math section values.
 bool isMathSection(const QString &sectionName);

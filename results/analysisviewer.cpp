@@ -5,25 +5,21 @@
 #include "app/listtable.h"
 #include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
-#include "app/settingmenu.h"
 #include "app/sharedicon.h"
 #include "app/uistate.h"
-#include "calculator/calculator.h"
 #include "feedback/errorreportform.h"
 #include "feedback/readingfontdialog.h"
 #include "mocktest/examdialog.h"
 #include "mocktest/examframe.h"
 #include "mocktest/questionview.h"
 #include "mocktest/sectionflow.h"
+#include "practice/practicerun.h"
 #include "results/analysistext.h"
 #include "results/questionnotedialog.h"
-#include "vocabulary/vocabularywindows.h"
 
-#include <QCloseEvent>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -31,13 +27,6 @@
 namespace {
 
 const QString collectedMark = QStringLiteral("收藏");
-
-const QString helpText = QStringLiteral(
-    "•右上角的时钟图标<img src=':/image/time.png' align='absmiddle'/>点击可以打开和关闭计时器<br>"
-    "•右上角的文件夹<img src=':/image/num.png' align='absmiddle'/>点击可以打开和关闭当前题号<br>"
-    "•点击右下角<img src=':/image/next.png' align='absmiddle'/>图标可以进入下一题。"
-    "注意：如果你没有做当前题目，你将不可以进入下一题<br>"
-    "•点击左下角的<img src=':/image/end.png' align='absmiddle'/>即可退出练习");
 
 const QString stepButtonStyle = QStringLiteral(
     "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);"
@@ -61,7 +50,7 @@ QPushButton *stepButton(const QString &text, const QString &objectName, QWidget 
 } // namespace
 
 AnalysisViewer::AnalysisViewer(const Kind &kind, QWidget *parent)
-    : FullWindowScreen(parent)
+    : QuestionScreen(parent)
     , m_kind(kind)
 {
     connectRecordDatabase();
@@ -153,7 +142,7 @@ void AnalysisViewer::buildViewerWindow()
     connect(btn_location, &QPushButton::clicked, this, &AnalysisViewer::num_clock_clicked);
     connect(btn_next, &QPushButton::clicked, this, &AnalysisViewer::next_clicked);
     connect(btn_back, &QPushButton::clicked, this, &AnalysisViewer::back_clicked);
-    connect(view, &QuestionView::passageSelectionChanged, this, &AnalysisViewer::textchange);
+    followSelection(view);
 }
 
 // ---------------------------------------------------------------- display
@@ -262,21 +251,6 @@ void AnalysisViewer::noteSaved(int answerId, const QString &note)
 
 // ---------------------------------------------------------------- tool bar
 
-void AnalysisViewer::shengciben_clicked()
-{
-    openWordBook();
-}
-
-void AnalysisViewer::juziben_clicked()
-{
-    openSentenceBook();
-}
-
-void AnalysisViewer::zidian_clicked()
-{
-    openDictionary(this);
-}
-
 void AnalysisViewer::fankui_clicked()
 {
     ErrorReportForm::open(this, m_kind.reportHost, feedbackDialog);
@@ -285,13 +259,6 @@ void AnalysisViewer::fankui_clicked()
 void AnalysisViewer::ziti_clicked()
 {
     ReadingFontDialog::run(this, [this] { return readingFontTargets(); }, fontDialog);
-}
-
-void AnalysisViewer::calculator_clicked()
-{
-    // The calculator deletes itself when it closes.
-    auto *calculator = new Calculator(nullptr);
-    calculator->exec();
 }
 
 void AnalysisViewer::Review_clicked()
@@ -310,7 +277,7 @@ void AnalysisViewer::num_clock_clicked()
 
 void AnalysisViewer::help_clicked()
 {
-    ExamDialog *dialog = ExamDialog::createHelpDialog(helpText);
+    ExamDialog *dialog = ExamDialog::createHelpDialog(PracticeRun::helpText());
     dialog_help = dialog;
     connect(dialog->closeButton(), &QPushButton::clicked, this, &AnalysisViewer::help_btn_no_clicked);
     dialog->exec();
@@ -320,27 +287,4 @@ void AnalysisViewer::help_btn_no_clicked()
 {
     if (dialog_help)
         dialog_help->close();
-}
-
-// ---------------------------------------------------------------- window
-
-void AnalysisViewer::textchange(const QString &selection)
-{
-    UiState::selectedText = selection;
-    if (!selection.isEmpty())
-        emit selectedsignal(UiState::selectedText);
-}
-
-void AnalysisViewer::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::RightButton)
-        return;
-    UiState::selectedText = view->selectedText();
-    SettingMenu::popUp(nullptr, [this] { zidian_clicked(); });
-}
-
-void AnalysisViewer::closeEvent(QCloseEvent *event)
-{
-    closeRecordDatabase();
-    event->accept();
 }

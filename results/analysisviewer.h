@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/fullwindowscreen.h"
 #include "app/navigation.h"
 #include "app/questionrecord.h"
 #include "app/questionstore.h"
 #include "feedback/errorreport.h"
+#include "mocktest/questionscreen.h"
 
 #include <QPointer>
 
@@ -33,7 +33,7 @@ class ReadingFontDialog;
 // first question, showing the row it read with showRow(); it sets the
 // header, location and calculator itself, and moves with its own
 // next_clicked(), back_clicked() and fanhui_clicked().
-class AnalysisViewer : public FullWindowScreen
+class AnalysisViewer : public QuestionScreen
 {
     Q_OBJECT
 public:
@@ -56,9 +56,6 @@ public:
     // Every widget that shows question text, the analysis pane included.
     QList<QWidget *> readingFontTargets() const;
 
-signals:
-    void selectedsignal(QString text);
-
 protected:
     AnalysisViewer(const Kind &kind, QWidget *parent);
 
@@ -69,27 +66,19 @@ protected:
     void setLocationText(const QString &text);
     void setCalculatorShown(bool shown);
 
-    void mousePressEvent(QMouseEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
 protected slots:
     virtual void next_clicked() = 0;
     virtual void back_clicked() = 0;
     virtual void fanhui_clicked() = 0;
 
-    void shengciben_clicked();
-    void juziben_clicked();
-    void zidian_clicked();
     void fankui_clicked();
     void ziti_clicked();
     void shoucang_clicked();
     void zuotibiji_clicked();
     void num_clock_clicked();
-    void calculator_clicked();
     void Review_clicked();
     void help_clicked();
     void help_btn_no_clicked();
-    void textchange(const QString &selection);
 
 protected:
     // Widgets the viewers fill (names as the screens' own).

@@ -2,8 +2,8 @@
 
 #include "app/examsession.h"
 #include "app/frmmessagebox.h"
+#include "practice/practicerun.h"
 #include "practice/practicesection.h"
-#include "practice/practicesetstore.h"
 
 #include <QDebug>
 
@@ -28,14 +28,8 @@ practice_jiexi::practice_jiexi(QWidget *parent)
     : AnalysisViewer(practiceViewerKind(), parent)
 {
     ExamSession::currentScreen = QStringLiteral("practice_Jiexi");
-    if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
-        // A set without rows keeps the count handed over.
-        const int count = PracticeSetStore::questionCount(*tables, ExamSession::testId);
-        if (count > 0)
-            ExamSession::locationTotal = QString::number(count);
-    } else {
-        qDebug() << "sql_query.lastError()" << "no practice section" << ExamSession::section;
-    }
+    ExamSession::locationTotal =
+        PracticeRun::locationTotal(ExamSession::section, ExamSession::testId, ExamSession::locationTotal);
     setCalculatorShown(isMathSection(ExamSession::section));
     showQuestion();
 }
@@ -53,8 +47,7 @@ void practice_jiexi::showQuestion()
     }
     // The row's kind names its section ("Math _Calculator", ...); a kind
     // that would lead to another table is not taken.
-    const std::optional<PracticeTables> kindTables = practiceTablesFor(row->questionKind);
-    if (kindTables && kindTables->questionTable == tables->questionTable)
+    if (sharesQuestionTable(ExamSession::section, row->questionKind))
         ExamSession::section = row->questionKind;
 
     const bool reading = ExamSession::section == QLatin1String("Reading");

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/fullwindowscreen.h"
+
+#include <QPointer>
+
+class QuestionView;
+
+// What the practice runner and the analysis viewers share around their
+// question view: the passage's selection becomes UiState::selectedText and,
+// when not empty, goes out through selectedsignal() to the open dictionary;
+// a right click opens the setting menu, whose "查字典" is the dictionary
+// button; the tool bar's sentence book, word book, dictionary and
+// calculator; and the record connection released on close.
+class QuestionScreen : public FullWindowScreen
+{
+    Q_OBJECT
+public:
+    explicit QuestionScreen(QWidget *parent = nullptr);
+
+signals:
+    void selectedsignal(QString text);
+
+protected:
+    // Follows the passage selection of `view`; called once it is built.
+    void followSelection(QuestionView *view);
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+protected slots:
+    void shengciben_clicked();
+    void juziben_clicked();
+    void zidian_clicked();
+    void calculator_clicked();
+    void textchange(const QString &selection);
+
+private:
+    QPointer<QuestionView> selectionView;
+};
