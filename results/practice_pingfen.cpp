@@ -1,13 +1,9 @@
 #include "results/practice_pingfen.h"
 
-#include "app/answercheck.h"
-#include "app/appconfig.h"
 #include "app/examsession.h"
 #include "app/navigation.h"
-#include "app/recorddatabase.h"
 #include "app/uistate.h"
 #include "practice/practicesection.h"
-#include "results/reporttexts.h"
 #include "results/scoretally.h"
 
 #include <QHBoxLayout>
@@ -16,16 +12,13 @@
 #include <QVBoxLayout>
 
 practice_pingfen::practice_pingfen(QWidget *parent)
-    : ScoreReportScreen(parent)
+    : ScoreReportScreen(QStringLiteral("practice_Pingfen"), parent)
 {
     // The score fields belong to the mock-test report.
     scoreTally.notAnswered = {};
     scoreTally.wrongCount = {};
     scoreTally.correctCount = {};
     scoreTally.totalCount = {};
-    ExamSession::listOrigin = QStringLiteral("practice_Pingfen");
-    UiState::menuMode = 0;
-    connectRecordDatabase();
     computeScores();
     buildSummary();
 }
@@ -44,15 +37,8 @@ void practice_pingfen::computeScores()
     questionTable->setObjectName(QStringLiteral("questionTable"));
     questionTable->setRowCount(set.rows.size());
     for (int r = 0; r < set.rows.size(); ++r) {
-        const QuestionRecord &q = set.rows.at(r);
-        ReportQuestionRow row;
+        ReportQuestionRow row = questionRowOf(set.rows.at(r));
         row.number = QString::number(r + 1);
-        row.type = q.questionType;
-        row.question = ReportTexts::questionPlainText(q.question, AppConfig::appDir);
-        row.trueAnswer = ReportTexts::trueAnswerText(q.trueAnswer);
-        row.personalAnswer = q.personalAnswer;
-        row.time = ReportTexts::timeText(q.time);
-        row.right = isAnswerCorrect(q.personalAnswer, q.trueAnswer);
         row.buttonName = row.number;
         setQuestionRow(questionTable, r, row, false, SLOT(onButtonClicked()));
     }
@@ -93,9 +79,7 @@ void practice_pingfen::onButtonClicked()
     // The set's last row names the section; a kind that would lead to
     // another table is not taken.
     const QString kind = set.rows.constLast().questionKind;
-    const std::optional<PracticeTables> handed = practiceTablesFor(ExamSession::section);
-    const std::optional<PracticeTables> ofKind = practiceTablesFor(kind);
-    if (handed && ofKind && handed->questionTable == ofKind->questionTable)
+    if (sharesQuestionTable(ExamSession::section, kind))
         ExamSession::section = kind;
     openScreen(Screen::PracticeViewer, this);
 }

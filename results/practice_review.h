@@ -14,7 +14,6 @@ public:
     explicit practice_review(QWidget *parent = nullptr);
 
 public slots:
-    void review_fanhui_clicked();
     void review_double_clicked(int row, int column);
 
 protected:

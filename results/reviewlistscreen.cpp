@@ -1,7 +1,10 @@
 #include "results/reviewlistscreen.h"
 
+#include "app/appconfig.h"
+#include "app/questionrecord.h"
 #include "app/recorddatabase.h"
 #include "app/uistate.h"
+#include "results/reporttexts.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -44,6 +47,13 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     hint->setStyleSheet(QStringLiteral("background: rgb(255,255,255);color: rgb(255, 0, 0);"));
     hint->setFont(UiState::uiFont);
     hint->setAlignment(Qt::AlignCenter);
+
+    connect(m_back, &QPushButton::clicked, this, &ReviewListScreen::review_fanhui_clicked);
+}
+
+void ReviewListScreen::review_fanhui_clicked()
+{
+    reopenQuestionScreen();
 }
 
 QTableWidget *ReviewListScreen::buildTable(const QStringList &headers, const QList<int> &widths,
@@ -80,6 +90,23 @@ QTableWidget *ReviewListScreen::buildTable(const QStringList &headers, const QLi
     // Right-clicks on the list open nothing.
     table_review->setContextMenuPolicy(Qt::CustomContextMenu);
     return table_review;
+}
+
+void ReviewListScreen::setQuestionRow(int row, int number, const QuestionRecord &q, bool typeColumn)
+{
+    const QString status = ReportTexts::reviewStatus(q.answered);
+    auto *numberItem = new QTableWidgetItem(QString::number(number));
+    numberItem->setTextAlignment(Qt::AlignCenter);
+    int c = 0;
+    table_review->setItem(row, c++, numberItem);
+    table_review->setItem(row, c++, new QTableWidgetItem(q.questionKind));
+    if (typeColumn)
+        table_review->setItem(row, c++, new QTableWidgetItem(q.questionType));
+    table_review->setItem(row, c++, new QTableWidgetItem(ReportTexts::questionPlainText(q.question, AppConfig::appDir)));
+    table_review->setItem(row, c++, new QTableWidgetItem(q.personalAnswer));
+    table_review->setItem(row, c++,
+                          new QTableWidgetItem(ReportTexts::reviewCorrectAnswer(status, q.personalAnswer, q.trueAnswer)));
+    table_review->setItem(row, c, new QTableWidgetItem(status));
 }
 
 bool ReviewListScreen::leaveTo(Screen next)

@@ -6,6 +6,7 @@
 
 class QPushButton;
 class QTableWidget;
+struct QuestionRecord;
 
 // What the mock-test and practice review lists share: the window with its
 // banner, title, Back and hint, the list table, and the way out. The list
@@ -18,10 +19,17 @@ class ReviewListScreen : public FullWindowDialog
 public:
     explicit ReviewListScreen(QWidget *parent);
 
+public slots:
+    // Back: reopens the question screen that opened the list.
+    void review_fanhui_clicked();
+
 protected:
     // The table below the hint line; a width of 0 stretches that column.
     QTableWidget *buildTable(const QStringList &headers, const QList<int> &widths, int rows);
     QPushButton *backButton() const { return m_back; }
+    // Fills `row` from `q`: its number, its kind (and with `typeColumn` its
+    // type), title, answer, the correct answer once answered, and status.
+    void setQuestionRow(int row, int number, const QuestionRecord &q, bool typeColumn);
 
     // Leaves the list into `next`; true when it opened.
     bool leaveTo(Screen next);

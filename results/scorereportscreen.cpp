@@ -1,8 +1,13 @@
 #include "results/scorereportscreen.h"
 
+#include "app/answercheck.h"
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/questionrecord.h"
 #include "app/recorddatabase.h"
 #include "app/settingmenu.h"
 #include "app/uistate.h"
+#include "results/reporttexts.h"
 #include "results/scoretally.h"
 
 #include <QCloseEvent>
@@ -64,9 +69,24 @@ void setTableLook(QTableWidget *table, int headerHeight, int rowHeight)
 
 } // namespace
 
-ScoreReportScreen::ScoreReportScreen(QWidget *parent)
+ScoreReportScreen::ScoreReportScreen(const QString &listOrigin, QWidget *parent)
     : FullWindowDialog(parent)
 {
+    ExamSession::listOrigin = listOrigin;
+    UiState::menuMode = 0;
+    connectRecordDatabase();
+}
+
+ReportQuestionRow ScoreReportScreen::questionRowOf(const QuestionRecord &q, bool integratedReasoning)
+{
+    ReportQuestionRow row;
+    row.type = integratedReasoning ? QStringLiteral("IR") : q.questionType;
+    row.question = ReportTexts::questionPlainText(q.question, AppConfig::appDir, integratedReasoning);
+    row.trueAnswer = ReportTexts::trueAnswerText(q.trueAnswer);
+    row.personalAnswer = q.personalAnswer;
+    row.time = ReportTexts::timeText(q.time);
+    row.right = isAnswerCorrect(q.personalAnswer, q.trueAnswer);
+    return row;
 }
 
 void ScoreReportScreen::buildFrame(Qt::WindowFlags flags)

@@ -5,6 +5,7 @@
 class QLabel;
 class QPushButton;
 class QTableWidget;
+struct QuestionRecord;
 struct ScoreTally;
 
 // One row of a score report's question table.
@@ -28,7 +29,9 @@ class ScoreReportScreen : public FullWindowDialog
 {
     Q_OBJECT
 public:
-    explicit ScoreReportScreen(QWidget *parent);
+    // Opens the record connection; the report becomes the list origin
+    // `listOrigin` the analysis viewer returns to.
+    ScoreReportScreen(const QString &listOrigin, QWidget *parent);
 
 public slots:
     void show_menu();
@@ -47,6 +50,9 @@ protected:
     // of 0 stretches that column.
     QTableWidget *buildQuestionTable(int minimumHeight,
                                      const QList<int> &columnWidths = {50, 150, 0, 200, 200, 150, 150, 150});
+    // The row of question `q` without its number and button name; an
+    // Integrated Reasoning row shows "IR" and its text as such a question's.
+    static ReportQuestionRow questionRowOf(const QuestionRecord &q, bool integratedReasoning = false);
     // Fills row `row` of `table`; the analysis button's clicked() goes to
     // `receiverSlot` of this screen.
     void setQuestionRow(QTableWidget *table, int row, const ReportQuestionRow &data,

@@ -1,12 +1,9 @@
 #include "results/test_pingfen.h"
 
-#include "app/answercheck.h"
-#include "app/appconfig.h"
 #include "app/examsession.h"
 #include "app/navigation.h"
 #include "app/paperstore.h"
 #include "app/questionstore.h"
-#include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
 #include "app/uistate.h"
 #include "results/reporttexts.h"
@@ -24,12 +21,9 @@
 using ReportTexts::ReportSection;
 
 test_pingfen::test_pingfen(QWidget *parent)
-    : ScoreReportScreen(parent)
+    : ScoreReportScreen(QStringLiteral("test_Pingfen"), parent)
 {
     scoreTally = ScoreTally();
-    ExamSession::listOrigin = QStringLiteral("test_Pingfen");
-    UiState::menuMode = 0;
-    connectRecordDatabase();
     computeScores();
     buildSummary();
 }
@@ -75,15 +69,8 @@ void test_pingfen::fillSectionTables()
         if (section == ReportSection::None)
             continue;
         const int t = int(section);
-        ReportQuestionRow row;
+        ReportQuestionRow row = questionRowOf(q, section == ReportSection::IR);
         row.number = QString::number(nextRow[t] + 1);
-        row.type = section == ReportSection::IR ? QStringLiteral("IR") : q.questionType;
-        row.question = ReportTexts::questionPlainText(q.question, AppConfig::appDir,
-                                                      section == ReportSection::IR);
-        row.trueAnswer = ReportTexts::trueAnswerText(q.trueAnswer);
-        row.personalAnswer = q.personalAnswer;
-        row.time = ReportTexts::timeText(q.time);
-        row.right = isAnswerCorrect(q.personalAnswer, q.trueAnswer);
         row.buttonName = QString::number(p);
         setQuestionRow(tables[t], nextRow[t]++, row, true, SLOT(onButtonClicked()));
     }

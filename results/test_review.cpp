@@ -1,12 +1,9 @@
 #include "results/test_review.h"
 
-#include "app/appconfig.h"
 #include "app/examsession.h"
 #include "app/questionstore.h"
-#include "results/reporttexts.h"
 
 #include <QHash>
-#include <QPushButton>
 #include <QTableWidget>
 
 test_review::test_review(QWidget *parent)
@@ -31,21 +28,9 @@ test_review::test_review(QWidget *parent)
                {50, 150, 0, 150, 150, 150}, positions.size());
     for (int r = 0; r < positions.size(); ++r) {
         const int p = positions.at(r);
-        const QuestionRecord &q = rows.at(rowOfQuestion.value(ExamSession::activeOrder[p]));
-        const QString status = ReportTexts::reviewStatus(q.answered);
-        auto *number = new QTableWidgetItem(QString::number(p));
-        number->setTextAlignment(Qt::AlignCenter);
-        table_review->setItem(r, 0, number);
-        table_review->setItem(r, 1, new QTableWidgetItem(q.questionKind));
-        table_review->setItem(r, 2, new QTableWidgetItem(
-                                        ReportTexts::questionPlainText(q.question, AppConfig::appDir)));
-        table_review->setItem(r, 3, new QTableWidgetItem(q.personalAnswer));
-        table_review->setItem(r, 4, new QTableWidgetItem(ReportTexts::reviewCorrectAnswer(
-                                        status, q.personalAnswer, q.trueAnswer)));
-        table_review->setItem(r, 5, new QTableWidgetItem(status));
+        setQuestionRow(r, p, rows.at(rowOfQuestion.value(ExamSession::activeOrder[p])), false);
     }
     connect(table_review, &QTableWidget::cellDoubleClicked, this, &test_review::review_double_clicked);
-    connect(backButton(), &QPushButton::clicked, this, &test_review::review_fanhui_clicked);
 }
 
 bool test_review::reopenQuestionScreen()
@@ -55,11 +40,6 @@ bool test_review::reopenQuestionScreen()
     if (ExamSession::currentScreen == QLatin1String("test_Jiexi"))
         return leaveTo(Screen::AnalysisViewer);
     return false;
-}
-
-void test_review::review_fanhui_clicked()
-{
-    reopenQuestionScreen();
 }
 
 void test_review::review_double_clicked(int row, int column)

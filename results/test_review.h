@@ -13,7 +13,6 @@ public:
     explicit test_review(QWidget *parent = nullptr);
 
 public slots:
-    void review_fanhui_clicked();
     void review_double_clicked(int row, int column);
 
 protected:
