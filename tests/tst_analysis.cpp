@@ -784,10 +784,7 @@ void tst_analysis::noteRoundTrip()
     QCOMPARE(editor->toPlainText(), QStringLiteral("old note"));
     // A second press opens nothing more.
     noteButton->click();
-    int dialogs = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        dialogs += widget->objectName() == QLatin1String("noteDialog") && widget->isVisible();
-    QCOMPARE(dialogs, 1);
+    QCOMPARE(visibleTopLevelCount(QStringLiteral("noteDialog")), 1);
 
     const QString note = QStringLiteral("it's a \\ back'slash\nand a second line");
     editor->setPlainText(note);
@@ -978,18 +975,7 @@ void tst_analysis::selectionAndRightClickMenu()
     QCOMPARE(UiState::selectedText, QStringLiteral("Reading"));
 
     UiState::selectedText.clear();
-    QStringList items;
-    QTimer closer;
-    closer.setInterval(20);
-    connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget *popup = QApplication::activePopupWidget()) {
-            for (QAction *action : popup->actions())
-                items << action->text();
-            popup->close();
-        }
-    });
-    closer.start();
-    QTest::mouseClick(viewer, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    const QStringList items = menuAfterPress(viewer, Qt::RightButton);
     QCOMPARE(items, SettingMenu::itemNamesFor(1, QStringLiteral("test_Jiexi")));
     QVERIFY(items.contains(QStringLiteral("查字典")));
     // The passage's selection is what the menu's tools look up.

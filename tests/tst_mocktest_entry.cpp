@@ -1318,32 +1318,6 @@ void tst_mocktest_entry::orderEndKeepsChoice()
 
 namespace {
 
-// Presses a mouse button on `screen` and returns the items of the menu
-// that popped up (closing it), or nothing when none did.
-QStringList menuAfterPress(QWidget *screen, Qt::MouseButton button)
-{
-    QStringList items;
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&]() {
-        if (QWidget *popup = QApplication::activePopupWidget()) {
-            seen = true;
-            for (QAction *action : popup->actions())
-                items << action->text();
-            popup->close();
-        }
-    });
-    poll.start();
-    QTimer::singleShot(300, &poll, &QTimer::stop);
-    QTest::mousePress(screen, button, Qt::NoModifier, QPoint(20, 20));
-    QElapsedTimer waited;
-    waited.start();
-    while (poll.isActive() && waited.elapsed() < 2000)
-        QTest::qWait(10);
-    return seen ? items : QStringList();
-}
-
 QString pageTitle(test_jieshao *screen)
 {
     // The title is the first label of the panel.

@@ -426,21 +426,14 @@ void tst_practice::noteRoundTrip()
     practice *runner = openRunner(QStringLiteral("Reading"), 2, 1);
     part<QPushButton>(runner, "noteButton")->click();
     auto *editor = qApp->findChild<QTextEdit *>(QStringLiteral("noteEditor"));
-    QWidget *dialog = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("noteDialog") && widget->isVisible())
-            dialog = widget;
-    }
+    QWidget *dialog = visibleTopLevel(QStringLiteral("noteDialog"));
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("做题笔记"));
     editor = dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"));
     QCOMPARE(editor->toPlainText(), QStringLiteral("first note"));
     // A second click opens nothing more.
     part<QPushButton>(runner, "noteButton")->click();
-    int dialogs = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        dialogs += widget->objectName() == QLatin1String("noteDialog") && widget->isVisible();
-    QCOMPARE(dialogs, 1);
+    QCOMPARE(visibleTopLevelCount(QStringLiteral("noteDialog")), 1);
 
     const QString note = QStringLiteral("line one's\nline \"two\"");
     editor->setPlainText(note);
@@ -450,10 +443,8 @@ void tst_practice::noteRoundTrip()
 
     // An empty note removes it.
     part<QPushButton>(runner, "noteButton")->click();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("noteDialog") && widget->isVisible())
-            dialog = widget;
-    }
+    dialog = visibleTopLevel(QStringLiteral("noteDialog"));
+    QVERIFY(dialog);
     editor = dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"));
     QCOMPARE(editor->toPlainText(), note);
     editor->clear();
@@ -465,11 +456,7 @@ void tst_practice::noteSavesIntoItsQuestion()
 {
     practice *runner = openRunner(QStringLiteral("Reading"), 2, 1);
     part<QPushButton>(runner, "noteButton")->click();
-    QWidget *dialog = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("noteDialog") && widget->isVisible())
-            dialog = widget;
-    }
+    QWidget *dialog = visibleTopLevel(QStringLiteral("noteDialog"));
     QVERIFY(dialog);
     // Move on while the note window stays open.
     runner->questionView()->findChild<QPushButton *>(QStringLiteral("A"))->click();
@@ -496,11 +483,7 @@ void tst_practice::noteKeepsMarkupAsTyped()
     }
     practice *runner = openRunner(QStringLiteral("Reading"), 2, 2);
     part<QPushButton>(runner, "noteButton")->click();
-    QWidget *dialog = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("noteDialog") && widget->isVisible())
-            dialog = widget;
-    }
+    QWidget *dialog = visibleTopLevel(QStringLiteral("noteDialog"));
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->toPlainText(), note);
     dialog->findChild<QPushButton *>(QStringLiteral("saveNoteButton"))->click();

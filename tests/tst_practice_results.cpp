@@ -713,10 +713,7 @@ void tst_practice_results::viewerNoteRoundTrip()
     QCOMPARE(window->windowTitle(), QStringLiteral("做题笔记"));
     // A second press opens no second window.
     noteButton->click();
-    int windows = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        windows += widget->objectName() == QLatin1String("noteDialog") && widget->isVisible();
-    QCOMPARE(windows, 1);
+    QCOMPARE(visibleTopLevelCount(QStringLiteral("noteDialog")), 1);
 
     const QString note = QStringLiteral("it's \\ <b>not bold</b>\nsecond line");
     window->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->setPlainText(note);

@@ -675,27 +675,12 @@ void tst_runner::helpAndRightClickMenu()
     view->setTextCursor(cursor);
     UiState::selectedText.clear();
 
-    QStringList items;
-    QTimer closer;
-    closer.setInterval(20);
-    connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget *popup = QApplication::activePopupWidget()) {
-            for (QAction *action : popup->actions())
-                items << action->text();
-            popup->close();
-        }
-    });
-    closer.start();
-    QTest::mouseClick(runner, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
-    QCOMPARE(items, (QStringList{ "关于", "退出" }));
+    QCOMPARE(menuAfterPress(runner, Qt::RightButton), (QStringList{ "关于", "退出" }));
     QCOMPARE(UiState::selectedText, QString("Reading"));
     QVERIFY(runner->isVisible());
 
     // A left click does nothing.
-    items.clear();
-    QTest::mouseClick(runner, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    QTest::qWait(60);
-    QVERIFY(items.isEmpty());
+    QVERIFY(menuAfterPress(runner, Qt::LeftButton).isEmpty());
 }
 
 void tst_runner::headerEscapesPaperName()

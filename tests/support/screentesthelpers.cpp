@@ -12,10 +12,13 @@
 #include "mocktest/sectionflow.h"
 #include "platform/servicesettings.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTimer>
+#include <QtTest>
 
 void useScreenTestSettings(const TestEnvironment &environment)
 {
@@ -71,6 +74,14 @@ QWidget *visibleTopLevel(const QString &objectName)
     return nullptr;
 }
 
+int visibleTopLevelCount(const QString &objectName)
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        count += widget->objectName() == objectName && widget->isVisible();
+    return count;
+}
+
 QStringList windowsLeftBeside(const QList<QWidget *> &before, const QWidget *kept)
 {
     QStringList left;
@@ -106,6 +117,30 @@ std::unique_ptr<LocalHttpServer> startAnswerService()
     if (!ServiceSettings::setMakerServiceBase(server->baseUrl().toString()))
         return nullptr;
     return server;
+}
+
+QStringList menuAfterPress(QWidget *screen, Qt::MouseButton button)
+{
+    QStringList items;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            seen = true;
+            for (QAction *action : popup->actions())
+                items << action->text();
+            popup->close();
+        }
+    });
+    poll.start();
+    QTimer::singleShot(300, &poll, &QTimer::stop);
+    QTest::mousePress(screen, button, Qt::NoModifier, QPoint(20, 20));
+    QElapsedTimer waited;
+    waited.start();
+    while (poll.isActive() && waited.elapsed() < 2000)
+        QTest::qWait(10);
+    return seen ? items : QStringList();
 }
 
 int runInEventLoop(const std::function<void()> &action)

@@ -56,6 +56,8 @@ QStringList openScreenClassNames();
 
 // The visible top-level window of that object name, or null.
 QWidget *visibleTopLevel(const QString &objectName);
+// How many visible top-level windows have that object name.
+int visibleTopLevelCount(const QString &objectName);
 
 // "class:objectName" of every top-level window that is not in `before` and
 // neither is `kept` nor belongs to it: what a run left behind.
@@ -68,6 +70,10 @@ void pointAtPaper(int testId, const QString &name, const QString &kind, int posi
 // A local stand-in for the maker's service that takes every answer upload,
 // set as the service base; null when it could not start.
 std::unique_ptr<LocalHttpServer> startAnswerService();
+
+// Presses a mouse button on `screen` and returns the items of the menu
+// that popped up (closing it), or nothing when none did.
+QStringList menuAfterPress(QWidget *screen, Qt::MouseButton button);
 
 // Runs `action` inside the application's own event loop, as a click would
 // come, and lets every deferred close, delete and quit be processed before
