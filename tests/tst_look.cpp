@@ -18,6 +18,7 @@
 #include "results/test_jiexi.h"
 
 #include "support/fixturebuilder.h"
+#include "support/lookchecks.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -45,67 +46,12 @@
 
 namespace {
 
-// Contrast ratio of two colours as the accessibility guidelines define it
-// (1 for equal colours, 21 for black on white).
-double luminance(const QColor &colour)
-{
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
-        + 0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
-// The colour most pixels of `rect` have: the background a text is drawn on.
-QColor dominantColour(const QImage &image, const QRect &rect)
-{
-    QHash<QRgb, int> counts;
-    const QRect area = rect.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000u];
-    }
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    }
-    return QColor(best);
-}
-
-// How `widget` looks on screen, with whatever lies behind it.
-QImage onScreen(QWidget *widget, QRect *rect)
-{
-    QWidget *window = widget->window();
-    *rect = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
-    return window->grab().toImage();
-}
-
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-}
-
-template <typename T>
-T *child(QWidget *parent, const char *name)
-{
-    T *found = parent ? parent->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (!found)
-        qWarning() << "no child" << name;
-    return found;
 }
 
 const QString longPrompt = [] {
@@ -308,7 +254,7 @@ void tst_look::textsReadableOnTheirBackground()
     QVERIFY(widget);
     QVERIFY(widget->isVisible());
     QRect rect;
-    const QImage image = onScreen(widget, &rect);
+    const QImage image = grabWithRect(widget, &rect);
     const QColor background = dominantColour(image, rect);
     const QColor text = whitePicture ? QColor(Qt::white) : widget->palette().color(widget->foregroundRole());
     QVERIFY2(contrast(text, background) >= 3.0,
@@ -336,7 +282,7 @@ void tst_look::backgroundCoversTheWindow()
     QWidget *window = open(screen, plainPaper.testId, question ? 2 : 1);
     window->resize(1366, 768);
     settle();
-    auto *background = child<QWidget>(window, "examBackground");
+    auto *background = part<QWidget>(window, "examBackground");
     QVERIFY(background);
     QVERIFY2(background->geometry().contains(window->rect()),
              qPrintable(QStringLiteral("%1 x %2").arg(background->width()).arg(background->height())));
@@ -384,8 +330,8 @@ void tst_look::essayPromptGetsItsRoom()
         bank.close();
     }
     QWidget *window = open(Shown::Essay, longPaper.testId);
-    auto *prompter = child<QTextBrowser>(window, "promptBrowser");
-    auto *editor = child<QTextEdit>(window, "essayEditor");
+    auto *prompter = part<QTextBrowser>(window, "promptBrowser");
+    auto *editor = part<QTextEdit>(window, "essayEditor");
     QVERIFY(prompter && editor);
     QCOMPARE(!prompter->verticalScrollBar()->isVisible(), whole);
     // The essay keeps room to write in, the prompt more than a sliver.
@@ -417,9 +363,9 @@ void tst_look::messageBoxShowsTheWholeText()
     box->setTextAndKind(text, 2);
     box->show();
     settle();
-    auto *info = child<QLabel>(box, "labInfo");
-    auto *title = child<QWidget>(box, "widget_title");
-    auto *main = child<QWidget>(box, "widget_main");
+    auto *info = part<QLabel>(box, "labInfo");
+    auto *title = part<QWidget>(box, "widget_title");
+    auto *main = part<QWidget>(box, "widget_main");
     QVERIFY(info && title && main);
     QCOMPARE(info->text(), text);
     QCOMPARE(info->width(), designed.infoWidth);
@@ -469,7 +415,7 @@ void tst_look::homeToolTipsReadable()
     home->show();
     settle();
     for (const char *name : {"fullScreenButton", "exitButton"}) {
-        auto *button = child<QPushButton>(home, name);
+        auto *button = part<QPushButton>(home, name);
         QVERIFY(button && !button->toolTip().isEmpty());
         QToolTip::showText(button->mapToGlobal(QPoint(4, 4)), button->toolTip(), button);
         settle();
@@ -499,13 +445,13 @@ void tst_look::calendarHeaderFits()
 {
     auto *home = new MainWindow(nullptr);
     home->show();
-    auto *edit = child<QDateEdit>(home, "examDateEdit");
+    auto *edit = part<QDateEdit>(home, "examDateEdit");
     QVERIFY(edit && edit->calendarWidget());
     QCalendarWidget *calendar = edit->calendarWidget();
     calendar->window()->show();
     settle();
     for (const char *name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"}) {
-        auto *button = child<QToolButton>(calendar, name);
+        auto *button = part<QToolButton>(calendar, name);
         QVERIFY(button);
         const QSize needed = button->sizeHint();
         QVERIFY2(button->width() >= needed.width() && button->height() >= needed.height(),
@@ -513,7 +459,7 @@ void tst_look::calendarHeaderFits()
                                 .arg(button->width()).arg(button->height())
                                 .arg(needed.width()).arg(needed.height())));
     }
-    auto *days = child<QTableView>(calendar, "qt_calendar_calendarview");
+    auto *days = part<QTableView>(calendar, "qt_calendar_calendarview");
     QVERIFY(days);
     const QFontMetrics metrics(days->font());
     for (int column = 0; column < days->model()->columnCount(); ++column) {
@@ -542,7 +488,7 @@ void tst_look::dataTableShowsHeadingsAndRows()
 {
     QFETCH(int, paperId);
     QWidget *window = open(Shown::Runner, paperId, 2);
-    auto *table = child<QTableWidget>(window, "dataTable");
+    auto *table = part<QTableWidget>(window, "dataTable");
     QVERIFY(table && table->isVisible());
     QVERIFY(table->columnCount() >= 3);
     QVERIFY(!table->horizontalScrollBar()->isVisible());
@@ -605,7 +551,7 @@ void tst_look::sourceTabCaptionsHaveRoom()
 {
     QWidget *window = open(Shown::Runner, plainPaper.testId, 3); // two sources
     for (const char *name : {"sourceTab1", "sourceTab2"}) {
-        auto *tab = child<QPushButton>(window, name);
+        auto *tab = part<QPushButton>(window, name);
         QVERIFY(tab && tab->isVisible() && !tab->text().isEmpty());
         const int caption = tab->fontMetrics().horizontalAdvance(tab->text());
         QVERIFY2(tab->width() - caption >= 2 * 10,
@@ -617,7 +563,7 @@ void tst_look::sourceTabCaptionsHaveRoom()
 void tst_look::twoPartOptionHeadingOnOneLine()
 {
     QWidget *window = open(Shown::Runner, longPaper.testId, 5);
-    auto *heading = child<QLabel>(window, "twoPartHeading3");
+    auto *heading = part<QLabel>(window, "twoPartHeading3");
     QVERIFY(heading && heading->isVisible());
     QCOMPARE(heading->text(), QStringLiteral("Task (days, needs customer records?)"));
     QVERIFY2(heading->height() < 2 * heading->fontMetrics().lineSpacing(),
@@ -629,7 +575,7 @@ void tst_look::practiceTabsStandOnPlainBanner()
     QWidget *window = open(Shown::PracticeList, plainPaper.testId);
     QRect area;
     for (const char *name : {"readingTab", "writingTab", "mathTab"}) {
-        auto *tab = child<QToolButton>(window, name);
+        auto *tab = part<QToolButton>(window, name);
         QVERIFY(tab);
         area |= tab->geometry();
         tab->hide();

@@ -8,7 +8,7 @@ class QLabel;
 class QTableWidget;
 class QWidget;
 
-// What the look tests of the report screens share: colours as drawn and
+// What the look tests share: colours as drawn and
 // texts measured against the room they get.
 
 // Contrast ratio of two colours as the accessibility guidelines define it

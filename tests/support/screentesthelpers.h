@@ -41,11 +41,12 @@ void closeEveryScreen();
 QPushButton *namedButton(QWidget *screen, const char *name);
 
 // The child of `screen` named `name`, or null with a warning naming it (a
-// renamed part then shows in the log, not only as a failed check).
+// renamed part then shows in the log, not only as a failed check); null
+// too when there is no screen.
 template <typename T>
 T *part(QWidget *screen, const QString &name)
 {
-    T *found = screen->findChild<T *>(name);
+    T *found = screen ? screen->findChild<T *>(name) : nullptr;
     if (!found)
         qWarning() << "no part" << name;
     return found;
