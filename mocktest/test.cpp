@@ -536,8 +536,11 @@ void test::btn_yes_clicked()
 
 void test::closeEvent(QCloseEvent *event)
 {
-    storeSecondsLeft();
     stopTimers();
+    // The seconds left were last kept with the latest answer; the candidate
+    // learns that those of the question on screen are lost.
+    if (!storeSecondsLeft())
+        showRecordWriteFailure();
     closeRecordDatabase();
     event->accept();
 }

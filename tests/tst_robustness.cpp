@@ -497,6 +497,7 @@ void tst_robustness::recordNotSavedIsNotShown_data()
     QTest::newRow("practice collect mark") << "collect" << "收藏未能保存";
     QTest::newRow("practice shown mark") << "practice shown" << "做题记录未能保存";
     QTest::newRow("mock-test shown mark") << "mock shown" << "做题记录未能保存";
+    QTest::newRow("mock-test End, seconds left") << "mock end" << "答案未能保存";
     QTest::newRow("mock-test score") << "score" << "成绩未能保存";
     QTest::newRow("section order") << "order" << "考试题型顺序未能保存";
     QTest::newRow("paper redo") << "paper redo" << "做题记录未能清除";
@@ -555,7 +556,7 @@ void tst_robustness::recordNotSavedIsNotShown()
     AppConfig::database.setConnectOptions("QSQLITE_OPEN_READONLY");
     const bool practiceKind = QStringList{"option", "typed", "completion", "note", "collect", "practice shown"}
                                   .contains(kind);
-    const bool runnerKind = practiceKind || kind == "mock shown";
+    const bool runnerKind = practiceKind || kind == "mock shown" || kind == "mock end";
     ExamSession::locationTotal.clear();
     ExamSession::questionSeconds = 0;
     ExamSession::answerChosen = 0;
@@ -591,7 +592,7 @@ void tst_robustness::recordNotSavedIsNotShown()
             screen = openWordDrill();
         else if (kind == "score")
             screen = new test_pingfen(nullptr);
-        else if (kind == "mock shown")
+        else if (kind == "mock shown" || kind == "mock end")
             screen = new test(nullptr);
         else if (kind == "order")
             screen = new test_xuanze(nullptr);
@@ -728,7 +729,15 @@ void tst_robustness::recordNotSavedIsNotShown()
         QTRY_VERIFY(driver.isIdle());
         QCOMPARE(rowCount(), 1);
     }
-    if (kind == "word add" || kind == "sentence add") {
+    if (kind == "mock end") {
+        driver.clickButton("YES");
+        driver.clickButton("btnOk");
+        screen->findChild<QPushButton *>("endButton")->click();
+        QTRY_VERIFY(driver.isIdle());
+        QCOMPARE(driver.handledCount(), 2);
+        // The list opens all the same.
+        QVERIFY(openScreen<test_list>());
+    } else if (kind == "word add" || kind == "sentence add") {
         const bool words = kind == "word add";
         auto *entry = screen->findChild<QLineEdit *>(words ? "wordEdit" : "sentenceEdit");
         QVERIFY(entry);
