@@ -537,6 +537,8 @@ void test::btn_yes_clicked()
 void test::closeEvent(QCloseEvent *event)
 {
     stopTimers();
+    // Another screen's close may have dropped the shared connection.
+    connectRecordDatabase();
     // The seconds left were last kept with the latest answer; the candidate
     // learns that those of the question on screen are lost.
     if (!storeSecondsLeft())
