@@ -1,5 +1,6 @@
 #include "mocktest/questionscreen.h"
 
+#include "app/frminput.h"
 #include "app/recorddatabase.h"
 #include "app/settingmenu.h"
 #include "app/uistate.h"
@@ -19,6 +20,13 @@ void QuestionScreen::followSelection(QuestionView *view)
 {
     selectionView = view;
     connect(view, &QuestionView::passageSelectionChanged, this, &QuestionScreen::textchange);
+}
+
+void QuestionScreen::setUpSoftKeyboard()
+{
+    if (!UiState::softKeyboard)
+        UiState::softKeyboard = new frmInput(nullptr);
+    UiState::softKeyboard->setKeyboardOptions(QStringLiteral("center"), QStringLiteral("black"), 10, 10);
 }
 
 void QuestionScreen::shengciben_clicked()

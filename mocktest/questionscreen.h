@@ -24,6 +24,9 @@ signals:
 protected:
     // Follows the passage selection of `view`; called once it is built.
     void followSelection(QuestionView *view);
+    // The program's one on-screen keyboard, made on first use, placed for
+    // the question screens.
+    static void setUpSoftKeyboard();
 
     void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -3,7 +3,6 @@
 #include "app/appconfig.h"
 #include "app/answercheck.h"
 #include "app/examsession.h"
-#include "app/frminput.h"
 #include "app/frmmessagebox.h"
 #include "app/listtable.h"
 #include "app/navigation.h"
@@ -60,9 +59,7 @@ practice::practice(QWidget *parent)
     // Seconds left over from an earlier screen belong to no question here.
     ExamSession::questionSeconds = 0;
     ExamSession::currentScreen = QStringLiteral("practice");
-    if (!UiState::softKeyboard)
-        UiState::softKeyboard = new frmInput(nullptr);
-    UiState::softKeyboard->setKeyboardOptions(QStringLiteral("center"), QStringLiteral("black"), 10, 10);
+    setUpSoftKeyboard();
     initWindow();
 }
 

@@ -1,11 +1,9 @@
 #include "results/test_jiexi.h"
 
 #include "app/examsession.h"
-#include "app/frminput.h"
 #include "app/frmmessagebox.h"
 #include "app/navigation.h"
 #include "app/questionstore.h"
-#include "app/uistate.h"
 #include "mocktest/questionview.h"
 #include "mocktest/sectionflow.h"
 
@@ -42,9 +40,7 @@ test_jiexi::test_jiexi(QWidget *parent)
     ExamSession::answerConfirmed = 0;
     ExamSession::questionSeconds = 0;
     ExamSession::currentScreen = QStringLiteral("test_Jiexi");
-    if (!UiState::softKeyboard)
-        UiState::softKeyboard = new frmInput(nullptr);
-    UiState::softKeyboard->setKeyboardOptions(QStringLiteral("center"), QStringLiteral("black"), 10, 10);
+    setUpSoftKeyboard();
     loadQuestion();
 }
 
@@ -80,12 +76,7 @@ void test_jiexi::next_clicked()
         return;
     }
     ExamSession::position = qMax(ExamSession::position, 0) + 1;
-    ExamSession::questionNumber = ExamSession::activeOrder[size_t(ExamSession::position)];
-    if (ExamSession::questionNumber == 1) {
-        handOverToEssay();
-        return;
-    }
-    loadQuestion();
+    showPosition();
 }
 
 void test_jiexi::back_clicked()
@@ -96,6 +87,11 @@ void test_jiexi::back_clicked()
         return;
     }
     ExamSession::position = qMin(ExamSession::position, lastPosition + 1) - 1;
+    showPosition();
+}
+
+void test_jiexi::showPosition()
+{
     ExamSession::questionNumber = ExamSession::activeOrder[size_t(ExamSession::position)];
     if (ExamSession::questionNumber == 1) {
         handOverToEssay();

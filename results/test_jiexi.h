@@ -25,6 +25,9 @@ protected slots:
     void fanhui_clicked() override;
 
 private:
+    // Shows the question at ExamSession::position, or hands over to the
+    // essay when that is the essay's place.
+    void showPosition();
     void handOverToEssay();
     void leaveToOrigin();
 };
