@@ -370,13 +370,9 @@ void tst_practice_results::reportFitsTheScreen()
 
     if (check == QLatin1String("marks")) {
         for (int r = 0; r < table->rowCount(); ++r) {
-            QWidget *holder = table->cellWidget(r, 6);
-            const QLabel *mark = holder ? holder->findChild<QLabel *>() : nullptr;
+            const QLabel *mark = markLabel(table, r);
             QVERIFY(mark);
-            const bool isRight = mark->text().endsWith(QLatin1String(" True"));
-            const QSize picture =
-                QImage(isRight ? QStringLiteral(":/image/right.png") : QStringLiteral(":/image/wrong.png")).size();
-            QVERIFY2(pictureAndWordsFit(mark, isRight ? QStringLiteral(" True") : QStringLiteral(" False"), picture),
+            QVERIFY2(reportMarkFits(mark),
                      qPrintable(QStringLiteral("row %1: %2 x %3").arg(r).arg(mark->width()).arg(mark->height())));
         }
     } else if (check == QLatin1String("cells")) {

@@ -402,16 +402,11 @@ void tst_results::reportFitsTheScreen()
         const QRect scores = report->findChild<QLabel *>(QStringLiteral("scoreLabel"))->geometry();
         QVERIFY(!scores.intersects(types->geometry()));
     } else if (check == QLatin1String("marks")) {
-        const QSize right = QImage(QStringLiteral(":/image/right.png")).size();
-        const QSize wrong = QImage(QStringLiteral(":/image/wrong.png")).size();
         for (QTableWidget *table : {report->irTable, report->quantTable, report->verbalTable}) {
             for (int r = 0; r < table->rowCount(); ++r) {
-                QWidget *holder = table->cellWidget(r, 6);
-                const QLabel *mark = holder ? holder->findChild<QLabel *>() : nullptr;
+                const QLabel *mark = markLabel(table, r);
                 QVERIFY(mark);
-                const bool isRight = mark->text().endsWith(QLatin1String(" True"));
-                QVERIFY2(pictureAndWordsFit(mark, isRight ? QStringLiteral(" True") : QStringLiteral(" False"),
-                                            isRight ? right : wrong),
+                QVERIFY2(reportMarkFits(mark),
                          qPrintable(QStringLiteral("%1 row %2: %3 x %4")
                                         .arg(table->objectName()).arg(r).arg(mark->width()).arg(mark->height())));
                 QVERIFY(mark->width() <= table->columnWidth(6));

@@ -76,3 +76,11 @@ bool pictureAndWordsFit(const QLabel *label, const QString &words, const QSize &
     return picture.width() + metrics.horizontalAdvance(words) <= room.width()
         && qMax(picture.height(), metrics.height()) <= room.height();
 }
+
+bool reportMarkFits(const QLabel *mark)
+{
+    const bool isRight = mark->text().endsWith(QLatin1String(" True"));
+    const QSize picture =
+        QImage(isRight ? QStringLiteral(":/image/right.png") : QStringLiteral(":/image/wrong.png")).size();
+    return pictureAndWordsFit(mark, isRight ? QStringLiteral(" True") : QStringLiteral(" False"), picture);
+}

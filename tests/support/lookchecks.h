@@ -32,3 +32,6 @@ QRect cellRectInWindow(QTableWidget *table, int row, int column);
 // True when the label's picture (at its natural size) and its plain words
 // fit side by side into the label's contents.
 bool pictureAndWordsFit(const QLabel *label, const QString &words, const QSize &picture);
+
+// A score report's True/False label holds its picture and its word whole.
+bool reportMarkFits(const QLabel *mark);

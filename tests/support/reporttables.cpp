@@ -17,9 +17,14 @@ QStringList rowCells(QTableWidget *table, int row, int from, int to)
     return cells;
 }
 
-QString markText(QTableWidget *table, int row)
+const QLabel *markLabel(QTableWidget *table, int row)
 {
     QWidget *holder = table->cellWidget(row, 6);
-    const QLabel *label = holder ? holder->findChild<QLabel *>() : nullptr;
+    return holder ? holder->findChild<QLabel *>() : nullptr;
+}
+
+QString markText(QTableWidget *table, int row)
+{
+    const QLabel *label = markLabel(table, row);
     return label ? label->text() : QString();
 }
