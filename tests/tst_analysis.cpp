@@ -92,14 +92,6 @@ QStringList redLabels(QWidget *viewer)
     return names;
 }
 
-int visibleCount(const char *className)
-{
-    int count = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        count += widget->isVisible() && widget->inherits(className);
-    return count;
-}
-
 } // namespace
 
 class tst_analysis : public QObject
@@ -894,9 +886,7 @@ void tst_analysis::fontButton()
     test_jiexi *viewer = openViewer(first, QStringLiteral("1"), 2);
     DialogDriver driver;
     driver.run([](QWidget *shown) {
-        shown->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->setCurrentText(QStringLiteral("Verdana"));
-        shown->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->setCurrentText(QStringLiteral("21"));
-        shown->close();
+        chooseReadingFont(shown, QStringLiteral("Verdana"), QStringLiteral("21"));
     });
     part<QPushButton>(viewer, "zitiButton")->click();
     QVERIFY(driver.hasHandled());
@@ -920,19 +910,14 @@ void tst_analysis::errorReportButton()
 {
     test_jiexi *viewer = openViewer(second, QStringLiteral("2"), 40);
     part<QPushButton>(viewer, "fankuiButton")->click();
-    QCOMPARE(visibleCount("ErrorReportForm"), 1);
-    ErrorReportForm *form = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *open = qobject_cast<ErrorReportForm *>(widget))
-            form = open;
-    }
-    QVERIFY(form);
+    QCOMPARE(visibleWindows<ErrorReportForm>().size(), 1);
+    ErrorReportForm *form = visibleWindows<ErrorReportForm>().first();
     QCOMPARE(form->feedbackInfoEdit->text(),
              QStringLiteral("ZELK完整真题 第%1套 Quantitative 第4题").arg(second.testId));
     form->feedbackTextEdit->setPlainText(QStringLiteral("typed"));
     // A second press only raises the open form.
     part<QPushButton>(viewer, "fankuiButton")->click();
-    QCOMPARE(visibleCount("ErrorReportForm"), 1);
+    QCOMPARE(visibleWindows<ErrorReportForm>().size(), 1);
     QCOMPARE(form->feedbackTextEdit->toPlainText(), QStringLiteral("typed"));
 }
 

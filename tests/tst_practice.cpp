@@ -738,9 +738,7 @@ void tst_practice::readingFontFromRunner()
         storedOnOpening = QSettings(AppConfig::appName, AppConfig::appName).contains(QStringLiteral("setfont/style"));
         for (QPushButton *button : dialog->findChildren<QPushButton *>())
             buttons << button->text();
-        dialog->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->setCurrentText(QStringLiteral("Verdana"));
-        dialog->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->setCurrentText(QStringLiteral("22"));
-        dialog->close();
+        chooseReadingFont(dialog, QStringLiteral("Verdana"), QStringLiteral("22"));
     });
     part<QPushButton>(runner, "zitiButton")->click();
     QVERIFY(driver.hasHandled());
@@ -789,14 +787,7 @@ void tst_practice::errorReportFromRunner()
     LocalHttpServer server;
     server.setReply(QStringLiteral("/zep/submitmessage"), 200, "<statusCode>100</statusCode>");
     QVERIFY(ServiceSettings::setMakerServiceBase(server.baseUrl().toString()));
-    auto openForms = [] {
-        QList<ErrorReportForm *> forms;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *form = qobject_cast<ErrorReportForm *>(widget); form && form->isVisible())
-                forms << form;
-        }
-        return forms;
-    };
+    const auto openForms = visibleWindows<ErrorReportForm>;
 
     practice *runner = openRunner(QStringLiteral("Math"), 1, 2);
     QPushButton *fankui = part<QPushButton>(runner, "fankuiButton");

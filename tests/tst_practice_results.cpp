@@ -69,12 +69,7 @@ QWidget *noteWindow()
 
 QList<ErrorReportForm *> openForms()
 {
-    QList<ErrorReportForm *> forms;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *form = qobject_cast<ErrorReportForm *>(widget); form && form->isVisible())
-            forms << form;
-    }
-    return forms;
+    return visibleWindows<ErrorReportForm>();
 }
 
 } // namespace
@@ -843,9 +838,7 @@ void tst_practice_results::viewerFontButton()
 
     DialogDriver driver;
     driver.run([](QWidget *dialog) {
-        dialog->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->setCurrentText(QStringLiteral("Verdana"));
-        dialog->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->setCurrentText(QStringLiteral("22"));
-        dialog->close();
+        chooseReadingFont(dialog, QStringLiteral("Verdana"), QStringLiteral("22"));
     });
     part<QPushButton>(viewer, "zitiButton")->click();
     QVERIFY(driver.hasHandled());

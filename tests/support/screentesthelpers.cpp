@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -117,6 +118,13 @@ std::unique_ptr<LocalHttpServer> startAnswerService()
     if (!ServiceSettings::setMakerServiceBase(server->baseUrl().toString()))
         return nullptr;
     return server;
+}
+
+void chooseReadingFont(QWidget *fontDialog, const QString &family, const QString &size)
+{
+    fontDialog->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->setCurrentText(family);
+    fontDialog->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->setCurrentText(size);
+    fontDialog->close();
 }
 
 QStringList menuAfterPress(QWidget *screen, Qt::MouseButton button)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QDebug>
 #include <QList>
 #include <QStringList>
@@ -57,6 +58,18 @@ QStringList openScreenClassNames();
 
 // The visible top-level window of that object name, or null.
 QWidget *visibleTopLevel(const QString &objectName);
+// The visible top-level windows of one class, in the application's order.
+template <typename Window>
+QList<Window *> visibleWindows()
+{
+    QList<Window *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
+            found << window;
+    }
+    return found;
+}
+
 // How many visible top-level windows have that object name.
 int visibleTopLevelCount(const QString &objectName);
 
@@ -71,6 +84,9 @@ void pointAtPaper(int testId, const QString &name, const QString &kind, int posi
 // A local stand-in for the maker's service that takes every answer upload,
 // set as the service base; null when it could not start.
 std::unique_ptr<LocalHttpServer> startAnswerService();
+
+// Chooses `family` at `size` in an open reading-font dialog and closes it.
+void chooseReadingFont(QWidget *fontDialog, const QString &family, const QString &size);
 
 // Presses a mouse button on `screen` and returns the items of the menu
 // that popped up (closing it), or nothing when none did.
