@@ -155,6 +155,19 @@ QPushButton *ExamFrame::nextButton() const
     return iconButton(QStringLiteral(":/image/next.png"), QSize(69, 27));
 }
 
+void ExamFrame::addBottomBar(QVBoxLayout *layout, std::initializer_list<QPushButton *> left,
+                             std::initializer_list<QPushButton *> right)
+{
+    auto *bar = new QHBoxLayout;
+    for (QPushButton *button : left)
+        bar->addWidget(button);
+    bar->addStretch();
+    for (QPushButton *button : right)
+        bar->addWidget(button);
+    layout->addLayout(bar);
+    layout->addSpacing(10);
+}
+
 QString ExamFrame::bottomButtonStyle()
 {
     return QStringLiteral("QPushButton{ color:black;background-color: transparent;}"

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include <initializer_list>
+
 class QDialog;
 class QTextBrowser;
 class QHBoxLayout;
@@ -40,6 +42,11 @@ public:
     QPushButton *nextButton() const;
 
     static QString bottomButtonStyle();
+
+    // Adds the bottom bar to `layout`: `left` in order, a stretch, then
+    // `right` in order, with the 10 px below it every exam screen keeps.
+    static void addBottomBar(QVBoxLayout *layout, std::initializer_list<QPushButton *> left,
+                             std::initializer_list<QPushButton *> right);
 
 private:
     QDialog *m_screen;

@@ -98,15 +98,8 @@ test::test(QWidget *parent)
     panelLayout->addSpacing(20);
     panelLayout->addWidget(questionView, 1);
     panelLayout->addSpacing(20);
-    auto *bottomBar = new QHBoxLayout;
-    bottomBar->addWidget(helpButton);
-    bottomBar->addWidget(endButton);
-    bottomBar->addWidget(pauseButton);
-    bottomBar->addWidget(resumeButton);
-    bottomBar->addStretch();
-    bottomBar->addWidget(nextButton);
-    panelLayout->addLayout(bottomBar);
-    panelLayout->addSpacing(10);
+    ExamFrame::addBottomBar(panelLayout, {helpButton, endButton, pauseButton, resumeButton},
+                            {nextButton});
 
     loadQuestion();
 }

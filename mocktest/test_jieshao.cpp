@@ -47,14 +47,7 @@ test_jieshao::test_jieshao(QWidget *parent)
     layout->addSpacing(20);
     layout->addWidget(pageText);
     layout->addSpacing(20);
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(helpButton);
-    buttonRow->addWidget(endButton);
-    buttonRow->addStretch();
-    buttonRow->addWidget(skipButton);
-    buttonRow->addWidget(nextButton);
-    layout->addLayout(buttonRow);
-    layout->addSpacing(10);
+    ExamFrame::addBottomBar(layout, {helpButton, endButton}, {skipButton, nextButton});
 
     if (ExamSession::position == 1)
         pageText->setHtml(InstructionPages::generalText(1));

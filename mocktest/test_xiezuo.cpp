@@ -224,15 +224,8 @@ void test_xiezuo::buildScreen()
     layout->addWidget(clipboardBar);
     layout->addWidget(essayEditor, 2);
     layout->addSpacing(20);
-    auto *bottomBar = new QHBoxLayout;
-    bottomBar->addWidget(helpButton);
-    bottomBar->addWidget(endButton);
-    bottomBar->addWidget(pauseButton);
-    bottomBar->addWidget(resumeButton);
-    bottomBar->addStretch();
-    bottomBar->addWidget(nextButton);
-    layout->addLayout(bottomBar);
-    layout->addSpacing(10);
+    ExamFrame::addBottomBar(layout, {helpButton, endButton, pauseButton, resumeButton},
+                            {nextButton});
 
     connect(nextButton, &QPushButton::clicked, this, &test_xiezuo::next_clicked);
     connect(listReturnButton, &QPushButton::clicked, this, &test_xiezuo::fanhui_clicked);

@@ -178,13 +178,8 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
     panelLayout->addSpacing(20);
     panelLayout->addWidget(view, 1);
     panelLayout->addSpacing(20);
-    auto *bottomBar = new QHBoxLayout;
-    for (QPushButton *button : {helpButton, endButton, pauseButton, resumeButton})
-        bottomBar->addWidget(button);
-    bottomBar->addStretch();
-    bottomBar->addWidget(nextButton);
-    panelLayout->addLayout(bottomBar);
-    panelLayout->addSpacing(10);
+    ExamFrame::addBottomBar(panelLayout, {helpButton, endButton, pauseButton, resumeButton},
+                            {nextButton});
 
     connect(helpButton, &QPushButton::clicked, this, &practice::help_clicked);
     connect(endButton, &QPushButton::clicked, this, &practice::end_clicked);
