@@ -3,6 +3,7 @@
 
 #include "app/appconfig.h"
 #include "app/checkreply.h"
+#include "app/datefield.h"
 #include "app/examdate.h"
 #include "app/examsession.h"
 #include "app/frmmessagebox.h"
@@ -17,6 +18,7 @@
 #include "platform/serviceclient.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDebug>
@@ -41,13 +43,33 @@ QSize primaryScreenSize()
     return screens.isEmpty() ? QSize(800, 600) : screens.first()->geometry().size();
 }
 
+// The screen's width and the height left for the home screen.
+QSize homeScreenSize(const QStyle *style)
+{
+    const QSize screen = primaryScreenSize();
+    const int titleBar = style->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QSize(screen.width(),
+                 HomeGeometry::usableScreenHeight(screen.height(), titleBar, UiState::fullScreen));
+}
+
+const char kBannerPicture[] = ":/image/zhutu.png";
+const char kFullScreenPicture[] = ":/image/FullScreen.png";
+const char kExitPicture[] = ":/image/Exit.png";
+const char kLogoPicture[] = ":/image/tubiao.png";
+
+// The stored entry picture nearest the shown size.
+QString entryPicture(const char *name, int side)
+{
+    return QStringLiteral(":/image/%1_%2.png")
+        .arg(QLatin1String(name))
+        .arg(HomeGeometry::entryPictureSide(side));
+}
+
 // Only the one stored picture nearest the shown size is decoded; its shadow
 // is part of the picture, so nothing is blurred at paint time.
-void makeEntryButton(QPushButton *button, const QString &picture, int side)
+void makeEntryButton(QPushButton *button, const char *picture, int side)
 {
-    button->setIcon(sharedIcon(QStringLiteral(":/image/%1_%2.png")
-                              .arg(picture)
-                              .arg(HomeGeometry::entryPictureSide(side))));
+    button->setIcon(sharedIcon(entryPicture(picture, side)));
     button->setIconSize(QSize(side, side));
     button->setFixedSize(side, side);
     button->setProperty("pictureButton", true);
@@ -89,31 +111,42 @@ MainWindow::~MainWindow()
     stopCheckRequest();
 }
 
+void MainWindow::startPictureDecoding()
+{
+    const QSize size = homeScreenSize(QApplication::style());
+    const int side = HomeGeometry::entryButtonSide(size.width(), size.height());
+    preloadPictures({QLatin1String(kFullScreenPicture), QLatin1String(kExitPicture),
+                     entryPicture("exam_button", side), entryPicture("quorin_button", side),
+                     QLatin1String(kLogoPicture), QLatin1String(kBannerPicture),
+                     DateField::arrowPicture()});
+}
+
 void MainWindow::initUI()
 {
     setUpFullWindowScreen(this);
 
-    const QSize screen = primaryScreenSize();
-    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    UiState::screenWidth = screen.width();
-    UiState::screenHeight =
-        HomeGeometry::usableScreenHeight(screen.height(), titleBar, UiState::fullScreen);
+    const QSize size = homeScreenSize(style());
+    UiState::screenWidth = size.width();
+    UiState::screenHeight = size.height();
     const int width = UiState::screenWidth;
 
     setLightScreen(this);
 
+    // Stretched over the banner's width like a border image.
     auto *banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("banner"));
     banner->setGeometry(HomeGeometry::bannerRect(width));
+    banner->setPixmap(resourcePicture(QLatin1String(kBannerPicture)));
+    banner->setScaledContents(true);
 
     fullScreenButton = new QPushButton(this);
     fullScreenButton->setObjectName(QStringLiteral("fullScreenButton"));
     makeCornerButton(fullScreenButton, HomeGeometry::fullScreenButtonRect(width),
-                     QStringLiteral(":/image/FullScreen.png"), QStringLiteral("全屏"));
+                     QLatin1String(kFullScreenPicture), QStringLiteral("全屏"));
     exitButton = new QPushButton(this);
     exitButton->setObjectName(QStringLiteral("exitButton"));
     makeCornerButton(exitButton, HomeGeometry::exitButtonRect(width),
-                     QStringLiteral(":/image/Exit.png"), QStringLiteral("退出"));
+                     QLatin1String(kExitPicture), QStringLiteral("退出"));
 
     // Maintenance of the shipped database: never shown to the candidate.
     auto *encryptButton = new QPushButton(QStringLiteral("加密"), this);
@@ -159,15 +192,15 @@ void MainWindow::initHomeWidgets()
     const int side = HomeGeometry::entryButtonSide(width, UiState::screenHeight);
     auto *testButton = new QPushButton(this);
     testButton->setObjectName(QStringLiteral("testButton"));
-    makeEntryButton(testButton, QStringLiteral("exam_button"), side);
+    makeEntryButton(testButton, "exam_button", side);
     auto *practiceButton = new QPushButton(this);
     practiceButton->setObjectName(QStringLiteral("practiceButton"));
-    makeEntryButton(practiceButton, QStringLiteral("quorin_button"), side);
+    makeEntryButton(practiceButton, "quorin_button", side);
 
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("logo"));
     logo->setGeometry(HomeGeometry::logoRect());
-    logo->setPixmap(resourcePicture(QStringLiteral(":/image/tubiao.png")));
+    logo->setPixmap(resourcePicture(QLatin1String(kLogoPicture)));
     logo->setAlignment(Qt::AlignCenter);
 
     auto *rights = new QLabel(QStringLiteral("© 2026 ZELK 版权所有"), this);
@@ -175,7 +208,7 @@ void MainWindow::initHomeWidgets()
     rights->setFont(UiState::uiFont);
     rights->setAlignment(Qt::AlignCenter);
 
-    examDateEdit = new QDateEdit(QDate::currentDate(), this);
+    examDateEdit = new DateField(QDate::currentDate(), this);
     examDateEdit->setObjectName(QStringLiteral("examDateEdit"));
     // Shown in the stored form, so no locale makes it too wide for the field.
     examDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -330,7 +363,7 @@ void MainWindow::fullscreen_clicked()
     const QSize screen = primaryScreenSize();
     if (UiState::fullScreen) {
         UiState::fullScreen = false;
-        fullScreenButton->setIcon(sharedIcon(QStringLiteral(":/image/FullScreen.png")));
+        fullScreenButton->setIcon(sharedIcon(QLatin1String(kFullScreenPicture)));
         fullScreenButton->setIconSize(QSize(32, 32));
         fullScreenButton->setToolTip(QStringLiteral("全屏"));
         showMaximized();
@@ -401,7 +434,9 @@ void MainWindow::paintEvent(QPaintEvent *event)
     QDialog::paintEvent(event);
     if (!checkRequested) {
         checkRequested = true;
-        if (!qEnvironmentVariableIsSet("NOCHECK")) QTimer::singleShot(0, this, &MainWindow::accept2);
+        QTimer::singleShot(0, this, &MainWindow::accept2);
+        // Every child has taken its picture by now.
+        QTimer::singleShot(0, &dropPreloadedPictures);
     }
 }
 

@@ -21,6 +21,10 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Starts decoding the pictures of the first paint on a worker thread
+    // (called once the application exists, before the home is built).
+    static void startPictureDecoding();
+
     void initUI();
     void initHomeWidgets();
     // Copies or updates the candidate's record database before a list opens.

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "platform/appsettings.h"
+#include "platform/fontconfigload.h"
 #include "platform/passphrase.h"
 #include "platform/recordlocation.h"
 #include "platform/sqlitecipherdriver.h"
@@ -25,8 +26,12 @@ static void initResources()
 int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
 {
     initResources();
+    FontConfigLoad fontConfig;
     SingleApplication app(argc, argv);
     registerSqliteCipherDriver();
+    // Decoded while the fonts and settings load.
+    if (!app.instanceAlreadyRunning())
+        MainWindow::startPictureDecoding();
 
     const QString runtimeVersion = QString::fromLatin1(qVersion());
     if (!isQtVersionAccepted(runtimeVersion)) {
@@ -44,6 +49,7 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
     AppConfig::appDir = QDir::currentPath();
     // APPDATA when set, else the per-user data folder: never the root.
     AppConfig::appDataDir = RecordLocation::appDataFolder();
+    fontConfig.wait();
     loadApplicationFonts();
 
     if (app.instanceAlreadyRunning())

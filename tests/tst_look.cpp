@@ -1,10 +1,13 @@
 #include "app/appconfig.h"
+#include "app/datefield.h"
 #include "app/examsession.h"
 #include "app/frmmessagebox.h"
+#include "app/homegeometry.h"
 #include "app/mainwindow.h"
 #include "app/recorddatabase.h"
 #include "app/screengeometry.h"
 #include "app/sectionorder.h"
+#include "app/sharedicon.h"
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "mocktest/examdialog.h"
@@ -27,6 +30,8 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QProcess>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -99,6 +104,9 @@ private slots:
     void paperListTakesNoSelection();
     void homeToolTipsReadable();
     void calendarHeaderFits();
+    void homeDateFieldDrawsItsArrow();
+    void homeBannerFillsItsStrip();
+    void homeFirstPaintLoadsNoImagePlugin();
     void dataTableShowsHeadingsAndRows_data();
     void dataTableShowsHeadingsAndRows();
     void highlightedEntryReadable_data();
@@ -475,6 +483,121 @@ void tst_look::calendarHeaderFits()
         rows += days->rowHeight(row);
     QVERIFY(rows <= days->viewport()->height());
     calendar->window()->hide();
+}
+
+void tst_look::homeDateFieldDrawsItsArrow()
+{
+    auto *home = new MainWindow(nullptr);
+    home->show();
+    settle();
+    auto *field = qobject_cast<DateField *>(part<QDateEdit>(home, "examDateEdit"));
+    QVERIFY(field);
+    const QRect arrow = field->arrowRect();
+    // The combo boxes' arrow size, in the drop-down button at the right end.
+    QCOMPARE(arrow.size(), QSize(12, 12));
+    QVERIFY2(arrow.left() >= field->width() - 22 && arrow.right() < field->width() - 1,
+             qPrintable(QStringLiteral("%1 in %2").arg(arrow.left()).arg(field->width())));
+    QVERIFY(qAbs(arrow.center().y() - field->rect().center().y()) <= 1);
+
+    // The picture is drawn there over the field's white, and nothing else
+    // (a second arrow from the style would cover some of it).
+    const QImage shown = field->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = sharedIcon(DateField::arrowPicture()).pixmap(arrow.size()).toImage()
+                               .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(picture.size(), arrow.size());
+    int inked = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            const double alpha = qAlpha(pixel) / 255.0;
+            const auto over = [alpha](int channel) { return channel * alpha + 255 * (1 - alpha); };
+            const QColor got(shown.pixel(arrow.left() + x, arrow.top() + y));
+            const double difference = qAbs(got.red() - over(qRed(pixel))) + qAbs(got.green() - over(qGreen(pixel)))
+                                      + qAbs(got.blue() - over(qBlue(pixel)));
+            QVERIFY2(difference <= 12, qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
+            inked += qAlpha(pixel) >= 128;
+        }
+    }
+    QVERIFY(inked >= 6);
+
+    // While the calendar is open the arrow sits one pixel lower, as the
+    // combo boxes' does.
+    QTest::mouseClick(field, Qt::LeftButton, {}, arrow.center());
+    settle();
+    QWidget *popup = QApplication::activePopupWidget();
+    QVERIFY(popup && popup->parentWidget() == field);
+    QCOMPARE(field->arrowRect(), arrow.translated(0, 1));
+    QTest::keyClick(popup, Qt::Key_Escape);
+    settle();
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(field->arrowRect(), arrow);
+}
+
+void tst_look::homeBannerFillsItsStrip()
+{
+    auto *home = new MainWindow(nullptr);
+    home->show();
+    settle();
+    auto *banner = part<QLabel>(home, "banner");
+    QVERIFY(banner && banner->hasScaledContents());
+    QCOMPARE(banner->geometry(), HomeGeometry::bannerRect(UiState::screenWidth));
+    const QImage picture = QImage(QStringLiteral(":/image/zhutu.png"));
+    QVERIFY(!picture.isNull());
+    // The picture is stretched over the whole strip: its colours at both
+    // ends and in the middle, never the light window behind it (the label
+    // alone, without the texts and buttons that lie over it).
+    const QImage shown = banner->grab().toImage();
+    const int width = shown.width();
+    for (const double across : {0.0, 0.5, 1.0}) {
+        for (const int y : {10, 50, 90}) {
+            const int x = qMin(width - 1, int(across * width));
+            const QColor got(shown.pixel(x, y));
+            const QColor want(picture.pixel(qMin(picture.width() - 1, int(across * picture.width())),
+                                            y * picture.height() / shown.height()));
+            QVERIFY2(qAbs(got.red() - want.red()) + qAbs(got.green() - want.green())
+                             + qAbs(got.blue() - want.blue()) <= 30,
+                     qPrintable(QStringLiteral("at %1, %2: %3 for %4").arg(x).arg(y).arg(got.name(), want.name())));
+        }
+    }
+}
+
+void tst_look::homeFirstPaintLoadsNoImagePlugin()
+{
+    // Qt loads every image plug-in the first time it reads a picture whose
+    // format it must guess (a picture named in the style sheet, a QIcon
+    // made from a file name); the home screen's first paint should not wait
+    // for that. Checked in a fresh process of this test, which has loaded
+    // nothing yet.
+    if (!qEnvironmentVariableIsSet("ZELK_LOOK_FIRST_PAINT")) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZELK_LOOK_FIRST_PAINT"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("homeFirstPaintLoadsNoImagePlugin")});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : tst_look::homeFirstPaintLoadsNoImagePlugin"), output.constData());
+        return;
+    }
+    auto *home = new MainWindow(nullptr);
+    home->show();
+    QVERIFY(QTest::qWaitForWindowExposed(home));
+    settle();
+    QVERIFY(!home->grab().isNull()); // every child painted
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QByteArrayList plugins;
+    bool guiMapped = false;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        guiMapped = guiMapped || line.contains("libQt5Gui");
+        if (line.contains("/imageformats/"))
+            plugins << line.mid(line.lastIndexOf(' ') + 1);
+    }
+    QVERIFY(guiMapped);
+    QVERIFY2(plugins.isEmpty(), plugins.join(' ').constData());
 }
 
 void tst_look::dataTableShowsHeadingsAndRows_data()

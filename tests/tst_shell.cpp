@@ -11,6 +11,7 @@
 #include "app/screenhandover.h"
 #include "app/sectionorder.h"
 #include "app/settingmenu.h"
+#include "app/sharedicon.h"
 #include "app/singleapplication.h"
 #include "app/startup.h"
 #include "app/uistate.h"
@@ -130,6 +131,7 @@ private slots:
     void readingFont_data();
     void readingFont();
     void fileReadingAndStyleSheet();
+    void preloadedPicturesMatchTheirFiles();
     void applicationFonts();
 
     void aboutBox();
@@ -753,6 +755,35 @@ void tst_shell::readingFont()
     QCOMPARE(font.family(), family);
     QCOMPARE(font.pointSize(), pointSize);
     QCOMPARE(font.bold(), QFont().bold());
+}
+
+void tst_shell::preloadedPicturesMatchTheirFiles()
+{
+    // Each picture as Qt reads it by itself; a missing file and a file that
+    // is no PNG give nothing either way.
+    const QStringList paths = {QStringLiteral(":/image/tubiao.png"), QStringLiteral(":/image/zhutu.png"),
+                               QStringLiteral(":/image/arrow_down.png"), QStringLiteral(":/image/missing.png"),
+                               QStringLiteral(":/image/navy.css")};
+    QHash<QString, QImage> expected;
+    for (const QString &path : paths)
+        expected.insert(path, QPixmap(path).toImage());
+    QVERIFY(!expected.value(paths.first()).isNull());
+
+    preloadPictures(paths);
+    preloadPictures(paths); // asked twice: each still decoded once, then taken once
+    for (int round = 0; round < 2; ++round) {
+        // The second round finds nothing preloaded and decodes again.
+        for (const QString &path : paths) {
+            const QImage image = resourcePicture(path).toImage();
+            QCOMPARE(image.isNull(), expected.value(path).isNull());
+            QVERIFY2(image == expected.value(path), qPrintable(path));
+        }
+    }
+
+    // Dropped before anyone asked: nothing is lost, the file is read then.
+    preloadPictures({paths.first()});
+    dropPreloadedPictures();
+    QVERIFY(resourcePicture(paths.first()).toImage() == expected.value(paths.first()));
 }
 
 void tst_shell::fileReadingAndStyleSheet()
