@@ -3,6 +3,7 @@
 #include "app/appconfig.h"
 #include "app/mainwindow.h"
 #include "app/recorddatabase.h"
+#include "app/sharedicon.h"
 #include "app/singleapplication.h"
 #include "app/startup.h"
 #include "app/uistate.h"
@@ -78,6 +79,8 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
         beforeHome();
     (new MainWindow(nullptr))->show();
     const int exitCode = app.exec();
+    // Workers still decoding finish while Qt is there.
+    dropPreloadedPictures();
     if (AppConfig::database.isValid())
         closeRecordDatabase();
     return exitCode;
