@@ -17,8 +17,8 @@
 #include "maintenance/recordmigration.h"
 #include "platform/serviceclient.h"
 
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDebug>

@@ -7,6 +7,7 @@
 
 #include <future>
 #include <map>
+#include <system_error>
 
 namespace {
 
@@ -65,7 +66,11 @@ void preloadPictures(const QStringList &paths)
             continue;
         // QImage and the PNG reader may be used on any thread; the pixmaps
         // are made on the GUI thread when the pictures are asked for.
-        pending.emplace(path, std::async(std::launch::async, decodePng, path));
+        try {
+            pending.emplace(path, std::async(std::launch::async, decodePng, path));
+        } catch (const std::system_error &) {
+            return; // no thread to be had: decoded when asked for
+        }
     }
 }
 
@@ -74,6 +79,7 @@ void dropPreloadedPictures()
     // Waits for the workers still decoding.
     pendingPictures().clear();
 }
+
 QIcon sharedIcon(const QString &path)
 {
     // GUI thread only. Copies share the icon's data and cache key.

@@ -2,13 +2,19 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <system_error>
+
 FontConfigLoad::FontConfigLoad()
-    : worker([] {
-          // Makes the default configuration current; a failure is met
-          // again, and handled, when Qt asks for fonts.
-          FcInit();
-      })
 {
+    try {
+        worker = std::thread([] {
+            // Makes the default configuration current; a failure is met
+            // again, and handled, when Qt asks for fonts.
+            FcInit();
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: Qt reads the configuration itself.
+    }
 }
 
 FontConfigLoad::~FontConfigLoad()
