@@ -115,10 +115,12 @@ void MainWindow::startPictureDecoding()
 {
     const QSize size = homeScreenSize(QApplication::style());
     const int side = HomeGeometry::entryButtonSide(size.width(), size.height());
+    // Two workers, each in the order the home screen asks for its
+    // pictures: the entry pictures beside the rest.
     preloadPictures({QLatin1String(kFullScreenPicture), QLatin1String(kExitPicture),
-                     entryPicture("exam_button", side), entryPicture("quorin_button", side),
                      QLatin1String(kLogoPicture), QLatin1String(kBannerPicture),
                      DateField::arrowPicture()});
+    preloadPictures({entryPicture("exam_button", side), entryPicture("quorin_button", side)});
 }
 
 void MainWindow::initUI()
@@ -132,12 +134,10 @@ void MainWindow::initUI()
 
     setLightScreen(this);
 
-    // Stretched over the banner's width like a border image.
+    // The lowest child: everything else lies over it.
     auto *banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("banner"));
     banner->setGeometry(HomeGeometry::bannerRect(width));
-    banner->setPixmap(resourcePicture(QLatin1String(kBannerPicture)));
-    banner->setScaledContents(true);
 
     fullScreenButton = new QPushButton(this);
     fullScreenButton->setObjectName(QStringLiteral("fullScreenButton"));
@@ -170,6 +170,10 @@ void MainWindow::initUI()
     // The corner buttons lie over the banner.
     fullScreenButton->raise();
     exitButton->raise();
+    // Stretched over the banner's width like a border image; asked for last,
+    // the picture is the one most likely to be still on its way.
+    banner->setPixmap(resourcePicture(QLatin1String(kBannerPicture)));
+    banner->setScaledContents(true);
 
     // Laid out for the whole screen: fill it even where nothing maximises
     // the window.

@@ -8,6 +8,7 @@
 #include <future>
 #include <map>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -21,12 +22,18 @@ QImage decodePng(const QString &path)
     return reader.read();
 }
 
-// Pictures being decoded (or decoded) on worker threads, one each, taken
-// by the GUI thread on request.
+// Pictures being decoded (or decoded) on a worker thread, taken by the GUI
+// thread on request, and the workers (their futures wait for them).
 std::map<QString, std::future<QImage>> &pendingPictures()
 {
     static std::map<QString, std::future<QImage>> pending;
     return pending;
+}
+
+std::vector<std::future<void>> &pictureWorkers()
+{
+    static std::vector<std::future<void>> workers;
+    return workers;
 }
 
 bool takePreloaded(const QString &path, QImage *image)
@@ -35,9 +42,14 @@ bool takePreloaded(const QString &path, QImage *image)
     const auto found = pending.find(path);
     if (found == pending.end())
         return false;
-    *image = found->second.get();
+    bool decoded = true;
+    try {
+        *image = found->second.get();
+    } catch (const std::exception &) {
+        decoded = false; // the worker failed: decoded here instead
+    }
     pending.erase(found);
-    return true;
+    return decoded;
 }
 
 QIcon loadIcon(const QString &path)
@@ -61,23 +73,42 @@ QPixmap resourcePicture(const QString &path)
 void preloadPictures(const QStringList &paths)
 {
     auto &pending = pendingPictures();
+    QStringList wanted;
+    std::vector<std::promise<QImage>> promises;
     for (const QString &path : paths) {
-        if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) || pending.count(path))
+        if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) || pending.count(path)
+            || wanted.contains(path))
             continue;
-        // QImage and the PNG reader may be used on any thread; the pixmaps
-        // are made on the GUI thread when the pictures are asked for.
-        try {
-            pending.emplace(path, std::async(std::launch::async, decodePng, path));
-        } catch (const std::system_error &) {
-            return; // no thread to be had: decoded when asked for
-        }
+        wanted << path;
+        promises.emplace_back();
     }
+    if (wanted.isEmpty())
+        return;
+    std::vector<std::future<QImage>> futures;
+    for (auto &promise : promises)
+        futures.push_back(promise.get_future());
+    // One worker decodes them in the order given, each handed over as soon
+    // as it is done: starting more threads costs the GUI thread more than
+    // it gains. QImage and the PNG reader may be used on any thread; the
+    // pixmaps are made on the GUI thread when the pictures are asked for.
+    try {
+        pictureWorkers().push_back(std::async(std::launch::async,
+                                              [wanted, promises = std::move(promises)]() mutable {
+                                                  for (int i = 0; i < wanted.size(); ++i)
+                                                      promises[size_t(i)].set_value(decodePng(wanted.at(i)));
+                                              }));
+    } catch (const std::system_error &) {
+        return; // no thread to be had: decoded when asked for
+    }
+    for (int i = 0; i < wanted.size(); ++i)
+        pending.emplace(wanted.at(i), std::move(futures[size_t(i)]));
 }
 
 void dropPreloadedPictures()
 {
-    // Waits for the workers still decoding.
     pendingPictures().clear();
+    // Waits for the workers still decoding.
+    pictureWorkers().clear();
 }
 
 QIcon sharedIcon(const QString &path)

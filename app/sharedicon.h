@@ -13,12 +13,12 @@ QIcon sharedIcon(const QString &path);
 // A resource picture decoded by its known format (null when unreadable).
 QPixmap resourcePicture(const QString &path);
 
-// Starts decoding these resource pictures on a worker thread; the next
-// resourcePicture() (or first sharedIcon()) of each takes the decoded
-// picture, waiting for the worker if it is not done yet. For the first
-// screen, whose pictures can be decoded while the program is still
-// setting up. GUI thread only.
+// Starts decoding these resource pictures, in this order, on a worker
+// thread; the next resourcePicture() (or first sharedIcon()) of each takes
+// the decoded picture, waiting for the worker if it is not done yet. For
+// the first screen, whose pictures can be decoded while the program is
+// still setting up. GUI thread only.
 void preloadPictures(const QStringList &paths);
 
-// Frees the preloaded pictures nobody asked for.
+// Frees the preloaded pictures nobody asked for (waiting for the worker).
 void dropPreloadedPictures();
