@@ -87,16 +87,16 @@ void preloadPictures(const QStringList &paths)
     std::vector<std::future<QImage>> futures;
     for (auto &promise : promises)
         futures.push_back(promise.get_future());
-    // One worker decodes them in the order given, each handed over as soon
-    // as it is done: starting more threads costs the GUI thread more than
-    // it gains. QImage and the PNG reader may be used on any thread; the
-    // pixmaps are made on the GUI thread when the pictures are asked for.
+    // One worker per call decodes them in the order given, each handed over
+    // as soon as it is done (a thread per picture costs the GUI thread more
+    // to start than it gains). QImage and the PNG reader may be used on any
+    // thread; the pixmaps are made on the GUI thread when asked for.
+    auto decodeAll = [wanted, promises = std::move(promises)]() mutable {
+        for (int i = 0; i < wanted.size(); ++i)
+            promises[size_t(i)].set_value(decodePng(wanted.at(i)));
+    };
     try {
-        pictureWorkers().push_back(std::async(std::launch::async,
-                                              [wanted, promises = std::move(promises)]() mutable {
-                                                  for (int i = 0; i < wanted.size(); ++i)
-                                                      promises[size_t(i)].set_value(decodePng(wanted.at(i)));
-                                              }));
+        pictureWorkers().push_back(std::async(std::launch::async, std::move(decodeAll)));
     } catch (const std::system_error &) {
         return; // no thread to be had: decoded when asked for
     }
