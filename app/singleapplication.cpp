@@ -71,7 +71,10 @@ void SingleApplication::connectToRunningInstance()
     instanceLock = std::make_unique<InstanceLock>();
     const InstanceLock::Result result = instanceLock->tryLock(lockPath(serverName));
     if (result == InstanceLock::Result::Taken) {
-        startInstanceServer();
+        // The lock already makes this the one instance, and a second start
+        // keeps trying to reach it for a while: the channel opens once the
+        // event loop runs, off the way to the first screen.
+        QTimer::singleShot(0, this, &SingleApplication::startInstanceServer);
         return;
     }
     const bool heldByOther = result == InstanceLock::Result::HeldByOther;
