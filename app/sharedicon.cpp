@@ -1,25 +1,68 @@
 #include "app/sharedicon.h"
 
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 
+#include <png.h>
+
+#include <cstring>
 #include <future>
 #include <map>
+#include <utility>
 #include <system_error>
 #include <vector>
 
 namespace {
 
+// Straight from libpng's simplified reader: Qt's reader first lists the
+// image plug-ins (reading each one's metadata, under a lock), which on the
+// way to the first screen costs more than the decoding itself. Null when
+// libpng cannot read the data.
+QImage decodePngData(const QByteArray &data)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data.constData(), size_t(data.size())))
+        return QImage();
+    const bool opaque = !(png.format & PNG_FORMAT_FLAG_ALPHA);
+    // 8-bit sRGB with straight alpha, laid out as QImage's 32-bit pixels.
+    png.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    QImage image(int(png.width), int(png.height), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    if (image.isNull()
+        || !png_image_finish_read(&png, nullptr, image.bits(), image.bytesPerLine(), nullptr)) {
+        png_image_free(&png);
+        return QImage();
+    }
+    return image;
+}
+
+// In the form a pixmap keeps (alpha premultiplied), so that making the
+// pixmap on the GUI thread copies and converts nothing.
+QImage forPixmap(QImage image)
+{
+    if (image.format() == QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
 QImage decodePng(const QString &path)
 {
-    // Our pictures are PNG files: decoding them as such keeps Qt from
-    // loading and asking every image plug-in what the file is, which costs
-    // more than the decoding itself on the way to the first screen.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    QImage image = decodePngData(file.readAll());
+    if (!image.isNull())
+        return forPixmap(std::move(image));
+    file.close();
+    // Whatever libpng could not read, Qt's own reader tries, still told
+    // the format so that it asks no plug-in what the file is.
     QImageReader reader(path, QByteArrayLiteral("png"));
     reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    return forPixmap(reader.read());
 }
 
 // Pictures being decoded (or decoded) on a worker thread, taken by the GUI
@@ -67,7 +110,7 @@ QPixmap resourcePicture(const QString &path)
     QImage image;
     if (!takePreloaded(path, &image))
         image = decodePng(path);
-    return QPixmap::fromImage(image);
+    return QPixmap::fromImage(std::move(image));
 }
 
 void preloadPictures(const QStringList &paths)

@@ -8,7 +8,7 @@ build=${1:-$root/build}
 shift || true
 
 packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev
-  libqt5svg5-dev qttools5-dev-tools libsqlcipher-dev libssl-dev sqlcipher libfontconfig-dev
+  libqt5svg5-dev qttools5-dev-tools libsqlcipher-dev libssl-dev sqlcipher libfontconfig-dev libpng-dev
   libbenchmark-dev xvfb xauth fonts-wqy-microhei libqt5multimedia5-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libmuparser-dev clang libclang-rt-dev)

@@ -761,8 +761,10 @@ void tst_shell::preloadedPicturesMatchTheirFiles()
 {
     // Each picture as Qt reads it by itself; a missing file and a file that
     // is no PNG give nothing either way.
+    // Opaque RGB, palette with transparency, grey with alpha, RGBA.
     const QStringList paths = {QStringLiteral(":/image/tubiao.png"), QStringLiteral(":/image/zhutu.png"),
-                               QStringLiteral(":/image/arrow_down.png"), QStringLiteral(":/image/missing.png"),
+                               QStringLiteral(":/image/FullScreen.png"), QStringLiteral(":/image/arrow_down.png"),
+                               QStringLiteral(":/image/exam_button_250.png"), QStringLiteral(":/image/missing.png"),
                                QStringLiteral(":/image/navy.css")};
     QHash<QString, QImage> expected;
     for (const QString &path : paths)
@@ -778,6 +780,27 @@ void tst_shell::preloadedPicturesMatchTheirFiles()
             QCOMPARE(image.isNull(), expected.value(path).isNull());
             QVERIFY2(image == expected.value(path), qPrintable(path));
         }
+    }
+
+    // A damaged file gives what Qt's own reader gives, without a crash: a
+    // cut-off picture, and text named like a picture.
+    QTemporaryDir dir;
+    QFile source(QStringLiteral(":/image/exam_button_250.png"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    const QList<QPair<QString, QByteArray>> damaged = {
+        {dir.filePath(QStringLiteral("cut.png")), whole.left(whole.size() / 2)},
+        {dir.filePath(QStringLiteral("header.png")), whole.left(40)},
+        {dir.filePath(QStringLiteral("text.png")), QByteArray("not a picture")}};
+    for (const auto &file : damaged) {
+        QFile out(file.first);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file.second);
+        out.close();
+        const QImage qt = QPixmap(file.first).toImage();
+        preloadPictures({file.first});
+        QVERIFY2(resourcePicture(file.first).toImage() == qt, qPrintable(file.first));
+        QVERIFY2(resourcePicture(file.first).toImage() == qt, qPrintable(file.first));
     }
 
     // Dropped before anyone asked: nothing is lost, the file is read then.
