@@ -57,7 +57,6 @@ QImage decodePng(const QString &path)
     QImage image = decodePngData(file.readAll());
     if (!image.isNull())
         return forPixmap(std::move(image));
-    file.close();
     // Whatever libpng could not read, Qt's own reader tries, still told
     // the format so that it asks no plug-in what the file is.
     QImageReader reader(path, QByteArrayLiteral("png"));
@@ -118,18 +117,17 @@ void preloadPictures(const QStringList &paths)
     auto &pending = pendingPictures();
     QStringList wanted;
     std::vector<std::promise<QImage>> promises;
+    std::vector<std::future<QImage>> futures;
     for (const QString &path : paths) {
         if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) || pending.count(path)
             || wanted.contains(path))
             continue;
         wanted << path;
         promises.emplace_back();
+        futures.push_back(promises.back().get_future());
     }
     if (wanted.isEmpty())
         return;
-    std::vector<std::future<QImage>> futures;
-    for (auto &promise : promises)
-        futures.push_back(promise.get_future());
     // One worker per call decodes them in the order given, each handed over
     // as soon as it is done (a thread per picture costs the GUI thread more
     // to start than it gains). QImage and the PNG reader may be used on any

@@ -7,7 +7,7 @@
 //
 // Usage: bench_home [rounds | --quick]
 
-#include "bench/benchmode.h"
+#include "bench/benchkit.h"
 
 #include "app/programstart.h"
 
@@ -123,12 +123,6 @@ double timeChild(const QString &program, const QString &mode, const QProcessEnvi
     return child.readAllStandardOutput().contains("painted") ? ms : -1;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -168,19 +162,17 @@ int main(int argc, char **argv)
         bare.push_back(b);
         home.push_back(h);
     }
-    const double mh = median(home), mb = median(bare);
+    const BenchFigures h = benchFiguresOf(home), b = benchFiguresOf(bare);
     // Each round starts both children one after the other: the median of
     // the per-round ratios is the least disturbed by a machine whose load
     // drifts during the run.
     std::vector<double> ratios;
     for (size_t i = 0; i < home.size(); ++i)
         ratios.push_back(home[i] / bare[i]);
+    const BenchFigures r = benchFiguresOf(ratios);
     std::printf("start to first full paint, median of %d: home screen %.1f ms (min %.1f, max %.1f), "
                 "bare dialog %.1f ms (min %.1f, max %.1f), ratio %.2f (goal <= 1.5)\n",
-                rounds, mh, *std::min_element(home.begin(), home.end()),
-                *std::max_element(home.begin(), home.end()), mb, *std::min_element(bare.begin(), bare.end()),
-                *std::max_element(bare.begin(), bare.end()), mb > 0 ? mh / mb : 0.0);
-    std::printf("per-round ratio: median %.2f (min %.2f, max %.2f) (goal <= 1.5)\n", median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+                rounds, h.median, h.min, h.max, b.median, b.min, b.max, b.median > 0 ? h.median / b.median : 0.0);
+    std::printf("per-round ratio: median %.2f (min %.2f, max %.2f) (goal <= 1.5)\n", r.median, r.min, r.max);
     return 0;
 }

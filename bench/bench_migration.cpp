@@ -2,6 +2,9 @@
 // every question answered and 2000 own words, against copying that
 // database with the sqlcipher shell's export. Prints min/median/max of a
 // few runs of each and the ratio of the medians (goal: at most 3).
+
+#include "bench/benchkit.h"
+
 #include "app/recordschema.h"
 #include "maintenance/recordmigration.h"
 #include "platform/sqlitecipherdriver.h"
@@ -123,19 +126,6 @@ bool buildDatabase(const QString &path, bool answered)
     return ok;
 }
 
-struct Figures
-{
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Figures figures(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.first(), values.at(values.size() / 2), values.last()};
-}
-
 double exportOnce(const QString &source, const QString &target)
 {
     QFile::remove(target);
@@ -173,8 +163,8 @@ int main(int argc, char **argv)
         << kOwnWords << " own words\n";
 
     const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
-    QVector<double> migrations;
-    QVector<double> exports;
+    std::vector<double> migrations;
+    std::vector<double> exports;
     for (int i = 0; i < runs; ++i) {
         QFile::remove(record);
         QFile::copy(answered, record);
@@ -185,16 +175,16 @@ int main(int argc, char **argv)
             out << "migration failed: " << migration.errorString() << "\n";
             return 1;
         }
-        migrations << double(timer.nsecsElapsed()) / 1e6;
+        migrations.push_back(double(timer.nsecsElapsed()) / 1e6);
         const double exported = exportOnce(answered, dir.filePath(QStringLiteral("export.db")));
         if (exported < 0) {
             out << "the sqlcipher shell's export failed\n";
             return 1;
         }
-        exports << exported;
+        exports.push_back(exported);
     }
-    const Figures m = figures(migrations);
-    const Figures e = figures(exports);
+    const BenchFigures m = benchFiguresOf(migrations);
+    const BenchFigures e = benchFiguresOf(exports);
     out << QStringLiteral("migration   ms: min %1 median %2 max %3\n").arg(m.min, 0, 'f', 1).arg(m.median, 0, 'f', 1).arg(m.max, 0, 'f', 1);
     out << QStringLiteral("shell export ms: min %1 median %2 max %3\n").arg(e.min, 0, 'f', 1).arg(e.median, 0, 'f', 1).arg(e.max, 0, 'f', 1);
     out << QStringLiteral("ratio migration/export (medians): %1 (goal <= 3)\n").arg(m.median / e.median, 0, 'f', 2);

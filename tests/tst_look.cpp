@@ -59,6 +59,14 @@ void settle()
     }
 }
 
+// The home screen as the program opens it (it shows itself), settled.
+MainWindow *openHome()
+{
+    auto *home = new MainWindow(nullptr);
+    settle();
+    return home;
+}
+
 const QString longPrompt = [] {
     QString text = QStringLiteral("<p><b>Analysis of an Argument</b></p>");
     for (int i = 0; i < 4; ++i)
@@ -419,9 +427,7 @@ void tst_look::paperListTakesNoSelection()
 
 void tst_look::homeToolTipsReadable()
 {
-    auto *home = new MainWindow(nullptr);
-    home->show();
-    settle();
+    auto *home = openHome();
     for (const char *name : {"fullScreenButton", "exitButton"}) {
         auto *button = part<QPushButton>(home, name);
         QVERIFY(button && !button->toolTip().isEmpty());
@@ -451,8 +457,7 @@ void tst_look::homeToolTipsReadable()
 
 void tst_look::calendarHeaderFits()
 {
-    auto *home = new MainWindow(nullptr);
-    home->show();
+    auto *home = openHome();
     auto *edit = part<QDateEdit>(home, "examDateEdit");
     QVERIFY(edit && edit->calendarWidget());
     QCalendarWidget *calendar = edit->calendarWidget();
@@ -487,9 +492,7 @@ void tst_look::calendarHeaderFits()
 
 void tst_look::homeDateFieldDrawsItsArrow()
 {
-    auto *home = new MainWindow(nullptr);
-    home->show();
-    settle();
+    auto *home = openHome();
     auto *field = qobject_cast<DateField *>(part<QDateEdit>(home, "examDateEdit"));
     QVERIFY(field);
     const QRect arrow = field->arrowRect();
@@ -535,9 +538,7 @@ void tst_look::homeDateFieldDrawsItsArrow()
 
 void tst_look::homeBannerFillsItsStrip()
 {
-    auto *home = new MainWindow(nullptr);
-    home->show();
-    settle();
+    auto *home = openHome();
     auto *banner = part<QLabel>(home, "banner");
     QVERIFY(banner && banner->hasScaledContents());
     QCOMPARE(banner->geometry(), HomeGeometry::bannerRect(UiState::screenWidth));
@@ -582,8 +583,7 @@ void tst_look::homeFirstPaintLoadsNoImagePlugin()
         QVERIFY2(output.contains("PASS   : tst_look::homeFirstPaintLoadsNoImagePlugin"), output.constData());
         return;
     }
-    auto *home = new MainWindow(nullptr);
-    home->show();
+    auto *home = openHome();
     QVERIFY(QTest::qWaitForWindowExposed(home));
     settle();
     QVERIFY(!home->grab().isNull()); // every child painted
@@ -758,9 +758,7 @@ void tst_look::lightScreens()
     QFETCH(QString, screen);
     QWidget *window = nullptr;
     if (screen == QLatin1String("home")) {
-        window = new MainWindow(nullptr);
-        window->show();
-        settle();
+        window = openHome();
     } else {
         window = open(screen == QLatin1String("paper list") ? Shown::PaperList : Shown::PracticeList,
                       plainPaper.testId);
