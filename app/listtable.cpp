@@ -1,5 +1,7 @@
 #include "app/listtable.h"
 
+#include "app/listrowmodel.h"
+#include "app/listtableview.h"
 #include "app/screenhandover.h"
 #include "app/uistate.h"
 
@@ -71,6 +73,31 @@ QTableWidget *create(QWidget *parent, const QStringList &headers, const QVector<
     table->setStyleSheet(UiState::styleSheet);
     table->setAlternatingRowColors(true);
     return table;
+}
+
+ListTableView *createView(QWidget *parent, ListRowModel *model, const QVector<int> &widths)
+{
+    auto *view = new ListTableView(parent);
+    view->setModel(model);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->verticalHeader()->setVisible(false);
+    view->setGeometry(0, 100, UiState::screenWidth, UiState::screenHeight - 170);
+    view->setColumnWidths(widths);
+    view->setFont(UiState::uiFont);
+    QHeaderView *header = view->horizontalHeader();
+    header->setFixedHeight(40);
+    header->setFont(UiState::uiFont);
+    header->setHighlightSections(false);
+    // Every row 40 px, fixed: no row is measured, however many there are.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(40);
+    view->setProperty("listTable", true);
+    view->setStyleSheet(UiState::styleSheet);
+    view->setAlternatingRowColors(true);
+    return view;
 }
 
 QWidget *progressCell(int value)

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class ListRowModel;
+class ListTableView;
 class QLabel;
 class QObject;
 class QPushButton;
@@ -28,6 +30,10 @@ QPushButton *addBackButton(QWidget *screen);
 // and header 40 px, the shared fonts and style sheet, alternating colours.
 // `widths` gives each column's fixed width; 0 makes that column stretch.
 QTableWidget *create(QWidget *parent, const QStringList &headers, const QVector<int> &widths);
+
+// The same table drawn from `model` (headers included): a row is a row of
+// the model, its buttons and bars drawn (see ListTableView).
+ListTableView *createView(QWidget *parent, ListRowModel *model, const QVector<int> &widths);
 
 // A progress bar (0..100, text right) in a cell container with 5 px margins.
 QWidget *progressCell(int value);

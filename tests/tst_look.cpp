@@ -3,6 +3,8 @@
 #include "app/examsession.h"
 #include "app/frmmessagebox.h"
 #include "app/homegeometry.h"
+#include "app/listrowmodel.h"
+#include "app/listtableview.h"
 #include "app/mainwindow.h"
 #include "app/recorddatabase.h"
 #include "app/screengeometry.h"
@@ -35,6 +37,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -86,6 +91,45 @@ const QString veryLongPrompt = [] {
 enum class Shown { OrderChoice, Instructions, Runner, Essay, EssayViewing, PracticeRunner, PaperList,
                     PracticeList, AnalysisViewer };
 
+// A list table as the lists set theirs up, two 40-pixel rows, a column of
+// `width` and an empty one of 50 beside it.
+void setUpRowLookTable(QTableView *table, int width)
+{
+    table->setProperty("listTable", true);
+    table->setStyleSheet(UiState::styleSheet);
+    table->setAlternatingRowColors(true);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setFont(UiState::uiFont);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(40);
+    table->setColumnWidth(0, width);
+    table->setColumnWidth(1, 50);
+    table->resize(width + 80, 120);
+}
+
+// The drawn table's cell (1, 0) beside the widget table's, as shown.
+struct CellPair
+{
+    QImage widgetCell;
+    QImage drawnCell;
+    QColor rowBackground; // the empty cell beside, in the drawn table
+};
+
+CellPair grabCells(QTableView *widgetTable, QTableView *drawnTable)
+{
+    CellPair pair;
+    const QRect widgetRect = widgetTable->visualRect(widgetTable->model()->index(1, 0));
+    const QRect drawnRect = drawnTable->visualRect(drawnTable->model()->index(1, 0));
+    pair.widgetCell = widgetTable->viewport()->grab(widgetRect).toImage();
+    const QImage drawn = drawnTable->viewport()->grab().toImage();
+    pair.drawnCell = drawn.copy(drawnRect);
+    const QRect beside = drawnTable->visualRect(drawnTable->model()->index(1, 1));
+    pair.rowBackground = QColor(drawn.pixel(beside.center()));
+    return pair;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Shown)
@@ -126,6 +170,10 @@ private slots:
     void examDialogTextsReadable();
     void lightScreens_data();
     void lightScreens();
+    void drawnRowButtonsLookLikeButtons_data();
+    void drawnRowButtonsLookLikeButtons();
+    void drawnBarsShowTheirValue_data();
+    void drawnBarsShowTheirValue();
 
 private:
     QWidget *open(Shown screen, int paperId, int position = 1);
@@ -769,6 +817,156 @@ void tst_look::lightScreens()
     settle();
     const QImage image = window->grab().toImage();
     QCOMPARE(QColor(image.pixel(2, image.height() - 3)), QColor(240, 248, 251));
+}
+
+void tst_look::drawnRowButtonsLookLikeButtons_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QSize>("iconSize");
+    QTest::addColumn<QSize>("size"); // empty: the button fills its cell
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("takesFocus");
+    QTest::addColumn<QString>("state");
+
+    for (const char *state : {"normal", "hover", "pressed"}) {
+        QTest::addRow("list row, %s", state) << ":/image/KSKS.png" << QSize(111, 33) << QSize() << QString()
+                                             << false << state;
+        QTest::addRow("book row, %s", state) << ":/image/djck.png" << QSize(90, 35) << QSize()
+                                             << "background-color: transparent;" << false << state;
+        QTest::addRow("report row, %s", state) << ":/image/jiexi.png" << QSize(90, 30) << QSize(90, 30)
+                                               << "background-color:transparent;" << true << state;
+    }
+}
+
+// A drawn row button looks as the QPushButton the lists put in the cell
+// did: picture centred on the row's own background, and the same hover and
+// pressed looks under the program's style sheet.
+void tst_look::drawnRowButtonsLookLikeButtons()
+{
+    QFETCH(QString, picture);
+    QFETCH(QSize, iconSize);
+    QFETCH(QSize, size);
+    QFETCH(QString, sheet);
+    QFETCH(bool, takesFocus);
+    QFETCH(QString, state);
+
+    // Today's way: a flat picture button in the cell.
+    QTableWidget widgetTable(2, 2);
+    setUpRowLookTable(&widgetTable, 150);
+    auto *button = new QPushButton;
+    button->setFlat(true);
+    button->setIcon(QIcon(picture));
+    button->setIconSize(iconSize);
+    button->setProperty("pictureButton", true);
+    button->setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
+    if (!sheet.isEmpty())
+        button->setStyleSheet(sheet);
+    if (size.isEmpty()) {
+        widgetTable.setCellWidget(1, 0, button);
+    } else {
+        button->setFixedSize(size);
+        auto *holder = new QWidget;
+        holder->setStyleSheet(QStringLiteral("background-color: transparent;"));
+        auto *row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(button, 0, Qt::AlignCenter);
+        widgetTable.setCellWidget(1, 0, holder);
+    }
+
+    ListRowModel model({QStringLiteral("A"), QStringLiteral("B")});
+    model.setRows({{1, {ListCell::button(picture, 1)}}, {2, {ListCell::button(picture, 1)}}});
+    ListTableView drawnTable;
+    drawnTable.setModel(&model);
+    setUpRowLookTable(&drawnTable, 150);
+    drawnTable.setButtonLook(0, RowButtonLook(iconSize, size, sheet, takesFocus));
+
+    widgetTable.move(0, 0);
+    drawnTable.move(300, 0);
+    widgetTable.show();
+    drawnTable.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widgetTable));
+    QVERIFY(QTest::qWaitForWindowExposed(&drawnTable));
+    const QPoint centre = drawnTable.buttonRect(1, 0).center();
+    if (state != QLatin1String("normal")) {
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        QTest::mouseMove(drawnTable.viewport(), centre);
+    }
+    if (state == QLatin1String("pressed")) {
+        button->setDown(true);
+        QTest::mousePress(drawnTable.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+    settle();
+    const CellPair cells = grabCells(&widgetTable, &drawnTable);
+    if (state == QLatin1String("pressed"))
+        QTest::mouseRelease(drawnTable.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+
+    QCOMPARE(cells.drawnCell.size(), cells.widgetCell.size());
+    const int pixels = cells.drawnCell.width() * cells.drawnCell.height();
+    const int differing = differingPixels(cells.widgetCell, cells.drawnCell);
+    QVERIFY2(differing * 100 <= pixels, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels)));
+    // The picture sits in the middle of the cell, on the row's background.
+    const QRect ink = inkBounds(cells.drawnCell, cells.rowBackground);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(qAbs(ink.center().x() - cells.drawnCell.rect().center().x()) <= 2
+                 && qAbs(ink.center().y() - cells.drawnCell.rect().center().y()) <= 2,
+             qPrintable(QStringLiteral("picture at %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+    QCOMPARE(QColor(cells.drawnCell.pixel(1, 1)), cells.rowBackground);
+}
+
+void tst_look::drawnBarsShowTheirValue_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::newRow("none") << 0;
+    QTest::newRow("a third") << 33;
+    QTest::newRow("almost") << 98;
+    QTest::newRow("full") << 100;
+}
+
+// A drawn bar is the QProgressBar the lists put in a cell (0..100, text at
+// the right, 5-pixel margins): its chunk as long as its value.
+void tst_look::drawnBarsShowTheirValue()
+{
+    QFETCH(int, value);
+
+    QTableWidget widgetTable(2, 2);
+    setUpRowLookTable(&widgetTable, 150);
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 100);
+    bar->setValue(value);
+    bar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *holder = new QWidget;
+    auto *grid = new QGridLayout(holder);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->addWidget(bar);
+    widgetTable.setCellWidget(1, 0, holder);
+
+    ListRowModel model({QStringLiteral("A"), QStringLiteral("B")});
+    model.setRows({{1, {ListCell::progress(0)}}, {2, {ListCell::progress(value)}}});
+    ListTableView drawnTable;
+    drawnTable.setModel(&model);
+    setUpRowLookTable(&drawnTable, 150);
+
+    widgetTable.show();
+    drawnTable.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widgetTable));
+    QVERIFY(QTest::qWaitForWindowExposed(&drawnTable));
+    settle();
+    const CellPair cells = grabCells(&widgetTable, &drawnTable);
+    QCOMPARE(cells.drawnCell.size(), cells.widgetCell.size());
+    const int pixels = cells.drawnCell.width() * cells.drawnCell.height();
+    const int differing = differingPixels(cells.widgetCell, cells.drawnCell);
+    QVERIFY2(differing * 100 <= pixels, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels)));
+
+    // The chunk's green along a line just inside the bar's top edge, where
+    // no text is drawn.
+    const QColor chunk(75, 195, 90);
+    const int y = 5 + 4;
+    const int inner = cells.drawnCell.width() - 10 - 2;
+    int green = 0;
+    for (int x = 5; x < cells.drawnCell.width() - 5; ++x)
+        green += contrast(QColor(cells.drawnCell.pixel(x, y)), chunk) < 1.2;
+    QVERIFY2(qAbs(green * 100 / inner - value) <= 6,
+             qPrintable(QStringLiteral("%1 of %2 pixels green").arg(green).arg(inner)));
 }
 
 QTEST_MAIN(tst_look)

@@ -56,6 +56,40 @@ QColor dominantColour(const QImage &image, const QRect &rect)
     return QColor(best);
 }
 
+namespace {
+
+bool differs(QRgb a, QRgb b, int tolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) > tolerance || qAbs(qGreen(a) - qGreen(b)) > tolerance
+           || qAbs(qBlue(a) - qBlue(b)) > tolerance;
+}
+
+} // namespace
+
+int differingPixels(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.size() != b.size())
+        return qMax(a.width() * a.height(), b.width() * b.height());
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            count += differs(a.pixel(x, y), b.pixel(x, y), tolerance);
+    }
+    return count;
+}
+
+QRect inkBounds(const QImage &image, const QColor &background, int tolerance)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (differs(image.pixel(x, y), background.rgb(), tolerance))
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
 QImage grabWithRect(QWidget *widget, QRect *rect)
 {
     QWidget *window = widget->window();

@@ -23,6 +23,14 @@ double strongestContrast(const QImage &image, const QRect &rect, const QColor &b
 // is drawn on).
 QColor dominantColour(const QImage &image, const QRect &rect);
 
+// How many pixels of two images of one size differ by more than
+// `tolerance` in some channel (all of them when the sizes differ).
+int differingPixels(const QImage &a, const QImage &b, int tolerance = 24);
+
+// The smallest rectangle holding every pixel of `image` that differs from
+// `background` by more than `tolerance` in some channel; empty when none.
+QRect inkBounds(const QImage &image, const QColor &background, int tolerance = 24);
+
 // The window of `widget` as drawn, and the widget's rectangle in it.
 QImage grabWithRect(QWidget *widget, QRect *rect);
 

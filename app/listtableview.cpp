@@ -1,0 +1,131 @@
+#include "app/listtableview.h"
+
+#include "app/listrowmodel.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+ListTableView::ListTableView(QWidget *parent)
+    : QTableView(parent)
+    , m_delegate(new RowDelegate(this))
+{
+    setItemDelegate(m_delegate);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Hover looks and the pointing hand follow the mouse.
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+}
+
+ListRowModel *ListTableView::rowModel() const
+{
+    return qobject_cast<ListRowModel *>(model());
+}
+
+void ListTableView::setColumnWidths(const QVector<int> &widths)
+{
+    QHeaderView *header = horizontalHeader();
+    for (int c = 0; c < widths.size() && c < header->count(); ++c) {
+        if (widths[c] <= 0) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+        } else {
+            header->setSectionResizeMode(c, QHeaderView::Fixed);
+            setColumnWidth(c, widths[c]);
+        }
+    }
+}
+
+void ListTableView::setButtonLook(int column, const RowButtonLook &look)
+{
+    m_delegate->setButtonLook(column, look);
+}
+
+QRect ListTableView::buttonRect(int row, int column) const
+{
+    const QModelIndex index = model() ? model()->index(row, column) : QModelIndex();
+    if (!index.isValid() || index.data(ListRowModel::CellKindRole).toInt() != ListCell::Button)
+        return QRect();
+    const QRect cell = visualRect(index);
+    return cell.isEmpty() ? QRect() : m_delegate->buttonRect(cell, column);
+}
+
+QModelIndex ListTableView::buttonAt(const QPoint &position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid())
+        return QModelIndex();
+    return buttonRect(index.row(), index.column()).contains(position) ? index : QModelIndex();
+}
+
+void ListTableView::setHovered(const QModelIndex &index)
+{
+    if (index == m_hovered)
+        return;
+    m_hovered = index;
+    if (index.isValid())
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+    m_delegate->setButtonState(m_hovered, m_pressed);
+}
+
+void ListTableView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex button = buttonAt(event->pos());
+    if (!button.isValid() || event->button() != Qt::LeftButton) {
+        // Other buttons go past a cell's button to the table, as they did.
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    // The button takes the press: the row under it is not selected.
+    m_pressed = button;
+    setHovered(button);
+    m_delegate->setButtonState(m_hovered, m_pressed);
+    event->accept();
+}
+
+void ListTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // On a button a second click is a click, as for a QPushButton.
+    if (buttonAt(event->pos()).isValid() && event->button() == Qt::LeftButton) {
+        mousePressEvent(event);
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void ListTableView::mouseMoveEvent(QMouseEvent *event)
+{
+    setHovered(buttonAt(event->pos()));
+    if (m_pressed.isValid()) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void ListTableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_pressed.isValid() || event->button() != Qt::LeftButton) {
+        if (!m_pressed.isValid())
+            QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    const QPersistentModelIndex pressed = m_pressed;
+    m_pressed = QPersistentModelIndex();
+    m_delegate->setButtonState(m_hovered, m_pressed);
+    event->accept();
+    if (!pressed.isValid() || buttonAt(event->pos()) != pressed)
+        return;
+    // Released before the click is told: a slot may ask a question in a
+    // dialog of its own, change the rows or close the list.
+    const QVariant id = pressed.data(ListRowModel::RowIdRole);
+    const int action = pressed.data(ListRowModel::ActionRole).toInt();
+    emit buttonClicked(id, action);
+}
+
+bool ListTableView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        setHovered(QModelIndex());
+    return QTableView::viewportEvent(event);
+}
