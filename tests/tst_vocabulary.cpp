@@ -309,11 +309,11 @@ void tst_vocabulary::paraphraseFromAnswer()
         "<key>go</key><pos>v.</pos><acceptation>去；</acceptation><sent><orig>Go.</orig><trans>走。</trans></sent>");
     QVERIFY(answer);
     const QString meaning = paraphraseFromAnswerHtml(answer->html);
-    QCOMPARE(meaning.trimmed(), QStringLiteral("v. 去；"));
+    QCOMPARE(meaning, QStringLiteral("v. 去；"));
     QVERIFY(!meaning.contains(QLatin1Char('\n')));
     // Without example sentences the whole text is kept.
     const auto sentence = parseDictionaryAnswer("<key>Hi there</key><pos>int.</pos><acceptation>你好</acceptation>");
-    QCOMPARE(paraphraseFromAnswerHtml(sentence->html).trimmed(), QStringLiteral("int. 你好"));
+    QCOMPARE(paraphraseFromAnswerHtml(sentence->html), QStringLiteral("int. 你好"));
 }
 
 void tst_vocabulary::playableLinks_data()
@@ -665,7 +665,7 @@ void tst_vocabulary::bookAddLooksUpMissingMeaning_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("storedMeaning");
     QTest::newRow("word") << true << "go" << wordAnswer("go", "http://h") << "v. 去；走";
-    QTest::newRow("sentence") << false << "Let's go." << sentenceAnswer("Let's go.", "我们走吧。") << "";
+    QTest::newRow("sentence") << false << "Let's go." << sentenceAnswer("Let's go.", "我们走吧。") << "我们走吧。";
 }
 
 void tst_vocabulary::bookAddLooksUpMissingMeaning()
@@ -685,14 +685,14 @@ void tst_vocabulary::bookAddLooksUpMissingMeaning()
     QVERIFY(server->waitForRequests(1));
     QCOMPARE(server->lastRequest().queryValue(QStringLiteral("w")), entry);
     QVERIFY(!add->isEnabled());
+    // The meaning line shows the answer as it will be stored: no blank in front.
+    QTRY_COMPARE(book->findChild<QLineEdit *>(QStringLiteral("paraphraseEdit"))->text(), storedMeaning);
     QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 5000);
     QCOMPARE(visibleToasts(), 1);
     const QString table = words ? QStringLiteral("Dictionary_Us") : QStringLiteral("Juziben");
     const QString stored = scalarText("SELECT Paraphrasing FROM " + table + " WHERE Name = ?", {storedEntryForm(entry)});
-    if (words)
-        QCOMPARE(stored.trimmed(), storedMeaning);
-    else
-        QVERIFY(stored.contains(QStringLiteral("我们走吧。")) && !stored.contains(QStringLiteral("old")));
+    // Neither a blank in front nor the leftover "old".
+    QCOMPARE(stored, storedMeaning);
 }
 
 void tst_vocabulary::lateAnswerNeverStored()
@@ -846,7 +846,8 @@ void tst_vocabulary::dictionaryAdd()
     }
     QCOMPARE(toasts, 1);
     QCOMPARE(search->text(), text); // the dictionary keeps its line
-    QCOMPARE(scalarText("SELECT Paraphrasing FROM " + table + " WHERE Name = ?", {storedName}).trimmed(),
+    // Stored without the blank the answer's heading leaves in front.
+    QCOMPARE(scalarText("SELECT Paraphrasing FROM " + table + " WHERE Name = ?", {storedName}),
              QStringLiteral("v. 去；走"));
     if (word) {
         QCOMPARE(scalarText("SELECT Phonetic FROM Dictionary_Us WHERE Name = ?", {storedName}),

@@ -12,5 +12,6 @@ QString paraphraseFromAnswerHtml(const QString &html)
         text.truncate(sentences);
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.remove(QStringLiteral("译文："));
-    return text;
+    // The heading's line break leaves a blank in front of the meaning.
+    return text.trimmed();
 }
