@@ -141,6 +141,8 @@ private slots:
 
     void drillScripts_data();
     void drillScripts();
+    void drillWindowsShareMarks_data();
+    void drillWindowsShareMarks();
     void drillEmptyList();
     void drillMarkFollowsDatabase();
 
@@ -1007,6 +1009,77 @@ void tst_vocabulary::drillScripts()
         auto *paraphrase = drill->findChild<QTextEdit *>(QStringLiteral("paraphraseBox"));
         QCOMPARE(paraphrase->toPlainText(), QStringLiteral("fifth"));
     }
+}
+
+void tst_vocabulary::drillWindowsShareMarks_data()
+{
+    // The drill list of drillScripts: alpha, delta, delta, echo (bravo
+    // mastered, charlie deleted). Steps "<window><step>": o opens that
+    // window, m marks, n Next, p Previous. Each expectation is what the
+    // acting window shows: "word|progress tail|marked".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("alphaMark"); // Biaoji of alpha at the end
+    QTest::newRow("marked in one window, moved in another")
+        << QStringList{"1o", "2o", "2m", "1n"}
+        << QStringList{"alpha|1 4 1|0", "alpha|1 4 1|0", "alpha|1 4 1|1", "delta|1 3 2|0"} << "已掌握";
+    QTest::newRow("marked, then unmarked by another window")
+        << QStringList{"1o", "2o", "1m", "2m", "1n"}
+        << QStringList{"alpha|1 4 1|0", "alpha|1 4 1|0", "alpha|1 4 1|1", "alpha|1 4 1|0", "delta|2 4 1|0"} << "";
+    // Window 1 still shows alpha after the second opening has left it out;
+    // unmarking it there brings it back at the next move.
+    QTest::newRow("stale word unmarked comes back")
+        << QStringList{"1o", "1m", "2o", "1m", "1m", "2n"}
+        << QStringList{"alpha|1 4 1|0", "alpha|1 4 1|1", "delta|1 3 2|0", "alpha|1 4 1|1", "alpha|1 4 1|0",
+                       "delta|2 4 1|0"}
+        << "";
+    // Both delta rows leave; the place steps back onto what follows them.
+    QTest::newRow("marked, previous in another window")
+        << QStringList{"1o", "1n", "1n", "2o", "2m", "1p"}
+        << QStringList{"alpha|1 4 1|0", "delta|2 4 1|0", "delta|3 4 1|0", "delta|3 4 1|0", "delta|3 4 1|1",
+                       "echo|2 2 3|0"}
+        << "";
+}
+
+void tst_vocabulary::drillWindowsShareMarks()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, alphaMark);
+    addWords({{"drill", "alpha", "first"},
+              {"drill", "bravo", "second", "已掌握"},
+              {"drill", "charlie", "third", "", "已删除"},
+              {"drill", "delta", "fourth"},
+              {"drill", "delta", "fourth again"},
+              {"drill", "echo", "<b>fifth</b>"}});
+    QHash<QChar, QPointer<BeiDanCi>> windows;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QChar window = steps.at(i).at(0);
+        const QChar step = steps.at(i).at(1);
+        const QString context = QStringLiteral("step %1 (%2)").arg(i + 1).arg(steps.at(i));
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("确定"), 300);
+        if (step == QLatin1Char('o'))
+            windows[window] = openWordDrill();
+        QPointer<BeiDanCi> drill = windows.value(window);
+        QVERIFY2(drill, qPrintable(context));
+        if (step == QLatin1Char('m'))
+            namedButton(drill, "markButton")->click();
+        else if (step == QLatin1Char('n'))
+            namedButton(drill, "nextButton")->click();
+        else if (step == QLatin1Char('p'))
+            namedButton(drill, "previousButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 2000);
+        QVERIFY2(!driver.hasHandled(), qPrintable(context + ": " + driver.dialogText()));
+        const QStringList want = expected.at(i).split(QLatin1Char('|'));
+        const QStringList counts = want.at(1).split(QLatin1Char(' '));
+        QVERIFY2(drill->wordText() == want.at(0), qPrintable(context + ": " + drill->wordText()));
+        QVERIFY2(drill->progressText() == BeiDanCi::progressLine(counts.at(0).toInt() - 1, counts.at(1).toInt(),
+                                                                   counts.at(1).toInt() + counts.at(2).toInt()),
+                 qPrintable(context + ": " + drill->progressText()));
+        QVERIFY2(drill->isMarkShown() == (want.at(2) == QLatin1String("1")), qPrintable(context));
+    }
+    QCOMPARE(scalarText("SELECT Biaoji FROM Dictionary WHERE Name = 'alpha'"), alphaMark);
 }
 
 void tst_vocabulary::drillEmptyList()

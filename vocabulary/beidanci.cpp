@@ -4,6 +4,7 @@
 #include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
 #include "app/screengeometry.h"
+#include "app/sharedicon.h"
 #include "app/uistate.h"
 #include "vocabulary/drillstate.h"
 #include "vocabulary/vocabularystore.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -25,6 +27,54 @@ void clearDrillList()
     DrillState::paraphrases.clear();
     DrillState::unmasteredCount = 0;
     DrillState::totalCount = 0;
+    DrillState::marksSinceLoad.clear();
+}
+
+// Reads the whole list (at an opening, or when the marks made since the
+// last read cannot tell what a read would give).
+void readWholeDrillList()
+{
+    clearDrillList();
+    VocabularyStore::DrillList list;
+    if (!VocabularyStore::readDrillList(&list))
+        return;
+    DrillState::words = list.words;
+    DrillState::paraphrases = list.paraphrases;
+    DrillState::unmasteredCount = list.words.size();
+    DrillState::totalCount = list.totalCount;
+}
+
+// Brings the list to what reading it again would give: a word marked since
+// the last read leaves it, every row of that name. Only the drill writes
+// the marks, so the list needs no read unless a word it no longer holds was
+// unmarked (by a window still showing it): that row may be back.
+void applyMarksSinceLoad()
+{
+    if (DrillState::marksSinceLoad.isEmpty())
+        return;
+    QSet<QString> leaving;
+    for (auto mark = DrillState::marksSinceLoad.cbegin(); mark != DrillState::marksSinceLoad.cend(); ++mark) {
+        if (mark.value()) {
+            leaving.insert(mark.key());
+        } else if (!DrillState::words.contains(mark.key())) {
+            readWholeDrillList();
+            return;
+        }
+    }
+    DrillState::marksSinceLoad.clear();
+    QStringList words;
+    QStringList paraphrases;
+    words.reserve(DrillState::words.size());
+    paraphrases.reserve(DrillState::words.size());
+    for (int i = 0; i < DrillState::words.size(); ++i) {
+        if (leaving.contains(DrillState::words.at(i)))
+            continue;
+        words << DrillState::words.at(i);
+        paraphrases << DrillState::paraphrases.value(i);
+    }
+    DrillState::words = words;
+    DrillState::paraphrases = paraphrases;
+    DrillState::unmasteredCount = words.size();
 }
 
 // The place always names an entry of a non-empty list.
@@ -57,13 +107,12 @@ BeiDanCi::BeiDanCi(QWidget *parent)
 {
     connectRecordDatabase();
     DrillState::currentMarked = 0;
-    clearDrillList();
     setWindowFlags(Qt::Tool);
     const QSize screen = referenceScreenSize();
     setFixedSize(int(screen.width() / 2.3), int(screen.height() / 1.9));
     setWindowTitle(QStringLiteral("背单词"));
     setAttribute(Qt::WA_DeleteOnClose);
-    loadList();
+    readWholeDrillList();
     buildWidgets();
     if (!DrillState::words.isEmpty()) {
         clampPosition();
@@ -145,18 +194,6 @@ QString BeiDanCi::progressText() const
     return progressLabel->text();
 }
 
-void BeiDanCi::loadList()
-{
-    clearDrillList();
-    VocabularyStore::DrillList list;
-    if (!VocabularyStore::readDrillList(&list))
-        return;
-    DrillState::words = list.words;
-    DrillState::paraphrases = list.paraphrases;
-    DrillState::unmasteredCount = list.words.size();
-    DrillState::totalCount = list.totalCount;
-}
-
 void BeiDanCi::showCurrentWord()
 {
     shownWord = DrillState::words.value(DrillState::position);
@@ -172,8 +209,8 @@ void BeiDanCi::writeProgress()
 void BeiDanCi::setMarkIcon(bool marked)
 {
     markShown = marked;
-    markButton->setIcon(QIcon(marked ? QStringLiteral(":/image/checkbox_checked.png")
-                                     : QStringLiteral(":/image/checkbox_unchecked.png")));
+    markButton->setIcon(sharedIcon(marked ? QStringLiteral(":/image/checkbox_checked.png")
+                                          : QStringLiteral(":/image/checkbox_unchecked.png")));
 }
 
 void BeiDanCi::CheckBox_clicked()
@@ -186,6 +223,7 @@ void BeiDanCi::CheckBox_clicked()
         showRecordWriteFailure(RecordItem::WordDrill);
         return;
     }
+    DrillState::marksSinceLoad.insert(shownWord, mark);
     setMarkIcon(mark);
     DrillState::currentMarked = mark ? 1 : 0;
 }
@@ -195,7 +233,7 @@ void BeiDanCi::moveTo(int position, const QString &messageWhenEmpty)
     DrillState::position = position;
     DrillState::currentMarked = 0;
     setMarkIcon(false);
-    loadList();
+    applyMarksSinceLoad();
     clampPosition();
     if (!DrillState::words.isEmpty()) {
         showCurrentWord();

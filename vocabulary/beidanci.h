@@ -30,11 +30,11 @@ private slots:
 
 private:
     void buildWidgets();
-    void loadList();
     void showCurrentWord();
     void writeProgress();
     void setMarkIcon(bool marked);
-    // Reloads after a step and shows the word at the new place.
+    // Brings the list up to date after a step and shows the word at the new
+    // place.
     void moveTo(int position, const QString &messageWhenEmpty);
 
     QLabel *progressLabel = nullptr;

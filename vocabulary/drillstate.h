@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -15,5 +16,8 @@ inline int unmasteredCount = 0;
 inline int totalCount = 0;
 // 1 while the word on screen carries a mark this window's button set.
 inline int currentMarked = 0;
+// Marks written since the list was read (name -> mastered), by any drill
+// window: a move applies them to the list instead of reading it again.
+inline QHash<QString, bool> marksSinceLoad;
 
 } // namespace DrillState
