@@ -1,23 +1,26 @@
 // Whole process from start to the first full paint of the home screen (the
-// window and every visible child painted and flushed), against a bare Qt
-// widgets program (this binary, same flags) that shows one empty maximised
-// QDialog. The home child runs the program's own start (runProgram, as
-// `main` does). Children are started alternately, each as its own process,
-// offscreen; the medians and their ratio are printed (goal: at most 1.5).
+// window and every visible child painted and flushed), against the bare
+// program zelk-bare-dialog beside this one: its own executable, linking
+// QtWidgets only, that shows one empty maximised QDialog. The home child
+// runs the program's own start (runProgram, as `main` does). Children are
+// started alternately, each as its own process, on the platform in
+// QT_QPA_PLATFORM (offscreen when unset; run under xvfb-run with
+// QT_QPA_PLATFORM=xcb for an X server); the medians and their ratio are
+// printed (goal: at most 1.5).
 //
 // Usage: bench_home [rounds | --quick]
 
 #include "bench/benchkit.h"
+#include "bench/fullpaint.h"
 
 #include "app/programstart.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -28,87 +31,14 @@
 
 namespace {
 
-// Ends the process once a top-level window and all its visible children
-// have been painted and that paint has been flushed: the expose or update
-// request that paints is delivered here, so the end is taken right after its
-// flush, before any work the program queued for after its first paint.
-class FullPaint : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (done)
-            return false;
-        if ((event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)
-            && !delivering) {
-            delivering = true;
-            watched->event(event); // paints and flushes
-            delivering = false;
-            if (done)
-                finish();
-            return true;
-        }
-        if (event->type() != QEvent::Paint || !watched->isWidgetType())
-            return false;
-        auto *widget = static_cast<QWidget *>(watched);
-        painted.insert(widget);
-        QWidget *window = widget->window();
-        if (!painted.contains(window))
-            return false;
-        for (QWidget *child : window->findChildren<QWidget *>()) {
-            if (child->isVisible() && !child->visibleRegion().isEmpty() && child != widget
-                && !painted.contains(child))
-                return false;
-        }
-        done = true;
-        if (!delivering) // painted some other way: end once it is flushed
-            QTimer::singleShot(0, [] { finish(); });
-        return false;
-    }
-
-private:
-    static void finish()
-    {
-        std::fputs("painted\n", stdout);
-        std::fflush(stdout);
-        std::_Exit(0); // the time to tear down is not measured
-    }
-
-    QSet<QWidget *> painted;
-    bool done = false;
-    bool delivering = false;
-};
-
-void failAfterTimeout()
-{
-    QTimer::singleShot(20000, [] {
-        std::fputs("no full paint\n", stderr);
-        std::_Exit(1);
-    });
-}
-
 int runHome(int &argc, char **argv)
 {
     static FullPaint watcher;
-    return runProgram(argc, argv, [] {
-        qApp->installEventFilter(&watcher);
-        failAfterTimeout();
-    });
-}
-
-int runBare(int &argc, char **argv)
-{
-    QApplication app(argc, argv);
-    FullPaint watcher;
-    app.installEventFilter(&watcher);
-    failAfterTimeout();
-    auto *window = new QDialog;
-    window->showMaximized();
-    return app.exec();
+    return runProgram(argc, argv, [] { watcher.install(qApp); });
 }
 
 // Milliseconds from start to the child's "painted", or -1.
-double timeChild(const QString &program, const QString &mode, const QProcessEnvironment &env,
+double timeChild(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
                  const QString &workDir)
 {
     QProcess child;
@@ -116,7 +46,7 @@ double timeChild(const QString &program, const QString &mode, const QProcessEnvi
     child.setWorkingDirectory(workDir);
     QElapsedTimer timer;
     timer.start();
-    child.start(program, {mode});
+    child.start(program, arguments);
     if (!child.waitForFinished(30000))
         return -1;
     const double ms = timer.nsecsElapsed() / 1e6;
@@ -129,8 +59,6 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--home") == 0)
         return runHome(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0)
-        return runBare(argc, argv);
 
     const int rounds = benchRounds(argc, argv, 15);
     QCoreApplication app(argc, argv);
@@ -141,7 +69,10 @@ int main(int argc, char **argv)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                 ? QStringLiteral("offscreen")
+                                 : qEnvironmentVariable("QT_QPA_PLATFORM");
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path() + QStringLiteral("/data"));
@@ -151,10 +82,15 @@ int main(int argc, char **argv)
         env.remove(QString::fromLatin1(name));
 
     const QString self = QCoreApplication::applicationFilePath();
+    const QString bareProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/zelk-bare-dialog");
+    if (!QFileInfo(bareProgram).isExecutable()) {
+        std::fprintf(stderr, "the bare program %s is missing\n", qPrintable(bareProgram));
+        return 1;
+    }
     std::vector<double> home, bare;
     for (int i = 0; i < rounds; ++i) {
-        const double b = timeChild(self, QStringLiteral("--bare"), env, dir.path());
-        const double h = timeChild(self, QStringLiteral("--home"), env, dir.path());
+        const double b = timeChild(bareProgram, {}, env, dir.path());
+        const double h = timeChild(self, {QStringLiteral("--home")}, env, dir.path());
         if (b < 0 || h < 0) {
             std::fprintf(stderr, "a child did not paint\n");
             return 1;
@@ -170,9 +106,9 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < home.size(); ++i)
         ratios.push_back(home[i] / bare[i]);
     const BenchFigures r = benchFiguresOf(ratios);
-    std::printf("start to first full paint, median of %d: home screen %.1f ms (min %.1f, max %.1f), "
-                "bare dialog %.1f ms (min %.1f, max %.1f), ratio %.2f (goal <= 1.5)\n",
-                rounds, h.median, h.min, h.max, b.median, b.min, b.max, b.median > 0 ? h.median / b.median : 0.0);
+    std::printf("start to first full paint (%s), median of %d: home screen %.1f ms (min %.1f, max %.1f), "
+                "bare program %.1f ms (min %.1f, max %.1f), ratio %.2f (goal <= 1.5)\n",
+                qPrintable(platform), rounds, h.median, h.min, h.max, b.median, b.min, b.max, b.median > 0 ? h.median / b.median : 0.0);
     std::printf("per-round ratio: median %.2f (min %.2f, max %.2f) (goal <= 1.5)\n", r.median, r.min, r.max);
     return 0;
 }

@@ -19,6 +19,7 @@
 
 #include "app/appconfig.h"
 #include "app/recorddatabase.h"
+#include "app/recordschema.h"
 #include "app/uistate.h"
 #include "bank/questionbankbuilder.h"
 #include "platform/sqlitecipherdriver.h"
@@ -108,6 +109,34 @@ inline bool changeBenchBank(const QString &path, const QString &passPhrase,
             std::fprintf(stderr, "bank: %s %s\n", qPrintable(db.lastError().text()),
                          qPrintable(query.lastError().text()));
         query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// Creates an empty record database at `path` (every table and index of the
+// schema) and runs `fill` on it; false, said on stderr, when it failed.
+inline bool createBenchRecords(const QString &path, const QString &passPhrase,
+                               const std::function<bool(QSqlQuery &)> &fill)
+{
+    const QString name = QStringLiteral("bench-create");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), name);
+        db.setDatabaseName(path);
+        db.setPassword(passPhrase);
+        db.setConnectOptions(QStringLiteral("SQLITECIPHER_CREATE"));
+        QString error;
+        ok = db.open() && RecordSchema::create(db, &error);
+        if (ok) {
+            QSqlQuery query(db);
+            ok = db.transaction() && fill(query) && db.commit();
+            if (!ok)
+                error = query.lastError().text();
+        }
+        if (!ok)
+            std::fprintf(stderr, "records: %s %s\n", qPrintable(db.lastError().text()), qPrintable(error));
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

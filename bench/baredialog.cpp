@@ -1,0 +1,19 @@
+// The bare side of the start-up benchmark: a Qt widgets program that shows
+// one empty maximised QDialog and ends at its first full paint. Its own
+// small executable, linking QtWidgets only, so that what the program's
+// start costs beyond Qt's own is what the benchmark weighs.
+
+#include "bench/fullpaint.h"
+
+#include <QApplication>
+#include <QDialog>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    FullPaint watcher;
+    watcher.install(&app);
+    auto *window = new QDialog;
+    window->showMaximized();
+    return app.exec();
+}
