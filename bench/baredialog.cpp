@@ -5,15 +5,7 @@
 
 #include "bench/fullpaint.h"
 
-#include <QApplication>
-#include <QDialog>
-
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    FullPaint watcher;
-    watcher.install(&app);
-    auto *window = new QDialog;
-    window->showMaximized();
-    return app.exec();
+    return runBareDialog(argc, argv);
 }

@@ -6,7 +6,9 @@
 // started alternately, each as its own process, on the platform in
 // QT_QPA_PLATFORM (offscreen when unset; run under xvfb-run with
 // QT_QPA_PLATFORM=xcb for an X server); the medians and their ratio are
-// printed (goal: at most 1.5).
+// printed (goal: at most 1.5). A third child, the bare dialog run by this
+// binary, tells how much of the difference is loading the program's
+// libraries rather than its own start.
 //
 // Usage: bench_home [rounds | --quick]
 
@@ -59,6 +61,8 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--home") == 0)
         return runHome(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--bare-here") == 0)
+        return runBareDialog(argc, argv);
 
     const int rounds = benchRounds(argc, argv, 15);
     QCoreApplication app(argc, argv);
@@ -87,19 +91,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the bare program %s is missing\n", qPrintable(bareProgram));
         return 1;
     }
-    std::vector<double> home, bare;
+    std::vector<double> home, bare, bareHere;
     for (int i = 0; i < rounds; ++i) {
         const double b = timeChild(bareProgram, {}, env, dir.path());
         const double h = timeChild(self, {QStringLiteral("--home")}, env, dir.path());
-        if (b < 0 || h < 0) {
+        const double l = timeChild(self, {QStringLiteral("--bare-here")}, env, dir.path());
+        if (b < 0 || h < 0 || l < 0) {
             std::fprintf(stderr, "a child did not paint\n");
             return 1;
         }
         bare.push_back(b);
         home.push_back(h);
+        bareHere.push_back(l);
     }
-    const BenchFigures h = benchFiguresOf(home), b = benchFiguresOf(bare);
-    // Each round starts both children one after the other: the median of
+    const BenchFigures h = benchFiguresOf(home), b = benchFiguresOf(bare), l = benchFiguresOf(bareHere);
+    // Each round starts the children one after the other: the median of
     // the per-round ratios is the least disturbed by a machine whose load
     // drifts during the run.
     std::vector<double> ratios;
@@ -108,7 +114,11 @@ int main(int argc, char **argv)
     const BenchFigures r = benchFiguresOf(ratios);
     std::printf("start to first full paint (%s), median of %d: home screen %.1f ms (min %.1f, max %.1f), "
                 "bare program %.1f ms (min %.1f, max %.1f), ratio %.2f (goal <= 1.5)\n",
-                qPrintable(platform), rounds, h.median, h.min, h.max, b.median, b.min, b.max, b.median > 0 ? h.median / b.median : 0.0);
+                qPrintable(platform), rounds, h.median, h.min, h.max, b.median, b.min, b.max,
+                b.median > 0 ? h.median / b.median : 0.0);
     std::printf("per-round ratio: median %.2f (min %.2f, max %.2f) (goal <= 1.5)\n", r.median, r.min, r.max);
+    std::printf("the bare dialog run by this binary (the program's libraries loaded, none of its start): "
+                "%.1f ms (min %.1f, max %.1f), %.2f of the bare program\n",
+                l.median, l.min, l.max, b.median > 0 ? l.median / b.median : 0.0);
     return 0;
 }

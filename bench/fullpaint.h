@@ -7,6 +7,7 @@
 // nothing else.
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QSet>
 #include <QTimer>
@@ -74,3 +75,15 @@ private:
     bool done = false;
     bool delivering = false;
 };
+
+// The bare start: one empty maximised QDialog, ended at its first full
+// paint.
+inline int runBareDialog(int &argc, char **argv)
+{
+    QApplication app(argc, argv);
+    FullPaint watcher;
+    watcher.install(&app);
+    auto *window = new QDialog;
+    window->showMaximized();
+    return app.exec();
+}
