@@ -11,16 +11,19 @@
 #include "vocabulary/juziben_widget.h"
 #include "vocabulary/letterfilter.h"
 #include "vocabulary/paraphrase.h"
+#include "vocabulary/vocabularystore.h"
 #include "vocabulary/vocabularywindows.h"
 #include "vocabulary/wordlookup.h"
 #include "vocabulary/youdaoapi.h"
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -28,7 +31,6 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QtTest>
@@ -58,20 +60,25 @@ QByteArray sentenceAnswer(const QString &sentence, const QString &translation)
         .toUtf8();
 }
 
-QStringList shownNames(QTableWidget *table)
+// A book's list as drawn.
+QAbstractItemView *bookList(QWidget *book)
 {
-    QStringList names;
-    for (int row = 0; row < table->rowCount(); ++row)
-        names << table->item(row, 1)->text();
-    return names;
+    return book->findChild<QAbstractItemView *>(QStringLiteral("listTable"));
 }
 
-QStringList rowNumbers(QTableWidget *table)
+QStringList shownNames(QAbstractItemView *list)
 {
-    QStringList numbers;
-    for (int row = 0; row < table->rowCount(); ++row)
-        numbers << table->item(row, 0)->text();
-    return numbers;
+    return columnTexts(list, 1);
+}
+
+QStringList rowNumbers(QAbstractItemView *list)
+{
+    return columnTexts(list, 0);
+}
+
+QString toolTipOf(QAbstractItemView *list, int row, int column)
+{
+    return list->model()->index(row, column).data(Qt::ToolTipRole).toString();
 }
 
 int visibleToasts()
@@ -121,6 +128,8 @@ private slots:
     void listRules();
     void deleteRenumbers();
     void filterSharedByBothBooks();
+    void deleteActsOnItsRow_data();
+    void deleteActsOnItsRow();
 
     void bookAdd_data();
     void bookAdd();
@@ -521,7 +530,7 @@ void tst_vocabulary::listRules()
     VocabularyBook *book = words ? static_cast<VocabularyBook *>(openWordBook())
                                  : static_cast<VocabularyBook *>(openSentenceBook());
     QVERIFY(book);
-    auto *table = book->findChild<QTableWidget *>(QStringLiteral("listTable"));
+    QAbstractItemView *table = bookList(book);
     QVERIFY(table);
     QPushButton *letter = namedButton(book, filter.toLatin1().constData());
     QVERIFY(letter);
@@ -533,9 +542,11 @@ void tst_vocabulary::listRules()
         numbers << QString::number(n);
     QCOMPARE(rowNumbers(table), numbers);
     if (words && filter == QLatin1String("All")) {
-        // The delete button names the stored form; the first list carries tooltips.
-        QCOMPARE(table->cellWidget(2, 4)->objectName(), QStringLiteral("*tis"));
-        QCOMPARE(table->item(5, 2)->text(), QStringLiteral("蚂蚁"));
+        // The row keeps the stored form for its delete.
+        QCOMPARE(rowIdOf(table, 2).toString(), QStringLiteral("*tis"));
+        QCOMPARE(cellText(table, 5, 2), QStringLiteral("蚂蚁"));
+        QCOMPARE(cellText(table, 5, 3), QStringLiteral("ZEP词汇"));
+        QCOMPARE(cellPicture(table, 5, 4), QStringLiteral(":/image/close.png"));
     }
 }
 
@@ -546,14 +557,16 @@ void tst_vocabulary::deleteRenumbers()
               {"words", "don*t", "", "自定义"},
               {"words", "pear", "梨", "ZEP词汇"}});
     DanCiBen *book = openWordBook();
-    auto *table = book->findChild<QTableWidget *>(QStringLiteral("listTable"));
+    QAbstractItemView *table = bookList(book);
     QCOMPARE(shownNames(table), QStringList({"don't", "pear", "apple", "pear"}));
-    QCOMPARE(table->cellWidget(0, 4)->toolTip(), QStringLiteral("删除"));
-    qobject_cast<QPushButton *>(table->cellWidget(1, 4))->click();
+    // The first list's delete buttons carry a tooltip; later ones none.
+    QCOMPARE(toolTipOf(table, 0, 4), QStringLiteral("删除"));
+    QVERIFY(toolTipOf(table, 0, 1).isEmpty());
+    QVERIFY(clickRowButton(table, 1, 4));
     QTRY_COMPARE(shownNames(table), QStringList({"don't", "apple"}));
     QCOMPARE(rowNumbers(table), QStringList({"1", "2"}));
-    QVERIFY(table->cellWidget(0, 4)->toolTip().isEmpty());
-    qobject_cast<QPushButton *>(table->cellWidget(0, 4))->click();
+    QVERIFY(toolTipOf(table, 0, 4).isEmpty());
+    QVERIFY(clickRowButton(table, 0, 4));
     QTRY_COMPARE(shownNames(table), QStringList({"apple"}));
     closeEveryScreen();
     QCOMPARE(countRows("SELECT count(*) FROM Dictionary_Us"), 1);
@@ -566,16 +579,119 @@ void tst_vocabulary::filterSharedByBothBooks()
               {"sentences", "Be quick.", "", "自定义"},
               {"sentences", "All done.", "", "自定义"}});
     JuZiBen_Widget *sentences = openSentenceBook();
-    auto *sentenceTable = sentences->findChild<QTableWidget *>(QStringLiteral("listTable"));
+    QAbstractItemView *sentenceTable = bookList(sentences);
     namedButton(sentences, "B")->click();
     QCOMPARE(shownNames(sentenceTable), QStringList({"Be quick."}));
     // Opening the word book resets the shared filter: a delete then shows all.
     DanCiBen *words = openWordBook();
     QCOMPARE(letterFilter, QStringLiteral("All"));
     namedButton(words, "A")->click();
-    qobject_cast<QPushButton *>(sentenceTable->cellWidget(0, 2))->click();
+    QVERIFY(clickRowButton(sentenceTable, 0, 2));
     // The filter was last set to "A" in the word book.
     QTRY_COMPARE(shownNames(sentenceTable), QStringList({"All done."}));
+}
+
+void tst_vocabulary::deleteActsOnItsRow_data()
+{
+    // Steps: "add:<entry>" (the book's own add), "del:<row>" (a click on
+    // that row's drawn delete button), "filter:<All or letter>", and
+    // "outside:<entry>" (an add the dictionary window makes, which the
+    // book shows from its next list on). After each step the list shows
+    // the names given, "|" between them.
+    QTest::addColumn<bool>("words");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("lists");
+    // Word book: own apple, berry, cherry, Bean (stored in that order),
+    // built-in banana, avocado.
+    QTest::newRow("words, after an add")
+        << true << QStringList{"add:date", "del:3"}
+        << QStringList{"date|Bean|cherry|berry|apple|banana|avocado", "date|Bean|cherry|apple|banana|avocado"};
+    QTest::newRow("words, after a delete")
+        << true << QStringList{"del:0", "del:2"}
+        << QStringList{"cherry|berry|apple|banana|avocado", "cherry|berry|banana|avocado"};
+    QTest::newRow("words, after a filter")
+        << true << QStringList{"filter:B", "del:1", "filter:All"}
+        << QStringList{"Bean|berry|banana", "Bean|banana", "Bean|cherry|apple|banana|avocado"};
+    QTest::newRow("words, add under a letter")
+        << true << QStringList{"filter:A", "add:ant", "del:4"}
+        << QStringList{"apple|avocado", "ant|Bean|cherry|berry|apple|banana|avocado",
+                       "ant|Bean|cherry|berry|banana|avocado"};
+    QTest::newRow("words, after an outside add")
+        << true << QStringList{"outside:zeta", "filter:All", "del:0", "del:1"}
+        << QStringList{"Bean|cherry|berry|apple|banana|avocado", "zeta|Bean|cherry|berry|apple|banana|avocado",
+                       "Bean|cherry|berry|apple|banana|avocado", "Bean|berry|apple|banana|avocado"};
+    // Sentence book: own "All good.", "Be quick.", "Come here.", "Take
+    // care.", built-in "Time flies.".
+    QTest::newRow("sentences, after an add")
+        << false << QStringList{"add:Do it.", "del:3"}
+        << QStringList{"Do it.|Take care.|Come here.|Be quick.|All good.|Time flies.",
+                       "Do it.|Take care.|Come here.|All good.|Time flies."};
+    QTest::newRow("sentences, after a filter and a delete")
+        << false << QStringList{"filter:T", "del:1", "del:0"}
+        << QStringList{"Take care.|Time flies.", "Take care.", ""};
+}
+
+void tst_vocabulary::deleteActsOnItsRow()
+{
+    QFETCH(bool, words);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, lists);
+    if (words) {
+        addWords({{"words", "apple", "a", "自定义"},
+                  {"words", "berry", "b", "自定义"},
+                  {"words", "banana", "香蕉", "ZEP词汇"},
+                  {"words", "cherry", "c", "自定义"},
+                  {"words", "avocado", "", "ZEP词汇"},
+                  {"words", "Bean", "", "自定义"}});
+    } else {
+        addWords({{"sentences", "All good.", "", "自定义"},
+                  {"sentences", "Be quick.", "", "自定义"},
+                  {"sentences", "Time flies.", "光阴似箭", "ZEP句子"},
+                  {"sentences", "Come here.", "", "自定义"},
+                  {"sentences", "Take care.", "", "自定义"}});
+    }
+    const VocabularyStore::Book which = words ? VocabularyStore::Book::Words : VocabularyStore::Book::Sentences;
+    VocabularyBook *book = words ? static_cast<VocabularyBook *>(openWordBook())
+                                 : static_cast<VocabularyBook *>(openSentenceBook());
+    QAbstractItemView *list = bookList(book);
+    const int deleteColumn = words ? 4 : 2;
+    auto *entryEdit = book->findChild<QLineEdit *>(words ? QStringLiteral("wordEdit") : QStringLiteral("sentenceEdit"));
+    QPushButton *add = namedButton(book, "addButton");
+    QStringList deleted;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString step = steps.at(i);
+        const QString what = step.section(QLatin1Char(':'), 1);
+        const QString context = QStringLiteral("step %1 (%2)").arg(i + 1).arg(step);
+        if (step.startsWith(QLatin1String("add:"))) {
+            entryEdit->setText(what);
+            book->findChild<QLineEdit *>(QStringLiteral("paraphraseEdit"))->setText(QStringLiteral("typed"));
+            add->click();
+            QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 5000); // a sentence waits for its look-up
+        } else if (step.startsWith(QLatin1String("del:"))) {
+            const int row = what.toInt();
+            deleted << shownNames(list).value(row);
+            QVERIFY2(clickRowButton(list, row, deleteColumn), qPrintable(context));
+        } else if (step.startsWith(QLatin1String("filter:"))) {
+            namedButton(book, what.toLatin1().constData())->click();
+        } else {
+            QCOMPARE(VocabularyStore::addBookEntry(which, what, QStringLiteral("x")),
+                     VocabularyStore::AddResult::Added);
+        }
+        const QStringList want = lists.at(i).isEmpty() ? QStringList() : lists.at(i).split(QLatin1Char('|'));
+        QTRY_VERIFY2(shownNames(list) == want, qPrintable(context + ": " + shownNames(list).join(QLatin1Char('|'))));
+        QStringList numbers;
+        for (int n = 1; n <= want.size(); ++n)
+            numbers << QString::number(n);
+        QCOMPARE(rowNumbers(list), numbers);
+        // Every row's id is the stored form of the word it shows.
+        for (int row = 0; row < want.size(); ++row)
+            QCOMPARE(rowIdOf(list, row).toString(), storedEntryForm(want.at(row)));
+    }
+    const QString table = words ? QStringLiteral("Dictionary_Us") : QStringLiteral("Juziben");
+    for (const QString &name : qAsConst(deleted))
+        QVERIFY2(countRows("SELECT count(*) FROM " + table + " WHERE Name = ?", {name}) == 0, qPrintable(name));
+    for (const QString &name : shownNames(list))
+        QVERIFY2(countRows("SELECT count(*) FROM " + table + " WHERE Name = ?", {name}) == 1, qPrintable(name));
 }
 
 void tst_vocabulary::bookAdd_data()
@@ -642,8 +758,7 @@ void tst_vocabulary::bookAdd()
         QCOMPARE(server->requestCount(), 0); // a typed meaning is never looked up
     const int toasts = visibleToasts();
     const QString filter = letterFilter;
-    auto *table = book->findChild<QTableWidget *>(QStringLiteral("listTable"));
-    const QStringList listed = shownNames(table);
+    const QStringList listed = shownNames(bookList(book));
     closeEveryScreen();
     const QString table_ = words ? QStringLiteral("Dictionary_Us") : QStringLiteral("Juziben");
     if (storedName.isEmpty()) {

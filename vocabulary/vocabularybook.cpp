@@ -1,10 +1,12 @@
 #include "vocabulary/vocabularybook.h"
 
 #include "app/frmmessagebox.h"
+#include "app/listtableview.h"
 #include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
 #include "app/screengeometry.h"
 #include "app/uistate.h"
+#include "vocabulary/bookrowmodel.h"
 #include "vocabulary/confirmationtoast.h"
 #include "vocabulary/danciben.h"
 #include "vocabulary/juziben_widget.h"
@@ -20,9 +22,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegExpValidator>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -86,30 +90,7 @@ void VocabularyBook::buildWindow()
     }
     letterBar->addStretch();
 
-    listTable = new QTableWidget(0, m_layout.headers.size(), this);
-    listTable->setObjectName(QStringLiteral("listTable"));
-    listTable->setHorizontalHeaderLabels(m_layout.headers);
-    listTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    listTable->setFocusPolicy(Qt::NoFocus);
-    listTable->verticalHeader()->hide();
-    QHeaderView *header = listTable->horizontalHeader();
-    for (int column = 0; column < m_layout.columnWidths.size(); ++column) {
-        const int widthOf = m_layout.columnWidths.at(column);
-        if (widthOf < 0) {
-            header->setSectionResizeMode(column, QHeaderView::Stretch);
-        } else {
-            header->setSectionResizeMode(column, QHeaderView::Fixed);
-            listTable->setColumnWidth(column, widthOf);
-        }
-    }
-    header->setFixedHeight(40);
-    header->setStyleSheet(QStringLiteral("font:15px;"));
-    listTable->verticalHeader()->setDefaultSectionSize(40);
-    listTable->setFont(UiState::uiFont);
-
-    fillList(allLetters, true);
+    buildList();
 
     const QString lineStyle = QStringLiteral("background-color: rgb(255, 255, 255);color: rgb(0,0,0);");
     entryLabel = new QLabel(m_layout.entryCaption, this);
@@ -152,7 +133,7 @@ void VocabularyBook::buildWindow()
 
     auto *tableRow = new QHBoxLayout;
     tableRow->addSpacing(5);
-    tableRow->addWidget(listTable);
+    tableRow->addWidget(listView);
     tableRow->addSpacing(5);
 
     auto *layout = new QVBoxLayout(this);
@@ -187,9 +168,98 @@ QString VocabularyBook::entryLineText() const
     return entryEdit->text();
 }
 
+void VocabularyBook::buildList()
+{
+    listModel = new BookRowModel(m_layout.headers, this);
+    listView = new ListTableView(this);
+    listView->setObjectName(QStringLiteral("listTable"));
+    listView->setModel(listModel);
+    listView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listView->setSelectionMode(QAbstractItemView::SingleSelection);
+    listView->setFocusPolicy(Qt::NoFocus);
+    listView->verticalHeader()->hide();
+    listView->setColumnWidths(m_layout.columnWidths);
+    QHeaderView *header = listView->horizontalHeader();
+    header->setFixedHeight(40);
+    header->setStyleSheet(QStringLiteral("font:15px;"));
+    // Every row 40 px, fixed: no row is measured, however many there are.
+    listView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    listView->verticalHeader()->setDefaultSectionSize(40);
+    listView->setFont(UiState::uiFont);
+    // The scroll bar keeps its room whether the rows need it or not, so the
+    // stretched column and those right of it stay where they are.
+    listView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int deleteColumn = m_layout.headers.size() - 1;
+    listView->setButtonLook(deleteColumn, RowButtonLook(QSize(25, 25), QSize(50, 40),
+                                                        QStringLiteral("background-color:transparent")));
+    connect(listView, &ListTableView::buttonClicked, this,
+            [this](const QVariant &rowId, int) { shanchu_Clicked(rowId); });
+
+    showList(allLetters);
+    // Only the first list's delete buttons say what they do.
+    if (m_layout.book == VocabularyStore::Book::Words)
+        listModel->setButtonToolTip(QStringLiteral("删除"));
+}
+
+void VocabularyBook::readList()
+{
+    seenChanges = VocabularyStore::bookChanges(m_layout.book);
+    const QList<VocabularyStore::BookEntry> entries =
+        VocabularyStore::readBookList(m_layout.book, allLetters, &listReadOk);
+    allRows.clear();
+    allRows.reserve(entries.size());
+    for (const VocabularyStore::BookEntry &entry : entries)
+        allRows.append(rowOf(entry));
+}
+
+void VocabularyBook::readListIfStale()
+{
+    if (!listReadOk || seenChanges != VocabularyStore::bookChanges(m_layout.book))
+        readList();
+}
+
+ListRow VocabularyBook::rowOf(const VocabularyStore::BookEntry &entry) const
+{
+    ListRow row;
+    row.id = entry.name;
+    row.cells.reserve(m_layout.headers.size());
+    row.cells.append(ListCell::number(Qt::AlignLeft | Qt::AlignVCenter));
+    row.cells.append(ListCell::plain(shownEntryForm(entry.name)));
+    if (m_layout.book == VocabularyStore::Book::Words) {
+        row.cells.append(ListCell::plain(entry.paraphrasing));
+        row.cells.append(ListCell::plain(entry.fenlei));
+    }
+    row.cells.append(ListCell::button(QStringLiteral(":/image/close.png"), 0));
+    return row;
+}
+
+QVector<ListRow> VocabularyBook::rowsOf(const QString &filter) const
+{
+    if (!isCapitalLetter(filter))
+        return allRows;
+    // The stored word starts with the letter in either case.
+    const QChar capital = filter.at(0);
+    const QChar small = capital.toLower();
+    QVector<ListRow> rows;
+    for (const ListRow &row : allRows) {
+        const QString name = row.id.toString();
+        if (!name.isEmpty() && (name.at(0) == capital || name.at(0) == small))
+            rows.append(row);
+    }
+    return rows;
+}
+
+void VocabularyBook::showList(const QString &filter)
+{
+    listModel->setButtonToolTip(QString());
+    readListIfStale();
+    shownFilter = filter;
+    listModel->setRows(rowsOf(filter));
+}
+
 void VocabularyBook::loadWordList(const QString &filter)
 {
-    fillList(filter, false);
+    showList(filter);
 }
 
 void VocabularyBook::reloadWordList()
@@ -198,37 +268,13 @@ void VocabularyBook::reloadWordList()
         loadWordList(letterFilter);
 }
 
-void VocabularyBook::fillList(const QString &filter, bool withToolTips)
+void VocabularyBook::removeEntries(const QString &storedName)
 {
-    const QList<VocabularyStore::BookEntry> entries = VocabularyStore::readBookList(m_layout.book, filter);
-    const bool words = m_layout.book == VocabularyStore::Book::Words;
-    const int deleteColumn = m_layout.headers.size() - 1;
-    listTable->clearContents();
-    listTable->setRowCount(entries.size());
-    deleteButtons.clear();
-    deleteButtons.reserve(entries.size());
-    for (int row = 0; row < entries.size(); ++row) {
-        const VocabularyStore::BookEntry &entry = entries.at(row);
-        listTable->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-        listTable->setItem(row, 1, new QTableWidgetItem(shownEntryForm(entry.name)));
-        if (words) {
-            listTable->setItem(row, 2, new QTableWidgetItem(entry.paraphrasing));
-            listTable->setItem(row, 3, new QTableWidgetItem(entry.fenlei));
-        }
-        auto *button = new QPushButton(this);
-        button->setFixedSize(50, 40);
-        button->setIcon(QIcon(QStringLiteral(":/image/close.png")));
-        button->setIconSize(QSize(25, 25));
-        button->setObjectName(entry.name);
-        button->setStyleSheet(QStringLiteral("background-color:transparent"));
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFlat(true);
-        if (withToolTips && words)
-            button->setToolTip(QStringLiteral("删除"));
-        connect(button, &QPushButton::clicked, this, &VocabularyBook::shanchu_Clicked);
-        listTable->setCellWidget(row, deleteColumn, button);
-        deleteButtons << button;
-    }
+    const QVariant id(storedName);
+    allRows.erase(std::remove_if(allRows.begin(), allRows.end(), [&id](const ListRow &row) { return row.id == id; }),
+                  allRows.end());
+    for (int row = listModel->rowOf(id); row >= 0; row = listModel->rowOf(id))
+        listModel->removeListRow(row);
 }
 
 void VocabularyBook::All_clicked()
@@ -245,24 +291,28 @@ void VocabularyBook::label_zimu_clicked()
         loadWordList(letter);
 }
 
-void VocabularyBook::shanchu_Clicked()
+void VocabularyBook::shanchu_Clicked(const QVariant &rowId)
 {
-    auto *button = qobject_cast<QPushButton *>(sender());
-    if (!button)
-        return;
-    const QString storedName = button->objectName();
+    const QString storedName = rowId.toString();
+    const bool keptListRight = listReadOk && seenChanges == VocabularyStore::bookChanges(m_layout.book);
     const bool deleted = VocabularyStore::deleteBookEntries(m_layout.book, storedName);
     if (deleted && m_layout.book == VocabularyStore::Book::Words)
         qDebug() << "success";
     if (!deleted) {
-        // Told before the list is rebuilt, which still shows the entry.
+        // Told before the list is shown again, which still holds the entry.
         QPointer<VocabularyBook> self(this);
         showRecordWriteFailure(bookItem(m_layout.book));
         if (!self)
             return;
+    } else if (keptListRight) {
+        // Only this delete changed the table: the kept list loses its rows.
+        removeEntries(storedName);
+        seenChanges = VocabularyStore::bookChanges(m_layout.book);
     }
-    // The button belongs to the list being rebuilt: leave it to the event loop.
-    QTimer::singleShot(0, this, &VocabularyBook::reloadWordList);
+    listModel->setButtonToolTip(QString());
+    // The shared filter may have changed in the other book since.
+    if (letterFilter != shownFilter || !keptListRight)
+        reloadWordList();
 }
 
 void VocabularyBook::tianjia_danci_clicked()
@@ -302,6 +352,8 @@ void VocabularyBook::lookupWaitOver()
 void VocabularyBook::storeEntry(const QString &paraphrase)
 {
     const QString stored = storedEntryForm(pendingEntry);
+    const bool keptListRight = listReadOk && seenChanges == VocabularyStore::bookChanges(m_layout.book);
+    std::optional<VocabularyStore::BookEntry> added;
     const VocabularyStore::AddResult result = VocabularyStore::addBookEntry(m_layout.book, stored, paraphrase);
     switch (result) {
     case VocabularyStore::AddResult::Present: {
@@ -316,6 +368,8 @@ void VocabularyBook::storeEntry(const QString &paraphrase)
     case VocabularyStore::AddResult::Added: {
         entryEdit->clear();
         paraphraseEdit->clear();
+        added = VocabularyStore::BookEntry{stored, paraphrase.isNull() ? QStringLiteral("") : paraphrase,
+                                           QStringLiteral("自定义")};
         auto *timer = ConfirmationToast::show(this, addedToastText(m_layout.variant));
         toastTimer = timer;
         toast = timer->toast();
@@ -332,13 +386,25 @@ void VocabularyBook::storeEntry(const QString &paraphrase)
         break;
     }
     }
-    showAllAfterAdd();
+    showAllAfterAdd(added && keptListRight ? &*added : nullptr);
 }
 
-void VocabularyBook::showAllAfterAdd()
+void VocabularyBook::showAllAfterAdd(const VocabularyStore::BookEntry *added)
 {
     letterFilter = allLetters;
-    loadWordList(allLetters);
+    if (!added) {
+        showList(allLetters);
+        return;
+    }
+    // The newest own entry leads the list.
+    const ListRow row = rowOf(*added);
+    allRows.prepend(row);
+    seenChanges = VocabularyStore::bookChanges(m_layout.book);
+    listModel->setButtonToolTip(QString());
+    if (shownFilter == allLetters)
+        listModel->insertListRow(0, row);
+    else
+        showList(allLetters);
 }
 
 void VocabularyBook::processingData(QString name, QString uk_phonetic, QString us_phonetic, QString text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/listrowmodel.h"
 #include "vocabulary/entryadd.h"
 #include "vocabulary/vocabularystore.h"
 
@@ -8,10 +9,11 @@
 #include <QStringList>
 #include <QVector>
 
+class BookRowModel;
+class ListTableView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QTimer;
 class YoudaoAPI;
 
@@ -19,6 +21,13 @@ class YoudaoAPI;
 // filter, the list with a delete button per row, the add line and the add
 // flow with its look-up of a missing meaning. They differ only by table,
 // columns and texts.
+//
+// The list is read once and kept (every entry, newest own entries first);
+// the view shows it through a row model whose delete buttons are drawn. A
+// letter shows the kept entries of that letter, an add inserts one row, a
+// delete removes the rows of its word. The table is read again only when
+// someone else (the dictionary window) wrote to it since, or the last read
+// failed.
 class VocabularyBook : public QDialog
 {
     Q_OBJECT
@@ -61,30 +70,45 @@ protected:
 private slots:
     void All_clicked();
     void label_zimu_clicked();
-    void shanchu_Clicked();
+    // A row's delete button; its row id is the stored word.
+    void shanchu_Clicked(const QVariant &rowId);
     void tianjia_danci_clicked();
     void processingData(QString name, QString uk_phonetic, QString us_phonetic, QString text);
     void timerDone();
 
 private:
     void buildWindow();
-    void fillList(const QString &filter, bool withToolTips);
+    void buildList();
+    // Reads every listed entry of the table.
+    void readList();
+    // Reads the table again when it changed behind the kept list.
+    void readListIfStale();
+    // The kept rows of `filter`, "All" or a capital letter.
+    QVector<ListRow> rowsOf(const QString &filter) const;
+    ListRow rowOf(const VocabularyStore::BookEntry &entry) const;
+    // A new list for `filter` (the first one carries the delete tooltips).
+    void showList(const QString &filter);
+    void removeEntries(const QString &storedName);
     void lookupWaitOver();
     void storeEntry(const QString &paraphrase);
-    void showAllAfterAdd();
+    void showAllAfterAdd(const VocabularyStore::BookEntry *added);
 
     Layout m_layout;
     QPointer<QLabel> toastLabel;
     QPointer<QTimer> toastTimer;
     QPointer<QDialog> toast;
-    QTableWidget *listTable = nullptr;
+    BookRowModel *listModel = nullptr;
+    ListTableView *listView = nullptr;
+    // Every listed entry as read, the "All" list's order.
+    QVector<ListRow> allRows;
+    bool listReadOk = false;
+    quint64 seenChanges = 0; // VocabularyStore::bookChanges when allRows was right
+    QString shownFilter;     // what the view shows: "All" or a letter
     QLineEdit *entryEdit = nullptr;
     QLineEdit *paraphraseEdit = nullptr;
     QLabel *entryLabel = nullptr;
     QLabel *paraphraseLabel = nullptr;
     QPushButton *addButton = nullptr;
-    // The delete button of list row n (from 1) at n - 1; grows with the list.
-    QVector<QPushButton *> deleteButtons;
     YoudaoAPI *dictionaryApi = nullptr;
     // Runs while an add waits for its meaning; owned by the window, so a
     // closed window ends the wait with it.

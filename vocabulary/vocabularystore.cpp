@@ -33,6 +33,13 @@ QString notNull(const QString &text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
+quint64 changeCounts[2] = {0, 0}; // by Book; GUI thread only
+
+void noteBookChange(Book book)
+{
+    ++changeCounts[book == Book::Words ? 0 : 1];
+}
+
 bool isCapitalLetter(const QString &filter)
 {
     return filter.size() == 1 && filter.at(0) >= QLatin1Char('A') && filter.at(0) <= QLatin1Char('Z');
@@ -40,7 +47,7 @@ bool isCapitalLetter(const QString &filter)
 
 } // namespace
 
-QList<BookEntry> readBookList(Book book, const QString &filter)
+QList<BookEntry> readBookList(Book book, const QString &filter, bool *ok)
 {
     QString sql = QStringLiteral("SELECT Name, Paraphrasing, Fenlei FROM ") + tableOf(book)
                   + QStringLiteral(" WHERE Fenlei IN (?, ?)");
@@ -57,13 +64,21 @@ QList<BookEntry> readBookList(Book book, const QString &filter)
 
     QList<BookEntry> own;
     QList<BookEntry> builtIn;
-    readRecordRows(sql, values, [&](const QSqlQuery &query) {
-        BookEntry entry{query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
-        if (entry.fenlei == ownCategory)
+    // One copy of each category's text for every row that carries it.
+    const QString builtInName = builtInCategory(book);
+    const bool read = readRecordRows(sql, values, [&](const QSqlQuery &query) {
+        const QString fenlei = query.value(2).toString();
+        const bool mine = fenlei == ownCategory;
+        BookEntry entry{query.value(0).toString(), query.value(1).toString(), mine ? ownCategory : builtInName};
+        if (mine)
             own.prepend(entry);
         else
             builtIn.append(entry);
     });
+    if (ok)
+        *ok = read;
+    if (!read)
+        return {};
     return own + builtIn;
 }
 
@@ -114,6 +129,7 @@ AddResult addBookEntry(Book book, const QString &storedName, const QString &para
             db.rollback();
             return AddResult::Failed;
         }
+        noteBookChange(book);
         if (book == Book::Sentences)
             qDebug() << "inserted!";
         return result;
@@ -131,7 +147,13 @@ bool deleteBookEntries(Book book, const QString &storedName)
                         {storedName})) {
         return false;
     }
+    noteBookChange(book);
     return true;
+}
+
+quint64 bookChanges(Book book)
+{
+    return changeCounts[book == Book::Words ? 0 : 1];
 }
 
 bool readDrillList(DrillList *list)

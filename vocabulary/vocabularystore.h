@@ -22,8 +22,8 @@ struct BookEntry
 // the book's two categories, not marked deleted (word book), whose stored
 // name starts with the letter in either case; the candidate's own entries
 // newest first, then the built-in ones in stored order. Empty when the
-// database cannot be read.
-QList<BookEntry> readBookList(Book book, const QString &filter);
+// database cannot be read (`ok`, when given, then false).
+QList<BookEntry> readBookList(Book book, const QString &filter, bool *ok = nullptr);
 
 enum class AddResult {
     Added,
@@ -38,6 +38,11 @@ AddResult addBookEntry(Book book, const QString &storedName, const QString &para
 
 // Removes every row with this stored name for good.
 bool deleteBookEntries(Book book, const QString &storedName);
+
+// How many adds and deletes this process has made in the book's table: a
+// window that kept the list it read knows by it whether anyone else (the
+// dictionary window's adds) wrote since.
+quint64 bookChanges(Book book);
 
 // The drill's list: every row of Dictionary not marked deleted, in stored
 // order; `words`/`paraphrases` get those not marked mastered.
