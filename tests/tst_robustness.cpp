@@ -29,6 +29,7 @@
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/listviewdriver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -45,6 +46,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QAbstractItemView>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QtTest>
@@ -750,15 +752,14 @@ void tst_robustness::recordNotSavedIsNotShown()
         QVERIFY(screen);
         QCOMPARE(entry->text(), QString(words ? "banana" : "It is new."));
     } else if (kind == "word delete") {
-        auto *list = screen->findChild<QTableWidget *>("listTable");
-        QCOMPARE(list->item(0, 1)->text(), QStringLiteral("apple"));
+        auto *list = screen->findChild<QAbstractItemView *>("listTable");
+        QCOMPARE(cellText(list, 0, 1), QStringLiteral("apple"));
         driver.clickButton("btnOk");
-        qobject_cast<QPushButton *>(list->cellWidget(0, 4))->click();
+        QVERIFY(clickRowButton(list, 0, 4));
         QTRY_VERIFY(driver.isIdle());
-        QTest::qWait(50); // the list is rebuilt from what is stored
-        list = screen->findChild<QTableWidget *>("listTable");
-        QVERIFY(list->rowCount() > 0);
-        QCOMPARE(list->item(0, 1)->text(), QStringLiteral("apple"));
+        QTest::qWait(50); // the list shows what is stored
+        QVERIFY(rowCountOf(list) > 0);
+        QCOMPARE(cellText(list, 0, 1), QStringLiteral("apple"));
     } else if (kind == "drill mark") {
         auto *drill = qobject_cast<BeiDanCi *>(screen.data());
         QVERIFY(!drill->isMarkShown());
