@@ -34,6 +34,37 @@ const QStringList &writablePaperColumns()
     return columns;
 }
 
+// The paper list's counts of the papers `where` selects (all when empty).
+PaperTally tallyPapers(const QString &where, const QVariantList &values)
+{
+    PaperTally tally;
+    const QString filter = where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
+    const QString andFilter = where.isEmpty() ? QString() : QStringLiteral(" and ") + where;
+    // Sums need no stored order. Ids are added up, not set, so ids that read
+    // alike (NULL and 0, "7" and 7) end in one entry as they do row by row.
+    readRecordRows(QStringLiteral("select TestId, count(*), "
+                                  "sum(case when Answered = ? then 1 else 0 end) "
+                                  "from TestContext%1 group by TestId")
+                       .arg(filter),
+                   QVariantList{QStringLiteral("已做")} + values, [&tally](const QSqlQuery &query) {
+                       PaperCounts &counts = tally[query.value(0).toInt()];
+                       counts.total += query.value(1).toInt();
+                       counts.answered += query.value(2).toInt();
+                   });
+    // Only a non-empty answer can be right, and the essay is never judged.
+    // The judgement itself is isAnswerCorrect's, so the few answered rows
+    // come out of the partial index on answers; the literals let SQLite
+    // match that index.
+    readRecordRows(QStringLiteral("select TestId, PersonalAnswer, TrueAnswer from TestContext "
+                                  "where PersonalAnswer <> '' and QuestionType is not 'WR'%1")
+                       .arg(andFilter),
+                   values, [&tally](const QSqlQuery &query) {
+                       if (isAnswerCorrect(query.value(1).toString(), query.value(2).toString()))
+                           ++tally[query.value(0).toInt()].correct;
+                   });
+    return tally;
+}
+
 } // namespace
 
 namespace PaperStore {
@@ -48,28 +79,13 @@ QVector<PaperRow> listPapers()
 
 PaperTally readPaperTally()
 {
-    PaperTally tally;
-    // Sums need no stored order. Ids are added up, not set, so ids that read
-    // alike (NULL and 0, "7" and 7) end in one entry as they do row by row.
-    readRecordRows(QStringLiteral("select TestId, count(*), "
-                                  "sum(case when Answered = ? then 1 else 0 end) "
-                                  "from TestContext group by TestId"),
-                   {QStringLiteral("已做")}, [&tally](const QSqlQuery &query) {
-                       PaperCounts &counts = tally[query.value(0).toInt()];
-                       counts.total += query.value(1).toInt();
-                       counts.answered += query.value(2).toInt();
-                   });
-    // Only a non-empty answer can be right, and the essay is never judged.
-    // The judgement itself is isAnswerCorrect's, so the few answered rows
-    // come out of the partial index on answers; the literals let SQLite
-    // match that index.
-    readRecordRows(QStringLiteral("select TestId, PersonalAnswer, TrueAnswer from TestContext "
-                                  "where PersonalAnswer <> '' and QuestionType is not 'WR'"),
-                   {}, [&tally](const QSqlQuery &query) {
-                       if (isAnswerCorrect(query.value(1).toString(), query.value(2).toString()))
-                           ++tally[query.value(0).toInt()].correct;
-                   });
-    return tally;
+    return tallyPapers(QString(), {});
+}
+
+PaperCounts readPaperCounts(int testId)
+{
+    // Every id that reads as this one, as in the whole tally.
+    return tallyPapers(QStringLiteral("TestId = ?"), {testId}).value(testId);
 }
 
 std::optional<PaperRow> loadPaper(int testId)

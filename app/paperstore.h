@@ -42,6 +42,9 @@ QVector<PaperRow> listPapers();
 // the same figures as addQuestionRow() over all rows of TestContext.
 PaperTally readPaperTally();
 
+// The counts of one paper, read the same way (zero when it has no rows).
+PaperCounts readPaperCounts(int testId);
+
 // The first paper in stored order with this TestId; nothing when there is
 // none.
 std::optional<PaperRow> loadPaper(int testId);

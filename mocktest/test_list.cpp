@@ -4,7 +4,9 @@
 #include "app/appconfig.h"
 #include "app/examsession.h"
 #include "app/frmmessagebox.h"
+#include "app/listrowmodel.h"
 #include "app/listtable.h"
+#include "app/listtableview.h"
 #include "app/toolwindows.h"
 #include "app/paperstore.h"
 #include "app/questionstore.h"
@@ -31,7 +33,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTableWidget>
 
 namespace {
 
@@ -71,75 +72,98 @@ void test_list::Ui_Layout()
         10);
 }
 
-QWidget *test_list::paperButton(int testId, const QString &icon, void (test_list::*slot)())
+ListRow test_list::paperRow(const PaperRow &paper, const PaperCounts &counts)
 {
-    QPushButton *button = ListTable::rowButton(this, testId, icon);
-    connect(button, &QPushButton::clicked, this, slot);
-    return button;
+    const int score = paperScore(paper.score);
+    const double progress = paperProgress(counts, score);
+    QVector<ListCell> cells(8);
+    cells[0] = ListCell::number(Qt::AlignHCenter | Qt::AlignVCenter);
+    cells[1] = ListCell::plain(paper.testName);
+    cells[3] = ListCell::progress(int(progress));
+    cells[4] = ListCell::label(correctRateText(counts) + QLatin1Char('%'));
+    cells[5] = ListCell::label(QString::number(score));
+    switch (paperButtonsFor(progress)) {
+    case PaperButtons::StartOnly:
+        cells[6] = ListCell::button(QStringLiteral(":/image/KSKS.png"), Start);
+        break;
+    case PaperButtons::ContinueAndRedo:
+        cells[6] = ListCell::button(QStringLiteral(":/image/JXKS.png"), Continue);
+        cells[7] = ListCell::button(QStringLiteral(":/image/redo.png"), Redo);
+        break;
+    case PaperButtons::BrowseRedoReport:
+        cells[6] = ListCell::button(QStringLiteral(":/image/liulanshijuan.png"), Browse);
+        cells[7] = ListCell::button(QStringLiteral(":/image/redo.png"), Redo);
+        cells[2] = ListCell::button(QStringLiteral(":/image/REPORT.png"), Report);
+        break;
+    }
+    return {paper.testId, cells};
 }
 
 void test_list::Date_Table()
 {
-    const QVector<PaperRow> papers = PaperStore::listPapers();
+    const QVector<PaperRow> stored = PaperStore::listPapers();
     const PaperTally tally = PaperStore::readPaperTally();
+    QVector<ListRow> rows;
+    rows.reserve(stored.size());
+    for (const PaperRow &paper : stored)
+        rows.append(paperRow(paper, tally.value(paper.testId)));
 
-    // The old table may hold the button that asked for this rebuild.
-    if (paperTable) {
-        paperTable->hide();
-        paperTable->deleteLater();
+    if (!papers) {
+        papers = new ListRowModel({QStringLiteral("NO."), QStringLiteral("TITLE"), QStringLiteral("REPORT"),
+                                   QStringLiteral("STATUS"), QStringLiteral("CORRECT"), QStringLiteral("SCORE"),
+                                   QStringLiteral("ACTION"), QStringLiteral("REDO")},
+                                  this);
     }
-    QTableWidget *table = ListTable::create(
-        this,
-        {QStringLiteral("NO."), QStringLiteral("TITLE"), QStringLiteral("REPORT"), QStringLiteral("STATUS"),
-         QStringLiteral("CORRECT"), QStringLiteral("SCORE"), QStringLiteral("ACTION"), QStringLiteral("REDO")},
-        {50, 0, 150, 150, 150, 100, 150, 150});
+    papers->setRows(rows);
+    if (paperTable)
+        return;
+    ListTableView *table = ListTable::createView(this, papers, {50, 0, 150, 150, 150, 100, 150, 150});
+    table->setObjectName(QStringLiteral("paperTable"));
     paperTable = table;
-    table->setRowCount(papers.size());
-
-    for (int k = 0; k < papers.size(); ++k) {
-        const PaperRow &paper = papers[k];
-        const int score = paperScore(paper.score);
-        const PaperCounts counts = tally.value(paper.testId);
-        const double progress = paperProgress(counts, score);
-
-        auto *number = new QTableWidgetItem(QString::number(k + 1));
-        number->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        table->setItem(k, 0, number);
-        table->setItem(k, 1, new QTableWidgetItem(paper.testName));
-        table->setCellWidget(k, 4, ListTable::centredLabel(correctRateText(counts) + QLatin1Char('%')));
-        table->setCellWidget(k, 5, ListTable::centredLabel(QString::number(score)));
-
-        table->setCellWidget(k, 3, ListTable::progressCell(int(progress)));
-
-        switch (paperButtonsFor(progress)) {
-        case PaperButtons::StartOnly:
-            table->setCellWidget(k, 6, paperButton(paper.testId, QStringLiteral(":/image/KSKS.png"),
-                                                   &test_list::onButtonClicked));
-            break;
-        case PaperButtons::ContinueAndRedo:
-            table->setCellWidget(k, 6, paperButton(paper.testId, QStringLiteral(":/image/JXKS.png"),
-                                                   &test_list::onButton_jxksClicked));
-            table->setCellWidget(k, 7, paperButton(paper.testId, QStringLiteral(":/image/redo.png"),
-                                                   &test_list::onButton_cxcsClicked));
-            break;
-        case PaperButtons::BrowseRedoReport:
-            table->setCellWidget(k, 6, paperButton(paper.testId,
-                                                   QStringLiteral(":/image/liulanshijuan.png"),
-                                                   &test_list::onButton_llsjClicked));
-            table->setCellWidget(k, 7, paperButton(paper.testId, QStringLiteral(":/image/redo.png"),
-                                                   &test_list::onButton_cxcsClicked));
-            table->setCellWidget(k, 2, paperButton(paper.testId, QStringLiteral(":/image/REPORT.png"),
-                                                   &test_list::button_print_Clicked));
-            break;
-        }
-    }
+    connect(table, &ListTableView::buttonClicked, this, &test_list::rowButtonClicked);
+    connect(table, &QWidget::customContextMenuRequested, this, &test_list::show_menu);
     table->show();
-    connect(table, &QTableWidget::customContextMenuRequested, this, &test_list::show_menu);
+}
+
+ListTableView *test_list::table() const
+{
+    return paperTable;
+}
+
+void test_list::refreshPaper(int testId)
+{
+    const int row = papers ? papers->rowOf(testId) : -1;
+    if (row < 0)
+        return;
+    if (const std::optional<PaperRow> paper = PaperStore::loadPaper(testId))
+        papers->setListRow(row, paperRow(*paper, PaperStore::readPaperCounts(testId)));
+}
+
+void test_list::rowButtonClicked(const QVariant &testId, int action)
+{
+    clickedTestId = testId.toInt();
+    switch (action) {
+    case Start:
+        onButtonClicked();
+        break;
+    case Continue:
+        onButton_jxksClicked();
+        break;
+    case Browse:
+        onButton_llsjClicked();
+        break;
+    case Redo:
+        onButton_cxcsClicked();
+        break;
+    case Report:
+        button_print_Clicked();
+        break;
+    }
 }
 
 int test_list::senderTestId() const
 {
-    return ListTable::rowButtonId(sender());
+    return clickedTestId;
 }
 
 // A paper that is not found leaves the session as it was.
@@ -243,8 +267,8 @@ void test_list::onButton_cxcsClicked()
     const bool reset = PaperStore::resetPaperForRedo(ExamSession::testId, g_redoOrderText);
     if (!reset)
         qDebug() << "sql_query.lastError2";
-    // The list shows what is stored, the paper's records included.
-    Date_Table();
+    // The paper's row shows what is stored, its records included.
+    refreshPaper(testId);
     if (!reset)
         showRecordWriteFailure(RecordItem::Reset);
 }

@@ -4,7 +4,11 @@
 #include "app/fullwindowscreen.h"
 #include <QPointer>
 
-class QTableWidget;
+class ListRowModel;
+class ListTableView;
+struct PaperCounts;
+struct PaperRow;
+struct ListRow;
 
 // The list of mock-test papers with progress, correct rate and score, and
 // the actions that start, continue, browse, redo or report a paper.
@@ -40,14 +44,26 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
+public:
+    // The paper table: one row per paper, its TestId kept as the row's id.
+    ListTableView *table() const;
+
 private:
+    // What a paper row's buttons stand for.
+    enum PaperAction { Start = 1, Continue, Browse, Redo, Report };
+
+    static ListRow paperRow(const PaperRow &paper, const PaperCounts &counts);
+    void rowButtonClicked(const QVariant &testId, int action);
+    // The paper's row shows its stored figures again.
+    void refreshPaper(int testId);
     int senderTestId() const;
     void lookUpPaper();
     void loadOrders();
     void activate();
-    QWidget *paperButton(int testId, const QString &icon, void (test_list::*slot)());
 
-    QPointer<QTableWidget> paperTable;
+    ListRowModel *papers = nullptr;
+    QPointer<ListTableView> paperTable;
+    int clickedTestId = 0; // the paper of the row button being handled
 };
 
 #endif // TEST_LIST_H

@@ -448,29 +448,32 @@ void tst_look::messageBoxShowsTheWholeText()
 void tst_look::paperListTakesNoSelection()
 {
     QWidget *window = open(Shown::PaperList, plainPaper.testId);
-    auto *table = window->findChild<QTableWidget *>();
+    auto *table = window->findChild<ListTableView *>();
     QVERIFY(table);
     QApplication::setActiveWindow(window);
     window->activateWindow();
     settle();
     QVERIFY(table->selectionModel()->selectedIndexes().isEmpty());
-    for (QPushButton *button : table->findChildren<QPushButton *>())
-        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(table->focusPolicy(), Qt::NoFocus);
 
     // A row the candidate picks keeps its buttons' pictures visible.
-    QPushButton *browse = nullptr;
-    for (int row = 0; row < table->rowCount() && !browse; ++row) {
-        auto *button = qobject_cast<QPushButton *>(table->cellWidget(row, 6));
-        if (button && button->objectName() == QString::number(longPaper.testId))
-            browse = button;
-    }
-    QVERIFY(browse);
+    const int row = table->rowModel()->rowOf(longPaper.testId);
+    QVERIFY(row >= 0);
+    QCOMPARE(table->model()->index(row, 6).data(ListRowModel::PictureRole).toString(),
+             QStringLiteral(":/image/liulanshijuan.png"));
     const QImage picture = QImage(QStringLiteral(":/image/liulanshijuan.png"));
     const QColor pictureColour = dominantColour(picture, picture.rect());
     const QColor selection = table->palette().color(QPalette::Active, QPalette::Highlight);
     QVERIFY2(contrast(pictureColour, selection) >= 2.0,
              qPrintable(pictureColour.name() + QLatin1Char(' ') + selection.name()));
     QVERIFY(contrast(selection, table->palette().color(QPalette::Active, QPalette::HighlightedText)) >= 4.5);
+    table->selectRow(row);
+    settle();
+    const QRect cell = table->visualRect(table->model()->index(row, 6));
+    const QImage shown = table->viewport()->grab().toImage();
+    // The button's background lets the selection through around its picture.
+    QCOMPARE(QColor(shown.pixel(cell.topLeft() + QPoint(2, 2))), selection);
+    QVERIFY(strongestContrast(shown, cell, selection) >= 2.0);
 }
 
 void tst_look::homeToolTipsReadable()

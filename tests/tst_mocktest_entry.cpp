@@ -1,4 +1,6 @@
 #include "app/appconfig.h"
+#include "app/listrowmodel.h"
+#include "app/listtableview.h"
 #include "app/mainwindow.h"
 #include "app/navigation.h"
 #include "app/examsession.h"
@@ -28,6 +30,7 @@
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/fixturetemplate.h"
+#include "support/listviewdriver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -43,7 +46,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QWindow>
@@ -296,60 +299,31 @@ QVector<QuestionRecord> questionsOf(int testId)
 
 // ---- screens ------------------------------------------------------------
 
-QTableWidget *paperTableOf(test_list *list)
+ListTableView *paperTableOf(test_list *list)
 {
-    QTableWidget *found = nullptr;
-    for (QTableWidget *table : list->findChildren<QTableWidget *>()) {
-        if (table->isVisibleTo(list))
-            found = table;
-    }
-    return found;
+    return list ? list->table() : nullptr;
 }
 
-int rowOfPaper(QTableWidget *table, const QString &name)
+int rowOfPaper(QAbstractItemView *table, const QString &name)
 {
-    for (int r = 0; r < table->rowCount(); ++r) {
-        if (table->item(r, 1) && table->item(r, 1)->text() == name)
-            return r;
-    }
-    return -1;
+    return columnTexts(table, 1).indexOf(name);
 }
 
-// Which action a paper button stands for, read from its picture.
-QString actionOf(QWidget *cell)
+// Which action the button of `paperName`'s row in `column` stands for
+// ("start", "continue", "browse", "redo", "report"; "" for none).
+QString paperAction(test_list *list, const QString &paperName, int column)
 {
-    auto *button = qobject_cast<QPushButton *>(cell);
-    if (!button)
-        return QString();
-    static const char *const actions[][2] = {{"KSKS", "start"}, {"JXKS", "continue"},
-                                             {"liulanshijuan", "browse"}, {"redo", "redo"},
-                                             {"REPORT", "report"}};
-    const QImage shown = button->icon().pixmap(111, 33).toImage();
-    for (const auto &action : actions) {
-        const QIcon icon(QStringLiteral(":/image/%1.png").arg(QLatin1String(action[0])));
-        if (icon.pixmap(111, 33).toImage() == shown)
-            return QLatin1String(action[1]);
-    }
-    return QStringLiteral("?");
-}
-
-QPushButton *paperAction(test_list *list, const QString &paperName, int column)
-{
-    QTableWidget *table = paperTableOf(list);
+    ListTableView *table = paperTableOf(list);
     const int row = rowOfPaper(table, paperName);
-    return row < 0 ? nullptr : qobject_cast<QPushButton *>(table->cellWidget(row, column));
+    return row < 0 ? QStringLiteral("no row") : rowAction(table, row, column);
 }
 
-QString labelText(QWidget *cell)
+// Clicks that button as the candidate would.
+bool clickPaperAction(test_list *list, const QString &paperName, int column)
 {
-    auto *label = qobject_cast<QLabel *>(cell);
-    return label ? label->text() : QString();
-}
-
-int barValue(QWidget *cell)
-{
-    QProgressBar *bar = cell ? cell->findChild<QProgressBar *>() : nullptr;
-    return bar ? bar->value() : -1;
+    ListTableView *table = paperTableOf(list);
+    const int row = rowOfPaper(table, paperName);
+    return row >= 0 && clickRowButton(table, row, column);
 }
 
 // Starts a paper from a fresh list and chooses nothing: the order choice.
@@ -357,10 +331,8 @@ test_xuanze *startPaper(const QString &paperName)
 {
     auto *list = new test_list(nullptr);
     list->show();
-    QPushButton *start = paperAction(list, paperName, 6);
-    if (!start)
+    if (!clickPaperAction(list, paperName, 6))
         return nullptr;
-    start->click();
     return openScreen<test_xuanze>();
 }
 
@@ -521,19 +493,19 @@ void tst_mocktest_entry::listFigures()
     auto *list = new test_list(nullptr);
     list->show();
     QCOMPARE(ExamSession::listOrigin, QStringLiteral("test_List"));
-    QTableWidget *table = paperTableOf(list);
+    ListTableView *table = paperTableOf(list);
     QVERIFY(table);
-    QCOMPARE(table->rowCount(), 8);
-    QCOMPARE(table->item(row, 0)->text(), QString::number(row + 1));
-    QCOMPARE(table->item(row, 1)->text(), name);
-    QCOMPARE(barValue(table->cellWidget(row, 3)), bar);
-    QCOMPARE(labelText(table->cellWidget(row, 4)), rate);
-    QCOMPARE(labelText(table->cellWidget(row, 5)), score);
-    QCOMPARE(actionOf(table->cellWidget(row, 2)), actions[0]);
-    QCOMPARE(actionOf(table->cellWidget(row, 6)), actions[1]);
-    QCOMPARE(actionOf(table->cellWidget(row, 7)), actions[2]);
+    QCOMPARE(rowCountOf(table), 8);
+    QCOMPARE(cellText(table, row, 0), QString::number(row + 1));
+    QCOMPARE(cellText(table, row, 1), name);
+    QCOMPARE(cellProgress(table, row, 3), bar);
+    QCOMPARE(cellText(table, row, 4), rate);
+    QCOMPARE(cellText(table, row, 5), score);
+    QCOMPARE(rowAction(table, row, 2), actions[0]);
+    QCOMPARE(rowAction(table, row, 6), actions[1]);
+    QCOMPARE(rowAction(table, row, 7), actions[2]);
     const int ids[] = {1, 2, 3, 4, 5, 6, 12345, 8};
-    QCOMPARE(table->cellWidget(row, 6)->objectName(), QString::number(ids[row]));
+    QCOMPARE(rowIdOf(table, row).toInt(), ids[row]);
 }
 
 void tst_mocktest_entry::listWithoutDatabase()
@@ -542,7 +514,8 @@ void tst_mocktest_entry::listWithoutDatabase()
     DebugCapture capture;
     auto *list = new test_list(nullptr);
     list->show();
-    QCOMPARE(paperTableOf(list)->rowCount(), 0);
+    QVERIFY(paperTableOf(list));
+    QCOMPARE(rowCountOf(paperTableOf(list)), 0);
     QVERIFY(capture.contains(QStringLiteral("connect failed")));
 }
 
@@ -652,10 +625,8 @@ void tst_mocktest_entry::continueAction()
     ExamSession::browseMode = 1;
     auto *list = new test_list(nullptr);
     list->show();
-    QPushButton *button = paperAction(list, name, 6);
-    QVERIFY(button);
-    QCOMPARE(actionOf(button), QStringLiteral("continue"));
-    button->click();
+    QCOMPARE(paperAction(list, name, 6), QStringLiteral("continue"));
+    QVERIFY(clickPaperAction(list, name, 6));
     QVERIFY(openScreen<test>());
     QVERIFY(!openScreen<test_list>());
     QCOMPARE(ExamSession::position, position);
@@ -690,9 +661,8 @@ void tst_mocktest_entry::browseAction()
     closeRecordDatabase();
     auto *list = new test_list(nullptr);
     list->show();
-    QPushButton *button = paperAction(list, QStringLiteral("Paper all done"), 6);
-    QCOMPARE(actionOf(button), QStringLiteral("browse"));
-    button->click();
+    QCOMPARE(paperAction(list, QStringLiteral("Paper all done"), 6), QStringLiteral("browse"));
+    QVERIFY(clickPaperAction(list, QStringLiteral("Paper all done"), 6));
     QCOMPARE(openScreen<test_xiezuo>() != nullptr, essayScreen);
     QCOMPARE(openScreen<test_jiexi>() != nullptr, !essayScreen);
     QCOMPARE(ExamSession::browseMode, 1);
@@ -707,9 +677,8 @@ void tst_mocktest_entry::reportAction()
     ExamSession::position = 33;
     auto *list = new test_list(nullptr);
     list->show();
-    QPushButton *button = paperAction(list, QStringLiteral("Paper scored"), 2);
-    QCOMPARE(actionOf(button), QStringLiteral("report"));
-    button->click();
+    QCOMPARE(paperAction(list, QStringLiteral("Paper scored"), 2), QStringLiteral("report"));
+    QVERIFY(clickPaperAction(list, QStringLiteral("Paper scored"), 2));
     QVERIFY(openScreen<test_pingfen>());
     QCOMPARE(ExamSession::listOrigin, QStringLiteral("test_Pingfen"));
     QCOMPARE(ExamSession::testId, 4);
@@ -722,12 +691,14 @@ void tst_mocktest_entry::redoConfirmed()
 {
     auto *list = new test_list(nullptr);
     list->show();
-    QPushButton *redo = paperAction(list, QStringLiteral("Paper all done"), 7);
-    QCOMPARE(actionOf(redo), QStringLiteral("redo"));
+    QCOMPARE(paperAction(list, QStringLiteral("Paper all done"), 7), QStringLiteral("redo"));
+    ListTableView *shownTable = paperTableOf(list);
+    QSignalSpy resets(shownTable->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(shownTable->model(), &QAbstractItemModel::dataChanged);
 
     DialogDriver driver;
     driver.clickButton(QStringLiteral("btnOk"));
-    redo->click();
+    QVERIFY(clickPaperAction(list, QStringLiteral("Paper all done"), 7));
     QVERIFY(driver.hasHandled());
     QVERIFY(!driver.hasFailed());
     QVERIFY(driver.dialogText().endsWith(QStringLiteral("确定删除此套题目的做题记录重新做题？")));
@@ -769,15 +740,25 @@ void tst_mocktest_entry::redoConfirmed()
     QCOMPARE(questionsOf(2).at(4).answered,
              QStringLiteral("已做"));
 
-    // The list stays and shows the paper from scratch.
+    // The list stays and shows the paper from scratch: its row changed,
+    // the list was not built again.
     QCOMPARE(openScreen<test_list>(), list);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTableWidget *table = paperTableOf(list);
-    const int row = rowOfPaper(table, QStringLiteral("Paper all done"));
-    QCOMPARE(barValue(table->cellWidget(row, 3)), 0);
-    QCOMPARE(actionOf(table->cellWidget(row, 6)), QStringLiteral("start"));
-    QCOMPARE(actionOf(table->cellWidget(row, 7)), QString());
-    QCOMPARE(actionOf(table->cellWidget(row, 2)), QString());
+    QCOMPARE(paperTableOf(list), shownTable);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(changes.count(), 1);
+    const int row = rowOfPaper(shownTable, QStringLiteral("Paper all done"));
+    QCOMPARE(changes.at(0).at(0).toModelIndex().row(), row);
+    QCOMPARE(changes.at(0).at(1).toModelIndex().row(), row);
+    QCOMPARE(cellProgress(shownTable, row, 3), 0);
+    QCOMPARE(rowAction(shownTable, row, 6), QStringLiteral("start"));
+    QCOMPARE(rowAction(shownTable, row, 7), QString());
+    QCOMPARE(rowAction(shownTable, row, 2), QString());
+    // Its button now starts this paper, the rows around it are as they were.
+    QCOMPARE(rowAction(shownTable, row + 1, 6), QStringLiteral("browse"));
+    QVERIFY(clickRowButton(shownTable, row, 6));
+    QVERIFY(openScreen<test_xuanze>());
+    QCOMPARE(ExamSession::testId, 3);
+    QCOMPARE(ExamSession::testName, QStringLiteral("Paper all done"));
 }
 
 void tst_mocktest_entry::redoNotConfirmed_data()
@@ -797,7 +778,6 @@ void tst_mocktest_entry::redoNotConfirmed()
 
     auto *list = new test_list(nullptr);
     list->show();
-    QPushButton *redo = paperAction(list, QStringLiteral("Paper all done"), 7);
     const QVariantList before = paperValues(3);
 
     DialogDriver driver;
@@ -807,7 +787,7 @@ void tst_mocktest_entry::redoNotConfirmed()
         driver.closeWindow();
     else
         driver.pressEscape();
-    redo->click();
+    QVERIFY(clickPaperAction(list, QStringLiteral("Paper all done"), 7));
     QVERIFY(driver.hasHandled());
 
     QCOMPARE(paperValues(3), before);
@@ -815,9 +795,7 @@ void tst_mocktest_entry::redoNotConfirmed()
     QCOMPARE(rows.size(), 80);
     QCOMPARE(rows[5].answered, QStringLiteral("已做"));
     QCOMPARE(rows[5].personalAnswer, QStringLiteral("A"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(actionOf(paperAction(list, QStringLiteral("Paper all done"), 6)),
-             QStringLiteral("browse"));
+    QCOMPARE(paperAction(list, QStringLiteral("Paper all done"), 6), QStringLiteral("browse"));
 }
 
 void tst_mocktest_entry::redoOfShortPaper()
@@ -830,11 +808,10 @@ void tst_mocktest_entry::redoOfShortPaper()
     closeRecordDatabase();
     auto *list = new test_list(nullptr);
     list->show();
-    QPushButton *redo = paperAction(list, QStringLiteral("Paper short"), 7);
-    QCOMPARE(actionOf(redo), QStringLiteral("redo"));
+    QCOMPARE(paperAction(list, QStringLiteral("Paper short"), 7), QStringLiteral("redo"));
     DialogDriver driver;
     driver.clickButton(QStringLiteral("btnOk"));
-    redo->click();
+    QVERIFY(clickPaperAction(list, QStringLiteral("Paper short"), 7));
     QVERIFY(driver.hasHandled());
     QCOMPARE(paperValues(6).value(3).toString(), QStringLiteral("1"));
     QCOMPARE(questionsOf(6).at(0).answered, QString());

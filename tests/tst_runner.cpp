@@ -28,6 +28,7 @@
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/paperdriver.h"
 #include "support/screentesthelpers.h"
@@ -1188,14 +1189,9 @@ void tst_runner::answersSurviveKill()
     ExamSession::clockSeconds = 0;
     auto *list = new test_list(nullptr);
     list->show();
-    QPushButton *resume = nullptr;
-    for (QTableWidget *table : list->findChildren<QTableWidget *>()) {
-        if (table->isVisibleTo(list) && table->rowCount() == 1)
-            resume = qobject_cast<QPushButton *>(table->cellWidget(0, 6));
-    }
-    QVERIFY(resume);
-    QCOMPARE(iconImage(resume->icon()), iconImage(QIcon(":/image/JXKS.png")));
-    resume->click();
+    QCOMPARE(rowCountOf(list->table()), 1);
+    QCOMPARE(rowAction(list->table(), 0, 6), QStringLiteral("continue"));
+    QVERIFY(clickRowButton(list->table(), 0, 6));
     const QList<QWidget *> runners = visibleWindows("test");
     QCOMPARE(runners.size(), 1);
     auto *runner = static_cast<test *>(runners.first());
