@@ -8,6 +8,7 @@
 // Usage: bench_practice_list [rounds | --quick]
 
 #include "app/appconfig.h"
+#include "app/listtableview.h"
 #include "app/examsession.h"
 #include "app/recorddatabase.h"
 #include "app/uistate.h"
@@ -38,7 +39,7 @@ double openList(const QString &path, int *rows)
     clock.start();
     auto *list = new practice_list(nullptr);
     const double ms = clock.nsecsElapsed() / 1e6;
-    *rows = list->currentTable()->rowCount();
+    *rows = list->currentTable()->model()->rowCount();
     delete list;
     closeRecordDatabase();
     return ms;

@@ -2,7 +2,9 @@
 
 #include "app/examsession.h"
 #include "app/frmmessagebox.h"
+#include "app/listrowmodel.h"
 #include "app/listtable.h"
+#include "app/listtableview.h"
 #include "app/navigation.h"
 #include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QToolButton>
 
 namespace {
@@ -83,7 +84,7 @@ practice_list::practice_list(QWidget *parent)
     fillSetTable(Build::Initial);
 }
 
-QTableWidget *practice_list::currentTable() const
+ListTableView *practice_list::currentTable() const
 {
     return setTable;
 }
@@ -99,71 +100,94 @@ void practice_list::styleTabs()
     mathTab->setStyleSheet(style(PracticeSection::Math));
 }
 
+ListRow practice_list::setRow(const PracticeSetRow &set, const PaperCounts &counts)
+{
+    const double progress = practiceProgress(counts, set.status);
+    QVector<ListCell> cells(7);
+    cells[0] = ListCell::number(Qt::AlignCenter);
+    cells[1] = ListCell::plain(set.testName);
+    cells[3] = ListCell::progress(int(progress));
+    cells[4] = ListCell::label(practiceRateText(counts) + QLatin1Char('%'));
+    switch (paperButtonsFor(progress)) {
+    case PaperButtons::StartOnly:
+        cells[5] = ListCell::button(QStringLiteral(":/image/KSKS.png"), Start);
+        break;
+    case PaperButtons::ContinueAndRedo:
+        cells[5] = ListCell::button(QStringLiteral(":/image/JXKS.png"), Continue);
+        cells[6] = ListCell::button(QStringLiteral(":/image/redo.png"), Redo);
+        break;
+    case PaperButtons::BrowseRedoReport:
+        cells[5] = ListCell::button(QStringLiteral(":/image/liulanshijuan.png"), Browse);
+        cells[6] = ListCell::button(QStringLiteral(":/image/redo.png"), Redo);
+        cells[2] = ListCell::button(QStringLiteral(":/image/REPORT.png"), Report);
+        break;
+    }
+    return {set.testId, cells};
+}
+
 void practice_list::fillSetTable(Build build)
 {
     UiState::menuMode = 0;
-    QVector<PracticeSetRow> sets;
+    QVector<PracticeSetRow> stored;
     PaperTally tally;
     if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
-        sets = PracticeSetStore::listSets(*tables);
+        stored = PracticeSetStore::listSets(*tables);
         tally = PracticeSetStore::tallySets(*tables);
     } else {
         qDebug() << "sql_query.lastError()" << "no practice section" << ExamSession::section;
     }
+    QVector<ListRow> rows;
+    rows.reserve(stored.size());
+    for (const PracticeSetRow &set : qAsConst(stored))
+        rows.append(setRow(set, tally.value(set.testId)));
 
-    // The old table may hold the button whose click asked for this rebuild.
-    if (setTable) {
-        setTable->hide();
-        setTable->deleteLater();
+    if (!sets) {
+        sets = new ListRowModel({QStringLiteral("NO."), QStringLiteral("TITLE"), QStringLiteral("REPORT"),
+                                 QStringLiteral("STATUS"), QStringLiteral("CORRECT RATE"), QStringLiteral("ACTION"),
+                                 QStringLiteral("REDO")},
+                                this);
     }
-    QTableWidget *table = ListTable::create(
-        this,
-        {QStringLiteral("NO."), QStringLiteral("TITLE"), QStringLiteral("REPORT"), QStringLiteral("STATUS"),
-         QStringLiteral("CORRECT RATE"), QStringLiteral("ACTION"), QStringLiteral("REDO")},
-        {50, 0, 150, 150, 200, 150, 150});
-    setTable = table;
-    // Rebuilt tables (tabs, redo) take no selection and leave the numbers
-    // in the default alignment.
+    // Another section is another list; its rows replace the shown ones.
+    sets->setRows(rows);
+    if (!setTable) {
+        ListTableView *table = ListTable::createView(this, sets, {50, 0, 150, 150, 200, 150, 150});
+        table->setObjectName(QStringLiteral("setTable"));
+        setTable = table;
+        connect(table, &ListTableView::buttonClicked, this, &practice_list::rowButtonClicked);
+        connect(table, &QWidget::customContextMenuRequested, this, &practice_list::show_menu);
+        table->show();
+    }
     if (build == Build::Rebuild)
-        table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setRowCount(sets.size());
+        lookRebuilt();
+}
 
-    for (int k = 0; k < sets.size(); ++k) {
-        const PracticeSetRow &set = sets[k];
-        const PaperCounts counts = tally.value(set.testId);
-        const double progress = practiceProgress(counts, set.status);
+void practice_list::lookRebuilt()
+{
+    setTable->clearSelection();
+    setTable->setSelectionMode(QAbstractItemView::NoSelection);
+    sets->setColumnAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+}
 
-        auto *number = new QTableWidgetItem(QString::number(k + 1));
-        if (build == Build::Initial)
-            number->setTextAlignment(Qt::AlignCenter);
-        table->setItem(k, 0, number);
-        table->setItem(k, 1, new QTableWidgetItem(set.testName));
-        table->setCellWidget(k, 4, ListTable::centredLabel(practiceRateText(counts) + QLatin1Char('%')));
-        table->setCellWidget(k, 3, ListTable::progressCell(int(progress)));
-
-        const auto button = [this, &set](const char *icon, void (practice_list::*slot)()) {
-            QPushButton *b = ListTable::rowButton(this, set.testId, QLatin1String(icon));
-            connect(b, &QPushButton::clicked, this, slot);
-            return b;
-        };
-        switch (paperButtonsFor(progress)) {
-        case PaperButtons::StartOnly:
-            table->setCellWidget(k, 5, button(":/image/KSKS.png", &practice_list::onButtonClicked));
-            break;
-        case PaperButtons::ContinueAndRedo:
-            table->setCellWidget(k, 5, button(":/image/JXKS.png", &practice_list::onButton_jxksClicked));
-            table->setCellWidget(k, 6, button(":/image/redo.png", &practice_list::onButton_cxcsClicked));
-            break;
-        case PaperButtons::BrowseRedoReport:
-            table->setCellWidget(k, 5, button(":/image/liulanshijuan.png",
-                                              &practice_list::onButton_llsj_practiceClicked));
-            table->setCellWidget(k, 6, button(":/image/redo.png", &practice_list::onButton_cxcsClicked));
-            table->setCellWidget(k, 2, button(":/image/REPORT.png", &practice_list::button_print_Clicked));
-            break;
-        }
+void practice_list::rowButtonClicked(const QVariant &testId, int action)
+{
+    clickedTestId = testId.toInt();
+    switch (action) {
+    case Start:
+        onButtonClicked();
+        break;
+    case Continue:
+        onButton_jxksClicked();
+        break;
+    case Browse:
+        onButton_llsj_practiceClicked();
+        break;
+    case Redo:
+        onButton_cxcsClicked();
+        break;
+    case Report:
+        button_print_Clicked();
+        break;
     }
-    table->show();
-    connect(table, &QTableWidget::customContextMenuRequested, this, &practice_list::show_menu);
 }
 
 void practice_list::switchSection(const QString &sectionName)
@@ -192,7 +216,7 @@ void practice_list::math_clicked()
 
 void practice_list::takeSet()
 {
-    ExamSession::testId = ListTable::rowButtonId(sender());
+    ExamSession::testId = clickedTestId;
     const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
     if (!tables)
         return;
@@ -234,7 +258,7 @@ void practice_list::button_print_Clicked()
 
 void practice_list::onButton_cxcsClicked()
 {
-    const int testId = ListTable::rowButtonId(sender());
+    const int testId = clickedTestId;
     if (!confirmMessageBox(QStringLiteral("确定删除此套题目的做题记录重新做题？")))
         return;
     ExamSession::testId = testId;
@@ -244,10 +268,14 @@ void practice_list::onButton_cxcsClicked()
         reset = PracticeSetStore::resetSetForRedo(*tables, testId);
         if (!reset)
             qDebug() << "sql_query.lastError2";
+        // The set's row shows what is stored, its records included.
+        const int row = sets->rowOf(testId);
+        const std::optional<PracticeSetRow> set = PracticeSetStore::loadSet(*tables, testId);
+        if (row >= 0 && set)
+            sets->setListRow(row, setRow(*set, PracticeSetStore::tallySet(*tables, testId)));
     }
     styleTabs();
-    // The table shows what is stored, the set's records included.
-    fillSetTable(Build::Rebuild);
+    lookRebuilt();
     if (!reset)
         showRecordWriteFailure(RecordItem::Reset);
 }

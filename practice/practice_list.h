@@ -4,8 +4,12 @@
 
 #include <QPointer>
 
-class QTableWidget;
+class ListRowModel;
+class ListTableView;
 class QToolButton;
+struct ListRow;
+struct PaperCounts;
+struct PracticeSetRow;
 
 // The entry screen of practice mode: the practice sets of one section with
 // progress and correct rate, the actions on a set (start, continue, browse,
@@ -17,7 +21,8 @@ class practice_list : public FullWindowScreen
 public:
     explicit practice_list(QWidget *parent = nullptr);
 
-    QTableWidget *currentTable() const;
+    // The set table: one row per set, its TestId kept as the row's id.
+    ListTableView *currentTable() const;
 
 public slots:
     void fanhui_clicked();
@@ -46,14 +51,24 @@ protected:
 
 private:
     enum class Build { Initial, Rebuild };
+    // What a set row's buttons stand for.
+    enum SetAction { Start = 1, Continue, Browse, Redo, Report };
+
+    static ListRow setRow(const PracticeSetRow &set, const PaperCounts &counts);
     void fillSetTable(Build build = Build::Initial);
+    // A table shown again after a tab or a redo takes no selection and
+    // leaves its numbers in the default alignment.
+    void lookRebuilt();
+    void rowButtonClicked(const QVariant &testId, int action);
     void styleTabs();
     void switchSection(const QString &sectionName);
-    // Takes the set from the clicked row button and its name from the store.
+    // Takes the set of the clicked row and its name from the store.
     void takeSet();
 
     QToolButton *writingTab = nullptr;
     QToolButton *readingTab = nullptr;
     QToolButton *mathTab = nullptr;
-    QPointer<QTableWidget> setTable;
+    ListRowModel *sets = nullptr;
+    QPointer<ListTableView> setTable;
+    int clickedTestId = 0; // the set of the row button being handled
 };

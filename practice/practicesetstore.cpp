@@ -40,6 +40,24 @@ bool updateSetStatus(const PracticeTables &tables, int testId, const QString &st
                                {QStringLiteral("Status")});
 }
 
+// The practice list's counts of the sets `where` selects.
+PaperTally tallyQuestions(const PracticeTables &tables, const QString &where, const QVariantList &values)
+{
+    // Rows that share set, shown mark and answers are judged once; unanswered
+    // rows fall into a few groups per set.
+    PaperTally tally;
+    readRecordRows(QStringLiteral("select TestId, ifnull(Answered, '') = ?, ifnull(PersonalAnswer, ''), "
+                                  "ifnull(TrueAnswer, ''), count(*) from %1%2 "
+                                  "group by 1, 2, 3, 4")
+                       .arg(questionTable(tables), where),
+                   QVariantList{shownMark()} + values, [&tally](const QSqlQuery &query) {
+                       addPracticeRows(tally, query.value(0).toInt(), query.value(1).toInt() != 0,
+                                       query.value(2).toString(), query.value(3).toString(),
+                                       query.value(4).toInt());
+                   });
+    return tally;
+}
+
 } // namespace
 
 namespace PracticeSetStore {
@@ -65,19 +83,12 @@ std::optional<PracticeSetRow> loadSet(const PracticeTables &tables, int testId)
 
 PaperTally tallySets(const PracticeTables &tables)
 {
-    // Rows that share set, shown mark and answers are judged once; unanswered
-    // rows fall into a few groups per set.
-    PaperTally tally;
-    readRecordRows(QStringLiteral("select TestId, ifnull(Answered, '') = ?, ifnull(PersonalAnswer, ''), "
-                                  "ifnull(TrueAnswer, ''), count(*) from %1 "
-                                  "group by 1, 2, 3, 4")
-                       .arg(questionTable(tables)),
-                   {shownMark()}, [&tally](const QSqlQuery &query) {
-                       addPracticeRows(tally, query.value(0).toInt(), query.value(1).toInt() != 0,
-                                       query.value(2).toString(), query.value(3).toString(),
-                                       query.value(4).toInt());
-                   });
-    return tally;
+    return tallyQuestions(tables, QString(), {});
+}
+
+PaperCounts tallySet(const PracticeTables &tables, int testId)
+{
+    return tallyQuestions(tables, QStringLiteral(" where TestId = ?"), {testId}).value(testId);
 }
 
 std::optional<int> lastShownQuestion(const PracticeTables &tables, int testId)

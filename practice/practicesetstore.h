@@ -32,6 +32,9 @@ std::optional<PracticeSetRow> loadSet(const PracticeTables &tables, int testId);
 // rows, rows shown ("已做") and rows answered correctly.
 PaperTally tallySets(const PracticeTables &tables);
 
+// The counts of one set, read the same way (zero when it has no rows).
+PaperCounts tallySet(const PracticeTables &tables, int testId);
+
 // Q_number of the set's last question in stored order that was shown;
 // nothing when none was.
 std::optional<int> lastShownQuestion(const PracticeTables &tables, int testId);

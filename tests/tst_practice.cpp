@@ -20,6 +20,7 @@
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/fixturetemplate.h"
+#include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
@@ -250,9 +251,7 @@ void tst_practice::wholeSetThroughScreens()
     ExamSession::section = section;
     auto *list = new practice_list(nullptr);
     list->show();
-    QVERIFY(survivesInEventLoop([&] {
-        qobject_cast<QPushButton *>(list->currentTable()->cellWidget(0, 5))->click();
-    }));
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(list->currentTable(), 0, 5); }));
     practice *runner = openScreen<practice>();
     QVERIFY(runner);
     QCOMPARE(ExamSession::locationTotal, QString::number(questions));

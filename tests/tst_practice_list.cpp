@@ -1,4 +1,5 @@
 #include "app/appconfig.h"
+#include "app/listtableview.h"
 #include "app/examsession.h"
 #include "app/mainwindow.h"
 #include "app/recorddatabase.h"
@@ -13,15 +14,14 @@
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/fixturetemplate.h"
+#include "support/listviewdriver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -97,57 +97,21 @@ bool buildFixture(const QString &path)
     return ok;
 }
 
-QWidget *cell(QTableWidget *table, int row, int column)
+// REPORT, ACTION, REDO: "start", "continue", "browse", "redo", "report" or
+// "" for an empty cell.
+QStringList rowActions(QAbstractItemView *table, int row)
 {
-    return table->cellWidget(row, column);
+    return {rowAction(table, row, 2), rowAction(table, row, 5), rowAction(table, row, 6)};
 }
 
-bool sameIcon(const QPushButton *button, const QString &path)
+int barValue(QAbstractItemView *table, int row)
 {
-    if (!button)
-        return false;
-    return button->icon().pixmap(111, 33).toImage() == QIcon(path).pixmap(111, 33).toImage();
+    return cellProgress(table, row, 3);
 }
 
-// "start", "continue", "browse", "redo", "report" or "" for an empty cell.
-QString actionOf(QWidget *widget)
+QString rateText(QAbstractItemView *table, int row)
 {
-    auto *button = qobject_cast<QPushButton *>(widget);
-    if (!button)
-        return QString();
-    const QList<QPair<QString, QString>> icons = {{QStringLiteral("start"), QStringLiteral(":/image/KSKS.png")},
-                                                  {QStringLiteral("continue"), QStringLiteral(":/image/JXKS.png")},
-                                                  {QStringLiteral("browse"), QStringLiteral(":/image/liulanshijuan.png")},
-                                                  {QStringLiteral("redo"), QStringLiteral(":/image/redo.png")},
-                                                  {QStringLiteral("report"), QStringLiteral(":/image/REPORT.png")}};
-    for (const auto &icon : icons) {
-        if (sameIcon(button, icon.second))
-            return icon.first;
-    }
-    return QStringLiteral("?");
-}
-
-QStringList rowActions(QTableWidget *table, int row)
-{
-    return {actionOf(cell(table, row, 2)), actionOf(cell(table, row, 5)), actionOf(cell(table, row, 6))};
-}
-
-int barValue(QTableWidget *table, int row)
-{
-    QWidget *widget = cell(table, row, 3);
-    auto *bar = widget ? widget->findChild<QProgressBar *>() : nullptr;
-    return bar ? bar->value() : -1;
-}
-
-QString rateText(QTableWidget *table, int row)
-{
-    auto *label = qobject_cast<QLabel *>(cell(table, row, 4));
-    return label ? label->text() : QString();
-}
-
-QPushButton *rowButton(QTableWidget *table, int row, int column)
-{
-    return qobject_cast<QPushButton *>(cell(table, row, column));
+    return cellText(table, row, 4);
 }
 
 } // namespace
@@ -164,6 +128,7 @@ private slots:
     void setFigures_data();
     void setFigures();
     void tabsSwitchSections();
+    void buttonsActOnTheShownSection();
     void quantTabKeepsFinerMathSection();
     void unknownSectionFormsNoStatement();
     void startOpensRunner();
@@ -271,11 +236,11 @@ void tst_practice_list::setFigures()
     QFETCH(QStringList, actions);
 
     practice_list *list = openList(section);
-    QTableWidget *table = list->currentTable();
+    ListTableView *table = list->currentTable();
     QVERIFY(table);
-    QVERIFY(row < table->rowCount());
-    QCOMPARE(table->item(row, 0)->text(), QString::number(row + 1));
-    QCOMPARE(table->item(row, 1)->text(), name);
+    QVERIFY(row < rowCountOf(table));
+    QCOMPARE(cellText(table, row, 0), QString::number(row + 1));
+    QCOMPARE(cellText(table, row, 1), name);
     QCOMPARE(barValue(table, row), bar);
     QCOMPARE(rateText(table, row), rate);
     QCOMPARE(rowActions(table, row), actions);
@@ -286,8 +251,10 @@ void tst_practice_list::setFigures()
 void tst_practice_list::tabsSwitchSections()
 {
     practice_list *list = openList(QStringLiteral("Reading"));
-    QCOMPARE(list->currentTable()->rowCount(), 4);
-    QCOMPARE(list->currentTable()->selectionMode(), QAbstractItemView::SingleSelection);
+    ListTableView *table = list->currentTable();
+    QCOMPARE(rowCountOf(table), 4);
+    QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(table->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     auto *reading = list->findChild<QToolButton *>(QStringLiteral("readingTab"));
     auto *writing = list->findChild<QToolButton *>(QStringLiteral("writingTab"));
     auto *math = list->findChild<QToolButton *>(QStringLiteral("mathTab"));
@@ -295,56 +262,72 @@ void tst_practice_list::tabsSwitchSections()
     QVERIFY(reading->styleSheet().contains(QStringLiteral("10%);}")));
     QVERIFY(math->styleSheet().contains(QStringLiteral("transparent")));
 
-    QPointer<QTableWidget> first = list->currentTable();
+    QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
     math->click();
     QCOMPARE(ExamSession::section, QStringLiteral("Math"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!first);
-    QTableWidget *mathTable = list->currentTable();
-    QCOMPARE(mathTable->rowCount(), 2);
-    QCOMPARE(mathTable->item(1, 1)->text(), QStringLiteral("Math under way"));
-    // A rebuilt table takes no selection.
-    QCOMPARE(mathTable->selectionMode(), QAbstractItemView::NoSelection);
+    // The same table shows the other section's sets.
+    QCOMPARE(list->currentTable(), table);
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(rowCountOf(table), 2);
+    QCOMPARE(cellText(table, 1, 1), QStringLiteral("Math under way"));
+    // A table shown again takes no selection; its numbers stand at the left.
+    QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
+    QCOMPARE(table->model()->index(1, 0).data(Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignLeft | Qt::AlignVCenter));
     QVERIFY(math->styleSheet().contains(QStringLiteral("10%);}")));
     QVERIFY(reading->styleSheet().contains(QStringLiteral("transparent")));
 
     writing->click();
     QCOMPARE(ExamSession::section, QStringLiteral("Writing and Language"));
-    QCOMPARE(list->currentTable()->rowCount(), 1);
+    QCOMPARE(rowCountOf(list->currentTable()), 1);
 
-    // Back and forth: every click runs once, the old tables go.
+    // Back and forth: every click runs once, one table stays.
     for (int i = 0; i < 5; ++i) {
         reading->click();
         math->click();
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(list->findChildren<QTableWidget *>().size(), 1);
-    QCOMPARE(list->currentTable()->rowCount(), 2);
+    QCOMPARE(resets.count(), 12);
+    QCOMPARE(list->findChildren<ListTableView *>().size(), 1);
+    QCOMPARE(rowCountOf(list->currentTable()), 2);
+}
+
+// After a switch, row N's button acts on row N of the new section.
+void tst_practice_list::buttonsActOnTheShownSection()
+{
+    practice_list *list = openList(QStringLiteral("Reading"));
+    list->findChild<QToolButton *>(QStringLiteral("mathTab"))->click();
+    QCOMPARE(rowActions(list->currentTable(), 1), (QStringList{"", "continue", "redo"}));
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(list->currentTable(), 1, 5); }));
+    QCOMPARE(ExamSession::testId, 2);
+    QCOMPARE(ExamSession::testName, QStringLiteral("Math under way"));
+    QVERIFY(openScreen<practice>());
 }
 
 void tst_practice_list::quantTabKeepsFinerMathSection()
 {
     practice_list *list = openList(QStringLiteral("Math _Calculator"));
-    QTableWidget *table = list->currentTable();
+    ListTableView *table = list->currentTable();
+    QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
     auto *math = list->findChild<QToolButton *>(QStringLiteral("mathTab"));
     QVERIFY(math->styleSheet().contains(QStringLiteral("10%);}")));
     math->click();
     QCOMPARE(ExamSession::section, QStringLiteral("Math _Calculator"));
     QCOMPARE(list->currentTable(), table);
+    QCOMPARE(resets.count(), 0);
 }
 
 void tst_practice_list::unknownSectionFormsNoStatement()
 {
     practice_list *list = openList(QStringLiteral("Math; drop table Practice_M"));
-    QCOMPARE(list->currentTable()->rowCount(), 0);
-    QCOMPARE(list->currentTable()->columnCount(), 7);
+    QCOMPARE(rowCountOf(list->currentTable()), 0);
+    QCOMPARE(list->currentTable()->model()->columnCount(), 7);
     for (const char *name : {"readingTab", "writingTab", "mathTab"})
         QVERIFY(list->findChild<QToolButton *>(QLatin1String(name))->styleSheet().contains(
             QStringLiteral("transparent")));
     QCOMPARE(value(QStringLiteral("select count(*) from Practice_M")).toInt(), 2);
     // A tab still leads to a known section.
     list->findChild<QToolButton *>(QStringLiteral("readingTab"))->click();
-    QCOMPARE(list->currentTable()->rowCount(), 4);
+    QCOMPARE(rowCountOf(list->currentTable()), 4);
 }
 
 void tst_practice_list::startOpensRunner()
@@ -352,7 +335,7 @@ void tst_practice_list::startOpensRunner()
     practice_list *list = openList(QStringLiteral("Reading"));
     QPointer<practice_list> guard(list);
     ExamSession::questionNumber = 9;
-    QVERIFY(survivesInEventLoop([&] { rowButton(list->currentTable(), 0, 5)->click(); }));
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(list->currentTable(), 0, 5); }));
     QVERIFY(!guard);
     QCOMPARE(ExamSession::testId, 1);
     QCOMPARE(ExamSession::testName, QStringLiteral("Reading untouched"));
@@ -363,7 +346,7 @@ void tst_practice_list::startOpensRunner()
 void tst_practice_list::continueResumesAtLastShownRow()
 {
     practice_list *list = openList(QStringLiteral("Reading"));
-    QVERIFY(survivesInEventLoop([&] { rowButton(list->currentTable(), 3, 5)->click(); }));
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(list->currentTable(), 3, 5); }));
     QCOMPARE(ExamSession::testId, 4);
     QCOMPARE(ExamSession::testName, QStringLiteral("Reading interleaved"));
     // Question 2 was marked in place (stored earlier); question 9 was stored
@@ -385,7 +368,7 @@ void tst_practice_list::browseAndReportStartAtOne()
     QFETCH(int, column);
     practice_list *list = openList(QStringLiteral("Writing and Language"));
     ExamSession::questionNumber = 7;
-    QVERIFY(survivesInEventLoop([&] { rowButton(list->currentTable(), 0, column)->click(); }));
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(list->currentTable(), 0, column); }));
     QCOMPARE(ExamSession::questionNumber, 1);
     QCOMPARE(ExamSession::testName, QStringLiteral("Writing all shown"));
     if (column == 2)
@@ -397,14 +380,16 @@ void tst_practice_list::browseAndReportStartAtOne()
 void tst_practice_list::redoConfirmed()
 {
     practice_list *list = openList(QStringLiteral("Reading"));
-    QPushButton *redo = rowButton(list->currentTable(), 1, 6);
-    QCOMPARE(actionOf(redo), QStringLiteral("redo"));
+    ListTableView *table = list->currentTable();
+    QCOMPARE(rowAction(table, 1, 6), QStringLiteral("redo"));
+    QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(table->model(), &QAbstractItemModel::dataChanged);
     const QVariant otherBefore =
         value(QStringLiteral("select group_concat(PersonalAnswer || Answered, ',') from TestContext_R where TestId <> 2"));
 
     DialogDriver driver;
     driver.clickButton(QStringLiteral("btnOk"));
-    redo->click();
+    QVERIFY(clickRowButton(table, 1, 6));
     QVERIFY(driver.hasHandled());
     QVERIFY(driver.dialogText().contains(QStringLiteral("确定删除此套题目的做题记录重新做题？")));
 
@@ -424,17 +409,32 @@ void tst_practice_list::redoConfirmed()
                                   "where TestId <> 2")),
              otherBefore);
     QCOMPARE(ExamSession::section, QStringLiteral("Reading"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTableWidget *table = list->currentTable();
+    // The set's row changed; the list was not built again.
+    QCOMPARE(list->currentTable(), table);
+    QCOMPARE(resets.count(), 0);
     QCOMPARE(barValue(table, 1), 0);
     QCOMPARE(rowActions(table, 1), (QStringList{"", "start", ""}));
+    QCOMPARE(rowActions(table, 2), (QStringList{"report", "browse", "redo"}));
     QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
+    QCOMPARE(table->model()->index(2, 0).data(Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignLeft | Qt::AlignVCenter));
+    QVERIFY(!changes.isEmpty());
+    for (const QList<QVariant> &change : qAsConst(changes)) {
+        const bool oneRow = change.at(0).toModelIndex().row() == 1 && change.at(1).toModelIndex().row() == 1;
+        const bool numbers = change.at(0).toModelIndex().column() == 0 && change.at(1).toModelIndex().column() == 0;
+        QVERIFY(oneRow || numbers);
+    }
 
     // Redo of a finished set empties its status.
     driver.clickButton(QStringLiteral("btnOk"));
-    rowButton(table, 2, 6)->click();
+    QVERIFY(clickRowButton(table, 2, 6));
     QCOMPARE(value(QStringLiteral("select Status from Practice_R where TestId = 3")).toString(), QString());
-    QCOMPARE(rowActions(list->currentTable(), 2), (QStringList{"", "start", ""}));
+    QCOMPARE(rowActions(table, 2), (QStringList{"", "start", ""}));
+
+    // Row 1's button now starts its own set.
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(table, 1, 5); }));
+    QCOMPARE(ExamSession::testId, 2);
+    QVERIFY(openScreen<practice>());
 }
 
 void tst_practice_list::redoNotConfirmed_data()
@@ -450,7 +450,7 @@ void tst_practice_list::redoNotConfirmed()
     QFETCH(QString, way);
     UiState::messageBoxResult = QStringLiteral("确定");
     practice_list *list = openList(QStringLiteral("Reading"));
-    QTableWidget *table = list->currentTable();
+    ListTableView *table = list->currentTable();
     ExamSession::testId = 0;
     ExamSession::questionNumber = 5;
 
@@ -461,7 +461,7 @@ void tst_practice_list::redoNotConfirmed()
         driver.pressEscape();
     else
         driver.closeWindow();
-    rowButton(table, 2, 6)->click();
+    QVERIFY(clickRowButton(table, 2, 6));
     QVERIFY(driver.hasHandled());
     QCOMPARE(value(QStringLiteral("select Status from Practice_R where TestId = 3")).toString(),
              QStringLiteral("完成"));
