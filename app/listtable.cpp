@@ -5,15 +5,11 @@
 #include "app/screenhandover.h"
 #include "app/uistate.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
-#include <QVariant>
 
 namespace ListTable {
 
@@ -43,38 +39,6 @@ QPushButton *addBackButton(QWidget *screen)
     return back;
 }
 
-QTableWidget *create(QWidget *parent, const QStringList &headers, const QVector<int> &widths)
-{
-    auto *table = new QTableWidget(parent);
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->verticalHeader()->setVisible(false);
-    table->setColumnCount(headers.size());
-    table->setGeometry(0, 100, UiState::screenWidth, UiState::screenHeight - 170);
-    table->setHorizontalHeaderLabels(headers);
-    QHeaderView *header = table->horizontalHeader();
-    for (int c = 0; c < widths.size() && c < headers.size(); ++c) {
-        if (widths[c] <= 0) {
-            header->setSectionResizeMode(c, QHeaderView::Stretch);
-        } else {
-            header->setSectionResizeMode(c, QHeaderView::Fixed);
-            table->setColumnWidth(c, widths[c]);
-        }
-    }
-    table->setFont(UiState::uiFont);
-    header->setFixedHeight(40);
-    header->setFont(UiState::uiFont);
-    header->setHighlightSections(false);
-    table->verticalHeader()->setDefaultSectionSize(40);
-    table->setProperty("listTable", true);
-    table->setStyleSheet(UiState::styleSheet);
-    table->setAlternatingRowColors(true);
-    return table;
-}
-
 ListTableView *createView(QWidget *parent, ListRowModel *model, const QVector<int> &widths)
 {
     auto *view = new ListTableView(parent);
@@ -98,49 +62,6 @@ ListTableView *createView(QWidget *parent, ListRowModel *model, const QVector<in
     view->setStyleSheet(UiState::styleSheet);
     view->setAlternatingRowColors(true);
     return view;
-}
-
-QWidget *progressCell(int value)
-{
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 100);
-    bar->setValue(value);
-    bar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *cell = new QWidget;
-    auto *grid = new QGridLayout(cell);
-    grid->setContentsMargins(5, 5, 5, 5);
-    grid->addWidget(bar);
-    return cell;
-}
-
-QLabel *centredLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setFont(UiState::uiFont);
-    label->setStyleSheet(QStringLiteral("color:black;"));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-QPushButton *rowButton(QWidget *parent, int id, const QString &icon)
-{
-    auto *button = new QPushButton(parent);
-    button->resize(290, 40);
-    button->setFlat(true);
-    button->setObjectName(QString::number(id));
-    button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(111, 33));
-    button->setProperty("pictureButton", true);
-    // A focused cell widget would make its row the current, selected one.
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-int rowButtonId(const QObject *sender)
-{
-    const auto *button = qobject_cast<const QPushButton *>(sender);
-    return button ? button->objectName().toInt() : 0;
 }
 
 void makeToolBarButton(QPushButton *button)

@@ -8,10 +8,7 @@
 
 class ListRowModel;
 class ListTableView;
-class QLabel;
-class QObject;
 class QPushButton;
-class QTableWidget;
 class QWidget;
 
 // The pieces the list screens (papers, practice sets) build their tables
@@ -25,28 +22,13 @@ void setUpListScreen(QWidget *screen);
 // The back button over the left end of the banner.
 QPushButton *addBackButton(QWidget *screen);
 
-// A table under the 100-pixel banner, screen-wide: custom context menu, no
-// editing, whole-row single selection, no focus, no vertical header, rows
-// and header 40 px, the shared fonts and style sheet, alternating colours.
-// `widths` gives each column's fixed width; 0 makes that column stretch.
-QTableWidget *create(QWidget *parent, const QStringList &headers, const QVector<int> &widths);
-
-// The same table drawn from `model` (headers included): a row is a row of
-// the model, its buttons and bars drawn (see ListTableView).
+// A table under the 100-pixel banner, screen-wide, drawn from `model`
+// (headers included; see ListTableView for how a list uses it): custom
+// context menu, no editing, whole-row single selection, no focus, no
+// vertical header, rows and header 40 px, the shared fonts and style
+// sheet, alternating colours. `widths` gives each column's fixed width; 0
+// makes that column stretch.
 ListTableView *createView(QWidget *parent, ListRowModel *model, const QVector<int> &widths);
-
-// A progress bar (0..100, text right) in a cell container with 5 px margins.
-QWidget *progressCell(int value);
-
-// A centred black label in the shared font (rates, scores).
-QLabel *centredLabel(const QString &text);
-
-// A flat, transparent icon button of a row; its object name is `id`, which
-// the row slots read back from the sender.
-QPushButton *rowButton(QWidget *parent, int id, const QString &icon);
-
-// The id a row button carries; 0 for anything else.
-int rowButtonId(const QObject *sender);
 
 struct ToolButton
 {

@@ -9,6 +9,7 @@
 #include "bench/benchkit.h"
 
 #include "app/appconfig.h"
+#include "app/listtableview.h"
 #include "app/startup.h"
 #include "app/uistate.h"
 #include "bank/questionbankbuilder.h"
@@ -21,7 +22,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -55,8 +55,8 @@ double timeBook(int expectedRows, bool *rowsOk)
     book->show();
     book->repaint();
     const double ms = clock.nsecsElapsed() / 1e6;
-    auto *table = book->findChild<QTableWidget *>(QStringLiteral("bookTable"));
-    *rowsOk = *rowsOk && table && table->rowCount() == expectedRows;
+    const ListTableView *table = book->table();
+    *rowsOk = *rowsOk && table && table->model()->rowCount() == expectedRows;
     book->close();
     QApplication::processEvents();
     return ms;

@@ -2,7 +2,9 @@
 
 #include "app/examsession.h"
 #include "app/frmmessagebox.h"
+#include "app/listrowmodel.h"
 #include "app/listtable.h"
+#include "app/listtableview.h"
 #include "app/navigation.h"
 #include "app/paperstore.h"
 #include "app/recorddatabase.h"
@@ -16,7 +18,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTableWidget>
 
 namespace {
 
@@ -58,21 +59,6 @@ void prepareMockQuestion(const BookEntry &entry)
     ExamSession::browseMode = 0;
 }
 
-QPushButton *rowButton(const QString &objectName, const QString &icon)
-{
-    auto *button = new QPushButton;
-    button->setObjectName(objectName);
-    button->resize(90, 35);
-    button->setFlat(true);
-    button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(90, 35));
-    button->setProperty("pictureButton", true);
-    button->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 } // namespace
 
 BookScreen::BookScreen(QWidget *parent, BookKind kind, bool practice)
@@ -83,7 +69,7 @@ BookScreen::BookScreen(QWidget *parent, BookKind kind, bool practice)
     connectRecordDatabase();
     ExamSession::browseMode = 0;
     ExamSession::listOrigin = originOf(kind, practice);
-    hasTable = !practice || practiceTableForSection(ExamSession::section, &table);
+    hasTable = !practice || practiceTableForSection(ExamSession::section, &questionTable);
 
     const int w = UiState::screenWidth;
     ListTable::setUpListScreen(this);
@@ -107,75 +93,73 @@ BookScreen::BookScreen(QWidget *parent, BookKind kind, bool practice)
     connect(clear, &QPushButton::clicked, this, &BookScreen::qingkong_clicked);
 }
 
+ListRow BookScreen::bookRow(const BookEntry &entry) const
+{
+    const bool wrongBook = kind == BookKind::Wrong;
+    QVector<ListCell> cells(5);
+    cells[0] = ListCell::number(Qt::AlignCenter);
+    cells[1] = ListCell::plain(bookRowTitle(entry.setName, entry.qNumber));
+    // The mock-test books name the section, the practice books the type.
+    cells[2] = ListCell::plain(practice ? entry.questionType : entry.questionKind);
+    if (wrongBook)
+        cells[3] = ListCell::plain(entry.wrong);
+    cells[wrongBook ? 4 : 3] = ListCell::button(QStringLiteral(":/image/djck.png"), View);
+    if (!wrongBook)
+        cells[4] = ListCell::button(QStringLiteral(":/image/qxsc.png"), Cancel);
+    return {entry.answerId, cells};
+}
+
 void BookScreen::Date_Table()
 {
     UiState::menuMode = 0;
-    listed = hasTable ? BookStore::listBook(table, kind) : QVector<BookEntry>();
+    listed = hasTable ? BookStore::listBook(questionTable, kind) : QVector<BookEntry>();
+    QVector<ListRow> shown;
+    shown.reserve(listed.size());
+    for (const BookEntry &entry : qAsConst(listed))
+        shown.append(bookRow(entry));
 
-    // The old table may hold the button that asked for this rebuild.
-    if (bookTable) {
-        bookTable->hide();
-        bookTable->deleteLater();
+    const bool wrongBook = kind == BookKind::Wrong;
+    if (!rows) {
+        rows = new ListRowModel(
+            wrongBook ? QStringList{QStringLiteral("序号"),
+                                    QStringLiteral("题号（错题本中的题点击<点击查看>按钮后更正错误后自动去除）"),
+                                    QStringLiteral("题型"), QStringLiteral("错误次数"), QStringLiteral("查看题目")}
+                      : QStringList{QStringLiteral("序号"), QStringLiteral("题号"), QStringLiteral("题型"),
+                                    QStringLiteral("查看题目"), QStringLiteral("取消收藏")},
+            this);
     }
-    auto *view = new QTableWidget(int(listed.size()), 5, this);
+    rows->setRows(shown);
+    if (bookTable)
+        return;
+    ListTableView *view =
+        ListTable::createView(this, rows, {50, 0, wrongBook ? 280 : 260, 150, 150});
     bookTable = view;
     view->setObjectName(QStringLiteral("bookTable"));
-    view->setGeometry(0, 100, UiState::screenWidth, UiState::screenHeight - 170);
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::NoSelection);
-    view->setFocusPolicy(Qt::NoFocus);
-    view->setAlternatingRowColors(true);
-    view->setFont(UiState::uiFont);
-    view->setStyleSheet(UiState::styleSheet);
-    view->verticalHeader()->setVisible(false);
-    view->verticalHeader()->setDefaultSectionSize(40);
-    QHeaderView *header = view->horizontalHeader();
-    header->setFixedHeight(40);
-    header->setDefaultAlignment(Qt::AlignCenter);
-    header->setHighlightSections(false);
-    header->setFont(UiState::uiFont);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    const bool wrongBook = kind == BookKind::Wrong;
-    view->setColumnWidth(0, 50);
-    view->setColumnWidth(2, wrongBook ? 280 : 260);
-    view->setColumnWidth(3, 150);
-    view->setColumnWidth(4, 150);
-    view->setHorizontalHeaderLabels(
-        wrongBook ? QStringList{QStringLiteral("序号"),
-                                QStringLiteral("题号（错题本中的题点击<点击查看>按钮后更正错误后自动去除）"),
-                                QStringLiteral("题型"), QStringLiteral("错误次数"), QStringLiteral("查看题目")}
-                  : QStringList{QStringLiteral("序号"), QStringLiteral("题号"), QStringLiteral("题型"),
-                                QStringLiteral("查看题目"), QStringLiteral("取消收藏")});
-
-    for (int r = 0; r < listed.size(); ++r) {
-        const BookEntry &entry = listed.at(r);
-        auto *number = new QTableWidgetItem(QString::number(r + 1));
-        number->setTextAlignment(Qt::AlignCenter);
-        view->setItem(r, 0, number);
-        view->setItem(r, 1, new QTableWidgetItem(bookRowTitle(entry.setName, entry.qNumber)));
-        // The mock-test books name the section, the practice books the type.
-        view->setItem(r, 2, new QTableWidgetItem(practice ? entry.questionType : entry.questionKind));
-        if (wrongBook)
-            view->setItem(r, 3, new QTableWidgetItem(entry.wrong));
-        addRowButtons(r, entry);
-    }
-    connect(view, &QTableWidget::customContextMenuRequested, this, &BookScreen::show_menu);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // The pictures drawn at 90 x 35, the button filling its cell.
+    const RowButtonLook look(QSize(90, 35), QSize(), QStringLiteral("background-color: transparent;"));
+    view->setButtonLook(3, look);
+    view->setButtonLook(4, look);
+    connect(view, &ListTableView::buttonClicked, this, &BookScreen::rowButtonClicked);
+    connect(view, &QWidget::customContextMenuRequested, this, &BookScreen::show_menu);
     view->show();
 }
 
-void BookScreen::addRowButtons(int row, const BookEntry &entry)
+ListTableView *BookScreen::table() const
 {
-    QPushButton *viewButton = rowButton(QStringLiteral("viewButton"), QStringLiteral(":/image/djck.png"));
-    connect(viewButton, &QPushButton::clicked, this, [this, entry] { view(entry); });
-    bookTable->setCellWidget(row, kind == BookKind::Wrong ? 4 : 3, viewButton);
-    if (kind == BookKind::Collect) {
-        QPushButton *cancel = rowButton(QStringLiteral("cancelButton"), QStringLiteral(":/image/qxsc.png"));
-        const int answerId = entry.answerId;
-        connect(cancel, &QPushButton::clicked, this, [this, answerId] { cancelCollection(answerId); });
-        bookTable->setCellWidget(row, 4, cancel);
-    }
+    return bookTable;
+}
+
+void BookScreen::rowButtonClicked(const QVariant &answerId, int action)
+{
+    const int row = rows->rowOf(answerId);
+    if (row < 0 || row >= listed.size())
+        return;
+    if (action == View)
+        view(listed.at(row));
+    else if (action == Cancel)
+        cancelCollection(listed.at(row).answerId);
 }
 
 void BookScreen::view(const BookEntry &entry)
@@ -194,10 +178,16 @@ void BookScreen::view(const BookEntry &entry)
 void BookScreen::cancelCollection(int answerId)
 {
     // Without a question; the row goes and the rest are numbered afresh.
-    const bool cleared = BookStore::clearMarks(table, BookKind::Collect, {answerId});
-    Date_Table();
-    if (!cleared)
+    if (!BookStore::clearMarks(questionTable, BookKind::Collect, {answerId})) {
+        // Still stored, still listed.
         showRecordWriteFailure(RecordItem::Reset);
+        return;
+    }
+    const int row = rows->rowOf(answerId);
+    if (row < 0)
+        return;
+    listed.remove(row);
+    rows->removeListRow(row);
 }
 
 void BookScreen::qingkong_clicked()
@@ -212,12 +202,12 @@ void BookScreen::qingkong_clicked()
     // All rows or none: after a failure the book shows what is still stored.
     if (answerIds.isEmpty())
         return;
-    if (!BookStore::clearMarks(table, kind, answerIds)) {
+    if (!BookStore::clearMarks(questionTable, kind, answerIds)) {
         showRecordWriteFailure(RecordItem::Reset);
         return;
     }
     listed.clear();
-    bookTable->setRowCount(0);
+    rows->setRows({});
 }
 
 void BookScreen::fanhui_clicked()

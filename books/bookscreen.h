@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QVector>
 
+class ListRowModel;
+class ListTableView;
 class QMouseEvent;
-class QTableWidget;
+struct ListRow;
 
 // What the four books share: the mock-test and practice wrong-answer and
 // collection books differ only in their table, their mark, their columns
@@ -24,6 +26,9 @@ public:
 
     // The listed questions, one per table row.
     const QVector<BookEntry> &entries() const { return listed; }
+    // The book's table: one row per listed question, its AnswerId kept as
+    // the row's id.
+    ListTableView *table() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -36,14 +41,19 @@ private slots:
     void qingkong_clicked();
 
 private:
+    // What a row's buttons stand for.
+    enum RowAction { View = 1, Cancel };
+
+    ListRow bookRow(const BookEntry &entry) const;
+    void rowButtonClicked(const QVariant &answerId, int action);
     void view(const BookEntry &entry);
     void cancelCollection(int answerId);
-    void addRowButtons(int row, const BookEntry &entry);
 
     const BookKind kind;
     const bool practice;
     bool hasTable = false; // false: a practice section without a table lists nothing
-    QuestionTable table = QuestionTable::Mock;
-    QVector<BookEntry> listed;
-    QPointer<QTableWidget> bookTable;
+    QuestionTable questionTable = QuestionTable::Mock;
+    QVector<BookEntry> listed; // row by row as the model shows them
+    ListRowModel *rows = nullptr;
+    QPointer<ListTableView> bookTable;
 };

@@ -14,42 +14,28 @@
 
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/listviewdriver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 
-QTableWidget *tableOf(QWidget *book)
+ListTableView *tableOf(BookScreen *book)
 {
-    QTableWidget *found = nullptr;
-    for (QTableWidget *table : book->findChildren<QTableWidget *>()) {
-        if (table->isVisibleTo(book))
-            found = table;
-    }
-    return found;
+    return book ? book->table() : nullptr;
 }
 
-QStringList column(QWidget *book, int c)
+QStringList column(BookScreen *book, int c)
 {
-    QStringList texts;
-    QTableWidget *table = tableOf(book);
-    for (int r = 0; table && r < table->rowCount(); ++r)
-        texts << (table->item(r, c) ? table->item(r, c)->text() : QString());
-    return texts;
-}
-
-QPushButton *rowButton(QWidget *book, int row, int c)
-{
-    QTableWidget *table = tableOf(book);
-    return table ? qobject_cast<QPushButton *>(table->cellWidget(row, c)) : nullptr;
+    return columnTexts(tableOf(book), c);
 }
 
 // The row of a book that shows this question, -1 when none.
@@ -83,6 +69,7 @@ private slots:
     void endReturnsToBook();
     void practiceView();
     void cancelThenClearAll();
+    void buttonsFollowTheirRowAfterCancel();
     void declinedClearChangesNothing_data();
     void declinedClearChangesNothing();
     void clearAllIsAllOrNothing();
@@ -216,7 +203,7 @@ void tst_books::listing()
     // The screen shows what the store lists.
     auto *book = new test_ctb(nullptr);
     book->show();
-    QCOMPARE(tableOf(book)->rowCount(), inWrongBook ? 1 : 0);
+    QCOMPARE(rowCountOf(tableOf(book)), inWrongBook ? 1 : 0);
 }
 
 void tst_books::rowTexts()
@@ -231,8 +218,8 @@ void tst_books::rowTexts()
     QCOMPARE(column(book, 1), (QStringList{QStringLiteral("Paper A  第50题"), QStringLiteral("Paper B  第7题")}));
     QCOMPARE(column(book, 2), (QStringList{"Reading", "IR"}));
     QCOMPARE(column(book, 3), (QStringList{"1", "2"}));
-    QCOMPARE(tableOf(book)->horizontalHeaderItem(3)->text(), QStringLiteral("错误次数"));
-    QVERIFY(rowButton(book, 0, 4));
+    QCOMPARE(tableOf(book)->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("错误次数"));
+    QCOMPARE(cellPicture(tableOf(book), 0, 4), QStringLiteral(":/image/djck.png"));
     QCOMPARE(bookRowTitle(QStringLiteral("Paper"), 7), QStringLiteral("Paper  第7题"));
     const QString folder = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
     if (!folder.isEmpty())
@@ -267,12 +254,12 @@ void tst_books::practiceSections()
     auto *book = new practice_scb(nullptr);
     book->show();
     QCOMPARE(ExamSession::listOrigin, QStringLiteral("practice_Scb"));
-    QCOMPARE(tableOf(book)->rowCount(), rows);
+    QCOMPARE(rowCountOf(tableOf(book)), rows);
     if (rows == 1) {
         QCOMPARE(column(book, 1), QStringList{QStringLiteral("Reading set  第3题")});
         QCOMPARE(column(book, 2), QStringList{QStringLiteral("RC")}); // the type
-        QVERIFY(rowButton(book, 0, 3));
-        QVERIFY(rowButton(book, 0, 4));
+        QCOMPARE(cellPicture(tableOf(book), 0, 3), QStringLiteral(":/image/djck.png"));
+        QCOMPARE(cellPicture(tableOf(book), 0, 4), QStringLiteral(":/image/qxsc.png"));
     }
 }
 
@@ -310,7 +297,7 @@ void tst_books::viewOpensRunnerAtPosition()
     book->show();
     const int row = rowOf(book, p.answerIds[qNumber]);
     QVERIFY(row >= 0);
-    QVERIFY(survivesInEventLoop([&] { rowButton(book, row, 4)->click(); }));
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(tableOf(book), row, 4); }));
     QVERIFY(book.isNull());
     QVERIFY(openScreen<test>());
     QCOMPARE(ExamSession::testId, p.testId);
@@ -328,7 +315,7 @@ void tst_books::endReturnsToBook()
     QVERIFY(setQuestion(paperA.answerIds[50], {{QStringLiteral("Collect"), QStringLiteral("收藏")}}));
     auto *book = new test_scb(nullptr);
     book->show();
-    rowButton(book, 0, 3)->click();
+    QVERIFY(clickRowButton(tableOf(book), 0, 3));
     test *runner = openScreen<test>();
     QVERIFY(runner);
     DialogDriver driver;
@@ -351,8 +338,8 @@ void tst_books::practiceView()
     ExamSession::section = QStringLiteral("Math _Calculator");
     QPointer<practice_ctb> book = new practice_ctb(nullptr);
     book->show();
-    QCOMPARE(tableOf(book)->rowCount(), 1);
-    QVERIFY(survivesInEventLoop([&] { rowButton(book, 0, 4)->click(); }));
+    QCOMPARE(rowCountOf(tableOf(book)), 1);
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(tableOf(book), 0, 4); }));
     QVERIFY(book.isNull());
     QVERIFY(openScreen<practice>());
     QCOMPARE(ExamSession::testId, mathSet.testId);
@@ -375,24 +362,54 @@ void tst_books::cancelThenClearAll()
     book->show();
     QCOMPARE(column(book, 0), (QStringList{"1", "2", "3"}));
 
-    // Cancel the middle row: no question, the rest numbered afresh.
-    rowButton(book, 1, 4)->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Cancel the middle row: no question, the rest numbered afresh; the row
+    // goes, the list is not built again.
+    ListTableView *table = tableOf(book);
+    QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(table->model(), &QAbstractItemModel::rowsRemoved);
+    QVERIFY(clickRowButton(table, 1, 4));
     QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[21], QStringLiteral("Collect")), QString());
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(tableOf(book), table);
     QCOMPARE(column(book, 0), (QStringList{"1", "2"}));
     QCOMPARE(column(book, 1), (QStringList{QStringLiteral("Paper A  第20题"), QStringLiteral("Paper A  第22题")}));
+    QCOMPARE(book->entries().size(), 2);
+    QCOMPARE(book->entries().at(1).answerId, paperA.answerIds[22]);
 
     DialogDriver driver;
     driver.clickButton(QStringLiteral("btnOk"));
     namedButton(book, "clearButton")->click();
     QVERIFY(driver.hasHandled());
     QVERIFY(driver.dialogText().endsWith(QStringLiteral("是否清空收藏本中所有题目？")));
-    QCOMPARE(tableOf(book)->rowCount(), 0);
+    QCOMPARE(rowCountOf(tableOf(book)), 0);
     for (int q : {20, 22})
         QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[q], QStringLiteral("Collect")), QString());
     // The practice book's mark is not this book's.
     QCOMPARE(columnOf(QStringLiteral("TestContext_R"), readingSet.answerIds[1], QStringLiteral("Collect")),
              QStringLiteral("收藏"));
+}
+
+// After a cancel, a row's buttons act on the question that row now shows.
+void tst_books::buttonsFollowTheirRowAfterCancel()
+{
+    for (int q : {20, 21, 22})
+        QVERIFY(setQuestion(paperA.answerIds[q], {{QStringLiteral("Collect"), QStringLiteral("收藏")}}));
+    QPointer<test_scb> book = new test_scb(nullptr);
+    book->show();
+    QVERIFY(clickRowButton(tableOf(book), 0, 4));
+    QCOMPARE(column(book, 1), (QStringList{QStringLiteral("Paper A  第21题"), QStringLiteral("Paper A  第22题")}));
+    // Row 1's cancel is question 22's now.
+    QVERIFY(clickRowButton(tableOf(book), 1, 4));
+    QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[22], QStringLiteral("Collect")), QString());
+    QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[21], QStringLiteral("Collect")),
+             QStringLiteral("收藏"));
+    // And row 0's view opens question 21.
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(tableOf(book), 0, 3); }));
+    QVERIFY(book.isNull());
+    QVERIFY(openScreen<test>());
+    QCOMPARE(ExamSession::testId, paperA.testId);
+    QCOMPARE(ExamSession::questionNumber, 21);
 }
 
 void tst_books::declinedClearChangesNothing_data()
@@ -426,7 +443,7 @@ void tst_books::declinedClearChangesNothing()
     QVERIFY(survivesInEventLoop([&] { namedButton(book, "clearButton")->click(); }));
     QVERIFY(driver.hasHandled());
     QVERIFY(book);
-    QCOMPARE(tableOf(book)->rowCount(), 2);
+    QCOMPARE(rowCountOf(tableOf(book)), 2);
     for (int q : {14, 15})
         QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[q], QStringLiteral("Wrong")),
                  QStringLiteral("1"));
@@ -452,7 +469,7 @@ void tst_books::clearAllIsAllOrNothing()
     QCOMPARE(driver.handledCount(), 2);
     // The candidate is told the marks are still there.
     QVERIFY2(driver.dialogText().contains(QStringLiteral("做题记录未能清除")), qPrintable(driver.dialogText()));
-    QCOMPARE(tableOf(book)->rowCount(), 3);
+    QCOMPARE(rowCountOf(tableOf(book)), 3);
     for (int q : {14, 15, 16})
         QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[q], QStringLiteral("Wrong")),
                  QStringLiteral("1"));
@@ -462,13 +479,13 @@ void tst_books::clearEmptyBookStillAsks()
 {
     auto *book = new test_ctb(nullptr);
     book->show();
-    QCOMPARE(tableOf(book)->rowCount(), 0);
+    QCOMPARE(rowCountOf(tableOf(book)), 0);
     DialogDriver driver;
     driver.clickButton(QStringLiteral("btnOk"));
     namedButton(book, "clearButton")->click();
     QVERIFY(driver.hasHandled());
     QVERIFY(driver.dialogText().endsWith(QStringLiteral("是否清空错题本中所有题目？")));
-    QCOMPARE(tableOf(book)->rowCount(), 0);
+    QCOMPARE(rowCountOf(tableOf(book)), 0);
 }
 
 QTEST_MAIN(tst_books)

@@ -618,20 +618,12 @@ void tst_robustness::recordNotSavedIsNotShown()
         // Lists, books and the order choice write nothing when they open.
         QVERIFY(!opening.hasHandled());
     }
-    auto rowButton = [&screen](int row, int column) -> QPushButton * {
-        for (QTableWidget *table : screen->findChildren<QTableWidget *>()) {
-            if (table->isVisibleTo(screen) && table->rowCount() > row)
-                return qobject_cast<QPushButton *>(table->cellWidget(row, column));
+    auto listView = [&screen]() -> ListTableView * {
+        for (ListTableView *table : screen->findChildren<ListTableView *>()) {
+            if (table->isVisibleTo(screen))
+                return table;
         }
         return nullptr;
-    };
-    auto rowCount = [&screen] {
-        int rows = 0;
-        for (QTableWidget *table : screen->findChildren<QTableWidget *>()) {
-            if (table->isVisibleTo(screen))
-                rows = table->rowCount();
-        }
-        return rows;
     };
     auto sameIcon = [](QPushButton *button, const char *path) {
         return button && button->icon().pixmap(30, 30).toImage() == QIcon(path).pixmap(30, 30).toImage();
@@ -706,30 +698,27 @@ void tst_robustness::recordNotSavedIsNotShown()
     } else if (kind == "paper redo" || kind == "set redo") {
         const int column = kind == "paper redo" ? 7 : 6;
         const int actionColumn = column - 1; // continue or browse: what the records allow
-        const QImage actionBefore = rowButton(0, actionColumn)->icon().pixmap(30, 30).toImage();
-        QPushButton *redo = rowButton(0, column);
-        QVERIFY(sameIcon(redo, ":/image/redo.png"));
+        const QString actionBefore = rowAction(listView(), 0, actionColumn);
+        QCOMPARE(rowAction(listView(), 0, column), QStringLiteral("redo"));
         driver.clickButton("btnOk"); // yes, redo
         driver.clickButton("btnOk");
-        redo->click();
+        QVERIFY(clickRowButton(listView(), 0, column));
         QTRY_VERIFY(driver.isIdle());
         QCOMPARE(driver.handledCount(), 2);
         // The list still shows the records that are still there.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(rowButton(0, actionColumn)->icon().pixmap(30, 30).toImage(), actionBefore);
+        QCOMPARE(rowAction(listView(), 0, actionColumn), actionBefore);
     } else if (kind == "book cancel") {
-        QCOMPARE(rowCount(), 1);
+        QCOMPARE(rowCountOf(listView()), 1);
         driver.clickButton("btnOk");
-        rowButton(0, 4)->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(rowCount(), 1);
+        QVERIFY(clickRowButton(listView(), 0, 4));
+        QCOMPARE(rowCountOf(listView()), 1);
     } else if (kind == "book clear") {
-        QCOMPARE(rowCount(), 1);
+        QCOMPARE(rowCountOf(listView()), 1);
         driver.clickButton("btnOk"); // yes, clear
         driver.clickButton("btnOk");
         screen->findChild<QPushButton *>("clearButton")->click();
         QTRY_VERIFY(driver.isIdle());
-        QCOMPARE(rowCount(), 1);
+        QCOMPARE(rowCountOf(listView()), 1);
     }
     if (kind == "mock end") {
         driver.clickButton("YES");
