@@ -1,5 +1,8 @@
 #pragma once
 
+// The lists hand out their views as ListTableView.
+#include "app/listtableview.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
