@@ -1,13 +1,19 @@
 #include <QtTest>
 
+#include "app/uistate.h"
+#include "feedback/errorreportform.h"
 #include "platform/formencoding.h"
 #include "platform/servicesettings.h"
 
+#include "support/dialogdriver.h"
 #include "support/testenvironment.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTextEdit>
 #include <memory>
 
 // The command-line stand-in for the maker's service, run as its own process.
@@ -21,6 +27,8 @@ private slots:
     void answersTheServicePaths();
     void neverPrintsRequestBodies();
     void configureStoresTheAddress();
+    void reportFromTheFormIsAnswered_data();
+    void reportFromTheFormIsAnswered();
 
 private:
     QByteArray post(const QString &path, const QByteArray &body, int *status);
@@ -53,6 +61,9 @@ bool tst_standin::start(QProcess &process, const QStringList &arguments, QString
 
 void tst_standin::initTestCase()
 {
+    Q_INIT_RESOURCE(resources);
+    UiState::screenWidth = 1366;
+    UiState::screenHeight = 728;
     m_env = std::make_unique<TestEnvironment>();
     QVERIFY(m_env->isValid());
     if (!QFileInfo(qEnvironmentVariable("ZELK_BINARY_DIR") + "/zelk-standin").isExecutable())
@@ -94,7 +105,8 @@ void tst_standin::answersTheServicePaths_data()
                            << QStringList({"<versionNo>1.0.4", "<ptip><![CDATA[公告]]></ptip>", "<![CDATA[[windows]http://127.0.0.1:",
                                            "[mac]", "]]></versionUrl>", "<tip><![CDATA["});
     QTest::newRow("answers") << "/zep/getanswers" << "getanswers" << 200 << QStringList({"ok"});
-    QTest::newRow("report") << "/zep/submitmessage" << "submitmessage" << 200 << QStringList({"102"});
+    QTest::newRow("report") << "/zep/submitmessage" << "submitmessage" << 200
+                            << QStringList({"<statusCode>102</statusCode>"});
     QTest::newRow("unknown") << "/zep/other" << "x" << 404 << QStringList();
 }
 
@@ -135,6 +147,45 @@ void tst_standin::configureStoresTheAddress()
     refused.start(qEnvironmentVariable("ZELK_BINARY_DIR") + "/zelk-standin", {"--report-code", "999"});
     QVERIFY(refused.waitForFinished(10000));
     QCOMPARE(refused.exitCode(), 2);
+}
+
+void tst_standin::reportFromTheFormIsAnswered_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("accepted") << "100" << QStringLiteral("提示\n提交成功，感谢您的意见和建议！");
+    QTest::newRow("sent before") << "101" << QStringLiteral("错误\n您反馈的内容已经提交过，无需重复提交");
+}
+
+// The README's way to try error reports: the stand-in stores its own
+// address, and a report from the program's form gets the stand-in's code.
+void tst_standin::reportFromTheFormIsAnswered()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, box);
+    QVERIFY(ServiceSettings::setMakerServiceBase(QString()));
+    QProcess service;
+    QString base;
+    QVERIFY(start(service, {"--configure", "--report-code", code}, &base));
+    const auto stop = qScopeGuard([&service] {
+        service.kill();
+        service.waitForFinished(5000);
+    });
+    QCOMPARE(ServiceSettings::makerServiceBase(), base);
+
+    QWidget host;
+    host.show();
+    QPointer<ErrorReportForm> form;
+    ErrorReportForm::open(&host, ErrorReport::Host::PracticeRunner, form);
+    QVERIFY(form && form->isVisible());
+    form->feedbackTextEdit->setPlainText(QStringLiteral("答案有误"));
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    form->findChild<QPushButton *>(QStringLiteral("sendButton"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(driver.hasHandled(), 10000);
+    QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+    QCOMPARE(driver.dialogText(), box);
+    QTRY_VERIFY(form.isNull());
 }
 
 QTEST_MAIN(tst_standin)

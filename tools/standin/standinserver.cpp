@@ -63,6 +63,14 @@ QByteArray StandInServer::checkReply() const
     return reply.toUtf8();
 }
 
+QByteArray StandInServer::reportReply() const
+{
+    // The program reads the code between the first <statusCode> and </statusCode>.
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><result><statusCode>%1</statusCode></result>")
+        .arg(m_settings.reportCode)
+        .toUtf8();
+}
+
 void StandInServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
@@ -120,7 +128,7 @@ void StandInServer::respond(QTcpSocket *socket, const QByteArray &method, const 
     } else if (path == "/zep/getanswers") {
         out = response(200, "OK", "text/plain; charset=utf-8", "ok");
     } else if (path == "/zep/submitmessage") {
-        out = response(200, "OK", "text/plain; charset=utf-8", m_settings.reportCode.toUtf8());
+        out = response(200, "OK", "text/xml; charset=utf-8", reportReply());
     } else if (path == "/notice") {
         out = response(200, "OK", "text/html; charset=utf-8",
                        QStringLiteral("<html><body><p>%1</p></body></html>").arg(m_settings.announcement).toUtf8());

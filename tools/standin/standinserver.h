@@ -34,6 +34,8 @@ public:
 
     // The reply to the check request (depends on the port for its links).
     QByteArray checkReply() const;
+    // The reply to an error report: the configured code in its status element.
+    QByteArray reportReply() const;
 
 private:
     void onNewConnection();
