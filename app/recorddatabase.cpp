@@ -38,6 +38,19 @@ bool openRecordDatabase()
     return true;
 }
 
+namespace {
+
+// A cleared mark or an empty answer is an empty text in the records, as the
+// books and lists expect; a null QString would otherwise be bound as NULL.
+QVariant boundValue(const QVariant &value)
+{
+    if (value.type() == QVariant::String && value.isNull())
+        return QVariant(QString(QLatin1String("")));
+    return value;
+}
+
+} // namespace
+
 bool runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
     if (!query.prepare(sql)) {
@@ -46,7 +59,7 @@ bool runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantList &va
         return false;
     }
     for (const QVariant &value : values)
-        query.addBindValue(value);
+        query.addBindValue(boundValue(value));
     if (!query.exec()) {
         qDebug() << "sql_query.lastError" << query.lastError().text();
         noteRecordWriteFailure(query.lastError());

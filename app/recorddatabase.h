@@ -28,7 +28,8 @@ bool openRecordDatabase();
 // Prepares `sql` on `query` (built on AppConfig::database), binds `values`
 // in order and runs it; writes "sql_query.lastError" and returns false on
 // failure. Every value that comes from data or input goes in here, never
-// into the statement text.
+// into the statement text. A null QString is bound as an empty text, never
+// as NULL: every write of an empty text stores ''.
 bool runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
 
 // Opens the database, runs `sql` with `values` and hands every row, in the

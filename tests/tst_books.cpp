@@ -11,6 +11,8 @@
 #include "books/test_scb.h"
 #include "mocktest/test.h"
 #include "practice/practice.h"
+#include "results/practice_jiexi.h"
+#include "results/test_jiexi.h"
 
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
@@ -74,6 +76,8 @@ private slots:
     void declinedClearChangesNothing();
     void clearAllIsAllOrNothing();
     void clearEmptyBookStillAsks();
+    void clearedMarksAreEmptyTexts_data();
+    void clearedMarksAreEmptyTexts();
 
 private:
     bool setQuestion(int answerId, const QVariantMap &columns);
@@ -486,6 +490,90 @@ void tst_books::clearEmptyBookStillAsks()
     QVERIFY(driver.hasHandled());
     QVERIFY(driver.dialogText().endsWith(QStringLiteral("是否清空错题本中所有题目？")));
     QCOMPARE(rowCountOf(tableOf(book)), 0);
+}
+
+void tst_books::clearedMarksAreEmptyTexts_data()
+{
+    QTest::addColumn<bool>("mock");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("mock runner, right answer") << true << "Wrong" << "runner answer";
+    QTest::newRow("practice runner, right answer") << false << "Wrong" << "runner answer";
+    QTest::newRow("practice runner, uncollect") << false << "Collect" << "runner star";
+    QTest::newRow("mock viewer, uncollect") << true << "Collect" << "viewer star";
+    QTest::newRow("practice viewer, uncollect") << false << "Collect" << "viewer star";
+    QTest::newRow("mock collection book, cancel") << true << "Collect" << "book cancel";
+    QTest::newRow("practice collection book, cancel") << false << "Collect" << "book cancel";
+    QTest::newRow("mock wrong book, clear all") << true << "Wrong" << "book clear";
+    QTest::newRow("mock collection book, clear all") << true << "Collect" << "book clear";
+    QTest::newRow("practice wrong book, clear all") << false << "Wrong" << "book clear";
+}
+
+// A cleared mark is stored as an empty text, never as NULL, whichever
+// screen clears it.
+void tst_books::clearedMarksAreEmptyTexts()
+{
+    QFETCH(bool, mock);
+    QFETCH(QString, column);
+    QFETCH(QString, how);
+
+    const QString table = mock ? QStringLiteral("TestContext") : QStringLiteral("TestContext_R");
+    const int qNumber = mock ? 20 : 2;
+    const int answerId = mock ? paperA.answerIds[qNumber] : readingSet.answerIds[qNumber];
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.exec(QStringLiteral("update %1 set Wrong = '2', Collect = '收藏', PersonalAnswer = 'A', "
+                                         "TrueAnswer = 'B' where AnswerId = ?").arg(table),
+                          {answerId}));
+    }
+    ExamSession::listOrigin = mock ? QStringLiteral("test_List") : QStringLiteral("practice_List");
+    if (mock) {
+        pointAtPaper(paperA.testId, QStringLiteral("Paper A"), QStringLiteral("1"), qNumber);
+    } else {
+        ExamSession::section = QStringLiteral("Reading");
+        ExamSession::testId = readingSet.testId;
+        ExamSession::testName = QStringLiteral("Reading set");
+        ExamSession::questionNumber = qNumber;
+    }
+
+    if (how == QLatin1String("runner answer") || how == QLatin1String("runner star")) {
+        QWidget *runner = mock ? static_cast<QWidget *>(new test(nullptr)) : new practice(nullptr);
+        runner->show();
+        const char *name = how == QLatin1String("runner star") ? "collectButton" : "B";
+        QPushButton *button = part<QPushButton>(runner, QLatin1String(name));
+        QVERIFY(button);
+        button->click();
+    } else if (how == QLatin1String("viewer star")) {
+        QWidget *viewer = mock ? static_cast<QWidget *>(new test_jiexi(nullptr)) : new practice_jiexi(nullptr);
+        viewer->show();
+        QPushButton *star = part<QPushButton>(viewer, QStringLiteral("collectButton"));
+        QVERIFY(star);
+        QCOMPARE(star->text(), QStringLiteral("已收藏"));
+        star->click();
+    } else {
+        const bool wrongBook = column == QLatin1String("Wrong");
+        BookScreen *book = nullptr;
+        if (mock)
+            book = wrongBook ? static_cast<BookScreen *>(new test_ctb(nullptr)) : new test_scb(nullptr);
+        else
+            book = wrongBook ? static_cast<BookScreen *>(new practice_ctb(nullptr)) : new practice_scb(nullptr);
+        book->show();
+        QCOMPARE(rowOf(book, answerId), 0);
+        if (how == QLatin1String("book cancel")) {
+            QVERIFY(clickRowButton(tableOf(book), 0, 4));
+        } else {
+            DialogDriver driver;
+            driver.clickButton(QStringLiteral("btnOk"));
+            namedButton(book, "clearButton")->click();
+            QVERIFY(driver.hasHandled());
+        }
+        QCOMPARE(rowCountOf(tableOf(book)), 0);
+    }
+
+    FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    const QString sql = QStringLiteral("select typeof(%1) || ':' || ifnull(%1, '') from %2 where AnswerId = ?");
+    QCOMPARE(bank.scalar(sql.arg(column, table), {answerId}).toString(), QStringLiteral("text:"));
 }
 
 QTEST_MAIN(tst_books)
