@@ -37,7 +37,11 @@ const QString plainTabStyle = QStringLiteral(
     "background-color:rgba(14 , 150 , 254 , 20%); border: 1.2px solid rgba(14 , 150 , 254 , 20%); "
     "border-radius:8px;}");
 // On the box alone: a bare rule would also reach its pop-up list.
-const QString comboStyle = QStringLiteral("QComboBox{border: 1px solid rgb(0 , 0 , 0);border-radius:5px;}");
+// The analysis viewers show the candidate's drop-down choices disabled: the
+// greyed box says they cannot be changed, the text must still read.
+const QString comboStyle = QStringLiteral(
+    "QComboBox{border: 1px solid rgb(0 , 0 , 0);border-radius:5px;}"
+    "QComboBox:disabled{color: rgb(51, 51, 51);background-color: rgb(242, 242, 242);}");
 const QString paneStyle = QStringLiteral(
     "background-color: rgb(255, 255, 255);border-width:0;border-style:outset");
 const QString correctOptionStyle = QStringLiteral("background-color: rgb(255, 0, 0);");

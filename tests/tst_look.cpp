@@ -20,8 +20,10 @@
 #include "mocktest/test_xuanze.h"
 #include "practice/practice.h"
 #include "practice/practice_list.h"
+#include "practice/practicerun.h"
 #include "results/test_jiexi.h"
 
+#include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/lookchecks.h"
 #include "support/screentesthelpers.h"
@@ -34,6 +36,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,12 +48,16 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -166,6 +173,10 @@ private slots:
     void sourceTabCaptionsHaveRoom();
     void twoPartOptionHeadingOnOneLine();
     void practiceTabsStandOnPlainBanner();
+    void practiceTabsShowTheirPictures();
+    void practiceHelpPicturesKeepToTheirLines();
+    void analysisDropDownsReadable();
+    void homeExitWordBesideItsPicture();
     void examDialogTextsReadable_data();
     void examDialogTextsReadable();
     void lightScreens_data();
@@ -200,6 +211,7 @@ void tst_look::initTestCase()
     FixtureBuilder::PaperOptions options;
     options.score = QStringLiteral("650"); // a finished paper: the list offers browse
     options.questions[1] = {{"Question", longPrompt}};
+    options.questions[4] = {{"PersonalAnswer", "lower;keep"}};
     options.questions[5] = {{"Answer_A", "t#First task#Second task#Task (days, needs customer records?)#Clean the "
                                          "sales database (2 days, yes)"}};
     longPaper = bank.addPaper(QStringLiteral("Paper with long texts"), options);
@@ -766,6 +778,126 @@ void tst_look::practiceTabsStandOnPlainBanner()
                      qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
         }
     }
+}
+
+void tst_look::practiceTabsShowTheirPictures()
+{
+    QWidget *window = open(Shown::PracticeList, plainPaper.testId);
+    const QImage image = window->grab().toImage();
+    for (const char *name : {"readingTab", "writingTab", "mathTab"}) {
+        auto *tab = part<QToolButton>(window, name);
+        QVERIFY(tab);
+        QCOMPARE(tab->icon().actualSize(QSize(50, 50)), QSize(50, 50));
+        // The picture is drawn above the caption, white on the banner.
+        const QRect rect(tab->mapTo(window, QPoint(0, 0)), tab->size());
+        const QRect above(rect.left(), rect.top(), rect.width(), rect.height() / 2);
+        const QColor background = dominantColour(image, above);
+        int inked = 0;
+        for (int y = above.top(); y <= above.bottom(); ++y) {
+            for (int x = above.left(); x <= above.right(); ++x)
+                inked += contrast(QColor(image.pixel(x, y)), background) >= 3.0;
+        }
+        QVERIFY2(inked > 100, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(inked)));
+    }
+}
+
+// Laid out as the help box lays it out, no picture stands above the text of
+// its own line (into the line before).
+void tst_look::practiceHelpPicturesKeepToTheirLines()
+{
+    QWidget *runner = open(Shown::PracticeRunner, plainPaper.testId);
+    QString text;
+    QFont font;
+    int width = 0;
+    DialogDriver driver;
+    driver.run([&](QWidget *dialog) {
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->text().contains(QStringLiteral("•"))) {
+                text = label->text();
+                font = label->font();
+                width = label->contentsRect().width();
+            }
+        }
+        dialog->close();
+    });
+    part<QPushButton>(runner, QStringLiteral("helpButton"))->click();
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(text, PracticeRun::helpText());
+    QVERIFY(width > 100);
+
+    // The highest any line of the words alone reaches above its baseline.
+    const auto ascents = [&font, width](const QString &html) {
+        QTextDocument document;
+        document.setDefaultFont(font);
+        document.setHtml(html);
+        document.setTextWidth(width);
+        document.documentLayout(); // lays the text out
+        QList<qreal> found;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (int i = 0; i < block.layout()->lineCount(); ++i)
+                found << block.layout()->lineAt(i).ascent();
+        }
+        return found;
+    };
+    QString words = text;
+    words.replace(QRegularExpression(QStringLiteral("<img[^>]*>")), QString());
+    const QList<qreal> wordLines = ascents(words);
+    QVERIFY(!wordLines.isEmpty());
+    const qreal wordAscent = *std::max_element(wordLines.cbegin(), wordLines.cend());
+    const QList<qreal> lines = ascents(text);
+    QVERIFY(lines.size() >= 4);
+    for (int i = 0; i < lines.size(); ++i)
+        QVERIFY2(lines.at(i) <= wordAscent + 2, qPrintable(QStringLiteral("line %1: %2 above the baseline, "
+                                                                         "words %3")
+                                                               .arg(i).arg(lines.at(i)).arg(wordAscent)));
+}
+
+// The viewer shows the candidate's choices disabled: greyed, and readable.
+void tst_look::analysisDropDownsReadable()
+{
+    QWidget *window = open(Shown::AnalysisViewer, longPaper.testId, 4);
+    const QStringList chosen{QStringLiteral("lower"), QStringLiteral("keep")};
+    for (int i = 0; i < 2; ++i) {
+        auto *box = part<QComboBox>(window, QStringLiteral("dropDown%1").arg(i + 1));
+        QVERIFY(box && box->isVisible());
+        QVERIFY(!box->isEnabled());
+        QCOMPARE(box->currentText(), chosen.at(i));
+        QRect rect;
+        const QImage image = grabWithRect(box, &rect);
+        const QColor background = dominantColour(image, rect);
+        // The frame and the arrow are left out: only where the text is.
+        QRect text = rect.adjusted(3, 3, -3, -3);
+        text.setWidth(box->fontMetrics().horizontalAdvance(box->currentText()) + 6);
+        const double strongest = strongestContrast(image, text, background);
+        QVERIFY2(strongest >= 4.5, qPrintable(QStringLiteral("%1 on %2").arg(strongest).arg(background.name())));
+    }
+}
+
+// The word of the exit button stands beside its picture, apart from it.
+void tst_look::homeExitWordBesideItsPicture()
+{
+    auto *home = openHome();
+    auto *button = part<QPushButton>(home, "exitButton");
+    QVERIFY(button);
+    QRect rect;
+    const QImage image = grabWithRect(button, &rect);
+    const QColor background = dominantColour(image, rect);
+    QList<bool> inked;
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        bool ink = false;
+        for (int y = rect.top(); y <= rect.bottom() && !ink; ++y)
+            ink = contrast(QColor(image.pixel(x, y)), background) >= 2.0;
+        inked << ink;
+    }
+    // Picture, a clear gap, then the word, which ends inside the button.
+    const int pictureStart = inked.indexOf(true);
+    QVERIFY(pictureStart >= 0);
+    const int pictureEnd = inked.indexOf(false, pictureStart);
+    QVERIFY(pictureEnd > pictureStart);
+    const int wordStart = inked.indexOf(true, pictureEnd);
+    QVERIFY2(wordStart >= 0, "no word beside the picture");
+    QVERIFY2(wordStart - pictureEnd >= 4, qPrintable(QStringLiteral("gap of %1").arg(wordStart - pictureEnd)));
+    QVERIFY(inked.lastIndexOf(true) <= inked.size() - 3);
 }
 
 void tst_look::examDialogTextsReadable_data()
