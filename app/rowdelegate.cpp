@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionProgressBar>
+#include <QtMath>
 
 namespace {
 
@@ -179,12 +180,13 @@ void RowDelegate::paintMark(QPainter *painter, const QStyleOptionViewItem &optio
     // label holding "<img src=...> words" would show them.
     const QPixmap picture = sharedIcon(index.data(ListRowModel::PictureRole).toString()).pixmap(QSize(20, 20));
     const QString words = QLatin1Char(' ') + index.data(Qt::DisplayRole).toString();
-    const QFontMetrics metrics(option.font);
+    const QFontMetricsF metrics(option.font);
     const int pictureHeight = picture.isNull() ? 0 : picture.height() / int(picture.devicePixelRatio());
     const int pictureWidth = picture.isNull() ? 0 : picture.width() / int(picture.devicePixelRatio());
-    const int ascent = qMax(pictureHeight, metrics.ascent());
-    const int height = ascent + metrics.descent();
-    const int width = pictureWidth + metrics.horizontalAdvance(words);
+    // Whole pixels, rounded up as a label's size is.
+    const int ascent = qMax(pictureHeight, qCeil(metrics.ascent()));
+    const int height = ascent + qCeil(metrics.descent());
+    const int width = pictureWidth + qCeil(metrics.horizontalAdvance(words));
     const QRect cell = option.rect;
     const int left = cell.left() + (cell.width() - width) / 2;
     const int top = cell.top() + (cell.height() - height) / 2;

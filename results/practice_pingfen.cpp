@@ -1,6 +1,7 @@
 #include "results/practice_pingfen.h"
 
 #include "app/examsession.h"
+#include "app/listtableview.h"
 #include "app/navigation.h"
 #include "app/uistate.h"
 #include "practice/practicesection.h"
@@ -33,14 +34,14 @@ void practice_pingfen::computeScores()
     scoreTally.correctCount = tally.correctCount;
     scoreTally.totalCount = tally.totalCount;
 
-    questionTable = buildQuestionTable(UiState::screenHeight - 380, {50, 150, 0, 150, 150, 150, 150, 150});
+    questionTable = buildQuestionTable(UiState::screenHeight - 380, set.rows.size(),
+                                       {50, 150, 0, 150, 150, 150, 150, 150});
     questionTable->setObjectName(QStringLiteral("questionTable"));
-    questionTable->setRowCount(set.rows.size());
     for (int r = 0; r < set.rows.size(); ++r) {
         ReportQuestionRow row = questionRowOf(set.rows.at(r));
         row.number = QString::number(r + 1);
-        row.buttonName = row.number;
-        setQuestionRow(questionTable, r, row, false, SLOT(onButtonClicked()));
+        row.key = r + 1;
+        setQuestionRow(questionTable, r, row, false);
     }
 }
 
@@ -69,10 +70,8 @@ void practice_pingfen::fanhui_clicked()
 
 void practice_pingfen::onButtonClicked()
 {
-    bool ok = false;
-    const int n = sender() ? sender()->objectName().toInt(&ok) : 0;
     // The row's own question, found by its Q_number, not by its place.
-    const int qNumber = ok ? set.questionNumberOf(n) : 0;
+    const int qNumber = set.questionNumberOf(clickedKey());
     if (qNumber == 0)
         return;
     ExamSession::questionNumber = qNumber;

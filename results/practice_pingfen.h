@@ -3,7 +3,7 @@
 #include "results/practicesetrows.h"
 #include "results/scorereportscreen.h"
 
-class QTableWidget;
+class ListTableView;
 
 // Score page of the practice set ExamSession::testId in the tables of
 // ExamSession::section: counts and correct rates per question type, and one
@@ -15,11 +15,11 @@ class practice_pingfen : public ScoreReportScreen
 public:
     explicit practice_pingfen(QWidget *parent = nullptr);
 
-    QTableWidget *questionTable = nullptr;
+    ListTableView *questionTable = nullptr;
 
 public slots:
     void fanhui_clicked();
-    void onButtonClicked();
+    void onButtonClicked() override;
 
 private:
     void computeScores();

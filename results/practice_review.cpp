@@ -3,7 +3,6 @@
 #include "app/examsession.h"
 #include "practice/practicesection.h"
 
-#include <QTableWidget>
 
 practice_review::practice_review(QWidget *parent)
     : ReviewListScreen(parent)
@@ -14,7 +13,6 @@ practice_review::practice_review(QWidget *parent)
                {50, 1, 150, 0, 150, 150, 150}, set.rows.size());
     for (int r = 0; r < set.rows.size(); ++r)
         setQuestionRow(r, r + 1, set.rows.at(r), true);
-    connect(table_review, &QTableWidget::cellDoubleClicked, this, &practice_review::review_double_clicked);
 }
 
 bool practice_review::reopenQuestionScreen()

@@ -1,6 +1,8 @@
 #include "results/reviewlistscreen.h"
 
 #include "app/appconfig.h"
+#include "app/listrowmodel.h"
+#include "app/listtableview.h"
 #include "app/questionrecord.h"
 #include "app/recorddatabase.h"
 #include "app/uistate.h"
@@ -10,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 
 ReviewListScreen::ReviewListScreen(QWidget *parent)
     : FullWindowDialog(parent)
@@ -56,29 +57,23 @@ void ReviewListScreen::review_fanhui_clicked()
     reopenQuestionScreen();
 }
 
-QTableWidget *ReviewListScreen::buildTable(const QStringList &headers, const QList<int> &widths,
-                                           int rows)
+ListTableView *ReviewListScreen::buildTable(const QStringList &headers, const QVector<int> &widths, int rows)
 {
-    table_review = new QTableWidget(rows, headers.size(), this);
+    m_rows = new ListRowModel(headers, this);
+    m_rows->setRows(QVector<ListRow>(rows));
+    table_review = new ListTableView(this);
+    table_review->setModel(m_rows);
     table_review->setObjectName(QStringLiteral("table_review"));
     table_review->setGeometry(0, 125, UiState::screenWidth, UiState::screenHeight - 195);
-    table_review->setHorizontalHeaderLabels(headers);
     QHeaderView *header = table_review->horizontalHeader();
     // The practice list keeps its kind column, 1 px wide.
     header->setMinimumSectionSize(1);
-    for (int c = 0; c < headers.size() && c < widths.size(); ++c) {
-        if (widths.at(c) == 0) {
-            header->setSectionResizeMode(c, QHeaderView::Stretch);
-        } else {
-            header->setSectionResizeMode(c, QHeaderView::Fixed);
-            table_review->setColumnWidth(c, widths.at(c));
-        }
-    }
-    table_review->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_review->setColumnWidths(widths);
     table_review->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_review->setSelectionMode(QAbstractItemView::SingleSelection);
     table_review->setFocusPolicy(Qt::NoFocus);
     table_review->verticalHeader()->setVisible(false);
+    table_review->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_review->verticalHeader()->setDefaultSectionSize(40);
     header->setFixedHeight(40);
     header->setDefaultAlignment(Qt::AlignCenter);
@@ -89,24 +84,23 @@ QTableWidget *ReviewListScreen::buildTable(const QStringList &headers, const QLi
     table_review->setCursor(Qt::PointingHandCursor);
     // Right-clicks on the list open nothing.
     table_review->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_review, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { review_double_clicked(index.row(), index.column()); });
     return table_review;
 }
 
 void ReviewListScreen::setQuestionRow(int row, int number, const QuestionRecord &q, bool typeColumn)
 {
     const QString status = ReportTexts::reviewStatus(q.answered);
-    auto *numberItem = new QTableWidgetItem(QString::number(number));
-    numberItem->setTextAlignment(Qt::AlignCenter);
-    int c = 0;
-    table_review->setItem(row, c++, numberItem);
-    table_review->setItem(row, c++, new QTableWidgetItem(q.questionKind));
+    QVector<ListCell> cells;
+    cells << ListCell::centred(QString::number(number)) << ListCell::plain(q.questionKind);
     if (typeColumn)
-        table_review->setItem(row, c++, new QTableWidgetItem(q.questionType));
-    table_review->setItem(row, c++, new QTableWidgetItem(ReportTexts::questionPlainText(q.question, AppConfig::appDir)));
-    table_review->setItem(row, c++, new QTableWidgetItem(q.personalAnswer));
-    table_review->setItem(row, c++,
-                          new QTableWidgetItem(ReportTexts::reviewCorrectAnswer(status, q.personalAnswer, q.trueAnswer)));
-    table_review->setItem(row, c, new QTableWidgetItem(status));
+        cells << ListCell::plain(q.questionType);
+    cells << ListCell::plain(ReportTexts::questionPlainText(q.question, AppConfig::appDir))
+          << ListCell::plain(q.personalAnswer)
+          << ListCell::plain(ReportTexts::reviewCorrectAnswer(status, q.personalAnswer, q.trueAnswer))
+          << ListCell::plain(status);
+    m_rows->setListRow(row, {number, cells});
 }
 
 bool ReviewListScreen::leaveTo(Screen next)
@@ -120,13 +114,12 @@ bool ReviewListScreen::leaveTo(Screen next)
 
 int ReviewListScreen::numberOfRow(int row) const
 {
-    return cellText(row, 0).toInt();
+    return m_rows ? m_rows->rowId(row).toInt() : 0;
 }
 
 QString ReviewListScreen::cellText(int row, int column) const
 {
-    const QTableWidgetItem *item = table_review ? table_review->item(row, column) : nullptr;
-    return item ? item->text() : QString();
+    return m_rows ? m_rows->cell(row, column).text : QString();
 }
 
 void ReviewListScreen::closeEvent(QCloseEvent *event)

@@ -4,8 +4,9 @@
 
 #include "results/fullwindowdialog.h"
 
+class ListRowModel;
+class ListTableView;
 class QPushButton;
-class QTableWidget;
 struct QuestionRecord;
 
 // What the mock-test and practice review lists share: the window with its
@@ -22,10 +23,14 @@ public:
 public slots:
     // Back: reopens the question screen that opened the list.
     void review_fanhui_clicked();
+    // A double click on a row of the list.
+    virtual void review_double_clicked(int row, int column) = 0;
 
 protected:
-    // The table below the hint line; a width of 0 stretches that column.
-    QTableWidget *buildTable(const QStringList &headers, const QList<int> &widths, int rows);
+    // The table below the hint line, its rows drawn from a model whose
+    // ids are the rows' numbers; a width of 0 stretches that column. A
+    // double click on a row calls review_double_clicked().
+    ListTableView *buildTable(const QStringList &headers, const QVector<int> &widths, int rows);
     QPushButton *backButton() const { return m_back; }
     // Fills `row` from `q`: its number, its kind (and with `typeColumn` its
     // type), title, answer, the correct answer once answered, and status.
@@ -37,15 +42,16 @@ protected:
     // there is nothing to reopen.
     virtual bool reopenQuestionScreen() = 0;
 
-    // "No." of `row` as a number; 0 when the cell is missing or not a number.
+    // The number the row was given; 0 when there is no such row.
     int numberOfRow(int row) const;
     QString cellText(int row, int column) const;
 
     void closeEvent(QCloseEvent *event) override;
 
-    QTableWidget *table_review = nullptr;
+    ListTableView *table_review = nullptr;
 
 private:
+    ListRowModel *m_rows = nullptr;
     QPushButton *m_back = nullptr;
     bool m_leaving = false;
 };

@@ -3,6 +3,8 @@
 #include "app/answercheck.h"
 #include "app/appconfig.h"
 #include "app/examsession.h"
+#include "app/listrowmodel.h"
+#include "app/listtableview.h"
 #include "app/questionrecord.h"
 #include "app/recorddatabase.h"
 #include "app/settingmenu.h"
@@ -22,7 +24,7 @@
 namespace {
 
 const char kQuestionTableStyle[] =
-    "QTableWidget{border-width: 1px;border-style: solid;border-color: rgb(255, 255, 255);"
+    "QTableView{border-width: 1px;border-style: solid;border-color: rgb(255, 255, 255);"
     "background-color:rgb(255,255,255);color:rgb(0,0,0);}";
 const char kQuestionHeaderStyle[] =
     "QHeaderView::section{background-color:rgb(255,255,255);color:rgb(96,96,96);}";
@@ -40,19 +42,7 @@ QTableWidgetItem *centredItem(const QString &text)
     return item;
 }
 
-// A fixed-size widget centred in its cell.
-QWidget *centredCell(QWidget *content)
-{
-    auto *cell = new QWidget;
-    // A table on the blue panel would hand its blue down to the holder.
-    cell->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    auto *row = new QHBoxLayout(cell);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(content, 0, Qt::AlignCenter);
-    return cell;
-}
-
-void setTableLook(QTableWidget *table, int headerHeight, int rowHeight)
+void setTableLook(QTableView *table, int headerHeight, int rowHeight)
 {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -169,71 +159,52 @@ QTableWidget *ScoreReportScreen::buildTypeTable(const ScoreTally &tally,
     return table;
 }
 
-QTableWidget *ScoreReportScreen::buildQuestionTable(int minimumHeight, const QList<int> &columnWidths)
+ListTableView *ScoreReportScreen::buildQuestionTable(int minimumHeight, int rows, const QVector<int> &columnWidths)
 {
-    auto *table = new QTableWidget(this);
-    table->setColumnCount(8);
+    auto *model = new ListRowModel({QStringLiteral("题号"), QStringLiteral("题型"), QStringLiteral("题目"),
+                                    QStringLiteral("正确答案"), QStringLiteral("您的答案"),
+                                    QStringLiteral("耗费时间"), QStringLiteral("正确/错误"),
+                                    QStringLiteral("查看解析")},
+                                   this);
+    model->setRows(QVector<ListRow>(rows));
+    auto *table = new ListTableView(this);
+    table->setModel(model);
     table->setMinimumSize(700, minimumHeight);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, &ScoreReportScreen::show_menu);
     setTableLook(table, 40, 40);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setHorizontalHeaderLabels({QStringLiteral("题号"), QStringLiteral("题型"),
-                                      QStringLiteral("题目"), QStringLiteral("正确答案"),
-                                      QStringLiteral("您的答案"), QStringLiteral("耗费时间"),
-                                      QStringLiteral("正确/错误"), QStringLiteral("查看解析")});
-    QHeaderView *header = table->horizontalHeader();
-    for (int c = 0; c < 8 && c < columnWidths.size(); ++c) {
-        if (columnWidths.at(c) == 0) {
-            header->setSectionResizeMode(c, QHeaderView::Stretch);
-        } else {
-            header->setSectionResizeMode(c, QHeaderView::Fixed);
-            table->setColumnWidth(c, columnWidths.at(c));
-        }
-    }
+    table->setColumnWidths(columnWidths);
     table->setAlternatingRowColors(true);
     table->setStyleSheet(QLatin1String(kQuestionTableStyle));
-    header->setStyleSheet(QLatin1String(kQuestionHeaderStyle));
+    table->horizontalHeader()->setStyleSheet(QLatin1String(kQuestionHeaderStyle));
+    // The analysis picture on a 90 x 30 button centred in its cell.
+    table->setButtonLook(7, RowButtonLook(QSize(90, 30), QSize(90, 30),
+                                          QStringLiteral("background-color:transparent;"), true));
+    connect(table, &ListTableView::buttonClicked, this, [this](const QVariant &key) {
+        m_clickedKey = key.toInt();
+        onButtonClicked();
+    });
     return table;
 }
 
-void ScoreReportScreen::setQuestionRow(QTableWidget *table, int row, const ReportQuestionRow &data,
-                                       bool centreTime, const char *receiverSlot)
+void ScoreReportScreen::setQuestionRow(ListTableView *table, int row, const ReportQuestionRow &data, bool centreTime)
 {
-    if (row >= table->rowCount())
-        table->setRowCount(row + 1);
-    table->setItem(row, 0, centredItem(data.number));
-    table->setItem(row, 1, centredItem(data.type));
-    table->setItem(row, 2, new QTableWidgetItem(data.question));
-    table->setItem(row, 3, centredItem(data.trueAnswer));
-    table->setItem(row, 4, centredItem(data.personalAnswer));
-    table->setItem(row, 5, centreTime ? centredItem(data.time) : new QTableWidgetItem(data.time));
-
-    auto *mark = new QLabel;
-    mark->setObjectName(data.number);
-    mark->setFont(table->font());
-    mark->setAlignment(Qt::AlignCenter);
-    if (data.right) {
-        mark->setStyleSheet(QStringLiteral("background-color: transparent;color:red;"));
-        mark->setText(QStringLiteral("<img src = ':/image/right.png'/> True"));
-    } else {
-        mark->setStyleSheet(QStringLiteral("background-color: transparent;color:black;"));
-        mark->setText(QStringLiteral("<img src = ':/image/wrong.png'/> False"));
-    }
-    // At least 50 x 20, and never so small that the word is cut.
-    mark->setFixedSize(mark->sizeHint().expandedTo(QSize(50, 20)));
-    table->setCellWidget(row, 6, centredCell(mark));
-
-    auto *button = new QPushButton;
-    button->setObjectName(data.buttonName);
-    button->setFlat(true);
-    button->setFixedSize(90, 30);
-    button->setIcon(QIcon(QStringLiteral(":/image/jiexi.png")));
-    button->setIconSize(QSize(90, 30));
-    button->setStyleSheet(QStringLiteral("background-color:transparent;"));
-    button->setCursor(Qt::PointingHandCursor);
-    connect(button, SIGNAL(clicked()), this, receiverSlot);
-    table->setCellWidget(row, 7, centredCell(button));
+    ListRowModel *model = table->rowModel();
+    QVector<ListCell> cells(8);
+    cells[0] = ListCell::centred(data.number);
+    cells[1] = ListCell::centred(data.type);
+    cells[2] = ListCell::plain(data.question);
+    cells[3] = ListCell::centred(data.trueAnswer);
+    cells[4] = ListCell::centred(data.personalAnswer);
+    cells[5] = centreTime ? ListCell::centred(data.time) : ListCell::plain(data.time);
+    cells[6] = data.right ? ListCell::mark(QStringLiteral(":/image/right.png"), QStringLiteral("True"), qRgb(255, 0, 0))
+                          : ListCell::mark(QStringLiteral(":/image/wrong.png"), QStringLiteral("False"), qRgb(0, 0, 0));
+    if (data.key != 0)
+        cells[7] = ListCell::button(QStringLiteral(":/image/jiexi.png"), 1);
+    while (model->rowCount() <= row)
+        model->insertListRow(model->rowCount(), ListRow());
+    model->setListRow(row, {data.key, cells});
 }
 
 void ScoreReportScreen::show_menu()

@@ -2,6 +2,7 @@
 
 #include "results/fullwindowdialog.h"
 
+class ListTableView;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -18,7 +19,7 @@ struct ReportQuestionRow
     QString personalAnswer;
     QString time;          // "1:5"
     bool right = false;
-    QString buttonName;    // the key the analysis button hands over
+    int key = 0;           // what the analysis button hands over; 0: no button
 };
 
 // What the mock-test and practice score reports share: the full window on
@@ -35,6 +36,8 @@ public:
 
 public slots:
     void show_menu();
+    // A row's analysis button: the row's key is clickedKey().
+    virtual void onButtonClicked() = 0;
 
 protected:
     // The blue panel, the Back button and the title above it.
@@ -46,17 +49,19 @@ protected:
     // `columnWidths` empty: every column stretches.
     QTableWidget *buildTypeTable(const ScoreTally &tally, const QList<int> &columnWidths);
 
-    // The eight-column question table; right-clicks open the menu. A width
-    // of 0 stretches that column.
-    QTableWidget *buildQuestionTable(int minimumHeight,
-                                     const QList<int> &columnWidths = {50, 150, 0, 200, 200, 150, 150, 150});
-    // The row of question `q` without its number and button name; an
-    // Integrated Reasoning row shows "IR" and its text as such a question's.
+    // The eight-column question table of `rows` rows drawn from a model
+    // (its marks and analysis buttons drawn too, whatever the number of
+    // rows); right-clicks open the menu, an analysis button calls
+    // onButtonClicked(). A width of 0 stretches that column.
+    ListTableView *buildQuestionTable(int minimumHeight, int rows,
+                                      const QVector<int> &columnWidths = {50, 150, 0, 200, 200, 150, 150, 150});
+    // The row of question `q` without its number and key; an Integrated
+    // Reasoning row shows "IR" and its text as such a question's.
     static ReportQuestionRow questionRowOf(const QuestionRecord &q, bool integratedReasoning = false);
-    // Fills row `row` of `table`; the analysis button's clicked() goes to
-    // `receiverSlot` of this screen.
-    void setQuestionRow(QTableWidget *table, int row, const ReportQuestionRow &data,
-                        bool centreTime, const char *receiverSlot);
+    // Fills row `row` of `table`, which grows to hold it.
+    static void setQuestionRow(ListTableView *table, int row, const ReportQuestionRow &data, bool centreTime);
+    // The key of the row whose analysis button was clicked.
+    int clickedKey() const { return m_clickedKey; }
 
     void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -64,4 +69,5 @@ protected:
 private:
     QWidget *m_panel = nullptr;
     QPushButton *m_back = nullptr;
+    int m_clickedKey = 0;
 };

@@ -1,6 +1,7 @@
 #include "results/test_pingfen.h"
 
 #include "app/examsession.h"
+#include "app/listtableview.h"
 #include "app/navigation.h"
 #include "app/paperstore.h"
 #include "app/questionstore.h"
@@ -34,18 +35,14 @@ void test_pingfen::computeScores()
     scoreTally = scoreMockPaper(paperRows, ExamSession::testId);
 
     const int minimumHeight = UiState::screenHeight - 440;
-    writingTable = buildQuestionTable(minimumHeight);
-    irTable = buildQuestionTable(minimumHeight);
-    quantTable = buildQuestionTable(minimumHeight);
-    verbalTable = buildQuestionTable(minimumHeight);
+    writingTable = buildQuestionTable(minimumHeight, 1);
+    irTable = buildQuestionTable(minimumHeight, 12);
+    quantTable = buildQuestionTable(minimumHeight, 31);
+    verbalTable = buildQuestionTable(minimumHeight, 36);
     writingTable->setObjectName(QStringLiteral("writingTable"));
     irTable->setObjectName(QStringLiteral("irTable"));
     quantTable->setObjectName(QStringLiteral("quantTable"));
     verbalTable->setObjectName(QStringLiteral("verbalTable"));
-    writingTable->setRowCount(1);
-    irTable->setRowCount(12);
-    quantTable->setRowCount(31);
-    verbalTable->setRowCount(36);
     fillSectionTables();
 }
 
@@ -58,7 +55,7 @@ void test_pingfen::fillSectionTables()
         if (!rowOfQuestion.contains(paperRows.at(i).rowQNumber))
             rowOfQuestion.insert(paperRows.at(i).rowQNumber, i);
     }
-    QTableWidget *const tables[] = {writingTable, irTable, quantTable, verbalTable};
+    ListTableView *const tables[] = {writingTable, irTable, quantTable, verbalTable};
     int nextRow[4] = {0, 0, 0, 0};
     for (int p = 1; p <= 80; ++p) {
         const auto found = rowOfQuestion.constFind(ExamSession::activeOrder[p]);
@@ -71,8 +68,8 @@ void test_pingfen::fillSectionTables()
         const int t = int(section);
         ReportQuestionRow row = questionRowOf(q, section == ReportSection::IR);
         row.number = QString::number(nextRow[t] + 1);
-        row.buttonName = QString::number(p);
-        setQuestionRow(tables[t], nextRow[t]++, row, true, SLOT(onButtonClicked()));
+        row.key = p;
+        setQuestionRow(tables[t], nextRow[t]++, row, true);
     }
 }
 
@@ -114,9 +111,9 @@ void test_pingfen::buildSummary()
     tabs->setObjectName(QStringLiteral("sectionTabs"));
     tabs->setCursor(Qt::PointingHandCursor);
     tabs->setMinimumSize(700, UiState::screenHeight - 520);
-    QTableWidget *const tables[] = {writingTable, irTable, quantTable, verbalTable};
+    ListTableView *const tables[] = {writingTable, irTable, quantTable, verbalTable};
     const char *const titles[] = {"Writing", "IR", "Quant", "Verbal"};
-    for (QTableWidget *table : tables)
+    for (ListTableView *table : tables)
         table->hide();
     for (const ReportSection section : ReportTexts::reportTabOrder(ExamSession::testKind)) {
         const int t = int(section);
@@ -173,9 +170,8 @@ void test_pingfen::fanhui_clicked()
 
 void test_pingfen::onButtonClicked()
 {
-    bool ok = false;
-    const int p = sender() ? sender()->objectName().toInt(&ok) : 0;
-    if (!ok || p < 1 || p > 80)
+    const int p = clickedKey();
+    if (p < 1 || p > 80)
         return;
     ExamSession::position = p;
     ExamSession::questionNumber = ExamSession::activeOrder[p];

@@ -6,7 +6,7 @@
 
 #include <QVector>
 
-class QTableWidget;
+class ListTableView;
 
 // Score report of the paper ExamSession::testId: the section scores and
 // the total (stored in Test.Score), counts and rates per question type, and
@@ -18,14 +18,14 @@ class test_pingfen : public ScoreReportScreen
 public:
     explicit test_pingfen(QWidget *parent = nullptr);
 
-    QTableWidget *writingTable = nullptr;
-    QTableWidget *irTable = nullptr;
-    QTableWidget *quantTable = nullptr;
-    QTableWidget *verbalTable = nullptr;
+    ListTableView *writingTable = nullptr;
+    ListTableView *irTable = nullptr;
+    ListTableView *quantTable = nullptr;
+    ListTableView *verbalTable = nullptr;
 
 public slots:
     void fanhui_clicked();
-    void onButtonClicked();
+    void onButtonClicked() override;
 
 private:
     void computeScores();

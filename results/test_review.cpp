@@ -4,7 +4,6 @@
 #include "app/questionstore.h"
 
 #include <QHash>
-#include <QTableWidget>
 
 test_review::test_review(QWidget *parent)
     : ReviewListScreen(parent)
@@ -30,7 +29,6 @@ test_review::test_review(QWidget *parent)
         const int p = positions.at(r);
         setQuestionRow(r, p, rows.at(rowOfQuestion.value(ExamSession::activeOrder[p])), false);
     }
-    connect(table_review, &QTableWidget::cellDoubleClicked, this, &test_review::review_double_clicked);
 }
 
 bool test_review::reopenQuestionScreen()

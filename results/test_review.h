@@ -13,7 +13,7 @@ public:
     explicit test_review(QWidget *parent = nullptr);
 
 public slots:
-    void review_double_clicked(int row, int column);
+    void review_double_clicked(int row, int column) override;
 
 protected:
     bool reopenQuestionScreen() override;

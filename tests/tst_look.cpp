@@ -185,6 +185,8 @@ private slots:
     void drawnRowButtonsLookLikeButtons();
     void drawnBarsShowTheirValue_data();
     void drawnBarsShowTheirValue();
+    void drawnMarksLookLikeLabels_data();
+    void drawnMarksLookLikeLabels();
 
 private:
     QWidget *open(Shown screen, int paperId, int position = 1);
@@ -1102,6 +1104,76 @@ void tst_look::drawnBarsShowTheirValue()
         green += contrast(QColor(cells.drawnCell.pixel(x, y)), chunk) < 1.2;
     QVERIFY2(qAbs(green * 100 / inner - value) <= 6,
              qPrintable(QStringLiteral("%1 of %2 pixels green").arg(green).arg(inner)));
+}
+
+void tst_look::drawnMarksLookLikeLabels_data()
+{
+    QTest::addColumn<bool>("right");
+    QTest::newRow("True") << true;
+    QTest::newRow("False") << false;
+}
+
+// A report's drawn True/False mark shows as the label the reports put in
+// the cell: its picture, then its word in red or black, centred.
+void tst_look::drawnMarksLookLikeLabels()
+{
+    QFETCH(bool, right);
+    const QString picture = right ? QStringLiteral(":/image/right.png") : QStringLiteral(":/image/wrong.png");
+    const QString word = right ? QStringLiteral("True") : QStringLiteral("False");
+    const QColor colour = right ? QColor(Qt::red) : QColor(Qt::black);
+
+    QTableWidget widgetTable(2, 2);
+    setUpRowLookTable(&widgetTable, 150);
+    auto *mark = new QLabel;
+    mark->setFont(widgetTable.font());
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setStyleSheet(QStringLiteral("background-color: transparent;color:%1;").arg(right ? "red" : "black"));
+    mark->setText(QStringLiteral("<img src = '%1'/> %2").arg(picture, word));
+    mark->setFixedSize(mark->sizeHint().expandedTo(QSize(50, 20)));
+    auto *holder = new QWidget;
+    holder->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(mark, 0, Qt::AlignCenter);
+    widgetTable.setCellWidget(1, 0, holder);
+
+    ListRowModel model({QStringLiteral("A"), QStringLiteral("B")});
+    const ListCell cell = ListCell::mark(picture, word, colour.rgb());
+    model.setRows({{1, {cell}}, {2, {cell}}});
+    ListTableView drawnTable;
+    drawnTable.setModel(&model);
+    setUpRowLookTable(&drawnTable, 150);
+
+    widgetTable.show();
+    drawnTable.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widgetTable));
+    QVERIFY(QTest::qWaitForWindowExposed(&drawnTable));
+    settle();
+    const CellPair cells = grabCells(&widgetTable, &drawnTable);
+    QCOMPARE(cells.drawnCell.size(), cells.widgetCell.size());
+    // Where the ink lies, picture and word together.
+    const QRect widgetInk = inkBounds(cells.widgetCell, cells.rowBackground);
+    const QRect drawnInk = inkBounds(cells.drawnCell, cells.rowBackground);
+    QVERIFY(!drawnInk.isEmpty());
+    QVERIFY2(qAbs(widgetInk.left() - drawnInk.left()) <= 2 && qAbs(widgetInk.right() - drawnInk.right()) <= 2
+                 && qAbs(widgetInk.top() - drawnInk.top()) <= 2 && qAbs(widgetInk.bottom() - drawnInk.bottom()) <= 2,
+             qPrintable(QStringLiteral("label ink %1,%2 %3x%4, drawn %5,%6 %7x%8")
+                            .arg(widgetInk.x()).arg(widgetInk.y()).arg(widgetInk.width()).arg(widgetInk.height())
+                            .arg(drawnInk.x()).arg(drawnInk.y()).arg(drawnInk.width()).arg(drawnInk.height())));
+    const int pixels = cells.drawnCell.width() * cells.drawnCell.height();
+    const int differing = differingPixels(cells.widgetCell, cells.drawnCell);
+    // Words laid out by a text document and by the painter may sit a
+    // fraction of a pixel apart.
+    QVERIFY2(differing * 100 <= pixels * 5, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels)));
+    // The word in its colour: the darkest pixel right of the picture.
+    const QRect wordArea(drawnInk.left() + 22, drawnInk.top(), drawnInk.width() - 22, drawnInk.height());
+    QVERIFY(strongestContrast(cells.drawnCell, wordArea, cells.rowBackground) >= 3.0);
+    bool wordColourSeen = false;
+    for (int y = wordArea.top(); y <= wordArea.bottom() && !wordColourSeen; ++y) {
+        for (int x = wordArea.left(); x <= wordArea.right() && !wordColourSeen; ++x)
+            wordColourSeen = contrast(QColor(cells.drawnCell.pixel(x, y)), colour) < 1.1;
+    }
+    QVERIFY(wordColourSeen);
 }
 
 QTEST_MAIN(tst_look)

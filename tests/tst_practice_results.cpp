@@ -4,6 +4,7 @@
 
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
 #include "support/reporttables.h"
@@ -260,24 +261,27 @@ void tst_practice_results::reportFigures()
 void tst_practice_results::reportQuestionTable()
 {
     practice_pingfen *report = openReport(reading.testId, QStringLiteral("Reading"));
-    QTableWidget *table = report->questionTable;
-    QCOMPARE(table->rowCount(), 12);
+    ListTableView *table = report->questionTable;
+    QCOMPARE(rowCountOf(table), 12);
     QCOMPARE(rowCells(table, 0, 0, 5),
              (QStringList{"1", "RC", QStringLiteral("Practice question 1 of set %1").arg(reading.testId), "B", "B",
                           "00:00"}));
-    QVERIFY(markText(table, 0).endsWith(QStringLiteral(" True")));
+    QCOMPARE(markText(table, 0), QStringLiteral("True"));
+    QCOMPARE(markPicture(table, 0), QStringLiteral(":/image/right.png"));
     QCOMPARE(rowCells(table, 1, 3, 5), (QStringList{"A or C", "C", "00:5"}));
-    QVERIFY(markText(table, 1).endsWith(QStringLiteral(" True")));
+    QCOMPARE(markText(table, 1), QStringLiteral("True"));
     QCOMPARE(rowCells(table, 2, 3, 5), (QStringList{"0.25", "0.2", "1:00"}));
-    QVERIFY(markText(table, 2).endsWith(QStringLiteral(" False")));
+    QCOMPARE(markText(table, 2), QStringLiteral("False"));
+    QCOMPARE(markPicture(table, 2), QStringLiteral(":/image/wrong.png"));
     QCOMPARE(rowCells(table, 3, 4, 5), (QStringList{"b", "1:5"}));
-    QVERIFY(markText(table, 3).endsWith(QStringLiteral(" False")));
+    QCOMPARE(markText(table, 3), QStringLiteral("False"));
     QCOMPARE(rowCells(table, 4, 4, 5), (QStringList{"", "60:00"}));
-    QVERIFY(markText(table, 4).endsWith(QStringLiteral(" False")));
+    QCOMPARE(markText(table, 4), QStringLiteral("False"));
     // Listed although it counts in no summary row.
     QCOMPARE(cell(table, 6, 1), QStringLiteral("XX"));
-    QVERIFY(markText(table, 6).endsWith(QStringLiteral(" True")));
-    QVERIFY(table->cellWidget(11, 7)->findChild<QPushButton *>(QStringLiteral("12")));
+    QCOMPARE(markText(table, 6), QStringLiteral("True"));
+    QCOMPARE(rowIdOf(table, 11).toInt(), 12);
+    QCOMPARE(cellPicture(table, 11, 7), QStringLiteral(":/image/jiexi.png"));
 }
 
 void tst_practice_results::reportEmptySet_data()
@@ -296,7 +300,7 @@ void tst_practice_results::reportEmptySet()
     QFETCH(QString, section);
 
     practice_pingfen *report = openReport(set == 1 ? empty.testId : set, section);
-    QCOMPARE(report->questionTable->rowCount(), 0);
+    QCOMPARE(rowCountOf(report->questionTable), 0);
     auto *types = report->findChild<QTableWidget *>(QStringLiteral("typeTable"));
     for (int r = 0; r < 6; ++r)
         QCOMPARE(rowCells(types, r, 1, 5), (QStringList{"0", "0", "0", "0", "0.0%"}));
@@ -329,10 +333,8 @@ void tst_practice_results::reportRowOpensItsQuestion()
 
     const int testId = set == 0 ? reading.testId : set == 1 ? math.testId : shuffled.testId;
     QPointer<practice_pingfen> report = openReport(testId, section);
-    auto *button = report->questionTable->cellWidget(row - 1, 7)->findChild<QPushButton *>();
-    QVERIFY(button);
-    QCOMPARE(button->objectName(), QString::number(row));
-    QVERIFY(survivesInEventLoop([&] { button->click(); }));
+    QCOMPARE(rowIdOf(report->questionTable, row - 1).toInt(), row);
+    QVERIFY(survivesInEventLoop([&] { QVERIFY(clickRowButton(report->questionTable, row - 1, 7)); }));
     QVERIFY(!report);
     QCOMPARE(ExamSession::questionNumber, question);
     QTEST(ExamSession::section, "newSection");
@@ -359,16 +361,14 @@ void tst_practice_results::reportFitsTheScreen()
     practice_pingfen *report = openReport(reading.testId, QStringLiteral("Reading"));
     QCoreApplication::processEvents();
     auto *panel = report->findChild<QWidget *>(QStringLiteral("reportPanel"));
-    auto *table = report->findChild<QTableWidget *>(QStringLiteral("questionTable"));
+    auto *table = report->findChild<ListTableView *>(QStringLiteral("questionTable"));
     QVERIFY(panel && table);
-    QVERIFY(table->rowCount() > 2);
+    QVERIFY(rowCountOf(table) > 2);
 
     if (check == QLatin1String("marks")) {
-        for (int r = 0; r < table->rowCount(); ++r) {
-            const QLabel *mark = markLabel(table, r);
-            QVERIFY(mark);
-            QVERIFY2(reportMarkFits(mark),
-                     qPrintable(QStringLiteral("row %1: %2 x %3").arg(r).arg(mark->width()).arg(mark->height())));
+        for (int r = 0; r < rowCountOf(table); ++r) {
+            QVERIFY(!markText(table, r).isEmpty());
+            QVERIFY2(reportMarkFits(table, r), qPrintable(QStringLiteral("row %1").arg(r)));
         }
     } else if (check == QLatin1String("cells")) {
         report->resize(1366, 728);
@@ -402,9 +402,9 @@ void tst_practice_results::reportBack()
 void tst_practice_results::reviewTable()
 {
     practice_review *review = openReview(reading.testId, QStringLiteral("Reading"), QStringLiteral("practice"), 1);
-    auto *table = review->findChild<QTableWidget *>(QStringLiteral("table_review"));
-    QCOMPARE(table->rowCount(), 12);
-    QCOMPARE(table->columnCount(), 7);
+    auto *table = review->findChild<ListTableView *>(QStringLiteral("table_review"));
+    QCOMPARE(rowCountOf(table), 12);
+    QCOMPARE(table->model()->columnCount(), 7);
     QCOMPARE(table->columnWidth(1), 1);
     const QString title = QStringLiteral("Practice question %1 of set %2");
     QCOMPARE(rowCells(table, 1, 0, 6),
@@ -450,8 +450,8 @@ void tst_practice_results::reviewJumps()
     const int testId = set == 0 ? reading.testId : set == 1 ? math.testId : shuffled.testId;
     QPointer<practice_review> review = openReview(testId, section, screen, 1);
     QVERIFY(survivesInEventLoop([&] {
-        auto *table = review->findChild<QTableWidget *>(QStringLiteral("table_review"));
-        emit table->cellDoubleClicked(row - 1, 3);
+        auto *table = review->findChild<ListTableView *>(QStringLiteral("table_review"));
+        QVERIFY(doubleClickRow(table, row - 1, 3));
     }));
     QVERIFY(!review);
     QCOMPARE(openScreenClassNames(), QStringList{opens});
@@ -469,9 +469,9 @@ void tst_practice_results::reviewUnknownKindStays()
     }
     practice_review *review = openReview(math.testId, QStringLiteral("Math _NoCalculator"),
                                          QStringLiteral("practice"), 1);
-    auto *table = review->findChild<QTableWidget *>(QStringLiteral("table_review"));
-    emit table->cellDoubleClicked(1, 0);
-    emit table->cellDoubleClicked(2, 0);
+    auto *table = review->findChild<ListTableView *>(QStringLiteral("table_review"));
+    QVERIFY(doubleClickRow(table, 1, 0));
+    QVERIFY(doubleClickRow(table, 2, 0));
     QVERIFY(review->isVisible());
     QCOMPARE(ExamSession::section, QStringLiteral("Math _NoCalculator"));
     QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("practice_review")});
@@ -481,7 +481,7 @@ void tst_practice_results::reviewBackOnEmptySet()
 {
     QPointer<practice_review> review =
         openReview(empty.testId, QStringLiteral("Writing and Language"), QStringLiteral("practice_Jiexi"), 1);
-    QCOMPARE(review->findChild<QTableWidget *>(QStringLiteral("table_review"))->rowCount(), 0);
+    QCOMPARE(rowCountOf(review->findChild<ListTableView *>(QStringLiteral("table_review"))), 0);
     QVERIFY(survivesInEventLoop([&] { namedButton(review, "backButton")->click(); }));
     QVERIFY(!review);
     QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("practice_jiexi")});

@@ -4,6 +4,7 @@
 
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
 #include "support/reporttables.h"
@@ -211,27 +212,29 @@ void tst_results::reportFiguresAndCells()
     QCOMPARE(cell(types, 1, 5), QStringLiteral("6.0%"));
     QCOMPARE(cell(types, 4, 5), QStringLiteral("0.0%"));
 
-    QTableWidget *quant = report->quantTable;
-    QCOMPARE(quant->rowCount(), 31);
+    ListTableView *quant = report->quantTable;
+    QCOMPARE(rowCountOf(quant), 31);
     const QStringList first = {cell(quant, 0, 0), cell(quant, 0, 1), cell(quant, 0, 2),
                                cell(quant, 0, 3), cell(quant, 0, 4), cell(quant, 0, 5)};
     QCOMPARE(first, (QStringList{"1", "PS", "Question 14 of paper 1", "B or D", "B", "1:5"}));
-    QVERIFY(markText(quant, 0).endsWith(QStringLiteral(" True")));
+    QCOMPARE(markText(quant, 0), QStringLiteral("True"));
+    QCOMPARE(markPicture(quant, 0), QStringLiteral(":/image/right.png"));
     QCOMPARE(cell(quant, 1, 5), QStringLiteral("10:00"));
-    QVERIFY(markText(quant, 1).endsWith(QStringLiteral(" False")));
-    QVERIFY(markText(quant, 2).endsWith(QStringLiteral(" False")));   // 1 against 10
+    QCOMPARE(markText(quant, 1), QStringLiteral("False"));
+    QCOMPARE(markPicture(quant, 1), QStringLiteral(":/image/wrong.png"));
+    QCOMPARE(markText(quant, 2), QStringLiteral("False"));   // 1 against 10
     QCOMPARE(cell(quant, 3, 5), QStringLiteral("00:00"));
 
-    QTableWidget *ir = report->irTable;
+    ListTableView *ir = report->irTable;
     QCOMPARE(cell(ir, 0, 1), QStringLiteral("IR"));
     QCOMPARE(cell(ir, 0, 2), QStringLiteral("Rate 1 of two"));
-    QVERIFY(markText(ir, 0).endsWith(QStringLiteral(" True")));
-    QVERIFY(markText(ir, 1).endsWith(QStringLiteral(" False")));      // Y;N against N;Y;Y... partial
-    QCOMPARE(report->writingTable->rowCount(), 1);
+    QCOMPARE(markText(ir, 0), QStringLiteral("True"));
+    QCOMPARE(markText(ir, 1), QStringLiteral("False"));      // Y;N against N;Y;Y... partial
+    QCOMPARE(rowCountOf(report->writingTable), 1);
     QCOMPARE(cell(report->writingTable, 0, 4), QStringLiteral("An essay."));
-    QVERIFY(markText(report->writingTable, 0).endsWith(QStringLiteral(" False")));
+    QCOMPARE(markText(report->writingTable, 0), QStringLiteral("False"));
     QCOMPARE(cell(report->verbalTable, 0, 1), QStringLiteral("SC"));
-    QCOMPARE(report->verbalTable->rowCount(), 36);
+    QCOMPARE(rowCountOf(report->verbalTable), 36);
 }
 
 void tst_results::reportTabsPerKind_data()
@@ -289,9 +292,20 @@ void tst_results::reportRowButton()
     const int paper = kind == QLatin1String("1") ? answered.testId
                       : kind == QLatin1String("2") ? second.testId : third.testId;
     QPointer<test_pingfen> report = openReport(paper, kind);
-    auto *button = report->findChild<QPushButton *>(QString::number(position));
-    QVERIFY(button);
-    QVERIFY(survivesInEventLoop([&] { button->click(); }));
+    // The row that hands this position over, on its section's tab.
+    ListTableView *table = nullptr;
+    int row = -1;
+    for (ListTableView *section : {report->writingTable, report->irTable, report->quantTable, report->verbalTable}) {
+        for (int r = 0; r < rowCountOf(section); ++r) {
+            if (rowIdOf(section, r).toInt() == position) {
+                table = section;
+                row = r;
+            }
+        }
+    }
+    QVERIFY(table);
+    report->findChild<QTabWidget *>(QStringLiteral("sectionTabs"))->setCurrentWidget(table->parentWidget());
+    QVERIFY(survivesInEventLoop([&] { QVERIFY(clickRowButton(table, row, 7)); }));
     QVERIFY(!report);
     QCOMPARE(ExamSession::position, position);
     QCOMPARE(ExamSession::questionNumber, question);
@@ -332,7 +346,7 @@ void tst_results::reportPaperWithoutRows()
         QVERIFY(bank.exec(QStringLiteral("update Test set Score = '700' where TestId = ?"), {third.testId}));
     }
     test_pingfen *report = openReport(third.testId, QStringLiteral("3"));
-    QCOMPARE(report->quantTable->rowCount(), 31);
+    QCOMPARE(rowCountOf(report->quantTable), 31);
     QCOMPARE(cell(report->quantTable, 0, 2), QString());
     QCOMPARE(scoreTally.verbalScoreText, QStringLiteral("19"));
     QCOMPARE(storedScore(third.testId), QStringLiteral("200"));
@@ -359,7 +373,8 @@ void tst_results::reportMatchesRowsByNumber()
     QCOMPARE(cell(report->verbalTable, 34, 2), QStringLiteral("Question 80 of paper 2"));
     QCOMPARE(cell(report->verbalTable, 35, 2), QStringLiteral("Question 79 of paper 2"));
     // IR buttons carry positions: the first IR row of order 2 is position 69.
-    QVERIFY(report->irTable->cellWidget(0, 7)->findChild<QPushButton *>(QStringLiteral("69")));
+    QCOMPARE(rowIdOf(report->irTable, 0).toInt(), 69);
+    QCOMPARE(cellPicture(report->irTable, 0, 7), QStringLiteral(":/image/jiexi.png"));
 }
 
 void tst_results::reportIgnoresEscape()
@@ -402,15 +417,14 @@ void tst_results::reportFitsTheScreen()
         const QRect scores = report->findChild<QLabel *>(QStringLiteral("scoreLabel"))->geometry();
         QVERIFY(!scores.intersects(types->geometry()));
     } else if (check == QLatin1String("marks")) {
-        for (QTableWidget *table : {report->irTable, report->quantTable, report->verbalTable}) {
-            for (int r = 0; r < table->rowCount(); ++r) {
-                const QLabel *mark = markLabel(table, r);
-                QVERIFY(mark);
-                QVERIFY2(reportMarkFits(mark),
-                         qPrintable(QStringLiteral("%1 row %2: %3 x %4")
-                                        .arg(table->objectName()).arg(r).arg(mark->width()).arg(mark->height())));
-                QVERIFY(mark->width() <= table->columnWidth(6));
-                QVERIFY(mark->height() <= table->rowHeight(r));
+        for (ListTableView *table : {report->irTable, report->quantTable, report->verbalTable}) {
+            // Shown on its tab, so its cells have their sizes.
+            auto *page = table->parentWidget();
+            tabs->setCurrentIndex(tabs->indexOf(page));
+            QCoreApplication::processEvents();
+            for (int r = 0; r < rowCountOf(table); ++r) {
+                QVERIFY(!markText(table, r).isEmpty());
+                QVERIFY2(reportMarkFits(table, r), qPrintable(QStringLiteral("%1 row %2").arg(table->objectName()).arg(r)));
             }
         }
     } else {
@@ -474,11 +488,11 @@ void tst_results::reviewStatusTable()
     }
     test_review *review = openReview(second.testId, QStringLiteral("2"), QStringLiteral("test"),
                                      QStringLiteral("Reading"), 3);
-    auto *table = review->findChild<QTableWidget *>(QStringLiteral("table_review"));
-    QCOMPARE(table->rowCount(), 80);
+    auto *table = review->findChild<ListTableView *>(QStringLiteral("table_review"));
+    QCOMPARE(rowCountOf(table), 80);
     auto row = [table](int r) {
         QStringList cells;
-        for (int c = 0; c < table->columnCount(); ++c)
+        for (int c = 0; c < table->model()->columnCount(); ++c)
             cells << cell(table, r, c);
         return cells;
     };
@@ -521,8 +535,8 @@ void tst_results::reviewJumps()
     ExamSession::clockSeconds = 1234;
     ExamSession::location = QStringLiteral("x");
     QVERIFY(survivesInEventLoop([&] {
-        auto *table = review->findChild<QTableWidget *>(QStringLiteral("table_review"));
-        emit table->cellDoubleClicked(position - 1, 2);
+        auto *table = review->findChild<ListTableView *>(QStringLiteral("table_review"));
+        QVERIFY(doubleClickRow(table, position - 1, 2));
     }));
     QVERIFY(!review);
     QCOMPARE(openScreenClassNames(), QStringList{opens});
@@ -583,8 +597,8 @@ void tst_results::reviewWithoutQuestionScreen()
     test_review *review = openReview(answered.testId, QStringLiteral("1"), QString(),
                                      QStringLiteral("Math"), 20);
     namedButton(review, "backButton")->click();
-    auto *table = review->findChild<QTableWidget *>(QStringLiteral("table_review"));
-    emit table->cellDoubleClicked(25, 0);
+    auto *table = review->findChild<ListTableView *>(QStringLiteral("table_review"));
+    QVERIFY(doubleClickRow(table, 25, 0));
     QTest::keyClick(review, Qt::Key_Escape);
     QVERIFY(review->isVisible());
     QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("test_review")});

@@ -38,6 +38,22 @@ bool clickRowButton(QAbstractItemView *view, int row, int column)
     return true;
 }
 
+bool doubleClickRow(QAbstractItemView *view, int row, int column)
+{
+    const QModelIndex index = indexOf(view, row, column);
+    if (!index.isValid() || !view->isVisible()) {
+        qWarning() << "no cell shown at" << row << column;
+        return false;
+    }
+    view->scrollTo(index);
+    QCoreApplication::processEvents();
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    return true;
+}
+
 QString cellText(QAbstractItemView *view, int row, int column)
 {
     return indexOf(view, row, column).data(Qt::DisplayRole).toString();

@@ -17,6 +17,11 @@ class QAbstractItemView;
 // False (with a warning) when that cell holds no button.
 bool clickRowButton(QAbstractItemView *view, int row, int column);
 
+// Double-clicks the cell (`row`, `column`) with the mouse, as a candidate
+// does (press, release, double click, release) after scrolling to it.
+// False (with a warning) when there is no such cell on screen.
+bool doubleClickRow(QAbstractItemView *view, int row, int column);
+
 // The words shown in a cell (a running number, a rate, a mark's word).
 QString cellText(QAbstractItemView *view, int row, int column);
 // The texts of one column, top to bottom.

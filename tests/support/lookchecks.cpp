@@ -1,9 +1,10 @@
 #include "support/lookchecks.h"
 
+#include "app/listrowmodel.h"
+
 #include <QFontMetrics>
 #include <QHash>
-#include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cmath>
 
@@ -97,24 +98,21 @@ QImage grabWithRect(QWidget *widget, QRect *rect)
     return window->grab().toImage();
 }
 
-QRect cellRectInWindow(QTableWidget *table, int row, int column)
+QRect cellRectInWindow(QTableView *table, int row, int column)
 {
     const QRect inViewport = table->visualRect(table->model()->index(row, column));
     return QRect(table->viewport()->mapTo(table->window(), inViewport.topLeft()), inViewport.size());
 }
 
-bool pictureAndWordsFit(const QLabel *label, const QString &words, const QSize &picture)
+bool reportMarkFits(QTableView *table, int row)
 {
-    const QFontMetrics metrics(label->font());
-    const QRect room = label->contentsRect();
+    const QModelIndex mark = table->model()->index(row, 6);
+    const QSize picture = QImage(mark.data(ListRowModel::PictureRole).toString()).size();
+    const QString words = QLatin1Char(' ') + mark.data(Qt::DisplayRole).toString();
+    if (picture.isEmpty() || words.trimmed().isEmpty())
+        return false;
+    const QFontMetrics metrics(table->font());
+    const QRect room = table->visualRect(mark);
     return picture.width() + metrics.horizontalAdvance(words) <= room.width()
         && qMax(picture.height(), metrics.height()) <= room.height();
-}
-
-bool reportMarkFits(const QLabel *mark)
-{
-    const bool isRight = mark->text().endsWith(QLatin1String(" True"));
-    const QSize picture =
-        QImage(isRight ? QStringLiteral(":/image/right.png") : QStringLiteral(":/image/wrong.png")).size();
-    return pictureAndWordsFit(mark, isRight ? QStringLiteral(" True") : QStringLiteral(" False"), picture);
 }

@@ -4,8 +4,7 @@
 #include <QImage>
 #include <QRect>
 
-class QLabel;
-class QTableWidget;
+class QTableView;
 class QWidget;
 
 // What the look tests share: colours as drawn and
@@ -35,11 +34,8 @@ QRect inkBounds(const QImage &image, const QColor &background, int tolerance = 2
 QImage grabWithRect(QWidget *widget, QRect *rect);
 
 // The cell (`row`, `column`) of `table` in its window's coordinates.
-QRect cellRectInWindow(QTableWidget *table, int row, int column);
+QRect cellRectInWindow(QTableView *table, int row, int column);
 
-// True when the label's picture (at its natural size) and its plain words
-// fit side by side into the label's contents.
-bool pictureAndWordsFit(const QLabel *label, const QString &words, const QSize &picture);
-
-// A score report's True/False label holds its picture and its word whole.
-bool reportMarkFits(const QLabel *mark);
+// A score report's True/False mark in row `row` holds its picture and its
+// word whole in its cell.
+bool reportMarkFits(QTableView *table, int row);

@@ -1,15 +1,29 @@
 #include "support/reporttables.h"
 
-#include <QLabel>
-#include <QTableWidget>
+#include "app/listrowmodel.h"
 
-QString cell(QTableWidget *table, int row, int column)
+#include <QAbstractItemView>
+
+namespace {
+
+QModelIndex indexOf(QAbstractItemView *table, int row, int column)
 {
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
+    return table && table->model() ? table->model()->index(row, column) : QModelIndex();
 }
 
-QStringList rowCells(QTableWidget *table, int row, int from, int to)
+bool isMark(const QModelIndex &index)
+{
+    return index.data(ListRowModel::CellKindRole).toInt() == ListCell::Mark;
+}
+
+} // namespace
+
+QString cell(QAbstractItemView *table, int row, int column)
+{
+    return indexOf(table, row, column).data(Qt::DisplayRole).toString();
+}
+
+QStringList rowCells(QAbstractItemView *table, int row, int from, int to)
 {
     QStringList cells;
     for (int c = from; c <= to; ++c)
@@ -17,14 +31,14 @@ QStringList rowCells(QTableWidget *table, int row, int from, int to)
     return cells;
 }
 
-const QLabel *markLabel(QTableWidget *table, int row)
+QString markText(QAbstractItemView *table, int row)
 {
-    QWidget *holder = table->cellWidget(row, 6);
-    return holder ? holder->findChild<QLabel *>() : nullptr;
+    const QModelIndex index = indexOf(table, row, 6);
+    return isMark(index) ? index.data(Qt::DisplayRole).toString() : QString();
 }
 
-QString markText(QTableWidget *table, int row)
+QString markPicture(QAbstractItemView *table, int row)
 {
-    const QLabel *label = markLabel(table, row);
-    return label ? label->text() : QString();
+    const QModelIndex index = indexOf(table, row, 6);
+    return isMark(index) ? index.data(ListRowModel::PictureRole).toString() : QString();
 }

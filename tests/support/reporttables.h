@@ -1,18 +1,20 @@
 #pragma once
 
+// The report tables hand out their question tables as ListTableView.
+#include "app/listtableview.h"
+
 #include <QString>
 #include <QStringList>
 
-class QLabel;
-class QTableWidget;
+class QAbstractItemView;
 
 // Reading the score reports' and review lists' tables.
 
-// The text of a cell; empty when the cell has no item.
-QString cell(QTableWidget *table, int row, int column);
+// The text of a cell; empty when the cell has none.
+QString cell(QAbstractItemView *table, int row, int column);
 // The texts of columns `from` to `to` of one row.
-QStringList rowCells(QTableWidget *table, int row, int from, int to);
-// The True/False label of a report's question row, or null.
-const QLabel *markLabel(QTableWidget *table, int row);
-// Its text; empty when there is none.
-QString markText(QTableWidget *table, int row);
+QStringList rowCells(QAbstractItemView *table, int row, int from, int to);
+// The word of a report's True/False mark ("True", "False"); empty when none.
+QString markText(QAbstractItemView *table, int row);
+// The picture drawn before that word.
+QString markPicture(QAbstractItemView *table, int row);
