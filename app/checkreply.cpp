@@ -75,14 +75,14 @@ HomeNotice HomeNotice::fromReply(const CheckReply &reply, const QString &softVer
         notice.text = QStringLiteral("<font color='red'>软件更新提示：</font>您当前的软件版本为")
                       + softVersion + QStringLiteral("，最新版本为") + reply.latestVersion.toHtmlEscaped()
                       + QStringLiteral("。<br>更新内容：<br>")
-                      + RichTextFilter::simpleInline(reply.releaseNotes, RichTextFilter::releaseNotesChars)
+                      + RichTextFilter::filter(reply.releaseNotes, RichTextFilter::releaseNotes())
                       + QStringLiteral("<br><font color='blue'><u>点击此处进行软件下载更新</u></font>");
         // A click on an update notice goes to the download question.
         notice.noticeUrl.clear();
     } else {
         // Outside markup is reduced before a label lays it out.
         const QString announcement =
-            RichTextFilter::simpleInline(reply.announcement, RichTextFilter::announcementChars);
+            RichTextFilter::filter(reply.announcement, RichTextFilter::announcement());
         if (!announcement.isEmpty()) {
             notice.kind = Announcement;
             notice.text = QStringLiteral("<font color='red'>公告：</font>") + announcement;

@@ -119,8 +119,7 @@ void UpDate::replyFinished(const ServiceReply &reply)
                          + AppConfig::softVersion.toHtmlEscaped()
                          + QStringLiteral("，最新版本为") + check.latestVersion.toHtmlEscaped()
                          + QStringLiteral("。<br>更新内容：<br>")
-                         + RichTextFilter::simpleInline(check.releaseNotes,
-                                                        RichTextFilter::releaseNotesChars));
+                         + RichTextFilter::filter(check.releaseNotes, RichTextFilter::releaseNotes()));
     updateButton->show();
 }
 

@@ -1,218 +1,540 @@
 #include "platform/richtextfilter.h"
 
-#include <QRegularExpression>
-#include <QStringList>
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace {
 
-bool isAllowedColor(const QString &value)
+enum class Kind : unsigned char { Other, Bold, Italic, Underline, Font, Break, Block, Cell, Hidden };
+
+bool same(const char *name, const char *known, int length)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(#[0-9a-fA-F]{3}|#[0-9a-fA-F]{6}|[a-zA-Z]{1,20})$"));
-    return pattern.match(value).hasMatch();
+    return std::memcmp(name, known, size_t(length)) == 0;
 }
 
-QString colorOf(const QString &attributes)
+// `name`: ASCII lower case, `length` characters.
+Kind kindOf(const char *name, int length)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("(?:^|\\s)color\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(attributes);
-    if (!match.hasMatch())
-        return QString();
-    QString value = match.captured(1);
-    if (value.isNull())
-        value = match.captured(2);
-    if (value.isNull())
-        value = match.captured(3);
-    value = value.trimmed();
-    return isAllowedColor(value) ? value : QString();
+    switch (length) {
+    case 1:
+        switch (name[0]) {
+        case 'b': return Kind::Bold;
+        case 'i': return Kind::Italic;
+        case 'u': return Kind::Underline;
+        case 'p': return Kind::Block;
+        default: return Kind::Other;
+        }
+    case 2:
+        if (same(name, "br", 2))
+            return Kind::Break;
+        if (same(name, "td", 2) || same(name, "th", 2))
+            return Kind::Cell;
+        if ((name[0] == 'h' && name[1] >= '1' && name[1] <= '6') || same(name, "tr", 2)
+            || same(name, "li", 2) || same(name, "ul", 2) || same(name, "ol", 2))
+            return Kind::Block;
+        return Kind::Other;
+    case 3:
+        return same(name, "div", 3) || same(name, "pre", 3) ? Kind::Block : Kind::Other;
+    case 4:
+        if (same(name, "font", 4))
+            return Kind::Font;
+        return same(name, "head", 4) ? Kind::Hidden : Kind::Other;
+    case 5:
+        if (same(name, "table", 5))
+            return Kind::Block;
+        return same(name, "style", 5) || same(name, "title", 5) ? Kind::Hidden : Kind::Other;
+    case 6:
+        return same(name, "script", 6) ? Kind::Hidden : Kind::Other;
+    case 10:
+        return same(name, "blockquote", 10) ? Kind::Block : Kind::Other;
+    default:
+        return Kind::Other;
+    }
 }
 
-bool isBlockTag(const QString &name)
+QLatin1String openTag(Kind kind)
 {
-    static const QStringList blocks = {
-        QStringLiteral("p"), QStringLiteral("div"), QStringLiteral("tr"), QStringLiteral("li"),
-        QStringLiteral("table"), QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
-        QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("ul"),
-        QStringLiteral("ol"), QStringLiteral("blockquote"), QStringLiteral("pre")};
-    return blocks.contains(name);
+    switch (kind) {
+    case Kind::Bold: return QLatin1String("<b>");
+    case Kind::Italic: return QLatin1String("<i>");
+    case Kind::Underline: return QLatin1String("<u>");
+    default: return QLatin1String("<font>");
+    }
 }
 
-bool isHiddenContentTag(const QString &name)
+QLatin1String closeTag(Kind kind)
 {
-    return name == QLatin1String("script") || name == QLatin1String("style")
-           || name == QLatin1String("head") || name == QLatin1String("title");
+    switch (kind) {
+    case Kind::Bold: return QLatin1String("</b>");
+    case Kind::Italic: return QLatin1String("</i>");
+    case Kind::Underline: return QLatin1String("</u>");
+    default: return QLatin1String("</font>");
+    }
 }
 
-// Length of a well-formed entity ("&amp;", "&#20013;", "&#x4e2d;") at `pos`, else 0.
-int entityLength(const QString &text, int pos)
+bool isAsciiLetter(ushort c)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("&(?:[a-zA-Z][a-zA-Z0-9]{1,15}|#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6});"));
-    const QRegularExpressionMatch match =
-        pattern.match(text, pos, QRegularExpression::NormalMatch,
-                      QRegularExpression::AnchoredMatchOption);
-    return match.hasMatch() ? match.capturedLength() : 0;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-class Writer
+bool isAsciiDigit(ushort c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isHexDigit(ushort c)
+{
+    return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isBlank(ushort c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+uint digitValue(ushort hexDigit)
+{
+    return isAsciiDigit(hexDigit) ? uint(hexDigit - '0') : uint((hexDigit | 0x20) - 'a' + 10);
+}
+
+char lowerAscii(ushort c)
+{
+    return char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+// "#rgb", "#rrggbb" or a colour name.
+bool isAllowedColor(QStringView value)
+{
+    if (value.isEmpty())
+        return false;
+    if (value.front() == QLatin1Char('#')) {
+        if (value.size() != 4 && value.size() != 7)
+            return false;
+        return std::all_of(value.begin() + 1, value.end(), [](QChar c) { return isHexDigit(c.unicode()); });
+    }
+    return value.size() <= 20
+           && std::all_of(value.begin(), value.end(), [](QChar c) { return isAsciiLetter(c.unicode()); });
+}
+
+// Code points a numeric entity may stand for: no control character, no
+// surrogate, no non-character at the end of a plane's range.
+bool isAllowedCodePoint(uint value)
+{
+    if (value < 0x20)
+        return value == '\t' || value == '\n' || value == '\r';
+    return value != 0x7f && (value < 0xd800 || value > 0xdfff) && value != 0xfffe && value != 0xffff
+           && value <= 0x10ffff;
+}
+
+class Filter
 {
 public:
-    explicit Writer(int limit) : m_limit(qMax(0, limit)) {}
-
-    bool full() const { return m_cut; }
-
-    void text(QChar c)
+    Filter(QStringView input, const RichTextFilter::Limits &limits)
+        : m_in(input.data())
+        , m_end(int(std::min<qsizetype>(input.size(), std::max(0, limits.inputChars))))
+        , m_inputCut(input.size() > m_end)
+        , m_limits(limits)
+        , m_outputLimit(16 * std::max(0, limits.visibleChars) + 4096)
     {
-        if (!room())
-            return;
-        switch (c.unicode()) {
-        case '<': m_out += QLatin1String("&lt;"); break;
-        case '>': m_out += QLatin1String("&gt;"); break;
-        case '&': m_out += QLatin1String("&amp;"); break;
-        case '"': m_out += QLatin1String("&quot;"); break;
-        default: m_out += c; break;
+        m_out.reserve(std::min(m_end + 16, m_outputLimit));
+    }
+
+    QString run()
+    {
+        int pos = 0;
+        while (pos < m_end && !m_cut) {
+            const ushort c = m_in[pos].unicode();
+            if (c == '<')
+                pos = markup(pos);
+            else if (m_hiddenLength > 0)
+                ++pos;
+            else if (c == '&')
+                pos = entity(pos);
+            else
+                pos = character(pos);
         }
-        ++m_visible;
-    }
-
-    void entity(const QString &e)
-    {
-        if (!room())
-            return;
-        m_out += e;
-        ++m_visible;
-    }
-
-    void lineBreak()
-    {
-        // Runs of block ends make one break, and none at the very start.
-        if (m_visible == 0 || m_out.endsWith(QLatin1String("<br>")) || !room())
-            return;
-        m_out += QLatin1String("<br>");
-        ++m_visible;
-    }
-
-    void open(const QString &name, const QString &color)
-    {
-        if (m_open.size() >= RichTextFilter::maxDepth || m_cut)
-            return;
-        m_open.append(name);
-        if (name == QLatin1String("font"))
-            m_out += color.isEmpty() ? QStringLiteral("<font>")
-                                     : QStringLiteral("<font color=\"%1\">").arg(color);
-        else
-            m_out += QLatin1Char('<') + name + QLatin1Char('>');
-    }
-
-    void close(const QString &name)
-    {
-        const int at = m_open.lastIndexOf(name);
-        if (at < 0)
-            return;
-        // Close what was opened inside it as well, so the result nests.
-        while (m_open.size() > at)
-            m_out += QLatin1String("</") + m_open.takeLast() + QLatin1Char('>');
-    }
-
-    QString finish()
-    {
-        while (m_out.endsWith(QLatin1String("<br>")))
-            m_out.chop(4);
-        if (m_cut)
-            m_out += QLatin1String("...");
-        while (!m_open.isEmpty())
-            m_out += QLatin1String("</") + m_open.takeLast() + QLatin1Char('>');
-        return m_out;
+        if (pos >= m_end && m_inputCut)
+            m_cut = true;
+        return finish();
     }
 
 private:
-    bool room()
+    struct Open
     {
-        if (m_visible < m_limit)
+        Kind kind;
+        QString color;
+    };
+
+    // ---- reading --------------------------------------------------------
+
+    // The first '>' at or after `from` (before the end of what is read), or
+    // -1. Searches only move forward, so the whole input is looked at once.
+    int closingBracket(int from)
+    {
+        if (m_bracketFrom <= from && (m_bracket < 0 || m_bracket >= from))
+            return m_bracket;
+        m_bracketFrom = from;
+        m_bracket = -1;
+        for (int i = from; i < m_end; ++i) {
+            if (m_in[i].unicode() == '>') {
+                m_bracket = i;
+                break;
+            }
+        }
+        return m_bracket;
+    }
+
+    // At a '<': a tag, a comment or a declaration is consumed; anything
+    // else is the text "<".
+    int markup(int pos)
+    {
+        int p = pos + 1;
+        const bool closing = p < m_end && m_in[p].unicode() == '/';
+        if (closing)
+            ++p;
+        if (p < m_end && isAsciiLetter(m_in[p].unicode()))
+            return tag(pos, p, closing);
+        if (!closing && p < m_end && (m_in[p].unicode() == '!' || m_in[p].unicode() == '?')) {
+            if (p + 2 < m_end && m_in[p + 1].unicode() == '-' && m_in[p + 2].unicode() == '-')
+                return commentEnd(p + 3);
+            const int end = closingBracket(p);
+            if (end >= 0)
+                return end + 1;
+        }
+        if (m_hiddenLength == 0)
+            character(pos);
+        return pos + 1;
+    }
+
+    // Past the "-->" that ends a comment opened before `from`; the end of
+    // what is read when there is none.
+    int commentEnd(int from)
+    {
+        for (int i = from; i + 2 < m_end; ++i) {
+            if (m_in[i].unicode() == '-' && m_in[i + 1].unicode() == '-' && m_in[i + 2].unicode() == '>')
+                return i + 3;
+        }
+        return m_end;
+    }
+
+    int tag(int pos, int nameStart, bool closing)
+    {
+        char name[12];
+        int length = 0;
+        int p = nameStart;
+        while (p < m_end && (isAsciiLetter(m_in[p].unicode()) || isAsciiDigit(m_in[p].unicode()))) {
+            if (length < int(sizeof name))
+                name[length] = lowerAscii(m_in[p].unicode());
+            ++length;
+            ++p;
+        }
+        const ushort next = p < m_end ? m_in[p].unicode() : 0;
+        const int end = next == '>' || next == '/' || isBlank(next) ? closingBracket(p) : -1;
+        if (end < 0) {
+            // Not a tag, or one that never ends: its "<" is text.
+            if (m_hiddenLength == 0)
+                character(pos);
+            return pos + 1;
+        }
+        const Kind kind = length <= int(sizeof name) ? kindOf(name, length) : Kind::Other;
+        if (m_hiddenLength > 0) {
+            if (closing && length == m_hiddenLength && same(name, m_hiddenName, length))
+                m_hiddenLength = 0;
+            return end + 1;
+        }
+        switch (kind) {
+        case Kind::Hidden:
+            if (!closing && m_in[end - 1].unicode() != '/') {
+                std::memcpy(m_hiddenName, name, size_t(length));
+                m_hiddenLength = length;
+            }
+            break;
+        case Kind::Break:
+            lineBreak();
+            break;
+        case Kind::Bold:
+        case Kind::Italic:
+        case Kind::Underline:
+        case Kind::Font:
+            if (closing)
+                close(kind);
+            else
+                open(kind, kind == Kind::Font ? colorOf(p, end) : QString());
+            break;
+        case Kind::Block:
+            blockBoundary();
+            break;
+        case Kind::Cell:
+            if (closing)
+                text(' ');
+            break;
+        case Kind::Other:
+            break;
+        }
+        return end + 1;
+    }
+
+    // The value of the first "color" attribute in [from, to), when it is a
+    // colour; else empty.
+    QString colorOf(int from, int to) const
+    {
+        int p = from;
+        while (p < to) {
+            while (p < to && (isBlank(m_in[p].unicode()) || m_in[p].unicode() == '/'))
+                ++p;
+            const int nameStart = p;
+            while (p < to && !isBlank(m_in[p].unicode()) && m_in[p].unicode() != '=')
+                ++p;
+            const QStringView attribute(m_in + nameStart, p - nameStart);
+            while (p < to && isBlank(m_in[p].unicode()))
+                ++p;
+            QStringView value;
+            if (p < to && m_in[p].unicode() == '=') {
+                ++p;
+                while (p < to && isBlank(m_in[p].unicode()))
+                    ++p;
+                if (p < to && (m_in[p].unicode() == '"' || m_in[p].unicode() == '\'')) {
+                    const ushort quote = m_in[p].unicode();
+                    const int start = ++p;
+                    while (p < to && m_in[p].unicode() != quote)
+                        ++p;
+                    value = QStringView(m_in + start, p - start);
+                    if (p < to)
+                        ++p;
+                } else {
+                    const int start = p;
+                    while (p < to && !isBlank(m_in[p].unicode()))
+                        ++p;
+                    value = QStringView(m_in + start, p - start);
+                }
+            }
+            if (attribute.compare(QLatin1String("color"), Qt::CaseInsensitive) == 0) {
+                value = value.trimmed();
+                return isAllowedColor(value) ? value.toString() : QString();
+            }
+        }
+        return QString();
+    }
+
+    int entity(int pos)
+    {
+        int p = pos + 1;
+        if (p < m_end && m_in[p].unicode() == '#') {
+            ++p;
+            const bool hex = p < m_end && (m_in[p].unicode() == 'x' || m_in[p].unicode() == 'X');
+            if (hex)
+                ++p;
+            const int digitsStart = p;
+            uint value = 0;
+            while (p < m_end && p - digitsStart < (hex ? 6 : 7)
+                   && (hex ? isHexDigit(m_in[p].unicode()) : isAsciiDigit(m_in[p].unicode()))) {
+                value = value * (hex ? 16 : 10) + digitValue(m_in[p].unicode());
+                ++p;
+            }
+            if (p > digitsStart && p < m_end && m_in[p].unicode() == ';') {
+                // A character no view should get is dropped with its entity.
+                if (isAllowedCodePoint(value))
+                    raw(pos, p + 1 - pos);
+                return p + 1;
+            }
+        } else if (p < m_end && isAsciiLetter(m_in[p].unicode())) {
+            const int nameStart = p;
+            while (p < m_end && p - nameStart < 16
+                   && (isAsciiLetter(m_in[p].unicode()) || isAsciiDigit(m_in[p].unicode())))
+                ++p;
+            if (p - nameStart >= 2 && p < m_end && m_in[p].unicode() == ';') {
+                raw(pos, p + 1 - pos);
+                return p + 1;
+            }
+        }
+        text('&');
+        return pos + 1;
+    }
+
+    int character(int pos)
+    {
+        const ushort c = m_in[pos].unicode();
+        if (c < 0x20) {
+            if (c == '\t' || c == '\n' || c == '\r')
+                text(' ');
+        } else if (QChar::isHighSurrogate(c)) {
+            if (pos + 1 < m_end && QChar::isLowSurrogate(m_in[pos + 1].unicode())) {
+                raw(pos, 2);
+                return pos + 2;
+            }
+        } else if (!QChar::isLowSurrogate(c) && c != 0x7f && c != 0xfffe && c != 0xffff) {
+            text(c);
+        }
+        return pos + 1;
+    }
+
+    // ---- writing --------------------------------------------------------
+
+    bool roomForVisible()
+    {
+        if (m_visible < m_limits.visibleChars && m_out.size() < m_outputLimit)
             return true;
         m_cut = true;
         return false;
     }
 
-    int m_limit;
-    int m_visible = 0;
-    bool m_cut = false;
-    QStringList m_open;
+    // Writes a break that waits and the tags opened since the last text.
+    bool startText()
+    {
+        if (m_pendingBreak) {
+            m_pendingBreak = false;
+            // Only with room for the text after it.
+            if (m_visible + 1 >= m_limits.visibleChars) {
+                m_cut = true;
+                return false;
+            }
+            writeBreak();
+        }
+        if (m_cut)
+            return false;
+        while (m_written < m_depth)
+            writeOpen(m_open[m_written++]);
+        return roomForVisible();
+    }
+
+    void text(ushort c)
+    {
+        if (!startText())
+            return;
+        switch (c) {
+        case '<': m_out += QLatin1String("&lt;"); break;
+        case '>': m_out += QLatin1String("&gt;"); break;
+        case '&': m_out += QLatin1String("&amp;"); break;
+        case '"': m_out += QLatin1String("&quot;"); break;
+        default: m_out += QChar(c); break;
+        }
+        ++m_visible;
+        m_afterBreak = false;
+    }
+
+    // One visible character written as it stands in the input (an entity,
+    // a surrogate pair).
+    void raw(int pos, int length)
+    {
+        if (!startText())
+            return;
+        m_out.append(m_in + pos, length);
+        ++m_visible;
+        m_afterBreak = false;
+    }
+
+    void writeBreak()
+    {
+        if (m_lines >= m_limits.lines) {
+            m_cut = true;
+            return;
+        }
+        if (!roomForVisible())
+            return;
+        m_out += QLatin1String("<br>");
+        ++m_lines;
+        ++m_visible;
+        m_afterBreak = true;
+    }
+
+    void lineBreak()
+    {
+        if (!m_limits.keepBreaks) {
+            blockBoundary();
+            return;
+        }
+        m_pendingBreak = false;
+        writeBreak();
+    }
+
+    // Runs of boundaries make one break, and none at the very start.
+    void blockBoundary()
+    {
+        if (m_visible > 0 && !m_afterBreak)
+            m_pendingBreak = true;
+    }
+
+    void open(Kind kind, const QString &color)
+    {
+        if (m_depth >= RichTextFilter::maxDepth)
+            return;
+        m_open[m_depth].kind = kind;
+        m_open[m_depth].color = color;
+        ++m_depth;
+    }
+
+    void close(Kind kind)
+    {
+        int at = m_depth - 1;
+        while (at >= 0 && m_open[at].kind != kind)
+            --at;
+        if (at < 0)
+            return;
+        // What was opened inside it closes too, so the result nests.
+        while (m_written > at)
+            m_out += closeTag(m_open[--m_written].kind);
+        m_depth = at;
+    }
+
+    void writeOpen(const Open &open)
+    {
+        if (open.kind == Kind::Font && !open.color.isEmpty())
+            m_out += QLatin1String("<font color=\"") + open.color + QLatin1String("\">");
+        else
+            m_out += openTag(open.kind);
+    }
+
+    QString finish()
+    {
+        if (m_cut)
+            m_out += QLatin1String("...");
+        while (m_written > 0)
+            m_out += closeTag(m_open[--m_written].kind);
+        return m_out;
+    }
+
+    const QChar *m_in;
+    const int m_end;
+    const bool m_inputCut;
+    const RichTextFilter::Limits m_limits;
+    const int m_outputLimit;
+
+    // The last search for '>': where it started and what it found.
+    int m_bracketFrom = std::numeric_limits<int>::max();
+    int m_bracket = -1;
+    char m_hiddenName[12] = {};
+    int m_hiddenLength = 0; // inside <script> and the like while > 0
+
     QString m_out;
+    int m_visible = 0;
+    int m_lines = 1;
+    bool m_cut = false;
+    bool m_pendingBreak = false;
+    bool m_afterBreak = false;
+    Open m_open[RichTextFilter::maxDepth];
+    int m_depth = 0;   // tags open
+    int m_written = 0; // of them, written (a tag is written with the first text inside it)
 };
 
 } // namespace
 
-QString RichTextFilter::simpleInline(const QString &html, int maxVisibleChars)
+RichTextFilter::Limits RichTextFilter::announcement()
 {
-    static const QRegularExpression tagPattern(
-        QStringLiteral("<(/?)([a-zA-Z][a-zA-Z0-9]*)(\\s[^>]*|/)?>"));
-    Writer out(maxVisibleChars);
-    QString hiddenUntil; // inside <script> etc.: skip to its end tag
-    int pos = 0;
-    const int size = html.size();
-    while (pos < size && !out.full()) {
-        const QChar c = html.at(pos);
-        if (c == QLatin1Char('<')) {
-            if (html.midRef(pos, 4) == QLatin1String("<!--")) {
-                const int end = html.indexOf(QLatin1String("-->"), pos + 4);
-                pos = end < 0 ? size : end + 3;
-                continue;
-            }
-            const QRegularExpressionMatch tag = tagPattern.match(
-                html, pos, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption);
-            if (!tag.hasMatch()) {
-                if (hiddenUntil.isEmpty())
-                    out.text(c);
-                ++pos;
-                continue;
-            }
-            pos += tag.capturedLength();
-            const bool closing = !tag.captured(1).isEmpty();
-            const QString name = tag.captured(2).toLower();
-            if (!hiddenUntil.isEmpty()) {
-                if (closing && name == hiddenUntil)
-                    hiddenUntil.clear();
-                continue;
-            }
-            if (isHiddenContentTag(name)) {
-                if (!closing && !tag.captured(3).trimmed().endsWith(QLatin1Char('/')))
-                    hiddenUntil = name;
-            } else if (name == QLatin1String("br")) {
-                out.lineBreak();
-            } else if (name == QLatin1String("b") || name == QLatin1String("i")
-                       || name == QLatin1String("u") || name == QLatin1String("font")) {
-                if (closing)
-                    out.close(name);
-                else
-                    out.open(name, name == QLatin1String("font") ? colorOf(tag.captured(3)) : QString());
-            } else if (isBlockTag(name)) {
-                out.lineBreak();
-            } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
-                if (closing)
-                    out.text(QLatin1Char(' '));
-            }
-            continue;
-        }
-        if (!hiddenUntil.isEmpty()) {
-            ++pos;
-            continue;
-        }
-        if (c == QLatin1Char('&')) {
-            const int length = entityLength(html, pos);
-            if (length > 0) {
-                out.entity(html.mid(pos, length));
-                pos += length;
-                continue;
-            }
-        }
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
-            out.text(QLatin1Char(' '));
-        else
-            out.text(c);
-        ++pos;
-    }
-    return out.finish();
+    return {announcementChars, 6, 64 * 1024, false};
+}
+
+RichTextFilter::Limits RichTextFilter::releaseNotes()
+{
+    return {releaseNotesChars, 40, 128 * 1024, false};
+}
+
+RichTextFilter::Limits RichTextFilter::dictionaryAnswer()
+{
+    return {20000, 400, 256 * 1024, true};
+}
+
+QString RichTextFilter::filter(QStringView html, const Limits &limits)
+{
+    return Filter(html, limits).run();
 }

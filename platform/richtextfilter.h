@@ -1,23 +1,40 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
-// Rich text that comes from outside (the maker's announcement, release
-// notes) is shown by QLabel/QTextBrowser, whose layout of deep tables and
-// long documents can stall the screen for a minute. Only simple inline
-// markup survives: <b>, <i>, <u>, <font color=...> and <br>; every other
-// tag is dropped (its text stays), a block end becomes a line break, the
-// text of <script>/<style>/<head> goes, and the visible text is capped.
+// Rich text that comes from outside (the maker's announcement and release
+// notes, the dictionary's answers) reaches a view only through this filter:
+// laying out deep tables or megabytes of markup stalls a screen for minutes.
+// Only simple inline markup survives: <b>, <i>, <u>, <font color=...> and
+// <br>; every other tag is dropped (its text stays), a block boundary becomes
+// a line break, the text of <script>/<style>/<head>/<title> goes.
+//
+// One pass over the input, which stops after a bounded stretch of it; the
+// result is bounded in visible characters, lines, nesting and size, and is
+// always well-formed (every kept tag closed). "..." marks a cut.
 class RichTextFilter
 {
 public:
+    struct Limits
+    {
+        int visibleChars = 0; // text characters; an entity or a line break counts as one
+        int lines = 1;        // line breaks + 1
+        int inputChars = 0;   // input read at most; anything beyond is cut
+        // Every <br> stays where it is (the dictionary lays its answer out
+        // with them); otherwise runs of breaks become one and none begins
+        // or ends the text.
+        bool keepBreaks = false;
+    };
+
     static constexpr int announcementChars = 300;
     static constexpr int releaseNotesChars = 2000;
     // Open tags kept at once; deeper markup loses its formatting, not its text.
     static constexpr int maxDepth = 8;
 
-    // `html` reduced to the markup above, at most `maxVisibleChars` visible
-    // characters (an entity or a line break counts as one), "..." added
-    // when cut. Always well-formed: every kept tag is closed.
-    static QString simpleInline(const QString &html, int maxVisibleChars);
+    static Limits announcement();
+    static Limits releaseNotes();
+    static Limits dictionaryAnswer();
+
+    static QString filter(QStringView html, const Limits &limits);
 };

@@ -594,7 +594,9 @@ void tst_update::richTextKeepsSimpleInlineMarkup()
     QFETCH(QString, html);
     QFETCH(int, limit);
     QFETCH(QString, expected);
-    QCOMPARE(RichTextFilter::simpleInline(html, limit), expected);
+    RichTextFilter::Limits limits = RichTextFilter::announcement();
+    limits.visibleChars = limit;
+    QCOMPARE(RichTextFilter::filter(html, limits), expected);
 }
 
 void tst_update::richTextNestedTablesBecomeShortPlainText()
@@ -604,7 +606,7 @@ void tst_update::richTextNestedTablesBecomeShortPlainText()
         html += QStringLiteral("<table border=1><tr><td width=100%><div>公告");
     for (int i = 0; i < 200; ++i)
         html += QStringLiteral("</div></td></tr></table>");
-    const QString filtered = RichTextFilter::simpleInline(html, RichTextFilter::announcementChars);
+    const QString filtered = RichTextFilter::filter(html, RichTextFilter::announcement());
     QVERIFY(!filtered.contains(QLatin1String("<table"), Qt::CaseInsensitive));
     QVERIFY(!filtered.contains(QLatin1String("<td"), Qt::CaseInsensitive));
     QVERIFY(filtered.startsWith(QString::fromUtf8("公告")));
@@ -615,7 +617,9 @@ void tst_update::richTextNestedTablesBecomeShortPlainText()
 void tst_update::richTextDeepNestingIsBounded()
 {
     const QString html = QString(QStringLiteral("<b><i>")).repeated(50) + QStringLiteral("x");
-    const QString filtered = RichTextFilter::simpleInline(html, 100);
+    RichTextFilter::Limits limits = RichTextFilter::announcement();
+    limits.visibleChars = 100;
+    const QString filtered = RichTextFilter::filter(html, limits);
     QCOMPARE(filtered.count(QLatin1String("<b>")) + filtered.count(QLatin1String("<i>")),
              RichTextFilter::maxDepth);
     QCOMPARE(filtered.count(QLatin1String("</b>")), filtered.count(QLatin1String("<b>")));

@@ -1,5 +1,7 @@
 #include "vocabulary/dictionaryanswer.h"
 
+#include "platform/richtextfilter.h"
+
 namespace {
 
 QString openingTag(const QString &tag)
@@ -25,13 +27,12 @@ QString stretch(const QString &answer, const QString &from, const QString &to)
     return answer.mid(start, end - start);
 }
 
-QString answerHtml(const QString &answer)
+// The service's meanings or example sentences with their elements turned
+// into line breaks and bold, as rules applied in this order; then through
+// the filter of outside rich text, which keeps exactly that markup of a
+// well-formed answer.
+QString answerPart(QString part)
 {
-    const QString meanings = stretch(answer, QStringLiteral("<pos>"), QStringLiteral("</acceptation>"));
-    const QString sentences = stretch(answer, QStringLiteral("<sent>"), QStringLiteral("</sent>"));
-    QString html = QStringLiteral("<h3><div style='color:red'>译文：</div></h3>#") + meanings
-                   + QStringLiteral("##<h3><div style='color:red'>例句：</div></h3>") + sentences;
-
     static const struct
     {
         const char *text;
@@ -50,8 +51,18 @@ QString answerHtml(const QString &answer)
         {"#", "<br>"},
     };
     for (const auto &rule : rules)
-        html.replace(QLatin1String(rule.text), QLatin1String(rule.replacement));
+        part.replace(QLatin1String(rule.text), QLatin1String(rule.replacement));
+    return RichTextFilter::filter(part, RichTextFilter::dictionaryAnswer());
+}
 
+QString answerHtml(const QString &answer)
+{
+    const QString meanings = stretch(answer, QStringLiteral("<pos>"), QStringLiteral("</acceptation>"));
+    const QString sentences = stretch(answer, QStringLiteral("<sent>"), QStringLiteral("</sent>"));
+    // The headings' own "#" marks are already line breaks here: no rule
+    // could match across a heading's edge.
+    QString html = QStringLiteral("<h3><div style='color:red'>译文：</div></h3><br>") + answerPart(meanings)
+                   + QStringLiteral("<br><br><h3><div style='color:red'>例句：</div></h3>") + answerPart(sentences);
     if (meanings.isEmpty())
         html.remove(QStringLiteral("译文："));
     if (sentences.isEmpty())

@@ -1,0 +1,91 @@
+// libFuzzer target for the filter of outside rich text: whatever comes in,
+// the result holds only the kept tags, properly nested and never deeper than
+// the bound, and stays within its limits of visible characters, lines and
+// size; never a crash or a sanitizer report. The first four bytes choose
+// small limits, so that every cap is reached; the rest is the text (UTF-8).
+
+#include "platform/richtextfilter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// Walks the filter's output: tags, entities and text. Aborts on anything
+// the filter must never give.
+void checkOutput(const QString &out, const RichTextFilter::Limits &limits)
+{
+    static const QStringList allowed = {QStringLiteral("b"), QStringLiteral("i"), QStringLiteral("u"),
+                                        QStringLiteral("font")};
+    QStringList open;
+    int visible = 0;
+    int lines = 1;
+    int pos = 0;
+    while (pos < out.size()) {
+        const QChar c = out.at(pos);
+        if (c == QLatin1Char('<')) {
+            const int end = out.indexOf(QLatin1Char('>'), pos);
+            check(end > pos);
+            const QString tag = out.mid(pos + 1, end - pos - 1);
+            pos = end + 1;
+            if (tag == QLatin1String("br")) {
+                ++visible;
+                ++lines;
+            } else if (tag.startsWith(QLatin1Char('/'))) {
+                check(!open.isEmpty() && open.takeLast() == tag.mid(1));
+            } else {
+                const QString name = tag.section(QLatin1Char(' '), 0, 0);
+                check(allowed.contains(name));
+                if (name != tag) {
+                    check(name == QLatin1String("font") && tag.startsWith(QLatin1String("font color=\""))
+                          && tag.endsWith(QLatin1Char('"')));
+                }
+                open << name;
+                check(open.size() <= RichTextFilter::maxDepth);
+            }
+            continue;
+        }
+        if (c == QLatin1Char('&')) {
+            const int end = out.indexOf(QLatin1Char(';'), pos);
+            check(end > pos && end - pos <= 17);
+            pos = end + 1;
+        } else {
+            check(c != QLatin1Char('>') && c != QLatin1Char('"') && c.unicode() >= 0x20);
+            pos += c.isHighSurrogate() ? 2 : 1;
+        }
+        ++visible;
+    }
+    check(open.isEmpty());
+    // "..." marks a cut.
+    check(visible <= limits.visibleChars + 3);
+    check(lines <= limits.lines);
+    check(out.size() <= 16 * limits.visibleChars + 4096 + 64);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 4 || size > 64 * 1024)
+        return 0;
+    RichTextFilter::Limits limits;
+    limits.visibleChars = 1 + data[0] % 64;
+    limits.lines = 1 + data[1] % 8;
+    limits.inputChars = 1 + data[2] * 16;
+    limits.keepBreaks = data[3] & 1;
+    const QString html = QString::fromUtf8(reinterpret_cast<const char *>(data + 4), int(size - 4));
+    checkOutput(RichTextFilter::filter(html, limits), limits);
+    for (const RichTextFilter::Limits &preset :
+         {RichTextFilter::announcement(), RichTextFilter::releaseNotes(), RichTextFilter::dictionaryAnswer()})
+        checkOutput(RichTextFilter::filter(html, preset), preset);
+    return 0;
+}
