@@ -10,7 +10,9 @@ CheckReply CheckReply::parse(const QByteArray &body)
     reply.releaseNotes = cut(text, QStringLiteral("<tip><![CDATA["), QStringLiteral("]]></tip>"));
     const QString versionMarker = QStringLiteral("<versionNo>");
     const int version = text.indexOf(versionMarker);
-    if (version >= 0)
+    // A version that is no version (empty, markup, words, too long) is no
+    // newer version either.
+    if (version >= 0 && isVersionText(versionText(text, version + versionMarker.size())))
         reply.latestVersion = text.mid(version + versionMarker.size(), 5);
     reply.announcement = cut(text, QStringLiteral("<ptip><![CDATA["), QStringLiteral("]]></ptip>"));
     reply.announcementLink =
@@ -45,8 +47,34 @@ QString CheckReply::versionDigits(const QString &version)
     return digits;
 }
 
+QString CheckReply::versionText(const QString &text, int from)
+{
+    // Read no further than a version's length can be, plus one to tell.
+    QString version = text.mid(from, maxVersionChars + 1);
+    const int end = version.indexOf(QLatin1Char('<'));
+    if (end >= 0)
+        version.truncate(end);
+    return version;
+}
+
+bool CheckReply::isVersionText(const QString &version)
+{
+    if (version.isEmpty() || version.size() > maxVersionChars)
+        return false;
+    bool digit = false;
+    for (const QChar c : version) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digit = true;
+        else if (c != QLatin1Char('.') && c != QLatin1Char('V'))
+            return false;
+    }
+    return digit;
+}
+
 bool CheckReply::isNewer(const QString &localVersion, const QString &remoteVersion)
 {
+    if (!isVersionText(remoteVersion))
+        return false;
     // Plain text order on purpose: the service and older clients agree on it.
     return versionDigits(localVersion) < versionDigits(remoteVersion);
 }

@@ -11,7 +11,9 @@ class CheckReply
 {
 public:
     QString releaseNotes;
-    QString latestVersion;   // the five characters after "<versionNo>", as received
+    // The five characters after "<versionNo>", as received; empty when the
+    // element holds no version.
+    QString latestVersion;
     QString announcement;
     QString announcementLink;
     QString windowsLink;
@@ -28,7 +30,15 @@ public:
     // empty when either is missing or the closing one comes first.
     static QString cut(const QString &text, const QString &open, const QString &close);
 
-    // Versions compare as digit texts once "." and "V" are removed.
+    // The text of a version element from `from` up to its end (the next
+    // tag), read no further than a version can be long.
+    static QString versionText(const QString &text, int from);
+    // A version: digits, dots and "V", with a digit, at most maxVersionChars.
+    static constexpr int maxVersionChars = 16;
+    static bool isVersionText(const QString &version);
+
+    // Versions compare as digit texts once "." and "V" are removed; a
+    // remote text that is no version is never newer.
     static QString versionDigits(const QString &version);
     static bool isNewer(const QString &localVersion, const QString &remoteVersion);
 
