@@ -350,7 +350,6 @@ void MainWindow::replyFinished(const ServiceReply &reply)
         noticeLabel->hide();
         return;
     }
-    noticeLabel->setTextFormat(Qt::RichText);
     noticeLabel->setText(notice.text);
     noticeLabel->show();
 }

@@ -3,6 +3,7 @@
 #include "app/appconfig.h"
 #include "app/checkreply.h"
 #include "app/frmmessagebox.h"
+#include "app/outsidetextbrowser.h"
 #include "app/uistate.h"
 #include "maintenance/download.h"
 #include "platform/richtextfilter.h"
@@ -10,7 +11,6 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QTimer>
 
 namespace {
@@ -38,15 +38,15 @@ UpDate::UpDate(QWidget *parent)
     connect(startTimer, &QTimer::timeout, this, &UpDate::timerDone);
     startTimer->start(100);
 
-    messageView = new QTextBrowser(this);
+    // Release notes come from outside: pictures only from the program's
+    // resources, no link followed.
+    messageView = new OutsideTextBrowser(this);
     messageView->setObjectName(QStringLiteral("messageView"));
     messageView->setGeometry(20, 50, 560, 290);
     messageView->setText(QStringLiteral("检测更新中，请稍等..."));
     messageView->setStyleSheet(QString::fromLatin1(kMessageStyle));
     messageView->setFont(bigArial());
     messageView->setAlignment(Qt::AlignCenter);
-    // Links in release notes are never followed from here.
-    messageView->setOpenLinks(false);
 
     updateButton = new QPushButton(QStringLiteral("立即更新"), this);
     updateButton->setObjectName(QStringLiteral("updateButton"));

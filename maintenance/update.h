@@ -5,8 +5,8 @@
 
 #include "platform/servicerequest.h"
 
+class OutsideTextBrowser;
 class QPushButton;
-class QTextBrowser;
 class QTimer;
 
 // Asks the maker's service, shortly after opening, whether a newer version
@@ -44,6 +44,6 @@ private:
 
     QPushButton *updateButton = nullptr;
     QTimer *startTimer = nullptr;
-    QTextBrowser *messageView = nullptr;
+    OutsideTextBrowser *messageView = nullptr;
     QPointer<ServiceRequest> checkRequest;
 };

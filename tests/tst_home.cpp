@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtTest>
 
@@ -476,7 +477,10 @@ private slots:
         QCOMPARE(label->isVisible(), shown);
         if (shown) {
             QVERIFY2(label->text().startsWith(startsWith), qPrintable(label->text()));
-            QCOMPARE(label->textFormat(), Qt::RichText);
+            // Shown as rich text: the candidate reads the words, not the markup.
+            const QString words = QTextDocumentFragment::fromHtml(startsWith).toPlainText();
+            QVERIFY2(label->shownText().startsWith(words), qPrintable(label->shownText()));
+            QVERIFY(!label->shownText().contains(QLatin1String("<font")));
         }
         if (!body.isEmpty()) {
             QCOMPARE(AppConfig::noticeUrl, noticeUrl);

@@ -2,6 +2,7 @@
 
 #include "app/examsession.h"
 #include "app/frmmessagebox.h"
+#include "app/outsidetextbrowser.h"
 #include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
 #include "app/screengeometry.h"
@@ -24,7 +25,6 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QRegExpValidator>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +33,14 @@ bool isQuestionScreen(const QString &screen)
 {
     return screen == QLatin1String("test") || screen == QLatin1String("practice")
            || screen == QLatin1String("test_Jiexi") || screen == QLatin1String("practice_Jiexi");
+}
+
+// A phonetic of the answer as its label shows it. Phonetics are a few
+// characters; whatever an answer holds beyond that is not shown.
+QString phoneticText(const QString &phonetic)
+{
+    constexpr int maxPhoneticChars = 64;
+    return QStringLiteral("[ ") + phonetic.left(maxPhoneticChars) + QStringLiteral(" ]");
 }
 
 QPushButton *iconButton(QWidget *parent, const QString &icon, const QSize &iconSize)
@@ -113,8 +121,12 @@ void Dictionary::buildWindow()
     ukPhoneticLabel->setObjectName(QStringLiteral("ukPhoneticLabel"));
     usTagLabel->setObjectName(QStringLiteral("usTagLabel"));
     usPhoneticLabel->setObjectName(QStringLiteral("usPhoneticLabel"));
-    for (QLabel *label : {ukTagLabel, ukPhoneticLabel, usTagLabel, usPhoneticLabel})
+    // The phonetics come from the answer: shown as text, never as markup
+    // (a label would load the pictures of markup from any file).
+    for (QLabel *label : {ukTagLabel, ukPhoneticLabel, usTagLabel, usPhoneticLabel}) {
         label->setFont(UiState::uiFont);
+        label->setTextFormat(Qt::PlainText);
+    }
 
     ukSoundButton = iconButton(this, QStringLiteral(":/image/laba2.png"), QSize(22, 15));
     usSoundButton = iconButton(this, QStringLiteral(":/image/laba2.png"), QSize(32, 32));
@@ -123,12 +135,10 @@ void Dictionary::buildWindow()
     ukSoundButton->hide();
     usSoundButton->hide();
 
-    resultView = new QTextBrowser(this);
+    // The answer comes from outside: the view loads pictures only from the
+    // program's resources and follows no link.
+    resultView = new OutsideTextBrowser(this);
     resultView->setObjectName(QStringLiteral("resultView"));
-    resultView->setReadOnly(true);
-    // The answer comes from outside: its links are not followed.
-    resultView->setOpenLinks(false);
-    resultView->setOpenExternalLinks(false);
     resultView->setMinimumSize(560, 360);
     resultView->setFont(UiState::uiFont);
     resultView->setStyleSheet(QStringLiteral("background-color: rgb(255,255,255);color: rgb(0,0,0); border: 0px"));
@@ -301,8 +311,8 @@ void Dictionary::processingData(QString name, QString ukLink, QString usLink, QS
     if (!ukLink.isEmpty() || !usLink.isEmpty()) {
         ukTagLabel->setText(QStringLiteral("[英]"));
         usTagLabel->setText(QStringLiteral("[美]"));
-        usPhoneticLabel->setText(QStringLiteral("[ ") + WordLookup::lastPhonetic + QStringLiteral(" ]"));
-        ukPhoneticLabel->setText(QStringLiteral("[ ") + WordLookup::firstPhonetic + QStringLiteral(" ]"));
+        usPhoneticLabel->setText(phoneticText(WordLookup::lastPhonetic));
+        ukPhoneticLabel->setText(phoneticText(WordLookup::firstPhonetic));
         setPronunciationRowVisible(true);
         resultView->show();
         if (ukLink.isEmpty())

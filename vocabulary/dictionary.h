@@ -10,8 +10,8 @@ class QLabel;
 class QLineEdit;
 class QMediaPlayer;
 class QPushButton;
-class QTextBrowser;
 class QTimer;
+class OutsideTextBrowser;
 class YoudaoAPI;
 
 // The online dictionary window: looks the search line up as it changes,
@@ -61,7 +61,7 @@ private:
     void addEntry(AddVariant variant);
 
     QLineEdit *searchEdit = nullptr;
-    QTextBrowser *resultView = nullptr;
+    OutsideTextBrowser *resultView = nullptr;
     QPushButton *ukSoundButton = nullptr;
     QPushButton *usSoundButton = nullptr;
     QLabel *ukPhoneticLabel = nullptr;

@@ -1,10 +1,11 @@
 #include "vocabulary/paraphrase.h"
 
-#include <QTextDocument>
+#include "app/resourceonlydocument.h"
 
 QString paraphraseFromAnswerHtml(const QString &html)
 {
-    QTextDocument document;
+    // The answer comes from outside: reading it loads no file.
+    ResourceOnlyDocument document;
     document.setHtml(html);
     QString text = document.toPlainText();
     const int sentences = text.indexOf(QStringLiteral("例句："));

@@ -1,0 +1,16 @@
+#include "app/outsidetextbrowser.h"
+
+#include "app/resourceonlydocument.h"
+
+OutsideTextBrowser::OutsideTextBrowser(QWidget *parent)
+    : QTextBrowser(parent)
+{
+    setReadOnly(true);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+}
+
+QVariant OutsideTextBrowser::loadResource(int type, const QUrl &name)
+{
+    return ResourceOnlyDocument::loadInto(document(), type, name);
+}
