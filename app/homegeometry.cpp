@@ -21,6 +21,12 @@ int HomeGeometry::usableScreenHeight(int fullHeight, int titleBarHeight, bool fu
     return fullScreen ? fullHeight : fullHeight - titleBarHeight;
 }
 
+int HomeGeometry::noticeRoomHeight(int spareHeight, int lineHeight)
+{
+    lineHeight = std::max(1, lineHeight);
+    return std::clamp((spareHeight - 40) / lineHeight, 1, noticeLines) * lineHeight;
+}
+
 QRect HomeGeometry::bannerRect(int screenWidth)
 {
     return QRect(0, 0, screenWidth, 100);

@@ -19,6 +19,12 @@ public:
     // else the height less the title bar.
     static int usableScreenHeight(int fullHeight, int titleBarHeight, bool fullScreen);
 
+    // Height of the notice's room: as many of its lines as fit into the
+    // height the other rows leave (`spareHeight`), keeping 20 pixels above
+    // and below the entry buttons; at least one line, at most noticeLines.
+    static constexpr int noticeLines = 6;
+    static int noticeRoomHeight(int spareHeight, int lineHeight);
+
     static QRect bannerRect(int screenWidth);
     static QRect fullScreenButtonRect(int screenWidth);
     static QRect exitButtonRect(int screenWidth);

@@ -283,6 +283,16 @@ void MainWindow::initHomeWidgets()
     layout->addLayout(rightsRow);
     layout->addSpacing(30);
 
+    // The notice has a room of its own, kept while it is hidden: whatever
+    // it holds, the entry buttons stay where the layout puts them, and a
+    // longer notice is cut inside the room.
+    noticeLabel->setFixedHeight(0);
+    const int spare = UiState::screenHeight - layout->totalMinimumSize().height();
+    noticeLabel->setFixedHeight(HomeGeometry::noticeRoomHeight(spare, noticeLabel->fontMetrics().lineSpacing()));
+    QSizePolicy noticePolicy = noticeLabel->sizePolicy();
+    noticePolicy.setRetainSizeWhenHidden(true);
+    noticeLabel->setSizePolicy(noticePolicy);
+
     // Connected only now, so that loading the stored date does not write it back.
     connect(testButton, &QPushButton::clicked, this, &MainWindow::test_clicked);
     connect(practiceButton, &QPushButton::clicked, this, &MainWindow::practice_clicked);
