@@ -128,8 +128,10 @@ void Dictionary::buildWindow()
         label->setTextFormat(Qt::PlainText);
     }
 
-    ukSoundButton = iconButton(this, QStringLiteral(":/image/laba2.png"), QSize(22, 15));
-    usSoundButton = iconButton(this, QStringLiteral(":/image/laba2.png"), QSize(32, 32));
+    // Both speakers the same size: the picture's own, so it is drawn unscaled.
+    const QSize speakerSize(32, 32);
+    ukSoundButton = iconButton(this, QStringLiteral(":/image/laba2.png"), speakerSize);
+    usSoundButton = iconButton(this, QStringLiteral(":/image/laba2.png"), speakerSize);
     ukSoundButton->setObjectName(QStringLiteral("ukSoundButton"));
     usSoundButton->setObjectName(QStringLiteral("usSoundButton"));
     ukSoundButton->hide();
