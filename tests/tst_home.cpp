@@ -323,6 +323,8 @@ private slots:
         QTest::newRow("1.0.1 (from 1.0.10)") << "1.0.1" << false;
         QTest::newRow("V1.0.5") << "V1.0.5" << true;
         QTest::newRow("empty") << "" << false;
+        QTest::newRow("cut closing tag") << "</ver" << false;
+        QTest::newRow("letters") << "1.0.x" << false;
     }
     void versionOrder()
     {
@@ -355,6 +357,16 @@ private slots:
             << QByteArray("<versionNo>1.0.3</versionNo>\0<ptip><![CDATA[x]]></ptip>", 47)
             << "" << "1.0.3" << "" << "" << "";
         QTest::newRow("empty") << QByteArray() << "" << "" << "" << "" << "";
+        // A version element that holds no version gives none.
+        QTest::newRow("empty version") << checkReplyBody("", "", "", "") << "修复了若干问题" << "" << "" << "" << "";
+        QTest::newRow("markup version") << checkReplyBody("<b>1.0.4</b>", "", "", "") << "修复了若干问题" << ""
+                                        << "" << "" << "";
+        QTest::newRow("words for a version") << checkReplyBody("new", "", "", "") << "修复了若干问题" << "" << ""
+                                             << "" << "";
+        QTest::newRow("version too long") << checkReplyBody("1.0.4.5.6.7.8.9.10", "", "", "") << "修复了若干问题"
+                                          << "" << "" << "" << "";
+        QTest::newRow("blank in the version") << checkReplyBody("1.0 4", "", "", "") << "修复了若干问题" << ""
+                                              << "" << "" << "";
     }
     void parseReply()
     {
@@ -400,6 +412,13 @@ private slots:
         QTest::newRow("garbage")
             << QByteArray("<html>Service Unavailable, try again in 10 minutes</html>")
             << int(HomeNotice::Hidden) << "" << "" << "";
+        QTest::newRow("empty version, announcement")
+            << checkReplyBody("", "新题上线", "http://n.example/a", "http://d.example/s.exe")
+            << int(HomeNotice::Announcement) << "<font color='red'>公告：</font>新题上线"
+            << "http://n.example/a" << "http://d.example/s.exe";
+        QTest::newRow("markup version, nothing to show")
+            << checkReplyBody("</x>", "", "", "http://d.example/s.exe") << int(HomeNotice::Hidden) << "" << ""
+            << "http://d.example/s.exe";
     }
     void noticeFromReply()
     {

@@ -217,6 +217,8 @@ void tst_update::checkOutcome_data()
     QTest::newRow("0.9.9") << "0.9.9" << false;
     QTest::newRow("10.00") << "10.00" << false;
     QTest::newRow("9.9.9") << "9.9.9" << true;
+    QTest::newRow("empty version") << "" << false;
+    QTest::newRow("markup version") << "<i>1.0.4</i>" << false;
 }
 
 void tst_update::checkOutcome()

@@ -886,6 +886,13 @@ void tst_vocabulary::dictionaryShowsAnswerAndPlaysLinks()
     QVERIFY(view->toPlainText().contains(QStringLiteral("我们走吧。")));
     QVERIFY(!view->openLinks());
 
+    // Both speakers shown, the same size.
+    auto *ukSound = dictionary->findChild<QPushButton *>(QStringLiteral("ukSoundButton"));
+    auto *usSound = dictionary->findChild<QPushButton *>(QStringLiteral("usSoundButton"));
+    QVERIFY(ukSound->isVisible() && usSound->isVisible());
+    QCOMPARE(ukSound->iconSize(), usSound->iconSize());
+    QCOMPARE(ukSound->size(), usSound->size());
+
     auto *player = dictionary->findChild<QMediaPlayer *>();
     QVERIFY(player);
     dictionary->findChild<QPushButton *>(QStringLiteral("ukSoundButton"))->click();

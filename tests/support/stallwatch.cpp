@@ -1,0 +1,55 @@
+#include "support/stallwatch.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+// A "Vm...:" figure of /proc/self/status in MB; 0 when unknown.
+double statusMegabytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+} // namespace
+
+StallWatch::StallWatch()
+{
+    // Linux sets the peak (VmHWM) back to the present size on "5".
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    m_peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    clearRefs.close();
+    m_startResident = residentMegabytes();
+    m_clock.start();
+    m_timer.setInterval(10);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        const qint64 now = m_clock.elapsed();
+        m_longestGap = std::max(m_longestGap, now - m_lastTick);
+        m_lastTick = now;
+    });
+    m_timer.start();
+}
+
+qint64 StallWatch::longestGapMs() const
+{
+    return std::max(m_longestGap, m_clock.elapsed() - m_lastTick);
+}
+
+double StallWatch::peakGrowthMegabytes() const
+{
+    const double peak = m_peakReset ? statusMegabytes("VmHWM:") : 0;
+    return std::max(peak, residentMegabytes()) - m_startResident;
+}
+
+double StallWatch::residentMegabytes()
+{
+    return statusMegabytes("VmRSS:");
+}

@@ -1,0 +1,506 @@
+// Text from outside (the dictionary's answers, the maker's announcement and
+// release notes): the one filter it goes through, the views that show it,
+// and hostile peers against the real dictionary window and home screen.
+
+#include "app/appconfig.h"
+#include "app/examsession.h"
+#include "app/mainwindow.h"
+#include "app/mylabel.h"
+#include "app/uistate.h"
+#include "maintenance/update.h"
+#include "platform/richtextfilter.h"
+#include "platform/servicesettings.h"
+#include "vocabulary/dictionary.h"
+#include "vocabulary/vocabularywindows.h"
+#include "vocabulary/wordlookup.h"
+
+#include "support/filereadwatch.h"
+#include "support/fixturebuilder.h"
+#include "support/localhttpserver.h"
+#include "support/screentesthelpers.h"
+#include "support/stallwatch.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kDictionaryPath = QStringLiteral("/api/dictionary.php");
+const QString kCheckPath = QStringLiteral("/zep/softcheck");
+// The colour of the candidate's picture and style sheet, which no view of
+// the program paints.
+const QColor kSecretColor(0x12, 0x34, 0x56);
+
+// Generous bounds: the faults they catch stall for tens of seconds and take
+// gigabytes; the sanitizer build must stay well inside them.
+constexpr qint64 kLongestGapMs = 2000;
+constexpr double kMemoryGrowthMegabytes = 300;
+
+QString nested(const QString &open, int count, const QString &inner, const QString &close)
+{
+    return open.repeated(count) + inner + close.repeated(count);
+}
+
+QByteArray dictionaryAnswer(const QByteArray &meaning, const QByteArray &sentence = "Go.",
+                            const QByteArray &phonetic = "g\xc9\x99\xca\x8a")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><dict><key>go</key><ps>" + phonetic
+           + "</ps><pron>http://127.0.0.1:9/uk.wav</pron><ps>go</ps><pron>http://127.0.0.1:9/us.wav</pron>"
+             "<pos>v.</pos><acceptation>"
+           + meaning + "</acceptation><sent><orig>" + sentence + "</orig><trans>\xe8\xb5\xb0</trans></sent></dict>";
+}
+
+QByteArray checkReply(const QString &version, const QString &announcement, const QString &notes = QString())
+{
+    return QStringLiteral("<soft><tip><![CDATA[%1]]></tip><versionNo>%2</versionNo>"
+                          "<ptip><![CDATA[%3]]></ptip><ptipUrl><![CDATA[http://127.0.0.1:9/n]]></ptipUrl>"
+                          "<versionUrl><![CDATA[[windows]http://127.0.0.1:9/s.exe[mac]x]]></versionUrl></soft>")
+        .arg(notes, version, announcement)
+        .toUtf8();
+}
+
+bool hasColor(const QImage &image, const QColor &color)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (line[x] == color.rgb())
+                return true;
+        }
+    }
+    return false;
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+class tst_outsidetext : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void filterRules_data();
+    void filterRules();
+
+    void viewsLoadOnlyResources_data();
+    void viewsLoadOnlyResources();
+
+    void hostileDictionaryAnswer_data();
+    void hostileDictionaryAnswer();
+    void hostileNotice_data();
+    void hostileNotice();
+    void entryButtonsStayWithAnyNotice_data();
+    void entryButtonsStayWithAnyNotice();
+
+private:
+    // A home screen whose check reply (`body`) has been handled and whose
+    // notice has been painted since.
+    MainWindow *answeredHome(const QByteArray &body);
+    // Checks what `watch` and the secret files saw of the work just done.
+    void checkUnharmed(const StallWatch &watch, FileReadWatch &reads);
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<LocalHttpServer> server;
+    QString secretFolder;
+    QString secretPicture; // a picture in kSecretColor: shown only if some view read it
+    QString secretStyle;   // a style sheet that would paint the page in kSecretColor
+    QString savedCurrentFolder;
+};
+
+void tst_outsidetext::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
+    useScreenTestSettings(*env);
+    AppConfig::appDir = env->workFolder();
+    AppConfig::appDataDir = env->appDataFolder();
+    {
+        FixtureBuilder fixture(AppConfig::recordDbPath);
+        QVERIFY(fixture.ok());
+    }
+
+    secretFolder = env->makeFolder(QStringLiteral("secret"));
+    secretPicture = secretFolder + QStringLiteral("/secret.png");
+    secretStyle = secretFolder + QStringLiteral("/secret.css");
+    QImage secret(64, 64, QImage::Format_RGB32);
+    secret.fill(kSecretColor);
+    QVERIFY(secret.save(secretPicture));
+    QFile style(secretStyle);
+    QVERIFY(style.open(QIODevice::WriteOnly));
+    style.write("body, p, td { background-color: #123456; }");
+    style.close();
+    // Relative names in a peer's text would be looked for here.
+    savedCurrentFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(secretFolder));
+
+    server = std::make_unique<LocalHttpServer>();
+    QVERIFY(server->isListening());
+    QVERIFY(ServiceSettings::setDictionaryHost(server->hostAndPort()));
+    QVERIFY(ServiceSettings::setDictionaryKey(QStringLiteral("0123456789ABCDEF0123456789ABCDEF")));
+    QVERIFY(ServiceSettings::setMakerServiceBase(server->baseUrl().toString()));
+}
+
+void tst_outsidetext::init()
+{
+    closeEveryScreen();
+    server->clearRequests();
+    server->setReply(kCheckPath, 200, QByteArray());
+    UiState::selectedText.clear();
+    UiState::dictionaryOpen = 0;
+    UiState::fullScreen = false;
+    ExamSession::currentScreen.clear();
+    WordLookup::clear();
+}
+
+void tst_outsidetext::cleanup()
+{
+    closeEveryScreen();
+}
+
+void tst_outsidetext::cleanupTestCase()
+{
+    closeEveryScreen();
+    QDir::setCurrent(savedCurrentFolder);
+    server.reset();
+    env.reset();
+}
+
+MainWindow *tst_outsidetext::answeredHome(const QByteArray &body)
+{
+    server->setReply(kCheckPath, 200, body);
+    auto *home = new MainWindow(nullptr);
+    if (!QTest::qWaitFor([&] { return home->isCheckAnswered(); }, 10000))
+        qWarning("check reply did not arrive");
+    auto *notice = home->findChild<myLabel *>(QStringLiteral("noticeLabel"));
+    PaintCounter paints(notice);
+    notice->update();
+    if (notice->isVisible() && !QTest::qWaitFor([&] { return paints.count > 0; }, 5000))
+        qWarning("notice not painted");
+    return home;
+}
+
+void tst_outsidetext::checkUnharmed(const StallWatch &watch, FileReadWatch &reads)
+{
+    QVERIFY2(watch.longestGapMs() < kLongestGapMs, qPrintable(QString::number(watch.longestGapMs())));
+    QVERIFY2(watch.peakGrowthMegabytes() < kMemoryGrowthMegabytes,
+             qPrintable(QString::number(watch.peakGrowthMegabytes())));
+    QVERIFY2(reads.touched().isEmpty(), qPrintable(reads.touched().join(QLatin1Char(' '))));
+}
+
+// ---- the filter -------------------------------------------------------------
+
+void tst_outsidetext::filterRules_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("chars");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("input");
+    QTest::addColumn<bool>("keepBreaks");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("well-formed announcement")
+        << "<p>新题库<b>上线</b></p><p>详见<a href=\"http://x\">官网</a></p>" << 300 << 6 << 1000 << false
+        << "新题库<b>上线</b><br>详见官网";
+    QTest::newRow("dictionary's breaks all kept") << "<br><b>Go.</b><br>走。<br><br>" << 100 << 10 << 1000 << true
+                                                  << "<br><b>Go.</b><br>走。<br><br>";
+    QTest::newRow("runs of breaks collapse") << "<br>a<br><br><div>b</div><br>" << 100 << 10 << 1000 << false
+                                             << "a<br>b";
+    QTest::newRow("lines capped") << "1<br>2<br>3<br>4" << 100 << 3 << 1000 << false << "1<br>2<br>3...";
+    QTest::newRow("kept breaks capped") << "<br><br><br><br>x" << 100 << 3 << 1000 << true << "<br><br>...";
+    QTest::newRow("a break counts as a character") << "a<br>b<br>c" << 3 << 10 << 1000 << false << "a<br>b...";
+    QTest::newRow("input read is bounded") << "<b>" + QString(100, 'x') << 1000 << 10 << 10 << false
+                                           << "<b>xxxxxxx...</b>";
+    QTest::newRow("tags without text write nothing")
+        << QStringLiteral("<i>").repeated(1000) + QStringLiteral("<u></u>").repeated(1000) << 100 << 10 << 100000
+        << false << "";
+    QTest::newRow("nesting bounded") << QStringLiteral("<u>").repeated(20) + "x" << 100 << 10 << 1000 << false
+                                     << QStringLiteral("<u>").repeated(RichTextFilter::maxDepth) + "x"
+                                            + QStringLiteral("</u>").repeated(RichTextFilter::maxDepth);
+    QTest::newRow("controls and NUL dropped") << QString::fromUtf8("a\0b\x01" "c\td", 7) << 100 << 10 << 1000
+                                              << false << "abc d";
+    QTest::newRow("entities of controls dropped") << "a&#0;b&#x1F;c&#65;&#xD800;" << 100 << 10 << 1000 << false
+                                                  << "abc&#65;";
+    QTest::newRow("declarations dropped") << "<!DOCTYPE html><?xml version='1.0'?>x" << 100 << 10 << 1000
+                                          << false << "x";
+    QTest::newRow("unclosed comment ends the text") << "a<!-- b<b>c" << 100 << 10 << 1000 << false << "a";
+    QTest::newRow("tag never closed is text") << "x<font color=red" << 100 << 10 << 1000 << false
+                                              << "x&lt;font color=red";
+    QTest::newRow("hidden text up to its own end") << "<script>a</style>b</script>c<title>t</title>" << 100 << 10
+                                                   << 1000 << false << "c";
+    QTest::newRow("surrogate pairs whole, lone ones dropped")
+        << QString::fromUtf8("\xf0\x9f\x98\x80") + QChar(0xd800) + "x" + QString::fromUtf8("\xf0\x9f\x98\x80")
+        << 2 << 10 << 1000 << false << QString::fromUtf8("\xf0\x9f\x98\x80") + "x...";
+}
+
+void tst_outsidetext::filterRules()
+{
+    QFETCH(QString, html);
+    QFETCH(int, chars);
+    QFETCH(int, lines);
+    QFETCH(int, input);
+    QFETCH(bool, keepBreaks);
+    QFETCH(QString, expected);
+    RichTextFilter::Limits limits;
+    limits.visibleChars = chars;
+    limits.lines = lines;
+    limits.inputChars = input;
+    limits.keepBreaks = keepBreaks;
+    QCOMPARE(RichTextFilter::filter(html, limits), expected);
+}
+
+// ---- the views of outside text ------------------------------------------------
+
+void tst_outsidetext::viewsLoadOnlyResources_data()
+{
+    // %1: the candidate's picture, %2: style sheet, %3: the picture's data.
+    QTest::addColumn<QString>("html");
+    QTest::newRow("file URL picture") << "<img src=\"file://%1\">";
+    QTest::newRow("absolute path picture") << "<img src=\"%1\" width=64 height=64>";
+    QTest::newRow("relative path picture") << "<img src=\"secret.png\">";
+    QTest::newRow("data URL picture") << "<img src=\"data:image/png;base64,%3\">";
+    QTest::newRow("network picture") << "<img src=\"http://127.0.0.1:9/x.png\">";
+    QTest::newRow("table background") << "<table background=\"%1\" width=200><tr><td>x</td></tr></table>";
+    QTest::newRow("style background picture") << "<p style=\"background-image: url(%1)\">x</p>";
+    QTest::newRow("style sheet link") << "<link rel=\"stylesheet\" type=\"text/css\" href=\"%2\"><p>x</p>";
+    QTest::newRow("style sheet import") << "<style>@import url(\"%2\");</style><p>x</p>";
+}
+
+void tst_outsidetext::viewsLoadOnlyResources()
+{
+    QFETCH(QString, html);
+    QFile picture(secretPicture);
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    html.replace(QLatin1String("%1"), secretPicture)
+        .replace(QLatin1String("%2"), secretStyle)
+        .replace(QLatin1String("%3"), QString::fromLatin1(picture.readAll().toBase64()));
+    picture.close();
+    server->setReply(kCheckPath, 200, checkReply(QStringLiteral("1.0.3"), QString()));
+
+    // Each view is given the text as it comes, unfiltered: the view itself
+    // must load nothing but the program's resources.
+    const struct
+    {
+        const char *name;
+        std::function<QImage(const QString &)> show;
+    } views[] = {
+        {"dictionary", [this](const QString &text) {
+             auto *host = new QWidget; // closeEveryScreen() deletes it
+             Dictionary *dictionary = openDictionary(host);
+             auto *view = dictionary->findChild<QTextBrowser *>(QStringLiteral("resultView"));
+             view->setHtml(text);
+             return view->grab().toImage();
+         }},
+        {"update dialog", [](const QString &text) {
+             std::unique_ptr<UpDate> dialog(new UpDate(nullptr));
+             auto *view = dialog->findChild<QTextBrowser *>(QStringLiteral("messageView"));
+             view->setHtml(text);
+             return view->grab().toImage();
+         }},
+        {"home notice", [](const QString &text) {
+             myLabel label;
+             label.setWordWrap(true);
+             label.resize(400, 200);
+             label.setText(text);
+             return label.grab().toImage();
+         }},
+    };
+    for (const auto &view : views) {
+        FileReadWatch reads({secretPicture, secretStyle});
+        QVERIFY(reads.isValid());
+        const QImage shown = view.show(html);
+        QVERIFY2(reads.touched().isEmpty(), view.name);
+        QVERIFY2(!hasColor(shown, kSecretColor), view.name);
+    }
+
+    // The program's own pictures still show.
+    myLabel label;
+    label.resize(400, 400);
+    label.setText(QStringLiteral("<img src=':/image/zidian.png'>"));
+    const QImage withPicture = label.grab().toImage();
+    label.setText(QStringLiteral("<p>&nbsp;</p>"));
+    QVERIFY(withPicture != label.grab().toImage());
+}
+
+// ---- hostile peers ----------------------------------------------------------
+
+void tst_outsidetext::hostileDictionaryAnswer_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    const QByteArray tables = nested(QStringLiteral("<table><tr><td>"), 20000, QStringLiteral("x"),
+                                     QStringLiteral("</td></tr></table>"))
+                                  .toUtf8();
+    QTest::newRow("20,000 nested tables") << dictionaryAnswer(tables);
+    QTest::newRow("60,000 nested divs")
+        << dictionaryAnswer(nested(QStringLiteral("<div>"), 60000, QStringLiteral("x"), QStringLiteral("</div>")).toUtf8());
+    QTest::newRow("333,000 <i>") << dictionaryAnswer(QByteArray("<i>").repeated(333000));
+    QTest::newRow("picture of /dev/zero") << dictionaryAnswer("<img src=\"file:///dev/zero\">x");
+    QTest::newRow("picture of /etc/passwd") << dictionaryAnswer("<img src=\"/etc/passwd\">x");
+    QTest::newRow("pictures of the candidate's files")
+        << dictionaryAnswer("<img src=\"file://" + secretPicture.toUtf8() + "\"><img src=\"" + secretPicture.toUtf8()
+                            + "\"><img src=\"secret.png\"><link rel=stylesheet href=\"" + secretStyle.toUtf8() + "\">x");
+    QTest::newRow("1 MB single line") << dictionaryAnswer(QByteArray(1000000, 'a'));
+    QTest::newRow("NUL then a picture") << dictionaryAnswer(QByteArray("x\0<img src=\"file:///dev/zero\">", 31));
+    QTest::newRow("unclosed tags")
+        << dictionaryAnswer(QByteArray("<b><i><u><font color=red><table><tr><td><div><p>x").repeated(10000));
+    QTest::newRow("nested tables in an example sentence") << dictionaryAnswer("x", tables);
+    QTest::newRow("markup in a phonetic")
+        << dictionaryAnswer("x", "Go.", "<img src=\"" + secretPicture.toUtf8() + "\">" + QByteArray(200000, 'e'));
+}
+
+void tst_outsidetext::hostileDictionaryAnswer()
+{
+    QFETCH(QByteArray, answer);
+    QVERIFY(answer.size() < 1024 * 1024);
+    server->setReply(kDictionaryPath, 200, answer, "text/xml; charset=utf-8");
+    auto *host = new QWidget; // closeEveryScreen() deletes it
+    Dictionary *dictionary = openDictionary(host);
+    auto *view = dictionary->findChild<QTextBrowser *>(QStringLiteral("resultView"));
+    auto *phonetic = dictionary->findChild<QLabel *>(QStringLiteral("ukPhoneticLabel"));
+    PaintCounter paints(view->viewport());
+
+    FileReadWatch reads({secretPicture, secretStyle});
+    QVERIFY(reads.isValid());
+    StallWatch watch;
+    dictionary->findChild<QLineEdit *>(QStringLiteral("searchEdit"))->setText(QStringLiteral("go"));
+    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains(QStringLiteral("译文")), 20000);
+    // Laid out and painted within the event loop, as shown.
+    const int paintsBefore = paints.count;
+    view->viewport()->update();
+    QTRY_VERIFY(paints.count > paintsBefore);
+    QVERIFY(!dictionary->grab().isNull());
+    QTest::qWait(50);
+    checkUnharmed(watch, reads);
+
+    // What is shown is bounded, and still the answer.
+    QVERIFY(dictionary->isVisible());
+    QVERIFY2(view->document()->characterCount() < 50000, qPrintable(QString::number(view->document()->characterCount())));
+    QVERIFY(view->toPlainText().contains(QStringLiteral("v.")));
+    QVERIFY(phonetic->text().size() < 100);
+    QVERIFY(!hasColor(dictionary->grab().toImage(), kSecretColor));
+}
+
+void tst_outsidetext::hostileNotice_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("shown");
+    const auto announcement = [](const QString &text) { return checkReply(QStringLiteral("1.0.3"), text); };
+    const auto notes = [](const QString &text) { return checkReply(QStringLiteral("1.0.4"), QString(), text); };
+    const QString tables = nested(QStringLiteral("<table><tr><td>"), 20000, QStringLiteral("x"),
+                                  QStringLiteral("</td></tr></table>"));
+    QTest::newRow("20,000 nested tables") << announcement(tables) << true;
+    QTest::newRow("60,000 nested divs")
+        << announcement(nested(QStringLiteral("<div>"), 60000, QStringLiteral("x"), QStringLiteral("</div>"))) << true;
+    QTest::newRow("333,000 <i> in release notes") << notes(QStringLiteral("<i>").repeated(333000)) << true;
+    QTest::newRow("picture of /dev/zero") << announcement(QStringLiteral("<img src=\"file:///dev/zero\">x")) << true;
+    QTest::newRow("picture of /etc/passwd in release notes")
+        << notes(QStringLiteral("<img src=\"/etc/passwd\">x")) << true;
+    QTest::newRow("pictures of the candidate's files")
+        << announcement(QStringLiteral("<img src=\"file://%1\"><img src=\"%1\"><img src=\"secret.png\">"
+                                       "<table background=\"%1\"><tr><td>x</td></tr></table>")
+                            .arg(secretPicture))
+        << true;
+    QTest::newRow("1 MB single line") << announcement(QString(1000000, 'a')) << true;
+    // The reply ends at its NUL, before the announcement's end marker.
+    QTest::newRow("NUL then a picture")
+        << announcement(QStringLiteral("x") + QChar(0) + QStringLiteral("<img src=\"file:///dev/zero\">")) << false;
+    QTest::newRow("unclosed tags")
+        << notes(QStringLiteral("<b><i><u><font color=red><table><tr><td><div><p>x").repeated(10000)) << true;
+}
+
+void tst_outsidetext::hostileNotice()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, shown);
+    QVERIFY(reply.size() < 1024 * 1024);
+    FileReadWatch reads({secretPicture, secretStyle});
+    QVERIFY(reads.isValid());
+    StallWatch watch;
+    QPointer<MainWindow> home = answeredHome(reply);
+    QVERIFY(!home->grab().isNull());
+    QTest::qWait(50);
+    checkUnharmed(watch, reads);
+
+    auto *notice = home->findChild<myLabel *>(QStringLiteral("noticeLabel"));
+    QCOMPARE(notice->isVisible(), shown);
+    QVERIFY2(notice->text().size() < 8 * RichTextFilter::releaseNotesChars, qPrintable(QString::number(notice->text().size())));
+    QVERIFY(!hasColor(home->grab().toImage(), kSecretColor));
+}
+
+// ---- the notice's room -------------------------------------------------------
+
+void tst_outsidetext::entryButtonsStayWithAnyNotice_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("60 lines") << checkReply(QStringLiteral("1.0.3"), QStringLiteral("第几行<br>").repeated(60));
+    QTest::newRow("long text") << checkReply(QStringLiteral("1.0.3"), QStringLiteral("很长的公告").repeated(60));
+    QTest::newRow("update with 60 lines of notes")
+        << checkReply(QStringLiteral("1.0.4"), QString(), QStringLiteral("<p>修复</p>").repeated(60));
+    QTest::newRow("failed check") << QByteArray();
+}
+
+void tst_outsidetext::entryButtonsStayWithAnyNotice()
+{
+    QFETCH(QByteArray, reply);
+    // The notice's room: its rows (its width follows its text).
+    const auto layoutOf = [](MainWindow *home) {
+        QList<QRect> rects;
+        for (const char *name : {"testButton", "practiceButton"})
+            rects << home->findChild<QPushButton *>(QLatin1String(name))->geometry();
+        rects << home->findChild<QLabel *>(QStringLiteral("rightsLabel"))->geometry();
+        const QRect notice = home->findChild<myLabel *>(QStringLiteral("noticeLabel"))->geometry();
+        rects << QRect(0, notice.top(), 1, notice.height());
+        return rects;
+    };
+    // Where the buttons are with a notice of one line.
+    QPointer<MainWindow> plain = answeredHome(checkReply(QStringLiteral("1.0.3"), QStringLiteral("周末维护")));
+    const QList<QRect> expected = layoutOf(plain);
+    plain->close();
+    QTest::qWait(0);
+
+    QPointer<MainWindow> home = answeredHome(reply);
+    const QList<QRect> shown = layoutOf(home);
+    QCOMPARE(shown, expected);
+    const QRect test = shown.at(0);
+    const QRect rights = shown.at(2);
+    const QRect notice = shown.at(3);
+    // Whole on the screen, below the notice's room, above the rights line.
+    QVERIFY(home->rect().contains(test));
+    QVERIFY(home->rect().contains(rights));
+    QVERIFY(notice.bottom() < test.top());
+    QVERIFY(test.bottom() < rights.top());
+    QVERIFY(notice.height() >= home->findChild<myLabel *>(QStringLiteral("noticeLabel"))->fontMetrics().lineSpacing());
+}
+
+QTEST_MAIN(tst_outsidetext)
+#include "tst_outsidetext.moc"
