@@ -11,45 +11,34 @@ seconds=${2:-60}
 dictionary_seconds=${3:-30}
 richtext_seconds=${4:-30}
 mkdir -p "$build"
-
-clang++ -std=c++17 -g -O1 -fPIC \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -DQT_NO_CAST_FROM_BYTEARRAY -I"$root" $(pkg-config --cflags Qt5Core) \
-  "$root/tests/fuzz/fuzz_calculator.cpp" \
-  "$root/calculator/expressionevaluator.cpp" \
-  "$root/calculator/calculatorsettings.cpp" \
-  $(pkg-config --libs Qt5Core) -o "$build/fuzz_calculator"
-
-# The seeds stay as they are; what the run finds goes to a scratch corpus.
-corpus="$build/corpus"
-mkdir -p "$corpus"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-"$build/fuzz_calculator" -max_total_time="$seconds" -max_len=512 \
-  -artifact_prefix="$build/" "$corpus" "$root/tests/fuzz/corpus"
 
-# The dictionary answer parser (Qt Core only).
-clang++ -std=c++17 -g -O1 -fPIC \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -DQT_NO_CAST_FROM_BYTEARRAY -I"$root" $(pkg-config --cflags Qt5Core) \
-  "$root/tests/fuzz/fuzz_dictionary.cpp" \
-  "$root/vocabulary/dictionaryanswer.cpp" \
-  "$root/platform/richtextfilter.cpp" \
-  $(pkg-config --libs Qt5Core) -o "$build/fuzz_dictionary"
-dictionary_corpus="$build/dictionary_corpus"
-mkdir -p "$dictionary_corpus"
-"$build/fuzz_dictionary" -max_total_time="$dictionary_seconds" -max_len=4096 \
-  -artifact_prefix="$build/dictionary-" "$dictionary_corpus" "$root/tests/fuzz/fuzz_dictionary_corpus"
+# fuzz TARGET SECONDS MAX_LEN SEEDS SOURCE...: builds tests/fuzz/TARGET.cpp
+# with the program's SOURCEs (Qt Core only) and runs it for SECONDS on
+# inputs of at most MAX_LEN bytes, from the seeds in tests/fuzz/SEEDS. The
+# seeds stay as they are; what the run finds goes to a scratch corpus.
+fuzz() {
+  local target=$1 time=$2 max_len=$3 seeds=$4
+  shift 4
+  local sources=()
+  for source in "$@"; do
+    sources+=("$root/$source")
+  done
+  clang++ -std=c++17 -g -O1 -fPIC \
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    -DQT_NO_CAST_FROM_BYTEARRAY -I"$root" $(pkg-config --cflags Qt5Core) \
+    "$root/tests/fuzz/$target.cpp" "${sources[@]}" \
+    $(pkg-config --libs Qt5Core) -o "$build/$target"
+  mkdir -p "$build/$target-corpus"
+  "$build/$target" -max_total_time="$time" -max_len="$max_len" \
+    -artifact_prefix="$build/$target-" "$build/$target-corpus" "$root/tests/fuzz/$seeds"
+}
 
-# The filter of outside rich text (Qt Core only), with small limits from
-# each input so that every cap is reached.
-clang++ -std=c++17 -g -O1 -fPIC \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -DQT_NO_CAST_FROM_BYTEARRAY -I"$root" $(pkg-config --cflags Qt5Core) \
-  "$root/tests/fuzz/fuzz_richtext.cpp" \
-  "$root/platform/richtextfilter.cpp" \
-  $(pkg-config --libs Qt5Core) -o "$build/fuzz_richtext"
-richtext_corpus="$build/richtext_corpus"
-mkdir -p "$richtext_corpus"
-"$build/fuzz_richtext" -max_total_time="$richtext_seconds" -max_len=8192 \
-  -artifact_prefix="$build/richtext-" "$richtext_corpus" "$root/tests/fuzz/fuzz_richtext_corpus"
+fuzz fuzz_calculator "$seconds" 512 corpus \
+  calculator/expressionevaluator.cpp calculator/calculatorsettings.cpp
+fuzz fuzz_dictionary "$dictionary_seconds" 4096 fuzz_dictionary_corpus \
+  vocabulary/dictionaryanswer.cpp platform/richtextfilter.cpp
+# With small limits from each input, so that every cap is reached.
+fuzz fuzz_richtext "$richtext_seconds" 8192 fuzz_richtext_corpus \
+  platform/richtextfilter.cpp
