@@ -230,7 +230,11 @@ private:
             ++p;
         }
         const ushort next = p < m_end ? m_in[p].unicode() : 0;
-        const int end = next == '>' || next == '/' || isBlank(next) ? closingBracket(p) : -1;
+        int end = -1;
+        if (next == '>')
+            end = p;
+        else if (next == '/' || isBlank(next))
+            end = closingBracket(p);
         if (end < 0) {
             // Not a tag, or one that never ends: its "<" is text.
             if (m_hiddenLength == 0)
