@@ -55,7 +55,8 @@ ServiceRequest::ServiceRequest(const Options &options, QObject *receiver, Done d
     , m_deadline(new QTimer(this))
 {
     m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this, [this] { fail(QStringLiteral("timed out")); });
+    connect(m_deadline, &QTimer::timeout, this,
+            [this] { fail(ServiceReply::Failure::Timeout, QStringLiteral("timed out")); });
 }
 
 ServiceRequest::~ServiceRequest()
@@ -68,35 +69,79 @@ void ServiceRequest::start(QNetworkAccessManager *manager, Method method, const 
                            const QByteArray &body)
 {
     m_currentUrl = url;
+    m_manager = manager;
+    m_method = method;
+    m_requestBody = body;
     if (!manager || url.isEmpty() || !url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
         // Reported from the event loop, never inside the caller's own call.
-        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("no valid service address")); });
+        QTimer::singleShot(0, this, [this] {
+            fail(ServiceReply::Failure::NoAddress, QStringLiteral("no valid service address"));
+        });
         return;
     }
+    sendTo(url);
+    m_deadline->start(m_options.timeoutMs);
+}
+
+void ServiceRequest::sendTo(const QUrl &url)
+{
     QNetworkRequest request(url);
-    // Qt follows redirects itself (http/https only, never down to http);
-    // onRedirected checks each hop again and stops the ones we refuse.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(maxRedirects);
-    if (method == Method::PostForm) {
+    // Redirects are followed here, one new reply per hop: Qt's own
+    // following gives the next hop's reply no read limit, and every hop is
+    // checked against the rules.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (m_method == Method::PostForm) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
-        m_reply = manager->post(request, body);
+        m_reply = m_manager->post(request, m_requestBody);
     } else {
-        m_reply = manager->get(request);
+        m_reply = m_manager->get(request);
     }
-    // The reply keeps no more than one chunk in memory; onReadyRead takes it.
+    // Qt's network thread keeps no more than one chunk unread, however long
+    // the GUI thread is busy; onReadyRead takes it.
     m_reply->setReadBufferSize(readChunkBytes);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &ServiceRequest::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &ServiceRequest::onReadyRead);
-    connect(m_reply, &QNetworkReply::redirected, this, &ServiceRequest::onRedirected);
     connect(m_reply, &QNetworkReply::finished, this, &ServiceRequest::onFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64 total) {
-        if (total > m_options.maxBytes)
-            fail(QStringLiteral("reply too large"));
+        if (total > m_options.maxBytes && !isRedirect())
+            fail(ServiceReply::Failure::TooLarge, QStringLiteral("reply too large"));
     });
-    m_deadline->start(m_options.timeoutMs);
+}
+
+bool ServiceRequest::isRedirect() const
+{
+    if (!m_reply)
+        return false;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 300 && status < 400
+        && m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+}
+
+bool ServiceRequest::followRedirect()
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl target =
+        m_currentUrl.resolved(m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+    if (++m_redirects > maxRedirects) {
+        fail(ServiceReply::Failure::TooManyRedirects, QStringLiteral("too many redirects"));
+        return false;
+    }
+    if (!isRedirectAllowed(m_currentUrl, target)) {
+        fail(ServiceReply::Failure::RedirectRefused, QStringLiteral("redirect refused"));
+        return false;
+    }
+    // 307 and 308 repeat the request as it was; the others fetch the target.
+    if (status != 307 && status != 308) {
+        m_method = Method::Get;
+        m_requestBody.clear();
+    }
+    stopReply();
+    m_currentUrl = target;
+    m_body.clear();
+    m_received = 0;
+    sendTo(target);
+    return true;
 }
 
 void ServiceRequest::setTimeoutMs(int ms)
@@ -121,24 +166,23 @@ void ServiceRequest::onMetaData()
 {
     if (m_finished || !m_reply)
         return;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status < 400)
+    if (isRedirect())
         return; // a redirect's own headers say nothing about the final body
     bool known = false;
     const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     if (known && length > m_options.maxBytes)
-        fail(QStringLiteral("reply too large"));
+        fail(ServiceReply::Failure::TooLarge, QStringLiteral("reply too large"));
 }
 
 void ServiceRequest::onReadyRead()
 {
     if (m_finished || !m_reply)
         return;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status < 400
-        && m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
-        // A redirect's own body is not part of the answer.
-        m_reply->readAll();
+    if (isRedirect()) {
+        // A redirect's own body is not part of the answer; read and dropped
+        // a chunk at a time.
+        while (m_reply->bytesAvailable() > 0 && !m_reply->read(readChunkBytes).isEmpty()) {
+        }
         return;
     }
     while (!m_finished && m_reply && m_reply->bytesAvailable() > 0) {
@@ -147,12 +191,12 @@ void ServiceRequest::onReadyRead()
             break;
         m_received += chunk.size();
         if (m_received > m_options.maxBytes) {
-            fail(QStringLiteral("reply too large"));
+            fail(ServiceReply::Failure::TooLarge, QStringLiteral("reply too large"));
             return;
         }
         if (m_hasSink) {
-            if (!m_options.sink || m_options.sink->write(chunk) != chunk.size()) {
-                fail(QStringLiteral("cannot write the received data"));
+            if (!writeToSink(chunk)) {
+                fail(ServiceReply::Failure::WriteFailed, QStringLiteral("cannot write the received data"));
                 return;
             }
         } else {
@@ -163,51 +207,68 @@ void ServiceRequest::onReadyRead()
         return;
     if (m_options.idleTimeout)
         m_deadline->start(m_options.timeoutMs);
-    const qint64 total = m_reply
-        ? m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()
-        : 0;
+    const qint64 total = announcedLength();
     emit progress(m_received, total > 0 ? total : -1);
 }
 
-void ServiceRequest::onRedirected(const QUrl &to)
+bool ServiceRequest::writeToSink(const QByteArray &chunk)
 {
-    if (m_finished || !m_reply)
-        return;
-    if (++m_redirects > maxRedirects) {
-        fail(QStringLiteral("too many redirects"));
-        return;
+    // A short write is tried again, so that a full disk leaves its reason
+    // in the device's error text.
+    qint64 done = 0;
+    while (done < chunk.size()) {
+        if (!m_options.sink)
+            return false;
+        const qint64 written = m_options.sink->write(chunk.constData() + done, chunk.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
     }
-    if (!isRedirectAllowed(m_currentUrl, to)) {
-        fail(QStringLiteral("redirect refused"));
-        return;
-    }
-    m_currentUrl = to;
-    // What was read belonged to the redirect response.
-    m_body.clear();
-    m_received = 0;
+    return true;
+}
+
+qint64 ServiceRequest::announcedLength() const
+{
+    if (!m_reply)
+        return -1;
+    // A compressed body is counted after Qt unpacked it: the header then
+    // says nothing about what we received.
+    const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return -1;
+    bool known = false;
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && length >= 0 ? length : -1;
 }
 
 void ServiceRequest::onFinished()
 {
     if (m_finished || !m_reply)
         return;
+    if (isRedirect() && m_reply->error() == QNetworkReply::NoError) {
+        followRedirect();
+        return;
+    }
     onReadyRead();
     if (m_finished)
         return;
     ServiceReply reply;
     reply.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply.body = m_body;
+    reply.receivedBytes = m_received;
+    reply.announcedBytes = announcedLength();
     const QNetworkReply::NetworkError error = m_reply->error();
     if (error == QNetworkReply::NoError && reply.httpStatus >= 200 && reply.httpStatus < 300) {
         reply.ok = true;
-    } else if (error == QNetworkReply::TooManyRedirectsError) {
-        reply.errorText = QStringLiteral("too many redirects");
-    } else if (error == QNetworkReply::InsecureRedirectError
-               || error == QNetworkReply::ProtocolUnknownError) {
-        reply.errorText = QStringLiteral("redirect refused");
     } else if (reply.httpStatus >= 300) {
+        reply.failure = ServiceReply::Failure::HttpStatus;
         reply.errorText = QStringLiteral("HTTP status %1").arg(reply.httpStatus);
+    } else if (error != QNetworkReply::NoError && reply.httpStatus >= 200) {
+        // The answer had begun: its body ended early.
+        reply.failure = ServiceReply::Failure::Cut;
+        reply.errorText = QStringLiteral("transfer cut after %1 bytes").arg(m_received);
     } else {
+        reply.failure = ServiceReply::Failure::Network;
         reply.errorText = error == QNetworkReply::NoError
             ? QStringLiteral("no HTTP status")
             : QStringLiteral("network error %1").arg(int(error));
@@ -217,15 +278,19 @@ void ServiceRequest::onFinished()
     deliver(reply);
 }
 
-void ServiceRequest::fail(const QString &errorText)
+void ServiceRequest::fail(ServiceReply::Failure failure, const QString &errorText)
 {
     if (m_finished)
         return;
     qDebug() << "service request failed:" << logAddress(m_currentUrl) << errorText;
     ServiceReply reply;
     reply.errorText = errorText;
-    if (m_reply)
+    reply.failure = failure;
+    reply.receivedBytes = m_received;
+    if (m_reply) {
         reply.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply.announcedBytes = announcedLength();
+    }
     deliver(reply);
 }
 

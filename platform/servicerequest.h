@@ -18,10 +18,27 @@ class QTimer;
 // redirect, an oversized body or the deadline.
 struct ServiceReply
 {
+    // Why a request failed, for callers that tell the candidate.
+    enum class Failure {
+        None,
+        NoAddress,        // no valid http/https address to send to
+        Network,          // refused, unreachable, reset before any body
+        Timeout,          // the deadline passed
+        HttpStatus,       // an HTTP error status
+        TooManyRedirects, // more than maxRedirects hops (a loop)
+        RedirectRefused,  // to another scheme, or down from https
+        TooLarge,         // announced or received more than maxBytes
+        Cut,              // the transfer ended early (body shorter than announced)
+        WriteFailed,      // the sink took no more (a full disk)
+    };
+
     bool ok = false;
     int httpStatus = 0;
     QByteArray body;
     QString errorText;
+    Failure failure = Failure::None;
+    qint64 receivedBytes = 0;  // body bytes of the final answer
+    qint64 announcedBytes = -1; // its Content-Length, -1 when none
 };
 
 // One request under way. It belongs to no screen: it lives until it has
@@ -77,11 +94,16 @@ private:
     ServiceRequest(const Options &options, QObject *receiver, Done done);
 
     void start(QNetworkAccessManager *manager, Method method, const QUrl &url, const QByteArray &body);
+    void sendTo(const QUrl &url);
+    bool isRedirect() const;
+    // Starts the next hop, or fails the request; false when it failed.
+    bool followRedirect();
     void onMetaData();
     void onReadyRead();
-    void onRedirected(const QUrl &to);
     void onFinished();
-    void fail(const QString &errorText);
+    void fail(ServiceReply::Failure failure, const QString &errorText);
+    qint64 announcedLength() const;
+    bool writeToSink(const QByteArray &chunk);
     void deliver(const ServiceReply &reply);
     void stopReply();
 
@@ -90,6 +112,9 @@ private:
     bool m_hasReceiver = false;
     bool m_hasSink = false;
     Done m_done;
+    QPointer<QNetworkAccessManager> m_manager;
+    Method m_method = Method::Get;
+    QByteArray m_requestBody;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_deadline = nullptr;
     QUrl m_currentUrl;

@@ -5,8 +5,14 @@
 
 #include "support/debugcapture.h"
 #include "support/localhttpserver.h"
+#include "support/processmemory.h"
 #include "support/testenvironment.h"
 
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <climits>
 #include <memory>
 #include <optional>
 
@@ -39,6 +45,65 @@ bool waitForDone(const Outcome &outcome, int ms = 10000)
     return outcome.calls > 0;
 }
 
+// A LocalHttpServer on a thread of its own: it goes on serving while the
+// test keeps the GUI thread busy.
+class ServerThread
+{
+public:
+    ServerThread()
+    {
+        m_thread.start();
+        m_context->moveToThread(&m_thread);
+        run([this] { m_server = new LocalHttpServer; });
+    }
+    ~ServerThread()
+    {
+        run([this] {
+            delete m_server;
+            m_context->deleteLater();
+        });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    void setMode(const QString &path, LocalHttpServer::Mode mode)
+    {
+        run([&] { m_server->setMode(path, mode); });
+    }
+    void setRedirect(const QString &path, const QByteArray &location)
+    {
+        run([&] { m_server->setRedirect(path, location); });
+    }
+    QUrl url(const QString &path)
+    {
+        QUrl base;
+        run([&] { base = m_server->baseUrl(); });
+        return QUrl(base.toString() + path);
+    }
+    int requestCount()
+    {
+        int count = 0;
+        run([&] { count = m_server->requestCount(); });
+        return count;
+    }
+    qint64 streamedBytes()
+    {
+        qint64 bytes = 0;
+        run([&] { bytes = m_server->streamedBytes(); });
+        return bytes;
+    }
+
+private:
+    template <typename Function>
+    void run(Function function)
+    {
+        QMetaObject::invokeMethod(m_context, function, Qt::BlockingQueuedConnection);
+    }
+
+    QThread m_thread;
+    QObject *m_context = new QObject;
+    LocalHttpServer *m_server = nullptr;
+};
+
 } // namespace
 
 class tst_serviceclient : public QObject
@@ -64,6 +129,8 @@ private slots:
     void replyCap();
     void endlessBodyFailsWithBoundedMemory_data();
     void endlessBodyFailsWithBoundedMemory();
+    void busyGuiThreadKeepsReplyBounded_data();
+    void busyGuiThreadKeepsReplyBounded();
     void redirects_data();
     void redirects();
     void redirectRule_data();
@@ -272,6 +339,74 @@ void tst_serviceclient::endlessBodyFailsWithBoundedMemory()
     // push a few chunks beyond it into the socket buffers.
     QVERIFY2(server.streamedBytes() < 16 * ServiceClient::maxReplyBytes,
              QByteArray::number(server.streamedBytes()).constData());
+}
+
+void tst_serviceclient::busyGuiThreadKeepsReplyBounded_data()
+{
+    QTest::addColumn<QString>("path");  // "/hop" is redirected to "/endless"
+    QTest::addColumn<bool>("download"); // into a file, with the installer's cap
+    QTest::newRow("endless body") << "/endless" << false;
+    QTest::newRow("endless body after a redirect") << "/hop" << false;
+    QTest::newRow("endless download into a file") << "/hop" << true;
+}
+
+// Qt reads the socket on a thread of its own; while the GUI thread is busy
+// (a migration, a modal dialog's long slot) what it may hold unread is
+// bounded, whatever the peer sends.
+void tst_serviceclient::busyGuiThreadKeepsReplyBounded()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, download);
+    const qint64 bound = 48 * 1024 * 1024;
+    ServerThread server;
+    server.setMode("/endless", LocalHttpServer::Mode::Endless);
+    server.setRedirect("/hop", "/endless");
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    Outcome outcome;
+    QPointer<ServiceRequest> request;
+    const auto stop = qScopeGuard([&request] {
+        if (request)
+            request->abort();
+    });
+    const qint64 residentBefore = residentBytes();
+    if (download) {
+        ServiceRequest::Options options = ServiceClient::defaultOptions();
+        options.maxBytes = INT_MAX;
+        options.sink = &file;
+        request = ServiceClient::send(server.url(path), options, this, outcome.callback());
+    } else {
+        request = ServiceClient::get(server.url(path), {}, this, outcome.callback());
+    }
+    // Qt's own thread sends the request and reads the answer; a redirect
+    // is followed by the GUI thread, so that much runs first.
+    const int requests = path == "/hop" ? 2 : 1;
+    QDeadlineTimer deadline(10000);
+    while (server.requestCount() < requests && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    QCOMPARE(server.requestCount(), requests);
+    // From now on the GUI thread is busy and handles no event.
+    QThread::sleep(5);
+    const qint64 grown = residentBytes() - residentBefore;
+    const qint64 streamed = server.streamedBytes();
+    QVERIFY2(streamed > 0, "the body never flowed");
+    QVERIFY2(grown < bound, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+    QVERIFY2(streamed < bound, qPrintable(QStringLiteral("%1 bytes taken").arg(streamed)));
+
+    if (download) {
+        // Once the GUI thread is back the body goes on into the file.
+        const qint64 written = file.size();
+        QTRY_VERIFY(file.size() > written + 1024 * 1024);
+        QVERIFY(request);
+        request->abort();
+        QCOMPARE(outcome.calls, 0);
+    } else {
+        QVERIFY(waitForDone(outcome, 15000));
+        QCOMPARE(outcome.reply.failure, ServiceReply::Failure::TooLarge);
+    }
+    QVERIFY2(residentBytes() - residentBefore < bound, "memory after the reply");
 }
 
 void tst_serviceclient::redirects_data()
