@@ -8,6 +8,7 @@
 #include "platform/serviceclient.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -218,20 +219,67 @@ void DownLoad::downloadProgress(qint64 received, qint64 total)
     bytesTotal = total;
 }
 
+QString DownLoad::failureText(const ServiceReply &reply, const QString &writeError)
+{
+    using Failure = ServiceReply::Failure;
+    const QString bytes = QStringLiteral("%1 字节");
+    QString why;
+    switch (reply.failure) {
+    case Failure::TooManyRedirects:
+        why = QStringLiteral("下载地址被重定向的次数过多。");
+        break;
+    case Failure::RedirectRefused:
+        why = QStringLiteral("下载地址被重定向到不允许的位置。");
+        break;
+    case Failure::Cut:
+        why = reply.announcedBytes >= 0
+            ? QStringLiteral("传输中断，只收到 %1，服务器声明的长度为 %2。")
+                  .arg(bytes.arg(reply.receivedBytes), bytes.arg(reply.announcedBytes))
+            : QStringLiteral("传输中断，只收到 %1。").arg(bytes.arg(reply.receivedBytes));
+        break;
+    case Failure::TooLarge:
+        why = reply.announcedBytes > kMaxInstallerBytes
+            ? QStringLiteral("服务器声明的文件长度（%1）超过 2 GB，无法下载。")
+                  .arg(bytes.arg(reply.announcedBytes))
+            : QStringLiteral("收到的数据超过 2 GB，无法下载。");
+        break;
+    case Failure::WriteFailed:
+        why = QStringLiteral("安装程序无法写入磁盘，磁盘可能已满（%1）。").arg(writeError);
+        break;
+    case Failure::Timeout:
+        why = QStringLiteral("服务器长时间没有响应。");
+        break;
+    case Failure::HttpStatus:
+        why = QStringLiteral("服务器返回错误（HTTP %1）。").arg(reply.httpStatus);
+        break;
+    case Failure::None:
+        // Ended without error, but not with the announced length.
+        why = QStringLiteral("收到的数据长度（%1）与服务器声明的长度（%2）不符。")
+                  .arg(bytes.arg(reply.receivedBytes), bytes.arg(reply.announcedBytes));
+        break;
+    case Failure::NoAddress:
+    case Failure::Network:
+        why = QStringLiteral("网络连接失败。");
+        break;
+    }
+    return QStringLiteral("下载失败：") + why + QStringLiteral("\n请稍后再试。");
+}
+
 void DownLoad::downLoadFinished(const ServiceReply &reply)
 {
     downloadRequest = nullptr;
     if (!downloadFile)
         return;
-    // A cut transfer is shorter than announced: not complete.
-    const bool complete = reply.ok && (bytesTotal <= 0 || bytesReceived == bytesTotal);
+    // Shorter or longer than announced: not the file the server meant.
+    const bool complete = reply.ok && (reply.announcedBytes < 0 || reply.receivedBytes == reply.announcedBytes);
     if (!complete) {
-        failDownload();
+        failDownload(failureText(reply, downloadFile->errorString()));
         return;
     }
     if (!downloadFile->commit()) {
-        delete downloadFile.data();
-        failDownload();
+        ServiceReply unsaved = reply;
+        unsaved.failure = ServiceReply::Failure::WriteFailed;
+        failDownload(failureText(unsaved, downloadFile->errorString()));
         return;
     }
     const QString path = downloadFile->fileName();
@@ -244,23 +292,27 @@ void DownLoad::downLoadFinished(const ServiceReply &reply)
     downloadButton->setText(QStringLiteral("点击下载"));
     downloadButton->setEnabled(true);
     QPointer<DownLoad> self(this);
-    const bool confirmed = confirmMessageBox(QStringLiteral("下载完成，是否立即安装？"));
+    // Nothing downloaded is run from here (no checksum comes with the
+    // link): the question is whether to show the installer's folder.
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool confirmed = confirmMessageBox(completedQuestion(path));
     if (!self)
         return;
-    if (confirmed) {
-        // No checksum comes with the link, so the installer is never run
-        // from here: it is kept and its folder shown.
-        DesktopLauncher::openFolder(QFileInfo(path).absolutePath());
-        showMessageBoxOfKind(QStringLiteral("安装程序已保存为：") + QDir::toNativeSeparators(path)
-                                 + QStringLiteral("\n本程序不会自动运行下载的文件，请确认来源后手动安装。"),
-                             0);
+    if (confirmed && !DesktopLauncher::openFolder(folder)) {
+        showMessageBox(QStringLiteral("无法打开文件夹：") + QDir::toNativeSeparators(folder));
         if (!self)
             return;
     }
     hide();
 }
 
-void DownLoad::failDownload()
+QString DownLoad::completedQuestion(const QString &path)
+{
+    return QStringLiteral("下载完成，安装程序已保存为：\n") + QDir::toNativeSeparators(path)
+           + QStringLiteral("\n是否打开安装程序所在的文件夹？");
+}
+
+void DownLoad::failDownload(const QString &why)
 {
     // The partial file goes; the button lets the candidate start over.
     if (downloadFile) {
@@ -268,6 +320,8 @@ void DownLoad::failDownload()
         delete downloadFile.data();
     }
     downloadButton->setEnabled(true);
+    qDebug() << "download failed:" << why;
+    showMessageBox(why);
 }
 
 void DownLoad::showBusy()

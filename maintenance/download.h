@@ -14,8 +14,10 @@ class QSaveFile;
 // Fetches the installer of the latest version: asks the maker's service for
 // the link, downloads it into the per-user download folder under a
 // temporary name with progress, speed and time left, and renames it only
-// when complete. Nothing downloaded is ever started (the reply carries no
-// checksum): on completion the file is kept and its folder shown.
+// when complete. A failed download says why in an error box and leaves no
+// partial file. Nothing downloaded is ever started (the reply carries no
+// checksum): on completion the file is kept and, when the candidate wants,
+// its folder shown.
 class DownLoad : public QDialog
 {
     Q_OBJECT
@@ -43,6 +45,12 @@ public:
 
     bool isDownloading() const { return !downloadRequest.isNull(); }
 
+    // Why a download failed, in the candidate's words; `writeError` is the
+    // file's own error text for a failed write.
+    static QString failureText(const ServiceReply &reply, const QString &writeError);
+    // The question once the installer is saved at `path`.
+    static QString completedQuestion(const QString &path);
+
 public slots:
     void startToDownload();
     void downLoadFinished(const ServiceReply &reply);
@@ -56,7 +64,7 @@ protected:
 
 private:
     void stopTransfer();
-    void failDownload();
+    void failDownload(const QString &why);
     void showBusy();
 
     QPointer<QSaveFile> downloadFile;

@@ -7,6 +7,7 @@
 #include "maintenance/recordmigration.h"
 #include "platform/sqlitecipherdriver.h"
 #include "support/debugcapture.h"
+#include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
@@ -114,11 +115,6 @@ QVariant valueIn(const QString &path, const QString &passPhrase, const QString &
 {
     FixtureBuilder db(path, passPhrase);
     return db.scalar(sql, values);
-}
-
-void ignoreFileSizeSignal()
-{
-    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // The child: runs the migration and is killed at `step`.
@@ -343,14 +339,9 @@ void tst_migration::failureLeavesOldFile()
     const QByteArray before = fileHash(AppConfig::recordDbPath);
     ProvisionOutcome outcome;
     if (failure == "disk full") {
-        ignoreFileSizeSignal();
-        struct rlimit saved;
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        struct rlimit limit = saved;
-        limit.rlim_cur = rlim_t(QFileInfo(AppConfig::shippedDbPath).size() + 8192);
-        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        FileSizeLimit limit(rlim_t(QFileInfo(AppConfig::shippedDbPath).size() + 8192));
+        QVERIFY(limit.isActive());
         outcome = provisionRecordDatabase();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
     } else {
         outcome = provisionRecordDatabase();
     }

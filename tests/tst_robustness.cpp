@@ -28,6 +28,7 @@
 #include "platform/appsettings.h"
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
+#include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"
 #include "support/listviewdriver.h"
 #include "support/screentesthelpers.h"
@@ -51,9 +52,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -135,31 +134,6 @@ bool damageDatabase(const QString &path, const QString &kind, const QString &pas
     return true;
 }
 
-// Holds the process's file-size limit at `bytes` (a full disk that root
-// cannot write past) until destroyed.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    bool isActive() const { return m_active; }
-
-private:
-    struct rlimit m_saved;
-    void (*m_previousHandler)(int) = nullptr;
-    bool m_active = false;
-};
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "platform/servicesettings.h"
 
 #include "support/dialogdriver.h"
+#include "support/filesizelimit.h"
 #include "support/linkrecorder.h"
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
@@ -331,25 +332,37 @@ void tst_update::downloadOutcome_data()
 {
     QTest::addColumn<QString>("route");   // how the link reaches the installer
     QTest::addColumn<LocalHttpServer::Mode>("mode");
-    QTest::addColumn<bool>("complete");
-    QTest::newRow("direct") << "direct" << LocalHttpServer::Mode::Reply << true;
-    QTest::newRow("no length") << "direct" << LocalHttpServer::Mode::NoLength << true;
-    QTest::newRow("redirect") << "redirect" << LocalHttpServer::Mode::Reply << true;
-    QTest::newRow("cut body") << "direct" << LocalHttpServer::Mode::Cut << false;
-    QTest::newRow("redirect loop") << "loop" << LocalHttpServer::Mode::Reply << false;
-    QTest::newRow("redirect to file") << "file" << LocalHttpServer::Mode::Reply << false;
-    QTest::newRow("not found") << "missing" << LocalHttpServer::Mode::Reply << false;
+    QTest::addColumn<QByteArray>("length"); // a Content-Length of the server's own, or ""
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QString>("why");       // the failure box says it; "" = complete
+    const auto reply = LocalHttpServer::Mode::Reply;
+    QTest::newRow("direct") << "direct" << reply << QByteArray() << false << "";
+    QTest::newRow("no length") << "direct" << LocalHttpServer::Mode::NoLength << QByteArray() << false << "";
+    QTest::newRow("redirect") << "redirect" << reply << QByteArray() << false << "";
+    QTest::newRow("cut body") << "direct" << LocalHttpServer::Mode::Cut << QByteArray() << false
+                              << "服务器声明的长度为 307200 字节。";
+    QTest::newRow("redirect loop") << "loop" << reply << QByteArray() << false << "重定向的次数过多";
+    QTest::newRow("redirect to file") << "file" << reply << QByteArray() << false << "不允许的位置";
+    QTest::newRow("not found") << "missing" << reply << QByteArray() << false << "HTTP 404";
+    QTest::newRow("2 GB announced") << "direct" << LocalHttpServer::Mode::NoLength << QByteArray("2147483648")
+                                    << false << "服务器声明的文件长度（2147483648 字节）超过 2 GB";
+    QTest::newRow("disk full") << "direct" << reply << QByteArray() << true << "磁盘可能已满";
 }
 
 void tst_update::downloadOutcome()
 {
     QFETCH(QString, route);
     QFETCH(LocalHttpServer::Mode, mode);
-    QFETCH(bool, complete);
+    QFETCH(QByteArray, length);
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, why);
+    const bool complete = why.isEmpty();
     const QString base = server->baseUrl().toString();
     const QByteArray installer = installerBytes();
     server->setReply(kInstallerPath, 200, installer, "application/octet-stream");
     server->setMode(kInstallerPath, mode);
+    if (!length.isEmpty())
+        server->setReplyHeader(kInstallerPath, "Content-Length", length);
     server->setRedirect("/r1", "/r2");
     server->setRedirect("/r2", kInstallerPath.toUtf8());
     server->setRedirect("/loop", "/loop");
@@ -359,13 +372,23 @@ void tst_update::downloadOutcome()
                                            {"missing", base + "/nothing.exe"}};
     server->setReply(kCheckPath, 200, checkReply("1.0.4", routes.value(route)));
     DialogDriver driver;
-    driver.clickButton(QStringLiteral("btnCancel")); // the install question, if it comes
+    // Declines the folder question, or closes the failure box.
+    driver.clickButton(complete ? QStringLiteral("btnCancel") : QStringLiteral("btnOk"));
     QPointer<DownLoad> dialog = new DownLoad(nullptr);
-    QVERIFY(runDownload(dialog));
+    {
+        // The installer's file may not grow past a third of its size.
+        std::unique_ptr<FileSizeLimit> full;
+        if (fullDisk) {
+            full = std::make_unique<FileSizeLimit>(rlim_t(installer.size() / 3));
+            QVERIFY(full->isActive());
+        }
+        QVERIFY(runDownload(dialog));
+        QTRY_VERIFY(driver.hasHandled());
+    }
+    QVERIFY(!driver.hasFailed());
     const QString path = DownLoad::downloadFolder() + "/download.exe";
     if (complete) {
-        QTRY_VERIFY(driver.hasHandled());
-        QVERIFY(driver.dialogText().endsWith(QStringLiteral("下载完成，是否立即安装？")));
+        QVERIFY(driver.dialogText().endsWith(DownLoad::completedQuestion(path)));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), installer);
@@ -374,10 +397,14 @@ void tst_update::downloadOutcome()
         QVERIFY(links->links().isEmpty());
         QCOMPARE(downloadFolderEntries(), QStringList{"download.exe"});
     } else {
+        QVERIFY2(driver.dialogText().contains(QStringLiteral("下载失败：")) && driver.dialogText().contains(why),
+                 qPrintable(driver.dialogText()));
+        if (mode == LocalHttpServer::Mode::Cut)
+            QVERIFY(driver.dialogText().contains(QStringLiteral("传输中断")));
+        // The dialog stays for another try, with nothing half-written left.
         QVERIFY(dialog && dialog->isVisible());
         auto *button = dialog->findChild<QPushButton *>(QStringLiteral("downloadButton"));
         QVERIFY(button->isEnabled());
-        QVERIFY(!driver.hasHandled());
         QVERIFY2(downloadFolderEntries().isEmpty(), qPrintable(downloadFolderEntries().join(',')));
     }
     if (dialog)
@@ -389,10 +416,13 @@ void tst_update::completedDownloadIsKeptNeverRun_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("shown");
     QTest::newRow("confirmed") << "btnOk" << true;
+    QTest::newRow("declined") << "btnCancel" << false;
     QTest::newRow("escape") << "escape" << false;
     QTest::newRow("window closed") << "close" << false;
 }
 
+// The question asks what 确定 does: show the installer's folder. Nothing
+// downloaded is ever started.
 void tst_update::completedDownloadIsKeptNeverRun()
 {
     QFETCH(QString, answer);
@@ -406,16 +436,18 @@ void tst_update::completedDownloadIsKeptNeverRun()
         driver.closeWindow();
     else
         driver.clickButton(answer);
-    if (shown)
-        driver.clickButton(QStringLiteral("btnOk")); // where the file is
     QPointer<DownLoad> dialog = new DownLoad(nullptr);
     QVERIFY(runDownload(dialog));
     QTRY_VERIFY(driver.isIdle());
     QVERIFY(!driver.hasFailed());
+    QCOMPARE(driver.handledCount(), 1);
+    const QString path = DownLoad::downloadFolder() + "/download.exe";
+    QVERIFY(driver.dialogText().endsWith(DownLoad::completedQuestion(path)));
+    QVERIFY(driver.dialogText().contains(QDir::toNativeSeparators(path)));
+    QVERIFY(driver.dialogText().endsWith(QStringLiteral("是否打开安装程序所在的文件夹？")));
     QTRY_VERIFY(!dialog || dialog->isHidden());
-    QVERIFY(QFile::exists(DownLoad::downloadFolder() + "/download.exe"));
+    QVERIFY(QFile::exists(path));
     if (shown) {
-        QVERIFY(driver.dialogText().contains(QDir::toNativeSeparators(DownLoad::downloadFolder())));
         QCOMPARE(links->links().size(), 1);
         QCOMPARE(links->links().first(), QUrl::fromLocalFile(QFileInfo(DownLoad::downloadFolder()).absoluteFilePath()));
     } else {
