@@ -1,5 +1,7 @@
 #include "app/examdate.h"
 
+#include "platform/boundedfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 
 namespace {
 const QString kFormat = QStringLiteral("yyyy-MM-dd");
+// A date is ten bytes; room for a few lines and line ends, never more.
+const qint64 kMaxFileBytes = 256;
 }
 
 QString ExamDate::filePath(const QString &appDir)
@@ -29,20 +33,20 @@ QDate ExamDate::parse(const QString &text, const QDate &fallback)
 
 QDate ExamDate::read(const QString &path, const QDate &fallback, bool *opened)
 {
-    QFile file(path);
-    const bool ok = file.open(QIODevice::ReadOnly | QIODevice::Text);
+    const BoundedFile::Result file = BoundedFile::read(path, kMaxFileBytes);
     if (opened)
-        *opened = ok;
-    if (!ok)
+        *opened = file.isRead();
+    if (!file.isRead())
         return fallback;
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    return parse(in.readAll(), fallback);
+    return parse(QString::fromUtf8(file.bytes), fallback);
 }
 
 bool ExamDate::write(const QString &path, const QDate &date)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Never into a pipe (the open would wait for a reader) or a device.
+    if (!BoundedFile::isWritableTarget(path))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

@@ -13,11 +13,13 @@ public:
     // The last valid "yyyy-MM-dd" line of `text`; `fallback` when none.
     static QDate parse(const QString &text, const QDate &fallback);
 
-    // Reads the file; `fallback` when it is missing, unreadable or holds no
-    // valid line. `opened` tells whether the file could be read.
+    // Reads the file; `fallback` when it is missing, unreadable, not a
+    // regular file, larger than a few lines or holds no valid line.
+    // `opened` tells whether the file could be read.
     static QDate read(const QString &path, const QDate &fallback, bool *opened = nullptr);
 
-    // Writes exactly "yyyy-MM-dd" (no line end), creating the folder.
+    // Writes exactly "yyyy-MM-dd" (no line end), creating the folder; false
+    // when something other than a regular file is in the way.
     static bool write(const QString &path, const QDate &date);
 
     // Days from `today` to `examDate`; a date in the past gives 0.

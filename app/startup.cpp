@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
 #include "app/uistate.h"
+#include "platform/boundedfile.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QResource>
 #include <QSettings>
@@ -25,13 +25,8 @@ bool isQtVersionAccepted(const QString &runtime, const QString &minimum)
 
 QString readFileLatin1(const QString &path)
 {
-    QString text;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        text = QString::fromLatin1(file.readAll());
-        file.close();
-    }
-    return text;
+    const BoundedFile::Result file = BoundedFile::read(path, maxTextFileBytes);
+    return file.isRead() ? QString::fromLatin1(file.bytes) : QString();
 }
 
 void applyStyleSheetFile(const QString &path)

@@ -17,8 +17,12 @@ inline constexpr char minimumQtVersion[] = "5.5.0";
 // True when `runtime` is `minimum` or later.
 bool isQtVersionAccepted(const QString &runtime, const QString &minimum = QLatin1String(minimumQtVersion));
 
+// Style sheets are about 10 kB; a larger file is not one.
+constexpr qint64 maxTextFileBytes = 4 * 1024 * 1024;
+
 // The whole file (a resource path is allowed) converted from Latin-1; empty
-// when it cannot be opened.
+// when it cannot be opened, is not a regular file or is larger than
+// maxTextFileBytes.
 QString readFileLatin1(const QString &path);
 
 // Sets the file's text as the style sheet of the whole application.

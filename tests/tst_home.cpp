@@ -17,6 +17,7 @@
 #include "support/fixturebuilder.h"
 #include "support/linkrecorder.h"
 #include "support/localhttpserver.h"
+#include "support/processmemory.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -35,6 +36,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -293,6 +295,70 @@ private slots:
         QCOMPARE(home->findChild<QLabel *>(QStringLiteral("daysLeftLabel"))->text(),
                  QStringLiteral("<font color = yellow>0</font>"));
         home->close();
+    }
+
+    // Whatever sits at date/date.txt, the home screen opens at once with
+    // today, reads no more than a few bytes and writes into nothing but a
+    // regular file.
+    void hostileDateFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opened"); // read as a date file (no "Can't open the file!")
+        QTest::newRow("link to /dev/zero") << "zero" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("named pipe") << "fifo" << false;
+        QTest::newRow("100 MB file") << "huge" << false;
+        QTest::newRow("700 MB file") << "huger" << false;
+        QTest::newRow("garbage first line") << "garbage" << true;
+    }
+    void hostileDateFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, opened);
+        const QString path = ExamDate::filePath(AppConfig::appDir);
+        QVERIFY(QDir().mkpath(AppConfig::appDir + QStringLiteral("/date")));
+        if (kind == "zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "huge" || kind == "huger") {
+            // Sparse: a date followed by nothing but zeros.
+            QVERIFY(writeFile(path, "2031-01-01\n"));
+            QVERIFY(QFile::resize(path, (kind == "huge" ? 100 : 700) * qint64(1024 * 1024)));
+        } else {
+            QVERIFY(writeFile(path, QByteArray("\xff\xfe not a date 2031-01-01x\n")
+                                        + QByteArray(100, '#')));
+        }
+        const qint64 residentBefore = residentBytes();
+        DebugCapture capture;
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        QVERIFY(home);
+        QCOMPARE(capture.contains(QStringLiteral("Can't open the file!")), !opened);
+        auto *edit = home->findChild<QDateEdit *>(QStringLiteral("examDateEdit"));
+        QCOMPARE(edit->date(), QDate::currentDate());
+        QCOMPARE(home->findChild<QLabel *>(QStringLiteral("daysLeftLabel"))->text(),
+                 QStringLiteral("<font color = yellow>0</font>"));
+        QVERIFY(residentBytes() - residentBefore < 64 * 1024 * 1024);
+
+        // A new date goes into a regular file only: never into the device or
+        // the pipe (whose open would wait for a reader).
+        edit->setDate(QDate::currentDate().addDays(3));
+        QCOMPARE(home->findChild<QLabel *>(QStringLiteral("daysLeftLabel"))->text(),
+                 QStringLiteral("<font color = yellow>3</font>"));
+        const QFileInfo after(path);
+        if (kind == "folder")
+            QVERIFY(after.isDir());
+        else if (kind == "zero")
+            QVERIFY(after.isSymLink() && after.symLinkTarget() == QStringLiteral("/dev/zero"));
+        else if (kind == "fifo")
+            QVERIFY(!after.isFile() && after.exists());
+        else
+            QCOMPARE(readFile(path), QDate::currentDate().addDays(3).toString(QStringLiteral("yyyy-MM-dd")));
+        home->close();
+        QFile::remove(path);
+        QDir(path).removeRecursively();
     }
 
     void unwritableDateStillCounts()
