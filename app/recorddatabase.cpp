@@ -5,6 +5,7 @@
 #include "app/recorddatabasefiles.h"
 #include "app/storeutil.h"
 #include "maintenance/recordmigration.h"
+#include "platform/recordfolderlock.h"
 
 #include <QDebug>
 #include <QDir>
@@ -178,6 +179,20 @@ ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, Q
     if (dbPath.isEmpty())
         return copyFailed(message, QString(), ENOENT);
 
+    // One process at a time: whatever another one copied or migrated while
+    // this one waited is seen below, so the same records are never
+    // migrated twice.
+    int error = 0;
+    if (!makeUserOnlyFolder(folder, &error))
+        return copyFailed(message, dbPath, error);
+    const RecordFolderLock lock(folder, RecordFolderLock::waitMs());
+    if (lock.outcome() == RecordFolderLock::Outcome::Busy) {
+        qDebug() << "record folder busy";
+        setMessage(message, QStringLiteral("您的记录正被另一个程序使用：%1\n请关闭它或稍后再试。")
+                                .arg(QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath())));
+        return ProvisionOutcome::RecordsBusy;
+    }
+
     if (recordDatabaseExists(dbPath)) {
         qDebug() << "文件存在";
         // Whatever is wrong with it, it may hold the candidate's records:
@@ -191,12 +206,14 @@ ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, Q
                                     .arg(nativePath(dbPath), problem));
             return ProvisionOutcome::RecordUnusable;
         }
-        const std::optional<QString> stored = readVersionMarker(markerPath);
-        if (!stored) {
+        const VersionMarker stored = readVersionMarker(markerPath);
+        if (stored.state == VersionMarker::State::Unreadable) {
             qDebug() << "Can't open the file!";
             return ProvisionOutcome::MarkerUnreadable;
         }
-        if (!(*stored < current))
+        if (stored.state == VersionMarker::State::NotAVersion)
+            qDebug() << "version marker holds no version; the records are migrated";
+        if (!stored.isOlderThan(current))
             return ProvisionOutcome::UpToDate;
         if (!migrate || !migrate()) {
             qDebug() << "record migration failed; version marker kept";
@@ -218,9 +235,6 @@ ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, Q
                                 .arg(nativePath(AppConfig::shippedDbPath), bankProblem));
         return ProvisionOutcome::BankUnusable;
     }
-    int error = 0;
-    if (!makeUserOnlyFolder(folder, &error))
-        return copyFailed(message, dbPath, error);
     // The copy appears whole or not at all, readable by its owner only.
     if (!copyFilePrivately(AppConfig::shippedDbPath, dbPath, &error))
         return copyFailed(message, dbPath, error);
@@ -247,6 +261,7 @@ bool provisionLetsListOpen(ProvisionOutcome outcome)
     case ProvisionOutcome::CopyFailed:
     case ProvisionOutcome::BankUnusable:
     case ProvisionOutcome::RecordUnusable:
+    case ProvisionOutcome::RecordsBusy:
         return false;
     default:
         return true;

@@ -65,14 +65,16 @@ enum class ProvisionOutcome {
     MarkerNotWritten,  // migration done, but the marker could not be written
     BankUnusable,      // the shipped bank is missing, damaged or incomplete: nothing copied
     RecordUnusable,    // the record database exists but cannot be opened: left alone
+    RecordsBusy,       // another process held the record folder for the whole wait
 };
 
 // Makes sure the record database exists and is current: copies the shipped
 // database on first use (after checking that it opens with the pass phrase
 // and holds the tables), otherwise compares Version.txt with the program
-// version and runs `migrate` when the marker is older. The marker moves
-// forward only after a successful copy or migration. A record database that
-// cannot be opened is never replaced or deleted.
+// version and runs `migrate` when the marker is older or holds no version.
+// The marker moves forward only after a successful copy or migration. A
+// record database that cannot be opened is never replaced or deleted. All
+// of it runs under the record folder's lock (RecordFolderLock).
 //
 // For the outcomes after which no list may open (see provisionLetsListOpen)
 // `message` receives the text for the candidate, naming the file.

@@ -3,6 +3,7 @@
 #include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
 #include "app/recordschema.h"
+#include "platform/boundedfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,26 +240,50 @@ bool copyFilePrivately(const QString &source, const QString &target, int *error)
 
 #endif
 
-std::optional<QString> readVersionMarker(const QString &path)
+VersionMarker readVersionMarker(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    VersionMarker marker;
     // A marker is a few bytes; anything large is not one.
-    const QByteArray bytes = file.read(256);
-    if (!file.atEnd())
-        return std::nullopt;
-    QString text = QString::fromUtf8(bytes).trimmed();
+    const BoundedFile::Result file = BoundedFile::read(path, 256);
+    switch (file.status) {
+    case BoundedFile::Status::Missing:
+    case BoundedFile::Status::Unreadable:
+    case BoundedFile::Status::NotRegular:
+        return marker;
+    case BoundedFile::Status::TooLarge:
+        marker.state = VersionMarker::State::NotAVersion;
+        return marker;
+    case BoundedFile::Status::Read:
+        break;
+    }
+    marker.state = VersionMarker::State::NotAVersion;
+    const QString text = QString::fromUtf8(file.bytes).trimmed();
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
-        return std::nullopt;
+        return marker;
     const QString digits = versionDigits(text);
     if (digits.isEmpty())
-        return std::nullopt;
+        return marker;
     for (const QChar c : digits) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
+            return marker;
     }
-    return digits;
+    marker.state = VersionMarker::State::Version;
+    marker.digits = digits;
+    return marker;
+}
+
+bool VersionMarker::isOlderThan(const QString &currentDigits) const
+{
+    switch (state) {
+    case State::Unreadable:
+        return false;
+    case State::NotAVersion:
+        return true;
+    case State::Version:
+        break;
+    }
+    // Compared as text, as the marker always was.
+    return digits < currentDigits;
 }
 
 bool writeVersionMarker(const QString &path, const QString &digits)

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 
 // The files behind the records: checks of a database file before it is
 // used, private copies that appear at their place whole or not at all, the
@@ -43,11 +42,26 @@ bool copyFilePrivately(const QString &source, const QString &target, int *error 
 // Renames `from` over `to` in one step and flushes the folder entry.
 bool replaceFileAtomically(const QString &from, const QString &to, int *error = nullptr);
 
-// The version digits of the marker file ("V1.0.3" or "103" read as "103").
-// Nothing when the file is missing or unreadable, or when it does not hold
-// exactly one version (empty, several lines, anything but digits after
-// removing "V" and ".").
-std::optional<QString> readVersionMarker(const QString &path);
+// What the marker file says.
+struct VersionMarker
+{
+    enum class State {
+        Unreadable,  // missing, unreadable, or not a regular file
+        NotAVersion, // a file, but not exactly one version (empty, several
+                     // lines, anything but digits after removing "V" and
+                     // ".", or far too long)
+        Version,     // `digits` holds it ("V1.0.3" or "103" read as "103")
+    };
+    State state = State::Unreadable;
+    QString digits;
+
+    // Whether the records need a migration for `currentDigits`: a version
+    // that sorts before it as text, or a marker that is not a version (it
+    // cannot vouch for the records). Never for an unreadable marker.
+    bool isOlderThan(const QString &currentDigits) const;
+};
+
+VersionMarker readVersionMarker(const QString &path);
 
 // Writes `digits` without a line end through a temporary file, so that a
 // full disk leaves the old marker rather than an empty one. False when any

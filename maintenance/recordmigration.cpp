@@ -3,6 +3,7 @@
 #include "app/appconfig.h"
 #include "app/recorddatabase.h"
 #include "app/recorddatabasefiles.h"
+#include "platform/recordfolderlock.h"
 
 #include <QDebug>
 #include <QDir>
@@ -184,6 +185,8 @@ struct RecordMigration::Records
     QVector<BookRow> ownSentences;
     // Built-in words the candidate deleted: Name, Fenlei, Shanchu.
     QVector<QVariantList> deletedBuiltInWords;
+    // The drill's marks ("已掌握"): Name, Biaoji.
+    QVector<QVariantList> drillMarks;
 };
 
 RecordMigration::RecordMigration(const QString &recordPath, const QString &shippedPath,
@@ -222,10 +225,18 @@ bool RecordMigration::run()
     qDebug() << "数据库更新";
     m_error.clear();
     const QString newPath = newFilePath(m_recordPath);
-
-    // What an earlier, interrupted migration left: never the records.
-    QFile::remove(newPath);
     const QFileInfo record(m_recordPath);
+
+    // Never two at once: a second one would delete the first one's new
+    // file under it, or migrate records that are already migrated.
+    const RecordFolderLock lock(record.absolutePath(), RecordFolderLock::waitMs());
+    if (lock.outcome() == RecordFolderLock::Outcome::Busy)
+        return fail(QStringLiteral("the records are in use by another process"));
+
+    // What an earlier, interrupted migration left: never the records. Its
+    // journal goes with it, or SQLite would play it into the fresh copy.
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(newPath + QLatin1String(suffix));
     const QString tempPrefix = QLatin1Char('.') + QFileInfo(newPath).fileName() + QLatin1String(".copy-");
     for (const QString &left : QDir(record.absolutePath()).entryList({tempPrefix + QLatin1Char('*')},
                                                                      QDir::Files | QDir::Hidden))
@@ -248,6 +259,12 @@ bool RecordMigration::run()
         return false;
     }
     reached(Step::Written);
+
+    if (!checkNewDatabase(newPath)) {
+        QFile::remove(newPath);
+        return false;
+    }
+    reached(Step::Checked);
 
     if (!replaceRecordFile(newPath)) {
         QFile::remove(newPath);
@@ -314,6 +331,13 @@ bool RecordMigration::readRecords(Records &records)
         &error);
     if (!marks)
         return fail(QStringLiteral("connect failed11: Dictionary_Us: %1").arg(error));
+    const bool drill = readRows(
+        source.db(),
+        QStringLiteral("select Name, Biaoji from Dictionary where coalesce(Biaoji, '') <> '' order by rowid"), {},
+        [&records](const QSqlQuery &q) { records.drillMarks << QVariantList{q.value(0), q.value(1)}; },
+        &error);
+    if (!drill)
+        return fail(QStringLiteral("connect failed11: Dictionary: %1").arg(error));
     return true;
 }
 
@@ -402,6 +426,16 @@ bool RecordMigration::writeRecords(const QString &path, const Records &records)
             if (!execBound(mark, {row.at(2), row.at(0), row.at(1)}, &error))
                 return false;
         }
+
+        // By name, as the drill marks them; a word the new bank no longer
+        // has matches no row and is dropped.
+        QSqlQuery mastered(db);
+        if (!prepare(mastered, QStringLiteral("update Dictionary set Biaoji = ? where Name = ?"), &error))
+            return false;
+        for (const QVariantList &row : records.drillMarks) {
+            if (!execBound(mastered, {row.at(1), row.at(0)}, &error))
+                return false;
+        }
         return true;
     };
 
@@ -409,10 +443,40 @@ bool RecordMigration::writeRecords(const QString &path, const Records &records)
         db.rollback();
         return fail(QStringLiteral("cannot write the records into the new database: %1").arg(error));
     }
+    reached(Step::Writing);
     if (!db.commit()) {
         const QString text = db.lastError().text();
         db.rollback();
         return fail(QStringLiteral("cannot commit the records: %1").arg(text));
+    }
+    return true;
+}
+
+bool RecordMigration::checkNewDatabase(const QString &newPath)
+{
+    // Opened afresh, as the screens will open it.
+    OwnConnection check(QStringLiteral("check"), newPath, m_passPhrase);
+    QSqlDatabase &db = check.db();
+    if (!db.open())
+        return fail(QStringLiteral("the new database cannot be opened: %1").arg(db.lastError().text()));
+    QString error;
+    QString verdict;
+    if (!readRows(db, QStringLiteral("pragma quick_check"), {},
+                  [&verdict](const QSqlQuery &q) {
+                      if (verdict.isEmpty())
+                          verdict = q.value(0).toString();
+                  },
+                  &error))
+        return fail(QStringLiteral("the new database cannot be checked: %1").arg(error));
+    if (verdict != QLatin1String("ok"))
+        return fail(QStringLiteral("the new database is damaged: %1").arg(verdict));
+    QSet<QString> present;
+    if (!readRows(db, QStringLiteral("select name from sqlite_master where type = 'table'"), {},
+                  [&present](const QSqlQuery &q) { present.insert(q.value(0).toString()); }, &error))
+        return fail(QStringLiteral("the new database cannot be read: %1").arg(error));
+    for (const QString &table : requiredBankTables()) {
+        if (!present.contains(table))
+            return fail(QStringLiteral("the new database has no table %1").arg(table));
     }
     return true;
 }
@@ -429,15 +493,23 @@ bool RecordMigration::replaceRecordFile(const QString &newPath)
             return fail(QStringLiteral("the record database is still in use (%1)").arg(journal.fileName()));
     }
 
+    // The old file becomes the backup in one step: the earlier backup is
+    // replaced only now that the new database has been checked, and never
+    // leaves a moment without one.
     const QString backup = backupFilePath(m_recordPath);
-    QFile::remove(backup);
+    const QString pending = backup + QLatin1String(".new");
+    QFile::remove(pending);
     int error = 0;
     bool kept = false;
 #ifdef Q_OS_UNIX
-    kept = ::link(QFile::encodeName(m_recordPath).constData(), QFile::encodeName(backup).constData()) == 0;
+    kept = ::link(QFile::encodeName(m_recordPath).constData(), QFile::encodeName(pending).constData()) == 0;
 #endif
     if (!kept)
-        kept = copyFilePrivately(m_recordPath, backup, &error);
+        kept = copyFilePrivately(m_recordPath, pending, &error);
+    if (kept && !replaceFileAtomically(pending, backup, &error)) {
+        QFile::remove(pending);
+        kept = false;
+    }
     if (!kept)
         return fail(QStringLiteral("cannot keep the old record database as a backup: %1")
                         .arg(QString::fromLocal8Bit(std::strerror(error))));

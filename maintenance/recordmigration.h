@@ -15,14 +15,19 @@
 // - Status of the practice sets, by TestId;
 // - the candidate's own words and sentences ("自定义" rows of Dictionary_Us
 //   and Juziben) and the deletion marks of built-in words (by name), so
-//   that built-in rows are never doubled by a migration.
+//   that built-in rows are never doubled by a migration;
+// - the word drill's marks of the built-in words (Dictionary.Biaoji), by
+//   name; a word the new bank no longer has is dropped.
 //
-// Everything is read first; any read failure ends the migration. The fresh
-// copy is written beside the record database on a connection of its own in
-// one checked transaction; only then is the shared connection released, the
-// old file kept as a backup and the new one renamed into place in one step.
-// A process killed at any point leaves either the old or the new database
-// complete, and a failed migration leaves the old file byte-identical.
+// The whole run holds the record folder's lock, so two processes never
+// migrate at once. Everything is read first; any read failure ends the
+// migration. The fresh copy (and nothing an interrupted run left beside it)
+// is written beside the record database on a connection of its own in one
+// checked transaction, then opened again and checked; only then is the
+// shared connection released, the old file made the backup and the new one
+// renamed into place, each in one step. A process killed at any point
+// leaves either the old or the new database complete, and a failed
+// migration leaves the old file byte-identical.
 class RecordMigration
 {
 public:
@@ -30,7 +35,9 @@ public:
     enum class Step {
         Read,        // everything read from the record database
         Copied,      // shipped database copied beside it
+        Writing,     // records written into the copy, not yet committed
         Written,     // records written and committed into the copy
+        Checked,     // the copy opened again and checked
         BackedUp,    // old file kept as a backup
         Replaced,    // copy renamed over the record database
     };
@@ -54,6 +61,7 @@ private:
     struct Records;
     bool readRecords(Records &records);
     bool writeRecords(const QString &path, const Records &records);
+    bool checkNewDatabase(const QString &newPath);
     bool replaceRecordFile(const QString &newPath);
     bool fail(const QString &text);
     void reached(Step step);

@@ -18,6 +18,18 @@ InstanceLock::Result InstanceLock::tryLock(const QString &path)
     const QByteArray name = QFile::encodeName(path);
     // Never through a link: the lock file is ours and private.
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    return lockDescriptor(fd);
+}
+
+InstanceLock::Result InstanceLock::tryLockFolder(const QString &folder)
+{
+    unlock();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return lockDescriptor(fd);
+}
+
+InstanceLock::Result InstanceLock::lockDescriptor(int fd)
+{
     if (fd < 0)
         return Result::Unavailable;
     int rc;

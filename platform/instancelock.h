@@ -19,9 +19,14 @@ public:
     // Tries once, without waiting. Unavailable: the file cannot be opened
     // or locked here (a missing or foreign folder, a symbolic link).
     Result tryLock(const QString &path);
+    // The same on a folder itself (links to it are followed): nothing is
+    // created in it. Unavailable when it is missing or not a folder.
+    Result tryLockFolder(const QString &folder);
     bool isLocked() const { return m_fd >= 0; }
     void unlock();
 
 private:
+    Result lockDescriptor(int fd);
+
     int m_fd = -1;
 };

@@ -5,6 +5,8 @@
 #include "app/mainwindow.h"
 #include "app/recorddatabase.h"
 #include "maintenance/recordmigration.h"
+#include "platform/instancelock.h"
+#include "platform/recordfolderlock.h"
 #include "platform/sqlitecipherdriver.h"
 #include "support/debugcapture.h"
 #include "support/filesizelimit.h"
@@ -16,12 +18,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -29,6 +33,7 @@
 namespace {
 
 const char kChildFlag[] = "--migration-child";
+const char kProvisionFlag[] = "--provision-child";
 const char kOwn[] = "自定义";
 
 QByteArray fileHash(const QString &path)
@@ -53,6 +58,9 @@ struct BankShape
     bool candidate = false;  // with the candidate's records
     QString paperPrefix = QStringLiteral("Old");
     QStringList builtInWords = {QStringLiteral("apple"), QStringLiteral("banana")};
+    // The drill's words; "abate" stands twice, as a name may.
+    QStringList drillWords = {QStringLiteral("abandon"), QStringLiteral("abate"), QStringLiteral("abate"),
+                              QStringLiteral("abbey"), QStringLiteral("obsolete")};
 };
 
 const int kHighTestId = 10042;
@@ -81,6 +89,8 @@ bool buildBank(const QString &path, const QString &passPhrase, const BankShape &
     for (const QString &word : shape.builtInWords)
         bank.addBookWord(word, word + " meaning", "", "ZEP词汇");
     bank.addSentence("Built-in sentence.", "内置句子", "ZEP句子");
+    for (const QString &word : shape.drillWords)
+        bank.addDrillWord(word, word + " 释义");
 
     if (shape.candidate) {
         const FixtureBuilder::Paper &first = papers.at(0);
@@ -106,6 +116,8 @@ bool buildBank(const QString &path, const QString &passPhrase, const BankShape &
         bank.exec("delete from Dictionary_Us where Name = 'gone'");
         bank.exec("update Dictionary_Us set Shanchu = '已删除' where Name = 'banana'");
         bank.addSentence("It's mine.", "我的句子", kOwn);
+        // Mastered in the drill; "obsolete" is gone from newer banks.
+        bank.exec("update Dictionary set Biaoji = '已掌握' where Name in ('abandon', 'abate', 'obsolete')");
     }
     return bank.ok();
 }
@@ -134,6 +146,30 @@ int runMigrationChild(int argc, char **argv)
     return migration.run() ? 0 : 1;
 }
 
+// The child of the simultaneous starts: provisions the records of
+// <appdata> for the install folder <appdir> as the entry buttons do, once
+// "go" arrives on its input, and prints the outcome.
+int runProvisionChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    registerSqliteCipherDriver();
+    if (argc < 4)
+        return 2;
+    AppConfig::appDataDir = QFile::decodeName(argv[2]);
+    AppConfig::appDir = QFile::decodeName(argv[3]);
+    AppConfig::dbPassPhrase = qEnvironmentVariable("ZELK_CHILD_PASSPHRASE");
+    AppConfig::setDatabasePaths();
+    // Both children say they are ready, then both are let go at once.
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly) || input.readLine().trimmed() != "go")
+        return 3;
+    const ProvisionOutcome outcome = provisionRecordDatabase();
+    std::printf("%d\n", int(outcome));
+    return 0;
+}
+
 } // namespace
 
 class tst_migration : public QObject
@@ -152,6 +188,11 @@ private slots:
     void failureLeavesOldFile();
     void killAtEachStep_data();
     void killAtEachStep();
+    void killedMigrationsJournalIsNotReplayed();
+    void markerNotAVersionMigrates_data();
+    void markerNotAVersionMigrates();
+    void simultaneousMigrationsRunOnce();
+    void busyRecordsAreTold();
 
     void encryptionSlotsRoundTrip();
     void homeCloseReleasesConnection();
@@ -185,6 +226,7 @@ void tst_migration::init()
 
 void tst_migration::cleanup()
 {
+    RecordFolderLock::setWaitOverrideMs(0);
     closeEveryScreen();
 }
 
@@ -218,6 +260,8 @@ void tst_migration::carriesRecords()
     shipped.extraPapers = extraPapers;
     shipped.paperPrefix = "New";
     shipped.builtInWords << "cherry";
+    shipped.drillWords.removeAll("obsolete");
+    shipped.drillWords << "abide";
     QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
 
     DebugCapture capture;
@@ -277,6 +321,11 @@ void tst_migration::carriesRecords()
     QCOMPARE(q("select count(*) from Dictionary_Us where Name = 'cherry'").toInt(), 1);
     QCOMPARE(q("select count(*) from Juziben").toInt(), 2);
     QCOMPARE(q("select Name from Juziben where Fenlei = ?", {kOwn}).toString(), QStringLiteral("It's mine."));
+    // The drill's marks by name (both rows of a name); a word the new bank
+    // lacks is dropped, a new word starts unmarked.
+    QCOMPARE(q("select group_concat(Name || '=' || coalesce(Biaoji, ''), ',') from "
+               "(select Name, Biaoji from Dictionary order by rowid)").toString(),
+             QStringLiteral("abandon=已掌握,abate=已掌握,abate=已掌握,abbey=,abide="));
 }
 
 void tst_migration::secondMigrationKeepsOwnWordsOnce()
@@ -357,7 +406,9 @@ void tst_migration::killAtEachStep_data()
     QTest::addColumn<int>("step");
     QTest::newRow("after reading") << int(RecordMigration::Step::Read);
     QTest::newRow("after copying") << int(RecordMigration::Step::Copied);
+    QTest::newRow("while writing") << int(RecordMigration::Step::Writing);
     QTest::newRow("after writing") << int(RecordMigration::Step::Written);
+    QTest::newRow("after checking") << int(RecordMigration::Step::Checked);
     QTest::newRow("after the backup") << int(RecordMigration::Step::BackedUp);
     QTest::newRow("after replacing") << int(RecordMigration::Step::Replaced);
 }
@@ -406,6 +457,202 @@ void tst_migration::killAtEachStep()
              QStringLiteral("1234"));
     const QStringList left = QDir(AppConfig::recordFolder()).entryList(QDir::Files | QDir::Hidden);
     QVERIFY2(left.filter(".copy-").isEmpty() && !left.contains("ZELK.db.new"), qPrintable(left.join(", ")));
+}
+
+// A migration killed inside its transaction leaves the new file and its
+// journal; when the shipped bank has changed since, the next migration
+// must not play that journal into its fresh copy.
+void tst_migration::killedMigrationsJournalIsNotReplayed()
+{
+    makeOldRecords();
+    {
+        // More own words than SQLite's page cache holds: the killed
+        // transaction has spilled pages, so its journal is one to play back.
+        FixtureBuilder db(AppConfig::recordDbPath, pass());
+        db.database().transaction();
+        for (int i = 0; i < 2500; ++i)
+            db.addBookWord(QStringLiteral("spill %1").arg(i), QString(1500, QLatin1Char('m')), "", kOwn);
+        db.database().commit();
+        QVERIFY(db.ok());
+    }
+    BankShape shipped;
+    shipped.paperPrefix = "New";
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ZELK_CHILD_PASSPHRASE", pass());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {kChildFlag, QString::number(int(RecordMigration::Step::Writing)), AppConfig::recordDbPath,
+                 AppConfig::shippedDbPath});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    const QString newPath = RecordMigration::newFilePath(AppConfig::recordDbPath);
+    // A journal whose header counts page records (a synced one).
+    const QByteArray journal = readBytes(newPath + "-journal");
+    QVERIFY(journal.size() > 12);
+    QVERIFY(qFromBigEndian<quint32>(journal.constData() + 8) > 0);
+
+    // A newer bank arrives before the next start.
+    QVERIFY(QFile::remove(AppConfig::shippedDbPath));
+    shipped.paperPrefix = "Newer";
+    shipped.extraPapers = 1;
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+
+    QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Migrated));
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "pragma integrity_check").toString(), QStringLiteral("ok"));
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1").toString(),
+             QStringLiteral("Newer paper 1"));
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from Test").toInt(), 4);
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from Dictionary_Us where Fenlei = ?",
+                     {kOwn}).toInt(),
+             2502);
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(),
+                     "select Note from TestContext where TestId = 1 and Q_number = 14").toString(),
+             QStringLiteral("check units"));
+    QVERIFY(!QFile::exists(newPath));
+    QVERIFY(!QFile::exists(newPath + "-journal"));
+}
+
+void tst_migration::markerNotAVersionMigrates_data()
+{
+    QTest::addColumn<QByteArray>("marker");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("tag") << QByteArray("</ver");
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe", 3);
+    QTest::newRow("10 kB of digits") << QByteArray(10 * 1024, '9');
+}
+
+// A marker that is not a version counts as older than every version: the
+// records are migrated once, safely, and the marker is current again.
+void tst_migration::markerNotAVersionMigrates()
+{
+    QFETCH(QByteArray, marker);
+    makeOldRecords();
+    {
+        QFile file(AppConfig::versionMarkerPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(marker), qint64(marker.size()));
+    }
+    BankShape shipped;
+    shipped.paperPrefix = "New";
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+
+    QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Migrated));
+    QCOMPARE(readBytes(AppConfig::versionMarkerPath()), QByteArray("103"));
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1").toString(),
+             QStringLiteral("New paper 1"));
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(),
+                     "select TestKind || '|' || Score || '|' || TestDate from Test where TestId = 1").toString(),
+             QStringLiteral("2|680|1234"));
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from Dictionary_Us where Fenlei = ?",
+                     {kOwn}).toInt(),
+             2);
+    // The old records stay as the backup.
+    QCOMPARE(valueIn(RecordMigration::backupFilePath(AppConfig::recordDbPath), pass(),
+                     "select TestName from Test where TestId = 1").toString(),
+             QStringLiteral("Old paper 1"));
+    // Once: the next start finds the records current.
+    const QByteArray migrated = fileHash(AppConfig::recordDbPath);
+    QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::UpToDate));
+    QCOMPARE(fileHash(AppConfig::recordDbPath), migrated);
+}
+
+// Two starts that share the records enter at the same moment, round after
+// round: the records are migrated by exactly one of them and stay whole.
+void tst_migration::simultaneousMigrationsRunOnce()
+{
+    BankShape shipped;
+    shipped.paperPrefix = "New";
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+    const QString templatePath = AppConfig::appDir + "/old-records.db";
+    BankShape old;
+    old.candidate = true;
+    QVERIFY(buildBank(templatePath, pass(), old));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ZELK_CHILD_PASSPHRASE", pass());
+
+    const int rounds = 20;
+    for (int round = 0; round < rounds; ++round) {
+        const QString appData = env->makeFolder(QStringLiteral("shared%1-%2").arg(caseCount).arg(round));
+        const QString folder = appData + "/ZELK_RECORD";
+        const QString record = folder + "/ZELK.db";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(templatePath, record));
+        QVERIFY(FixtureBuilder::writeVersionMarker(folder, "102"));
+
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int i = 0; i < 2; ++i) {
+            auto child = std::make_unique<QProcess>();
+            child->setProcessEnvironment(environment);
+            child->setProcessChannelMode(QProcess::SeparateChannels);
+            child->start(QCoreApplication::applicationFilePath(), {kProvisionFlag, appData, AppConfig::appDir});
+            QVERIFY(child->waitForStarted(10000));
+            children.push_back(std::move(child));
+        }
+        for (auto &child : children) {
+            QVERIFY(child->canReadLine() || child->waitForReadyRead(10000));
+            QCOMPARE(child->readLine().trimmed(), QByteArray("ready"));
+        }
+        for (auto &child : children)
+            child->write("go\n");
+        for (auto &child : children)
+            QVERIFY(child->bytesToWrite() == 0 || child->waitForBytesWritten(10000));
+        QList<int> outcomes;
+        for (auto &child : children) {
+            QVERIFY(child->waitForFinished(60000));
+            QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child->exitCode(), 0);
+            outcomes << child->readAllStandardOutput().trimmed().toInt();
+        }
+        std::sort(outcomes.begin(), outcomes.end());
+        QList<int> once = {int(ProvisionOutcome::UpToDate), int(ProvisionOutcome::Migrated)};
+        std::sort(once.begin(), once.end());
+        QVERIFY2(outcomes == once, qPrintable(QStringLiteral("round %1: outcomes %2, %3")
+                                                  .arg(round).arg(outcomes.value(0)).arg(outcomes.value(1))));
+
+        QCOMPARE(readBytes(folder + "/Version.txt"), QByteArray("103"));
+        QCOMPARE(valueIn(record, pass(), "pragma integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(valueIn(record, pass(), "select TestName from Test where TestId = 1").toString(),
+                 QStringLiteral("New paper 1"));
+        QCOMPARE(valueIn(record, pass(), "select Note from TestContext where TestId = 1 and Q_number = 14")
+                     .toString(),
+                 QStringLiteral("check units"));
+        QCOMPARE(valueIn(record, pass(), "select count(*) from Dictionary_Us where Fenlei = ?", {kOwn}).toInt(), 2);
+        // The backup holds the records as they were before, not a blank bank.
+        QCOMPARE(valueIn(RecordMigration::backupFilePath(record), pass(),
+                         "select Note from TestContext where TestId = 1 and Q_number = 14").toString(),
+                 QStringLiteral("check units"));
+        QVERIFY(!QFile::exists(RecordMigration::newFilePath(record)));
+    }
+}
+
+// Records another process holds for longer than the wait are not touched:
+// the candidate is told, and a migration on its own refuses too.
+void tst_migration::busyRecordsAreTold()
+{
+    makeOldRecords();
+    BankShape shipped;
+    shipped.paperPrefix = "New";
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+    const QByteArray before = fileHash(AppConfig::recordDbPath);
+    RecordFolderLock::setWaitOverrideMs(200);
+    {
+        // Another open of the folder stands for another process.
+        InstanceLock other;
+        QCOMPARE(other.tryLockFolder(AppConfig::recordFolder()), InstanceLock::Result::Taken);
+        QString message;
+        const ProvisionOutcome outcome = provisionRecordDatabase(&message);
+        QCOMPARE(int(outcome), int(ProvisionOutcome::RecordsBusy));
+        QVERIFY(!provisionLetsListOpen(outcome));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(AppConfig::recordFolder())), qPrintable(message));
+        RecordMigration migration(AppConfig::recordDbPath, AppConfig::shippedDbPath, pass());
+        QVERIFY(!migration.run());
+        QVERIFY(migration.errorString().contains("another process"));
+        QCOMPARE(fileHash(AppConfig::recordDbPath), before);
+        QCOMPARE(readBytes(AppConfig::versionMarkerPath()), QByteArray("102"));
+    }
+    QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Migrated));
 }
 
 void tst_migration::encryptionSlotsRoundTrip()
@@ -494,6 +741,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 2 && qstrcmp(argv[1], kChildFlag) == 0)
         return runMigrationChild(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], kProvisionFlag) == 0)
+        return runProvisionChild(argc, argv);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tst_migration test;

@@ -1,10 +1,12 @@
 #include <QtTest>
 
 #include "platform/appsettings.h"
+#include "platform/boundedfile.h"
 #include "platform/desktoplauncher.h"
 #include "platform/formencoding.h"
 #include "platform/instancelock.h"
 #include "platform/passphrase.h"
+#include "platform/recordfolderlock.h"
 #include "platform/recordlocation.h"
 #include "platform/servicesettings.h"
 
@@ -20,6 +22,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <memory>
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(BoundedFile::Status)
 
 class tst_platform : public QObject
 {
@@ -59,6 +64,10 @@ private slots:
     void instanceLockOfKilledHolderIsFree();
     void instanceLockRefusesUnusablePaths_data();
     void instanceLockRefusesUnusablePaths();
+    void recordFolderLock();
+
+    void boundedFileReadsOnlySmallRegularFiles_data();
+    void boundedFileReadsOnlySmallRegularFiles();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -476,6 +485,116 @@ void tst_platform::instanceLockRefusesUnusablePaths()
     QCOMPARE(lock.tryLock(path), InstanceLock::Result::Unavailable);
     QVERIFY(!lock.isLocked());
     QVERIFY(!QFile::exists(target));
+}
+
+// Shared inside one process, exclusive between processes, and waited for.
+void tst_platform::recordFolderLock()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("ZELK_RECORD");
+    QVERIFY(QDir().mkpath(folder));
+    {
+        RecordFolderLock outer(folder, 0);
+        QCOMPARE(outer.outcome(), RecordFolderLock::Outcome::Held);
+        {
+            // The same folder by another spelling, in the same process.
+            RecordFolderLock inner(dir.filePath("ZELK_RECORD/../ZELK_RECORD/"), 0);
+            QCOMPARE(inner.outcome(), RecordFolderLock::Outcome::Held);
+        }
+        // Still held after the inner one let go: another process is refused.
+        QCOMPARE(QProcess::execute("flock", {"-n", folder, "true"}), 1);
+        QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+    QCOMPARE(QProcess::execute("flock", {"-n", folder, "true"}), 0);
+
+    // Held by another process: waited for, then busy.
+    QProcess holder;
+    holder.start("bash", {"-c", "exec 9<\"$0\" && flock -n 9 && echo locked && exec sleep 60", folder});
+    QVERIFY(holder.waitForStarted());
+    QVERIFY2(holder.waitForReadyRead(10000), holder.readAllStandardError().constData());
+    QElapsedTimer waited;
+    waited.start();
+    {
+        RecordFolderLock busy(folder, 300);
+        QCOMPARE(busy.outcome(), RecordFolderLock::Outcome::Busy);
+        QVERIFY(waited.elapsed() >= 250);
+    }
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    QTRY_COMPARE(RecordFolderLock(folder, 0).outcome(), RecordFolderLock::Outcome::Held);
+
+    QCOMPARE(RecordFolderLock(dir.filePath("missing"), 0).outcome(), RecordFolderLock::Outcome::Unavailable);
+    QCOMPARE(RecordFolderLock(QString(), 0).outcome(), RecordFolderLock::Outcome::Unavailable);
+}
+
+void tst_platform::boundedFileReadsOnlySmallRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<BoundedFile::Status>("status");
+    QTest::addColumn<QByteArray>("bytes");
+    using S = BoundedFile::Status;
+    QTest::newRow("missing") << "missing" << S::Missing << QByteArray();
+    QTest::newRow("empty") << "empty" << S::Read << QByteArray();
+    QTest::newRow("small") << "small" << S::Read << QByteArray("2027-03-15");
+    QTest::newRow("exactly the bound") << "bound" << S::Read << QByteArray(64, 'x');
+    QTest::newRow("one byte over") << "over" << S::TooLarge << QByteArray();
+    QTest::newRow("100 MB sparse file") << "huge" << S::TooLarge << QByteArray();
+    QTest::newRow("folder") << "folder" << S::NotRegular << QByteArray();
+    QTest::newRow("link to /dev/zero") << "zero" << S::NotRegular << QByteArray();
+    QTest::newRow("named pipe") << "fifo" << S::NotRegular << QByteArray();
+    QTest::newRow("link to a small file") << "link" << S::Read << QByteArray("2027-03-15");
+    QTest::newRow("resource") << "resource" << S::Read << QByteArray();
+}
+
+void tst_platform::boundedFileReadsOnlySmallRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(BoundedFile::Status, status);
+    QFETCH(QByteArray, bytes);
+    const qint64 bound = 64;
+    QTemporaryDir dir;
+    QString path = dir.filePath("file.txt");
+    auto write = [](const QString &at, const QByteArray &content) {
+        QFile file(at);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    };
+    if (kind == "empty")
+        QVERIFY(write(path, QByteArray()));
+    else if (kind == "small")
+        QVERIFY(write(path, bytes));
+    else if (kind == "bound")
+        QVERIFY(write(path, bytes));
+    else if (kind == "over")
+        QVERIFY(write(path, QByteArray(bound + 1, 'x')));
+    else if (kind == "huge") {
+        QVERIFY(write(path, QByteArray()));
+        QVERIFY(QFile::resize(path, 100 * 1024 * 1024));
+    } else if (kind == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == "zero")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "link") {
+        QVERIFY(write(dir.filePath("real.txt"), bytes));
+        QVERIFY(QFile::link(dir.filePath("real.txt"), path));
+    } else if (kind == "resource") {
+        Q_INIT_RESOURCE(resources);
+        path = QStringLiteral(":/image/navy.css");
+    }
+    // A pipe without a writer must not hold the read up.
+    const BoundedFile::Result result = BoundedFile::read(path, kind == "resource" ? 1 << 20 : bound);
+    QCOMPARE(result.status, status);
+    if (kind == "resource") {
+        QVERIFY(result.bytes.contains("QPushButton"));
+        QCOMPARE(BoundedFile::read(path, 16).status, BoundedFile::Status::TooLarge);
+    } else {
+        QCOMPARE(result.bytes, bytes);
+    }
+    // Only what a plain open may write into without waiting or reaching a device.
+    const bool writable = kind != "folder" && kind != "zero" && kind != "fifo" && kind != "resource";
+    if (kind != "resource")
+        QCOMPARE(BoundedFile::isWritableTarget(path), writable);
 }
 
 QTEST_MAIN(tst_platform)

@@ -594,16 +594,23 @@ void tst_shell::provisioning_data()
     QTest::newRow("no Version.txt")
         << true << "records" << QByteArray("-") << true << false << true
         << int(ProvisionOutcome::MarkerUnreadable) << 0 << QByteArray("-") << "records";
-    // A marker that is not one version is unreadable: no migration, once.
+    // A marker that holds no version cannot vouch for the records: they are
+    // migrated and the marker is written anew.
     QTest::newRow("empty Version.txt")
         << true << "records" << QByteArray("") << true << false << true
-        << int(ProvisionOutcome::MarkerUnreadable) << 0 << QByteArray("") << "records";
+        << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << "records";
     QTest::newRow("Version.txt not a version")
         << true << "records" << QByteArray("abc") << true << false << true
-        << int(ProvisionOutcome::MarkerUnreadable) << 0 << QByteArray("abc") << "records";
+        << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << "records";
     QTest::newRow("Version.txt of two lines")
         << true << "records" << QByteArray("101\n102\n") << true << false << true
-        << int(ProvisionOutcome::MarkerUnreadable) << 0 << QByteArray("101\n102\n") << "records";
+        << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << "records";
+    QTest::newRow("Version.txt far too long")
+        << true << "records" << QByteArray(300, '1') << true << false << true
+        << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << "records";
+    QTest::newRow("Version.txt not a version, migration fails")
+        << true << "records" << QByteArray("<ver") << true << false << false
+        << int(ProvisionOutcome::MigrationFailed) << 1 << QByteArray("<ver") << "records";
 }
 
 void tst_shell::provisioning()
