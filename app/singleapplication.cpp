@@ -1,6 +1,9 @@
 #include "app/singleapplication.h"
 
+#include "app/recorddatabasefiles.h"
 #include "platform/instancelock.h"
+#include "platform/recordfolderlock.h"
+#include "platform/recordlocation.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -70,6 +73,12 @@ void SingleApplication::connectToRunningInstance()
     // still starting, or without its socket).
     instanceLock = std::make_unique<InstanceLock>();
     const InstanceLock::Result result = instanceLock->tryLock(lockPath(serverName));
+    if (result != InstanceLock::Result::HeldByOther && !holdRecordFolder()) {
+        // Another session (its own runtime folder) works on these records.
+        instanceLock.reset();
+        alreadyRunning = true;
+        return;
+    }
     if (result == InstanceLock::Result::Taken) {
         // The lock already makes this the one instance, and a second start
         // keeps trying to reach it for a while: the channel opens once the
@@ -89,6 +98,20 @@ void SingleApplication::connectToRunningInstance()
     const QDeadlineTimer deadline(kHandOverRetryMs);
     while (!handOverToRunningInstance(100) && !deadline.hasExpired())
         QThread::msleep(50);
+}
+
+bool SingleApplication::holdRecordFolder()
+{
+    // The folder is made here when it is missing: a lock needs something
+    // to hold, and both sessions must meet on the same folder.
+    const QString folder = RecordLocation::recordFolder();
+    if (folder.isEmpty() || !makeUserOnlyFolder(folder))
+        return true; // nothing to share: the runtime lock alone guards
+    recordsLock = std::make_unique<RecordFolderLock>(folder, 0);
+    if (recordsLock->outcome() != RecordFolderLock::Outcome::Busy)
+        return true;
+    recordsLock.reset();
+    return false;
 }
 
 bool SingleApplication::handOverToRunningInstance(int waitMs)

@@ -6,6 +6,7 @@
 
 class QLocalServer;
 class InstanceLock;
+class RecordFolderLock;
 
 // The application object; makes sure that only one instance runs. The first
 // instance holds a lock file in the per-user runtime folder for as long as
@@ -13,7 +14,9 @@ class InstanceLock;
 // its last argument over on the socket when it can and reports
 // instanceAlreadyRunning(); the lock, not the socket, decides, so a socket
 // that is missing, flooded or blocked by a folder never lets a second
-// instance run.
+// instance run. The instance also holds the record folder's lock, so two
+// sessions with their own runtime folders but the same records are one
+// instance too: the later one ends as a second start.
 class SingleApplication : public QApplication
 {
     Q_OBJECT
@@ -38,6 +41,9 @@ private:
     void connectToRunningInstance();
     void startInstanceServer();
     bool listenOnChannel();
+    // Takes the record folder's lock for the instance's life; false when
+    // another process holds it.
+    bool holdRecordFolder();
     // Connects to the running instance within `waitMs` and writes the last
     // argument; false when nobody answered.
     bool handOverToRunningInstance(int waitMs);
@@ -46,5 +52,6 @@ private:
     bool alreadyRunning = false;
     QLocalServer *localServer = nullptr;
     std::unique_ptr<InstanceLock> instanceLock;
+    std::unique_ptr<RecordFolderLock> recordsLock;
     int openConnections = 0;
 };

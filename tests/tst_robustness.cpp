@@ -160,6 +160,7 @@ private slots:
     void recordNotSavedIsNotShown();
 
     void simultaneousStartsRunOneInstance();
+    void sessionsSharingRecordsRunOneInstance();
     void folderAtSocketPath();
     void connectionFlood();
 
@@ -822,6 +823,42 @@ void tst_robustness::simultaneousStartsRunOneInstance()
         }
         stopPrograms();
     }
+}
+
+// Two sessions with runtime folders of their own but the same records are
+// one instance; records of their own make another one.
+void tst_robustness::sessionsSharingRecordsRunOneInstance()
+{
+    if (!QFile::exists(programPath()))
+        QSKIP("the zelk program is not built");
+    QProcess *first = startProgram();
+    QVERIFY(first->waitForStarted(10000));
+    const QString channel = SingleApplication::channelPath("zelk");
+    auto answers = [](const QString &path) {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        const bool connected = probe.waitForConnected(200);
+        probe.abort();
+        return connected;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(answers(channel), 20000);
+
+    const QString otherRuntime = env->makeFolder("other-runtime");
+    QVERIFY(QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString ownRecords = env->makeFolder("other-appdata");
+    QProcess *sharing = startProgram({"shared.txt"}, QStringLiteral("export XDG_RUNTIME_DIR='%1'").arg(otherRuntime));
+    QVERIFY(sharing->waitForFinished(20000));
+    QCOMPARE(sharing->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sharing->exitCode(), 0);
+    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(!answers(otherRuntime + "/zelk"));
+
+    QProcess *separate = startProgram({}, QStringLiteral("export XDG_RUNTIME_DIR='%1' APPDATA='%2'")
+                                              .arg(otherRuntime, ownRecords));
+    QVERIFY(separate->waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(answers(otherRuntime + "/zelk"), 20000);
+    QCOMPARE(separate->state(), QProcess::Running);
+    QCOMPARE(first->state(), QProcess::Running);
 }
 
 void tst_robustness::folderAtSocketPath()
