@@ -1,24 +1,11 @@
 #include "platform/serviceclient.h"
 
-#include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QPointer>
-
 #include "platform/formencoding.h"
 #include "platform/servicesettings.h"
 
 namespace {
 
 int g_timeoutOverrideMs = 0;
-
-// One manager for the whole process, made on first use on the GUI thread.
-QNetworkAccessManager *manager()
-{
-    static QPointer<QNetworkAccessManager> shared;
-    if (!shared)
-        shared = new QNetworkAccessManager(QCoreApplication::instance());
-    return shared;
-}
 
 } // namespace
 
@@ -45,7 +32,7 @@ void setTimeoutOverrideMs(int ms)
 ServiceRequest *postForm(const QUrl &url, const QList<QPair<QString, QString>> &fields,
                          QObject *receiver, std::function<void(const ServiceReply &)> done)
 {
-    return ServiceRequest::send(manager(), ServiceRequest::Method::PostForm, url,
+    return ServiceRequest::send(ServiceRequest::Method::PostForm, url,
                                 FormEncoding::encode(fields), defaultOptions(), receiver,
                                 std::move(done));
 }
@@ -54,14 +41,14 @@ ServiceRequest *get(const QUrl &url, const QList<QPair<QString, QString>> &query
                     QObject *receiver, std::function<void(const ServiceReply &)> done)
 {
     const QUrl target = query.isEmpty() ? url : FormEncoding::withQuery(url, query);
-    return ServiceRequest::send(manager(), ServiceRequest::Method::Get, target, QByteArray(),
+    return ServiceRequest::send(ServiceRequest::Method::Get, target, QByteArray(),
                                 defaultOptions(), receiver, std::move(done));
 }
 
 ServiceRequest *send(const QUrl &url, const ServiceRequest::Options &options,
                      QObject *receiver, std::function<void(const ServiceReply &)> done)
 {
-    return ServiceRequest::send(manager(), ServiceRequest::Method::Get, url, QByteArray(),
+    return ServiceRequest::send(ServiceRequest::Method::Get, url, QByteArray(),
                                 options, receiver, std::move(done));
 }
 

@@ -35,12 +35,11 @@ bool ServiceRequest::isRedirectAllowed(const QUrl &from, const QUrl &to)
              && to.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0);
 }
 
-ServiceRequest *ServiceRequest::send(QNetworkAccessManager *manager, Method method, const QUrl &url,
-                                     const QByteArray &body, const Options &options,
-                                     QObject *receiver, Done done)
+ServiceRequest *ServiceRequest::send(Method method, const QUrl &url, const QByteArray &body,
+                                     const Options &options, QObject *receiver, Done done)
 {
     auto *request = new ServiceRequest(options, receiver, std::move(done));
-    request->start(manager, method, url, body);
+    request->start(method, url, body);
     return request;
 }
 
@@ -65,14 +64,12 @@ ServiceRequest::~ServiceRequest()
     stopReply();
 }
 
-void ServiceRequest::start(QNetworkAccessManager *manager, Method method, const QUrl &url,
-                           const QByteArray &body)
+void ServiceRequest::start(Method method, const QUrl &url, const QByteArray &body)
 {
     m_currentUrl = url;
-    m_manager = manager;
     m_method = method;
     m_requestBody = body;
-    if (!manager || url.isEmpty() || !url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
+    if (url.isEmpty() || !url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
         // Reported from the event loop, never inside the caller's own call.
         QTimer::singleShot(0, this, [this] {
             fail(ServiceReply::Failure::NoAddress, QStringLiteral("no valid service address"));
@@ -90,6 +87,13 @@ void ServiceRequest::sendTo(const QUrl &url)
     // following gives the next hop's reply no read limit, and every hop is
     // checked against the rules.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Each hop on a manager of its own, so on a connection of its own: a
+    // connection Qt takes over from an earlier answer can lose the read
+    // limit on the way (a peer that closes it early makes Qt send again
+    // without the limit). Requests here are few; nothing is lost by it.
+    if (m_manager)
+        m_manager->deleteLater();
+    m_manager = new QNetworkAccessManager(this);
     if (m_method == Method::PostForm) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -98,8 +102,17 @@ void ServiceRequest::sendTo(const QUrl &url)
         m_reply = m_manager->get(request);
     }
     // Qt's network thread keeps no more than one chunk unread, however long
-    // the GUI thread is busy; onReadyRead takes it.
-    m_reply->setReadBufferSize(readChunkBytes);
+    // the GUI thread is busy; onReadyRead takes it. Qt hands the limit to
+    // its network thread only once the transfer has started there, and a
+    // POST starts from the event loop: so it is given again right after
+    // that start, and once more when the answer's headers are in.
+    limitReadBuffer();
+    QMetaObject::invokeMethod(
+        this, [this, reply = m_reply] {
+            if (reply && reply == m_reply)
+                limitReadBuffer();
+        },
+        Qt::QueuedConnection);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &ServiceRequest::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &ServiceRequest::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &ServiceRequest::onFinished);
@@ -162,10 +175,17 @@ void ServiceRequest::abort()
     deleteLater();
 }
 
+void ServiceRequest::limitReadBuffer()
+{
+    if (m_reply)
+        m_reply->setReadBufferSize(readChunkBytes);
+}
+
 void ServiceRequest::onMetaData()
 {
     if (m_finished || !m_reply)
         return;
+    limitReadBuffer();
     if (isRedirect())
         return; // a redirect's own headers say nothing about the final body
     bool known = false;

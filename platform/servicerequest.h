@@ -67,9 +67,8 @@ public:
     enum class Method { Get, PostForm };
 
     // Sends at once. `receiver` may be null: then `done` always runs.
-    static ServiceRequest *send(QNetworkAccessManager *manager, Method method, const QUrl &url,
-                                const QByteArray &body, const Options &options,
-                                QObject *receiver, Done done);
+    static ServiceRequest *send(Method method, const QUrl &url, const QByteArray &body,
+                                const Options &options, QObject *receiver, Done done);
 
     ~ServiceRequest() override;
 
@@ -93,8 +92,9 @@ signals:
 private:
     ServiceRequest(const Options &options, QObject *receiver, Done done);
 
-    void start(QNetworkAccessManager *manager, Method method, const QUrl &url, const QByteArray &body);
+    void start(Method method, const QUrl &url, const QByteArray &body);
     void sendTo(const QUrl &url);
+    void limitReadBuffer();
     bool isRedirect() const;
     // Starts the next hop, or fails the request; false when it failed.
     bool followRedirect();

@@ -343,11 +343,12 @@ void tst_serviceclient::endlessBodyFailsWithBoundedMemory()
 
 void tst_serviceclient::busyGuiThreadKeepsReplyBounded_data()
 {
+    QTest::addColumn<QString>("how");   // "get", "form" (POST) or "download" (into a file)
     QTest::addColumn<QString>("path");  // "/hop" is redirected to "/endless"
-    QTest::addColumn<bool>("download"); // into a file, with the installer's cap
-    QTest::newRow("endless body") << "/endless" << false;
-    QTest::newRow("endless body after a redirect") << "/hop" << false;
-    QTest::newRow("endless download into a file") << "/hop" << true;
+    QTest::newRow("endless body") << "get" << "/endless";
+    QTest::newRow("endless answer to a form") << "form" << "/endless";
+    QTest::newRow("endless body after a redirect") << "get" << "/hop";
+    QTest::newRow("endless download into a file") << "download" << "/hop";
 }
 
 // Qt reads the socket on a thread of its own; while the GUI thread is busy
@@ -355,8 +356,9 @@ void tst_serviceclient::busyGuiThreadKeepsReplyBounded_data()
 // bounded, whatever the peer sends.
 void tst_serviceclient::busyGuiThreadKeepsReplyBounded()
 {
+    QFETCH(QString, how);
     QFETCH(QString, path);
-    QFETCH(bool, download);
+    const bool download = how == "download";
     const qint64 bound = 48 * 1024 * 1024;
     ServerThread server;
     server.setMode("/endless", LocalHttpServer::Mode::Endless);
@@ -375,11 +377,13 @@ void tst_serviceclient::busyGuiThreadKeepsReplyBounded()
         options.maxBytes = INT_MAX;
         options.sink = &file;
         request = ServiceClient::send(server.url(path), options, this, outcome.callback());
+    } else if (how == "form") {
+        request = ServiceClient::postForm(server.url(path), {{"method", "check"}}, this, outcome.callback());
     } else {
         request = ServiceClient::get(server.url(path), {}, this, outcome.callback());
     }
-    // Qt's own thread sends the request and reads the answer; a redirect
-    // is followed by the GUI thread, so that much runs first.
+    // Qt's own thread reads the answer; a form is sent and a redirect
+    // followed from the GUI thread, so that much runs first.
     const int requests = path == "/hop" ? 2 : 1;
     QDeadlineTimer deadline(10000);
     while (server.requestCount() < requests && !deadline.hasExpired()) {
