@@ -33,6 +33,10 @@ struct ListCell
     static ListCell mark(const QString &picture, const QString &words, QRgb colour);
 };
 
+// Moved by memory copy in the models' vectors: inserting or removing a row
+// of a long list shifts the others without copying each one.
+Q_DECLARE_TYPEINFO(ListCell, Q_MOVABLE_TYPE);
+
 // One row as the store read it: its key (a TestId, an AnswerId, a word)
 // and its cells, one per column; missing cells are empty.
 struct ListRow
@@ -40,6 +44,8 @@ struct ListRow
     QVariant id;
     QVector<ListCell> cells;
 };
+
+Q_DECLARE_TYPEINFO(ListRow, Q_MOVABLE_TYPE);
 
 // The rows of a list, kept as read: a list asks the model for a row's id,
 // never a widget. Changes touch what they change: an insert or a removal
@@ -77,6 +83,8 @@ public:
     void setCell(int row, int column, const ListCell &cell);
 
     const ListRow &listRow(int row) const;
+    // Every row, in order (shared, not copied).
+    const QVector<ListRow> &rows() const { return m_rows; }
     const ListCell &cell(int row, int column) const;
     QVariant rowId(int row) const;
     // The first row with this id; -1 when none.
