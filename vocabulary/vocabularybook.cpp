@@ -25,7 +25,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -204,12 +203,13 @@ void VocabularyBook::buildList()
 void VocabularyBook::readList()
 {
     seenChanges = VocabularyStore::bookChanges(m_layout.book);
-    const QList<VocabularyStore::BookEntry> entries =
+    const QVector<VocabularyStore::BookEntry> entries =
         VocabularyStore::readBookList(m_layout.book, allLetters, &listReadOk);
     allRows.clear();
     allRows.reserve(entries.size());
     for (const VocabularyStore::BookEntry &entry : entries)
         allRows.append(rowOf(entry));
+    allRowsInModel = false;
 }
 
 void VocabularyBook::readListIfStale()
@@ -233,16 +233,17 @@ ListRow VocabularyBook::rowOf(const VocabularyStore::BookEntry &entry) const
     return row;
 }
 
-QVector<ListRow> VocabularyBook::rowsOf(const QString &filter) const
+QVector<ListRow> VocabularyBook::rowsOf(const QVector<ListRow> &all, const QString &filter)
 {
     if (!isCapitalLetter(filter))
-        return allRows;
-    // The stored word starts with the letter in either case.
+        return all;
+    // The stored word starts with the letter in either case; the word shown
+    // starts as the stored one does whenever that is a letter.
     const QChar capital = filter.at(0);
     const QChar small = capital.toLower();
     QVector<ListRow> rows;
-    for (const ListRow &row : allRows) {
-        const QString name = row.id.toString();
+    for (const ListRow &row : all) {
+        const QString &name = row.cells.at(1).text;
         if (!name.isEmpty() && (name.at(0) == capital || name.at(0) == small))
             rows.append(row);
     }
@@ -253,8 +254,18 @@ void VocabularyBook::showList(const QString &filter)
 {
     listModel->setButtonToolTip(QString());
     readListIfStale();
+    QVector<ListRow> all = allRowsInModel ? listModel->rows() : std::move(allRows);
+    allRows = QVector<ListRow>();
     shownFilter = filter;
-    listModel->setRows(rowsOf(filter));
+    if (isCapitalLetter(filter)) {
+        QVector<ListRow> shown = rowsOf(all, filter);
+        allRows = std::move(all);
+        allRowsInModel = false;
+        listModel->setRows(std::move(shown));
+    } else {
+        allRowsInModel = true;
+        listModel->setRows(std::move(all));
+    }
 }
 
 void VocabularyBook::loadWordList(const QString &filter)
@@ -270,11 +281,22 @@ void VocabularyBook::reloadWordList()
 
 void VocabularyBook::removeEntries(const QString &storedName)
 {
+    // A row of another word mostly shows another text: that test is cheap,
+    // the id settles the rest.
     const QVariant id(storedName);
-    allRows.erase(std::remove_if(allRows.begin(), allRows.end(), [&id](const ListRow &row) { return row.id == id; }),
-                  allRows.end());
-    for (int row = listModel->rowOf(id); row >= 0; row = listModel->rowOf(id))
-        listModel->removeListRow(row);
+    const QString shown = shownEntryForm(storedName);
+    auto isNamed = [&id, &shown](const ListRow &row) {
+        return row.cells.size() > 1 && row.cells.at(1).text == shown && row.id == id;
+    };
+    // Last first, so the places still to remove stay right.
+    for (int row = allRows.size() - 1; row >= 0; --row) {
+        if (isNamed(allRows.at(row)))
+            allRows.remove(row);
+    }
+    for (int row = listModel->rowCount() - 1; row >= 0; --row) {
+        if (isNamed(listModel->listRow(row)))
+            listModel->removeListRow(row);
+    }
 }
 
 void VocabularyBook::All_clicked()
@@ -397,14 +419,15 @@ void VocabularyBook::showAllAfterAdd(const VocabularyStore::BookEntry *added)
         return;
     }
     // The newest own entry leads the list.
-    const ListRow row = rowOf(*added);
-    allRows.prepend(row);
+    ListRow row = rowOf(*added);
     seenChanges = VocabularyStore::bookChanges(m_layout.book);
     listModel->setButtonToolTip(QString());
-    if (shownFilter == allLetters)
-        listModel->insertListRow(0, row);
-    else
+    if (allRowsInModel) {
+        listModel->insertListRow(0, std::move(row));
+    } else {
+        allRows.prepend(std::move(row));
         showList(allLetters);
+    }
 }
 
 void VocabularyBook::processingData(QString name, QString uk_phonetic, QString us_phonetic, QString text)

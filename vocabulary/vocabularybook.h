@@ -83,8 +83,9 @@ private:
     void readList();
     // Reads the table again when it changed behind the kept list.
     void readListIfStale();
-    // The kept rows of `filter`, "All" or a capital letter.
-    QVector<ListRow> rowsOf(const QString &filter) const;
+    // The rows of `all` that `filter` shows: all of them for "All", those
+    // whose word starts with the letter in either case for a letter.
+    static QVector<ListRow> rowsOf(const QVector<ListRow> &all, const QString &filter);
     ListRow rowOf(const VocabularyStore::BookEntry &entry) const;
     // A new list for `filter` (the first one carries the delete tooltips).
     void showList(const QString &filter);
@@ -99,8 +100,11 @@ private:
     QPointer<QDialog> toast;
     BookRowModel *listModel = nullptr;
     ListTableView *listView = nullptr;
-    // Every listed entry as read, the "All" list's order.
+    // Every listed entry as read, in the "All" list's order. While "All" is
+    // shown the model holds them and this is empty, so that a change
+    // touches one vector, never a copy of it.
     QVector<ListRow> allRows;
+    bool allRowsInModel = false;
     bool listReadOk = false;
     quint64 seenChanges = 0; // VocabularyStore::bookChanges when allRows was right
     QString shownFilter;     // what the view shows: "All" or a letter

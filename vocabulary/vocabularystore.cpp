@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace VocabularyStore {
 
 namespace {
@@ -47,12 +49,16 @@ bool isCapitalLetter(const QString &filter)
 
 } // namespace
 
-QList<BookEntry> readBookList(Book book, const QString &filter, bool *ok)
+QVector<BookEntry> readBookList(Book book, const QString &filter, bool *ok)
 {
-    QString sql = QStringLiteral("SELECT Name, Paraphrasing, Fenlei FROM ") + tableOf(book)
-                  + QStringLiteral(" WHERE Fenlei IN (?, ?)");
-    QVariantList values{ownCategory, builtInCategory(book)};
-    if (book == Book::Words) {
+    // The category comes back as a flag (the WHERE admits only the two), and
+    // the sentence book, which never shows a translation, reads none: a
+    // list of 50,000 rows turns fewer texts into strings.
+    const bool words = book == Book::Words;
+    QString sql = QStringLiteral("SELECT Name, Fenlei = ?") + (words ? QStringLiteral(", Paraphrasing") : QString())
+                  + QStringLiteral(" FROM ") + tableOf(book) + QStringLiteral(" WHERE Fenlei IN (?, ?)");
+    QVariantList values{ownCategory, ownCategory, builtInCategory(book)};
+    if (words) {
         sql += QStringLiteral(" AND Shanchu IS NOT ?");
         values << deletedMark;
     }
@@ -62,24 +68,25 @@ QList<BookEntry> readBookList(Book book, const QString &filter, bool *ok)
     }
     sql += QStringLiteral(" ORDER BY rowid");
 
-    QList<BookEntry> own;
-    QList<BookEntry> builtIn;
-    // One copy of each category's text for every row that carries it.
+    QVector<BookEntry> own;
+    QVector<BookEntry> builtIn;
     const QString builtInName = builtInCategory(book);
     const bool read = readRecordRows(sql, values, [&](const QSqlQuery &query) {
-        const QString fenlei = query.value(2).toString();
-        const bool mine = fenlei == ownCategory;
-        BookEntry entry{query.value(0).toString(), query.value(1).toString(), mine ? ownCategory : builtInName};
-        if (mine)
-            own.prepend(entry);
-        else
-            builtIn.append(entry);
+        const bool mine = query.value(1).toInt() == 1;
+        BookEntry entry{query.value(0).toString(), words ? query.value(2).toString() : QString(),
+                        mine ? ownCategory : builtInName};
+        (mine ? own : builtIn).append(std::move(entry));
     });
     if (ok)
         *ok = read;
     if (!read)
         return {};
-    return own + builtIn;
+    // The candidate's own entries newest first.
+    std::reverse(own.begin(), own.end());
+    own.reserve(own.size() + builtIn.size());
+    for (BookEntry &entry : builtIn)
+        own.append(std::move(entry));
+    return own;
 }
 
 AddResult addBookEntry(Book book, const QString &storedName, const QString &paraphrasing,

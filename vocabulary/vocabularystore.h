@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The vocabulary tables of the record database: the word book
 // (Dictionary_Us), the sentence book (Juziben) and the drill's word list
@@ -14,7 +15,7 @@ enum class Book { Words, Sentences }; // Dictionary_Us, Juziben
 struct BookEntry
 {
     QString name;         // stored form
-    QString paraphrasing;
+    QString paraphrasing; // not read for the sentence book, which never shows it
     QString fenlei;
 };
 
@@ -23,7 +24,7 @@ struct BookEntry
 // name starts with the letter in either case; the candidate's own entries
 // newest first, then the built-in ones in stored order. Empty when the
 // database cannot be read (`ok`, when given, then false).
-QList<BookEntry> readBookList(Book book, const QString &filter, bool *ok = nullptr);
+QVector<BookEntry> readBookList(Book book, const QString &filter, bool *ok = nullptr);
 
 enum class AddResult {
     Added,
