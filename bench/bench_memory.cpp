@@ -28,19 +28,6 @@
 
 namespace {
 
-// VmRSS of this process in MB; 0 when it cannot be read.
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 // One whole paper; false when the driver could not finish it.
 bool runPaper(int testId)
 {
@@ -109,7 +96,7 @@ int main(int argc, char **argv)
     for (int n = 1; n <= papers; ++n) {
         if (!runPaper(paper.testId))
             return 1;
-        const double rss = residentMegabytes();
+        const double rss = benchResidentMegabytes();
         std::printf("after paper %d: %.1f MB resident\n", n, rss);
         if (n == 1)
             afterFirst = rss;
