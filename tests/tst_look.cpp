@@ -22,6 +22,8 @@
 #include "practice/practice_list.h"
 #include "practice/practicerun.h"
 #include "results/test_jiexi.h"
+#include "vocabulary/danciben.h"
+#include "vocabulary/vocabularywindows.h"
 
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
@@ -187,9 +189,14 @@ private slots:
     void drawnBarsShowTheirValue();
     void drawnMarksLookLikeLabels_data();
     void drawnMarksLookLikeLabels();
+    void wordBookDeleteButtonsLookAsBefore_data();
+    void wordBookDeleteButtonsLookAsBefore();
+    void wordBookColumnsStayWhenRowsOverflow();
 
 private:
     QWidget *open(Shown screen, int paperId, int position = 1);
+    // The word book opened over `words` words of the candidate's own.
+    DanCiBen *openWordBookOf(int words);
 
     std::unique_ptr<TestEnvironment> env;
     FixtureBuilder::Paper longPaper;  // long texts everywhere
@@ -1174,6 +1181,132 @@ void tst_look::drawnMarksLookLikeLabels()
             wordColourSeen = contrast(QColor(cells.drawnCell.pixel(x, y)), colour) < 1.1;
     }
     QVERIFY(wordColourSeen);
+}
+
+DanCiBen *tst_look::openWordBookOf(int words)
+{
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, env->passPhrase());
+        bank.exec(QStringLiteral("delete from Dictionary_Us"));
+        for (int i = 0; i < words; ++i)
+            bank.addBookWord(QStringLiteral("word%1").arg(i), QStringLiteral("meaning %1").arg(i));
+        if (!bank.ok())
+            return nullptr;
+    }
+    DanCiBen *book = openWordBook();
+    if (book && !QTest::qWaitForWindowExposed(book))
+        return nullptr;
+    settle();
+    return book;
+}
+
+void tst_look::wordBookDeleteButtonsLookAsBefore_data()
+{
+    QTest::addColumn<bool>("hovered");
+    QTest::newRow("normal") << false;
+    QTest::newRow("under the mouse") << true;
+}
+
+// The drawn delete button of a word-book row looks as the button the book
+// put in the cell did: a flat 50 x 40 button with a transparent background
+// and the close picture at 25 x 25, centred on the row.
+void tst_look::wordBookDeleteButtonsLookAsBefore()
+{
+    QFETCH(bool, hovered);
+    DanCiBen *book = openWordBookOf(2);
+    QVERIFY(book);
+    auto *drawn = book->findChild<ListTableView *>(QStringLiteral("listTable"));
+    QVERIFY(drawn);
+
+    // The book's table as it was, a button in the cell.
+    QTableWidget before(2, 5);
+    before.setStyleSheet(book->styleSheet());
+    before.setFont(drawn->font());
+    before.verticalHeader()->hide();
+    before.horizontalHeader()->hide();
+    before.verticalHeader()->setDefaultSectionSize(40);
+    for (int column = 0; column < 5; ++column)
+        before.setColumnWidth(column, drawn->columnWidth(column));
+    before.setSelectionBehavior(QAbstractItemView::SelectRows);
+    before.setFocusPolicy(Qt::NoFocus);
+    before.resize(drawn->size());
+    auto *button = new QPushButton;
+    button->setFixedSize(50, 40);
+    button->setIcon(QIcon(QStringLiteral(":/image/close.png")));
+    button->setIconSize(QSize(25, 25));
+    button->setStyleSheet(QStringLiteral("background-color:transparent"));
+    button->setFlat(true);
+    // In the book the letter bar took the focus first; alone here, the
+    // button would, and its row would show selected.
+    button->setFocusPolicy(Qt::NoFocus);
+    before.setCellWidget(1, 4, button);
+    before.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&before));
+    if (hovered) {
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        QTest::mouseMove(drawn->viewport(), drawn->buttonRect(1, 4).center());
+    }
+    settle();
+
+    const QRect beforeRect = before.visualRect(before.model()->index(1, 4));
+    const QImage beforeCell = before.viewport()->grab(beforeRect).toImage();
+    const QRect drawnRect = drawn->visualRect(drawn->model()->index(1, 4));
+    const QImage drawnCell = drawn->viewport()->grab(drawnRect).toImage();
+    QCOMPARE(drawnCell.size(), beforeCell.size());
+    const int pixels = drawnCell.width() * drawnCell.height();
+    const int differing = differingPixels(beforeCell, drawnCell);
+    QVERIFY2(differing * 100 <= pixels, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels)));
+    // The picture, 25 pixels at most each way, in the middle of the cell on
+    // the row's own background.
+    const QColor background(drawnCell.pixel(1, 1));
+    const QRect ink = inkBounds(drawnCell, background);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.width() <= 25 && ink.height() <= 25 && ink.width() >= 15,
+             qPrintable(QStringLiteral("picture %1x%2").arg(ink.width()).arg(ink.height())));
+    QVERIFY2(qAbs(ink.center().x() - drawnCell.rect().center().x()) <= 2
+                 && qAbs(ink.center().y() - drawnCell.rect().center().y()) <= 2,
+             qPrintable(QStringLiteral("picture at %1,%2").arg(ink.x()).arg(ink.y())));
+    const QRect nextCell = drawn->visualRect(drawn->model()->index(1, 3));
+    QCOMPARE(background, QColor(drawn->viewport()->grab(nextCell).toImage().pixel(nextCell.width() - 3, 2)));
+}
+
+// The word book's columns stand where they stand whether its rows need the
+// scroll bar or not: in the window as drawn, the headers and the delete
+// pictures of a short list and of a long one sit at the same places.
+void tst_look::wordBookColumnsStayWhenRowsOverflow()
+{
+    struct Look
+    {
+        QVector<int> headerLefts;
+        QRect deleteInk;
+        bool scrolls = false;
+    };
+    auto lookOf = [this](int words, Look *look) {
+        DanCiBen *book = openWordBookOf(words);
+        QVERIFY(book);
+        auto *view = book->findChild<ListTableView *>(QStringLiteral("listTable"));
+        QVERIFY(view);
+        QHeaderView *header = view->horizontalHeader();
+        for (int column = 0; column < header->count(); ++column)
+            look->headerLefts << header->mapTo(book, QPoint(header->sectionViewportPosition(column), 0)).x();
+        look->scrolls = view->verticalScrollBar()->maximum() > 0;
+        QRect cell;
+        const QImage window = grabWithRect(view->viewport(), &cell);
+        const QRect deleteCell = view->visualRect(view->model()->index(0, 4)).translated(cell.topLeft());
+        const QImage picture = window.copy(deleteCell);
+        look->deleteInk = inkBounds(picture, QColor(picture.pixel(1, 1))).translated(deleteCell.topLeft());
+        book->close();
+        QTRY_VERIFY(!UiState::wordBookWindow);
+    };
+    Look shortList;
+    Look longList;
+    lookOf(3, &shortList);
+    lookOf(60, &longList);
+    QVERIFY(!shortList.scrolls);
+    QVERIFY(longList.scrolls);
+    QVERIFY(!shortList.deleteInk.isEmpty());
+    QCOMPARE(longList.headerLefts, shortList.headerLefts);
+    QCOMPARE(longList.deleteInk, shortList.deleteInk);
 }
 
 QTEST_MAIN(tst_look)

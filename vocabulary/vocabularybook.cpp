@@ -189,7 +189,9 @@ void VocabularyBook::buildList()
     // stretched column and those right of it stay where they are.
     listView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const int deleteColumn = m_layout.headers.size() - 1;
-    listView->setButtonLook(deleteColumn, RowButtonLook(QSize(25, 25), QSize(50, 40),
+    // A 50 x 40 button in the cell, as the table laid it out: its height
+    // held to the 39 pixels inside the grid line.
+    listView->setButtonLook(deleteColumn, RowButtonLook(QSize(25, 25), QSize(50, 39),
                                                         QStringLiteral("background-color:transparent")));
     connect(listView, &ListTableView::buttonClicked, this,
             [this](const QVariant &rowId, int) { shanchu_Clicked(rowId); });
