@@ -115,7 +115,6 @@ QWidget *plainTable(Book book, const QVector<QStringList> &rows)
 {
     const QStringList headers = headersOf(book);
     auto *table = new QTableWidget(rows.size(), headers.size());
-    table->setAttribute(Qt::WA_DeleteOnClose);
     table->resize(bookSize());
     table->setHorizontalHeaderLabels(headers);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -133,25 +132,6 @@ QWidget *openBook(Book book)
     if (book == Book::Words)
         return new DanCiBen(nullptr);
     return new JuZiBen_Widget(nullptr);
-}
-
-// Builds, shows and paints a window; milliseconds. The window is gone after.
-double timeShown(const std::function<QWidget *()> &make, int *rows = nullptr)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QWidget *window = make();
-    window->show();
-    window->repaint();
-    const double ms = clock.nsecsElapsed() / 1e6;
-    if (rows) {
-        auto *view = window->findChild<QAbstractItemView *>();
-        *rows = view && view->model() ? view->model()->rowCount() : -1;
-    }
-    window->close(); // deleted on close
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    return ms;
 }
 
 // Child: the resident memory one window adds once painted, in MB.
@@ -293,9 +273,14 @@ int main(int argc, char **argv)
             useRecords(openPaths[i]);
             const QVector<QStringList> rows = textRows(book);
             for (int r = 0; r < rounds + 1; ++r) {
-                int shownRows = 0;
-                const double p = timeShown([&] { return plainTable(book, rows); });
-                const double b = timeShown([book] { return openBook(book); }, &shownRows);
+                int shownRows = -1;
+                const double p = benchTimeShown([&] { return plainTable(book, rows); });
+                const double b = benchTimeShown([book, &shownRows] {
+                    QWidget *window = openBook(book);
+                    auto *view = window->findChild<QAbstractItemView *>();
+                    shownRows = view && view->model() ? view->model()->rowCount() : -1;
+                    return window;
+                });
                 if (shownRows != rows.size()) {
                     std::fprintf(stderr, "the %s listed %d of %d entries\n", name, shownRows, int(rows.size()));
                     return 1;

@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -93,21 +94,24 @@ inline QString buildBenchBank(const QString &installDir, const BenchBankSize &si
     return QuestionBankBuilder::databasePath(installDir);
 }
 
-// Runs `change` (statements that give a bench bank its answers and marks)
-// on its own connection to `path`; false, said on stderr, when it failed.
-inline bool changeBenchBank(const QString &path, const QString &passPhrase,
-                            const std::function<bool(QSqlQuery &)> &change)
+// Runs `work` on a connection of its own to `path` (the file made when
+// `create`), then closes it; false, said on stderr after `what`, when the
+// database did not open or `work` failed.
+inline bool withBenchConnection(const QString &path, const QString &passPhrase, bool create, const char *what,
+                                const std::function<bool(QSqlDatabase &, QSqlQuery &)> &work)
 {
-    const QString name = QStringLiteral("bench-change");
+    const QString name = QStringLiteral("bench-connection");
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), name);
         db.setDatabaseName(path);
         db.setPassword(passPhrase);
+        if (create)
+            db.setConnectOptions(QStringLiteral("SQLITECIPHER_CREATE"));
         QSqlQuery query(db);
-        ok = db.open() && change(query);
+        ok = db.open() && work(db, query);
         if (!ok)
-            std::fprintf(stderr, "bank: %s %s\n", qPrintable(db.lastError().text()),
+            std::fprintf(stderr, "%s: %s %s\n", what, qPrintable(db.lastError().text()),
                          qPrintable(query.lastError().text()));
         query.finish();
         db.close();
@@ -116,32 +120,46 @@ inline bool changeBenchBank(const QString &path, const QString &passPhrase,
     return ok;
 }
 
+// Runs `change` (statements that give a bench bank its answers and marks)
+// on its own connection to `path`; false, said on stderr, when it failed.
+inline bool changeBenchBank(const QString &path, const QString &passPhrase,
+                            const std::function<bool(QSqlQuery &)> &change)
+{
+    return withBenchConnection(path, passPhrase, false, "bank",
+                               [&change](QSqlDatabase &, QSqlQuery &query) { return change(query); });
+}
+
 // Creates an empty record database at `path` (every table and index of the
-// schema) and runs `fill` on it; false, said on stderr, when it failed.
+// schema) and runs `fill` on it in one transaction; false, said on stderr,
+// when it failed.
 inline bool createBenchRecords(const QString &path, const QString &passPhrase,
                                const std::function<bool(QSqlQuery &)> &fill)
 {
-    const QString name = QStringLiteral("bench-create");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), name);
-        db.setDatabaseName(path);
-        db.setPassword(passPhrase);
-        db.setConnectOptions(QStringLiteral("SQLITECIPHER_CREATE"));
+    return withBenchConnection(path, passPhrase, true, "records", [&fill](QSqlDatabase &db, QSqlQuery &query) {
         QString error;
-        ok = db.open() && RecordSchema::create(db, &error);
-        if (ok) {
-            QSqlQuery query(db);
-            ok = db.transaction() && fill(query) && db.commit();
-            if (!ok)
-                error = query.lastError().text();
+        if (!RecordSchema::create(db, &error)) {
+            std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+            return false;
         }
-        if (!ok)
-            std::fprintf(stderr, "records: %s %s\n", qPrintable(db.lastError().text()), qPrintable(error));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+        return db.transaction() && fill(query) && db.commit();
+    });
+}
+
+// Builds a window, shows and paints it (layout and polish included);
+// milliseconds. The window is closed and deleted after.
+inline double benchTimeShown(const std::function<QWidget *()> &make)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QWidget *window = make();
+    window->show();
+    window->repaint();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    return ms;
 }
 
 // VmRSS of this process in MB; 0 when it cannot be read.

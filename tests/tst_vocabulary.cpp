@@ -81,6 +81,22 @@ QString toolTipOf(QAbstractItemView *list, int row, int column)
     return list->model()->index(row, column).data(Qt::ToolTipRole).toString();
 }
 
+// "word|place unmastered mastered|marked[|...]": what a drill should show.
+// Empty when it shows that, else what it shows.
+QString drillDiffers(BeiDanCi *drill, const QString &expected)
+{
+    const QStringList want = expected.split(QLatin1Char('|'));
+    const QStringList counts = want.at(1).split(QLatin1Char(' '));
+    const QString progress = BeiDanCi::progressLine(counts.at(0).toInt() - 1, counts.at(1).toInt(),
+                                                    counts.at(1).toInt() + counts.at(2).toInt());
+    const bool marked = want.at(2) == QLatin1String("1");
+    if (drill->wordText() == want.at(0) && drill->progressText() == progress && drill->isMarkShown() == marked)
+        return QString();
+    return QStringLiteral("%1, %2, %3").arg(drill->wordText(), drill->progressText(),
+                                            drill->isMarkShown() ? QStringLiteral("marked")
+                                                                 : QStringLiteral("not marked"));
+}
+
 int visibleToasts()
 {
     int count = 0;
@@ -157,6 +173,9 @@ private slots:
 
 private:
     void addWords(const QList<QStringList> &rows);
+    // The drill list of the drill tests: alpha, delta, delta, echo (bravo
+    // mastered, charlie deleted).
+    void addDrillWords();
     QString scalarText(const QString &sql, const QVariantList &values = {});
     int countRows(const QString &sql, const QVariantList &values = {});
 
@@ -216,6 +235,16 @@ void tst_vocabulary::addWords(const QList<QStringList> &rows)
         else
             QVERIFY(fixture.addDrillWord(row.at(1), row.value(2), row.value(3), row.value(4)));
     }
+}
+
+void tst_vocabulary::addDrillWords()
+{
+    addWords({{"drill", "alpha", "first"},
+              {"drill", "bravo", "second", "已掌握"},
+              {"drill", "charlie", "third", "", "已删除"},
+              {"drill", "delta", "fourth"},
+              {"drill", "delta", "fourth again"},
+              {"drill", "echo", "<b>fifth</b>"}});
 }
 
 QString tst_vocabulary::scalarText(const QString &sql, const QVariantList &values)
@@ -1087,12 +1116,7 @@ void tst_vocabulary::drillScripts()
 {
     QFETCH(QString, steps);
     QFETCH(QStringList, expected);
-    addWords({{"drill", "alpha", "first"},
-              {"drill", "bravo", "second", "已掌握"},
-              {"drill", "charlie", "third", "", "已删除"},
-              {"drill", "delta", "fourth"},
-              {"drill", "delta", "fourth again"},
-              {"drill", "echo", "<b>fifth</b>"}});
+    addDrillWords();
     QPointer<BeiDanCi> drill = openWordDrill();
     QCOMPARE(drill->wordText(), QStringLiteral("alpha"));
     QCOMPARE(drill->progressText(), QStringLiteral("当前第1个   未掌握4个    已掌握1个"));
@@ -1113,13 +1137,9 @@ void tst_vocabulary::drillScripts()
         }
         QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 2000);
         const QStringList want = expected.at(i).split(QLatin1Char('|'));
-        const QStringList counts = want.at(1).split(QLatin1Char(' '));
         const QString context = QStringLiteral("step %1 (%2)").arg(i + 1).arg(step);
-        QVERIFY2(drill->wordText() == want.at(0), qPrintable(context + ": " + drill->wordText()));
-        QVERIFY2(drill->progressText() == BeiDanCi::progressLine(counts.at(0).toInt() - 1, counts.at(1).toInt(),
-                                                                   counts.at(1).toInt() + counts.at(2).toInt()),
-                 qPrintable(context + ": " + drill->progressText()));
-        QVERIFY2(drill->isMarkShown() == (want.at(2) == QLatin1String("1")), qPrintable(context));
+        const QString differs = drillDiffers(drill, expected.at(i));
+        QVERIFY2(differs.isEmpty(), qPrintable(context + ": " + differs));
         const QString box = want.at(3) == QLatin1String("f") ? QStringLiteral("当前已是第一个单词！")
                             : want.at(3) == QLatin1String("l") ? QStringLiteral("当前已是最后一个单词！")
                                                                : QString();
@@ -1168,12 +1188,7 @@ void tst_vocabulary::drillWindowsShareMarks()
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
     QFETCH(QString, alphaMark);
-    addWords({{"drill", "alpha", "first"},
-              {"drill", "bravo", "second", "已掌握"},
-              {"drill", "charlie", "third", "", "已删除"},
-              {"drill", "delta", "fourth"},
-              {"drill", "delta", "fourth again"},
-              {"drill", "echo", "<b>fifth</b>"}});
+    addDrillWords();
     QHash<QChar, QPointer<BeiDanCi>> windows;
     for (int i = 0; i < steps.size(); ++i) {
         const QChar window = steps.at(i).at(0);
@@ -1193,13 +1208,8 @@ void tst_vocabulary::drillWindowsShareMarks()
             namedButton(drill, "previousButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 2000);
         QVERIFY2(!driver.hasHandled(), qPrintable(context + ": " + driver.dialogText()));
-        const QStringList want = expected.at(i).split(QLatin1Char('|'));
-        const QStringList counts = want.at(1).split(QLatin1Char(' '));
-        QVERIFY2(drill->wordText() == want.at(0), qPrintable(context + ": " + drill->wordText()));
-        QVERIFY2(drill->progressText() == BeiDanCi::progressLine(counts.at(0).toInt() - 1, counts.at(1).toInt(),
-                                                                   counts.at(1).toInt() + counts.at(2).toInt()),
-                 qPrintable(context + ": " + drill->progressText()));
-        QVERIFY2(drill->isMarkShown() == (want.at(2) == QLatin1String("1")), qPrintable(context));
+        const QString differs = drillDiffers(drill, expected.at(i));
+        QVERIFY2(differs.isEmpty(), qPrintable(context + ": " + differs));
     }
     QCOMPARE(scalarText("SELECT Biaoji FROM Dictionary WHERE Name = 'alpha'"), alphaMark);
 }
