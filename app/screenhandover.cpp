@@ -3,6 +3,7 @@
 #include "app/uistate.h"
 
 #include <QEventLoopLocker>
+#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 #include <QVariant>
@@ -29,6 +30,9 @@ QWidget *handOverScreen(QWidget *current, LeaveMode mode,
     // Released only after the next screen is visible; if no screen is
     // visible by then, the program ends as it would after a last close.
     QEventLoopLocker keepRunning;
+    // The next screen may run a modal box while it is built, and its loop
+    // may delete the screen that is being left.
+    QPointer<QWidget> leaving = current;
     if (current) {
         if (mode == LeaveMode::Close) {
             if (!current->close())
@@ -40,14 +44,15 @@ QWidget *handOverScreen(QWidget *current, LeaveMode mode,
     QWidget *next = openNext ? openNext() : nullptr;
     if (next && !next->isVisible())
         next->show();
+    if (!leaving)
+        return next;
     // A hidden screen is done: its reports run on their own (the service
     // client), so nothing keeps it. Deleted once its own slot has returned.
-    if (current && mode == LeaveMode::Hide)
-        current->deleteLater();
+    if (mode == LeaveMode::Hide)
+        leaving->deleteLater();
     // A screen that has gone (closed or hidden) leaves its freed pages with
     // the allocator; hand them back so a long run does not keep them.
-    if (current)
-        QObject::connect(current, &QObject::destroyed, [] { QTimer::singleShot(0, releaseFreedMemory); });
+    QObject::connect(leaving, &QObject::destroyed, [] { QTimer::singleShot(0, releaseFreedMemory); });
     return next;
 }
 
