@@ -22,6 +22,7 @@
 
 #include "support/debugcapture.h"
 #include "support/fixturebuilder.h"
+#include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include <QAction>
@@ -121,6 +122,8 @@ private slots:
     void handOverKeepsProgramRunning();
     void handOverToNothingEndsProgram();
     void handOverRefusedClose();
+    void handOverWhenNextScreenDeletesOld_data();
+    void handOverWhenNextScreenDeletesOld();
     void closingLastWindowEndsProgram();
 
     void provisioning_data();
@@ -532,6 +535,55 @@ void tst_shell::handOverRefusedClose()
     QVERIFY(!next);
     QVERIFY(!built);
     QVERIFY(current.isVisible());
+}
+
+void tst_shell::handOverWhenNextScreenDeletesOld_data()
+{
+    QTest::addColumn<bool>("hide");
+    QTest::addColumn<bool>("inEventLoop");
+    // The next screen's constructor runs a modal box; while it waits, the
+    // screen being left is deleted: by the box's own event loop (a hand-over
+    // made before the program's loop runs processes the pending delete of
+    // the closed screen there), or by whatever the candidate does meanwhile.
+    QTest::newRow("close, before the event loop runs") << false << false;
+    QTest::newRow("close, in the event loop") << false << true;
+    QTest::newRow("hide, in the event loop") << true << true;
+}
+
+void tst_shell::handOverWhenNextScreenDeletesOld()
+{
+    QFETCH(bool, hide);
+    QFETCH(bool, inEventLoop);
+    QPointer<QWidget> first = new QWidget;
+    first->setAttribute(Qt::WA_DeleteOnClose);
+    first->show();
+    QPointer<QWidget> second;
+    QWidget *returned = nullptr;
+    auto handOver = [&] {
+        returned = handOverScreen(first, hide ? LeaveMode::Hide : LeaveMode::Close, [&]() -> QWidget * {
+            // The next screen's constructor asks something first.
+            onNextModal([&first, inEventLoop](QWidget *modal) {
+                if (inEventLoop)
+                    delete first.data();
+                QTest::keyClick(modal, Qt::Key_Escape);
+            });
+            showMessageBoxOfKind(QStringLiteral("提示"), 0);
+            second = new QWidget;
+            second->setAttribute(Qt::WA_DeleteOnClose);
+            return second;
+        });
+    };
+    if (inEventLoop) {
+        QVERIFY(survivesInEventLoop(handOver));
+    } else {
+        handOver();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QVERIFY(first.isNull());
+    QVERIFY(second);
+    QCOMPARE(returned, second.data());
+    QVERIFY(second->isVisible());
+    delete second;
 }
 
 void tst_shell::closingLastWindowEndsProgram()
