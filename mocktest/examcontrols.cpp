@@ -67,6 +67,7 @@ void ExamControls::toggleLocation(const QString &shownText)
 
 void ExamControls::pause(const std::function<void()> &onResume)
 {
+    paused = true;
     m.sectionClock->stop();
     m.pause->hide();
     m.resume->show();
@@ -90,11 +91,17 @@ void ExamControls::pause(const std::function<void()> &onResume)
     dialog->middleRow()->addWidget(text);
     QPushButton *resume = dialog->addButton(QStringLiteral("Resume"));
     QObject::connect(resume, &QPushButton::clicked, m.owner, onResume);
+    const QPointer<QWidget> owner(m.owner);
     dialog->exec();
+    // However the box went (Escape too), the candidate is back at work: a
+    // clock left stopped would hide the time spent from here on.
+    if (owner && paused)
+        onResume();
 }
 
 void ExamControls::resume()
 {
+    paused = false;
     m.sectionClock->start(1000);
     m.pause->show();
     m.resume->hide();

@@ -40,7 +40,8 @@ public:
     void toggleLocation(const QString &shownText);
 
     // Stops the section clock, swaps Pause for Resume and waits in the pause
-    // box, whose Resume button calls `onResume`.
+    // box, whose Resume button calls `onResume`; a box left any other way
+    // (Escape) calls it too.
     void pause(const std::function<void()> &onResume);
     // Restarts the section clock, swaps the buttons back, closes the box.
     void resume();
@@ -54,6 +55,8 @@ private:
     Parts m;
     // Ticks that fall due while the time-out box waits are held back.
     bool timeOutBoxOpen = false;
+    // Between pause() and resume().
+    bool paused = false;
     QPointer<ExamDialog> pauseDialog;
     QPointer<ExamDialog> helpDialog;
     QPointer<ExamDialog> endDialog;
