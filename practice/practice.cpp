@@ -22,7 +22,6 @@
 #include "results/questionnotedialog.h"
 #include "practice/practicesection.h"
 #include "practice/practicesetstore.h"
-#include "vocabulary/vocabularywindows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -101,7 +100,6 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
          {QStringLiteral("  句子本  "), QStringLiteral("juzibenButton"), [this] { juziben_clicked(); }},
          {QStringLiteral("  生词本  "), QStringLiteral("shengcibenButton"), [this] { shengciben_clicked(); }},
          {QStringLiteral("  在线字典  "), QStringLiteral("zidianButton"), [this] { zidian_clicked(); }},
-         {QStringLiteral("  背单词  "), QStringLiteral("beidanciButton"), [this] { beidanci_clicked(); }},
          {kShowAnswer, QStringLiteral("showAnswerButton"), [this] { xianshi_daan_clicked(); }},
          {QStringLiteral("  Review  "), QStringLiteral("reviewButton"), [this] { Review_clicked(); }}},
         0, QStringLiteral("examToolStrip"));
@@ -619,11 +617,6 @@ void practice::stopTimers()
 }
 
 // ---------------------------------------------------------------- tools, selection and menu
-
-void practice::beidanci_clicked()
-{
-    openWordDrill();
-}
 
 void practice::fankui_clicked()
 {

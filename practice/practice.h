@@ -38,7 +38,6 @@ public:
     QList<QWidget *> readingFontTargets() const;
 
 private slots:
-    void beidanci_clicked();
     void fankui_clicked();
     void ziti_clicked();
     void shoucang_clicked();

@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -164,6 +165,8 @@ private slots:
     void unansweredNextStoresNothing();
     void missingQuestionShowsEmpty();
     void showAnswerToggles();
+    void toolBarOrder_data();
+    void toolBarOrder();
     void selectionChannel();
     void readingFontFromRunner();
     void errorReportFromRunner();
@@ -684,6 +687,41 @@ void tst_practice::showAnswerToggles()
     QCOMPARE(location->text(), QString());
     location->click();
     QCOMPARE(location->text(), QStringLiteral("Location 2 of 3"));
+}
+
+void tst_practice::toolBarOrder_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("testId");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList reading{"  问题反馈  ", "  字体设置  ", "笔记本", "收藏", "  句子本  ", "  生词本  ",
+                              "  在线字典  ", "  显示答案  ", "  Review  "};
+    QTest::newRow("reading") << "Reading" << 1 << reading;
+    QTest::newRow("math") << "Math" << 1 << (QStringList{"  计算器  "} + reading);
+}
+
+// The tool bar holds its buttons in this order, right-aligned; the word
+// drill is on the practice list's tool bar, not here.
+void tst_practice::toolBarOrder()
+{
+    QFETCH(QString, section);
+    QFETCH(int, testId);
+    QFETCH(QStringList, texts);
+    practice *runner = openRunner(section, testId, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(runner));
+    QWidget *bar = part<QWidget>(runner, "examToolStrip");
+    QList<QPushButton *> buttons;
+    for (QPushButton *button : bar->findChildren<QPushButton *>()) {
+        if (button->isVisible())
+            buttons << button;
+    }
+    std::sort(buttons.begin(), buttons.end(),
+              [](const QPushButton *a, const QPushButton *b) { return a->x() < b->x(); });
+    QStringList shown;
+    for (const QPushButton *button : qAsConst(buttons))
+        shown << button->text();
+    QCOMPARE(shown, texts);
+    QVERIFY(!bar->findChild<QPushButton *>(QStringLiteral("beidanciButton")));
 }
 
 void tst_practice::selectionChannel()
