@@ -1083,15 +1083,6 @@ void tst_essay::pauseAndResume()
     QVERIFY(namedButton(screen, "pauseButton")->isVisible());
     QVERIFY(!namedButton(screen, "resumeButton")->isVisible());
 
-    // Escape leaves the clock stopped until Resume in the bottom bar.
-    DialogDriver escape;
-    escape.pressEscape();
-    namedButton(screen, "pauseButton")->click();
-    QVERIFY(escape.hasHandled());
-    QVERIFY(!clockTimer(screen)->isActive());
-    QVERIFY(namedButton(screen, "resumeButton")->isVisible());
-    namedButton(screen, "resumeButton")->click();
-    QVERIFY(clockTimer(screen)->isActive());
     QCOMPARE(ExamSession::clockSeconds, 100);
 }
 

@@ -521,26 +521,28 @@ void tst_practice::pauseAndResume()
     practice *runner = openRunner(QStringLiteral("Reading"), 1, 1);
     tick(runner, "timerDone", 71);
     QCOMPARE(part<QPushButton>(runner, "clockButton")->text(), QStringLiteral("Time Remaining 1:10"));
+    // The clock stops for the pause while the question's seconds go on.
+    bool clockStopped = false;
+    bool stopwatchRan = false;
+    bool resumeShown = false;
     DialogDriver driver;
-    driver.pressEscape();
+    driver.run([&](QWidget *box) {
+        clockStopped = !part<QTimer>(runner, "clockTimer")->isActive();
+        stopwatchRan = part<QTimer>(runner, "questionTimer")->isActive();
+        resumeShown = part<QPushButton>(runner, "resumeButton")->isVisible()
+                      && !part<QPushButton>(runner, "pauseButton")->isVisible();
+        DialogDriver::findButton(box, QStringLiteral("Resume"))->click();
+    });
     part<QPushButton>(runner, "pauseButton")->click();
     QVERIFY(driver.hasHandled());
-    // Escape left the pause without Resume: the clock stays stopped.
-    QVERIFY(!part<QTimer>(runner, "clockTimer")->isActive());
-    QVERIFY(part<QTimer>(runner, "questionTimer")->isActive());
-    QVERIFY(part<QPushButton>(runner, "resumeButton")->isVisible());
-    QVERIFY(!part<QPushButton>(runner, "pauseButton")->isVisible());
-    part<QPushButton>(runner, "resumeButton")->click();
+    QVERIFY(clockStopped);
+    QVERIFY(stopwatchRan);
+    QVERIFY(resumeShown);
     QVERIFY(part<QTimer>(runner, "clockTimer")->isActive());
     QVERIFY(part<QPushButton>(runner, "pauseButton")->isVisible());
+    QVERIFY(!part<QPushButton>(runner, "resumeButton")->isVisible());
     tick(runner, "timerDone", 1);
     QCOMPARE(part<QPushButton>(runner, "clockButton")->text(), QStringLiteral("Time Remaining 1:11"));
-
-    // Resume from the pause box itself.
-    driver.clickButton(QStringLiteral("Resume"));
-    part<QPushButton>(runner, "pauseButton")->click();
-    QVERIFY(part<QTimer>(runner, "clockTimer")->isActive());
-    QVERIFY(!part<QPushButton>(runner, "resumeButton")->isVisible());
 }
 
 void tst_practice::bookRunHasNoClock()

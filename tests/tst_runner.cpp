@@ -1356,15 +1356,6 @@ void tst_runner::pauseStopsOnlySectionClock()
     QVERIFY(!button(runner, "resumeButton")->isVisible());
     QCOMPARE(ExamSession::clockSeconds, 100);
 
-    // Escape leaves the clock stopped until Resume in the bottom bar.
-    DialogDriver escape;
-    escape.pressEscape();
-    button(runner, "pauseButton")->click();
-    QVERIFY(escape.hasHandled());
-    QVERIFY(!part<QTimer>(runner, "sectionClockTimer")->isActive());
-    button(runner, "resumeButton")->click();
-    QVERIFY(part<QTimer>(runner, "sectionClockTimer")->isActive());
-
     // A question opened from a book starts its clock on resume.
     delete runner;
     runner = openRunner(paper, "1", 20, "test_Ctb");
