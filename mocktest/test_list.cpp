@@ -228,7 +228,8 @@ void test_list::onButton_jxksClicked()
         }
     }
     ExamSession::browseMode = 0;
-    openScreen(Screen::Runner, this);
+    // The essay is written on its own screen; the runner cannot show it.
+    openScreen(ExamSession::questionNumber == 1 ? Screen::Essay : Screen::Runner, this);
 }
 
 void test_list::onButton_llsjClicked()

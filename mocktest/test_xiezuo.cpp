@@ -3,9 +3,11 @@
 
 #include "app/appconfig.h"
 #include "app/examsession.h"
+#include "app/paperstore.h"
 #include "app/questionstore.h"
 #include "app/recorddatabaseerror.h"
 #include "app/recorddatabase.h"
+#include "app/recordtransaction.h"
 #include "app/screenhandover.h"
 #include "app/settingmenu.h"
 #include "app/uistate.h"
@@ -239,8 +241,10 @@ void test_xiezuo::buildScreen()
     connect(cutButton, &QPushButton::clicked, this, &test_xiezuo::CUT_clicked);
     connect(pasteButton, &QPushButton::clicked, this, &test_xiezuo::PASTE_clicked);
     // The Alt keys the instruction pages promise beside the Ctrl ones; left
-    // to the editor, Alt+T would type a "t" over the selection.
+    // to the editor, Alt+T would type a "t" over the selection. Ctrl+Y is
+    // the editor's redo only on some platforms.
     const QVector<QPair<QKeySequence, std::function<void()>>> editingKeys = {
+        { QKeySequence(Qt::CTRL + Qt::Key_Y), [this] { essayEditor->redo(); } },
         { QKeySequence(Qt::ALT + Qt::Key_T), [this] { CUT_clicked(); } },
         { QKeySequence(Qt::ALT + Qt::Key_C), [this] { COPY_clicked(); } },
         { QKeySequence(Qt::ALT + Qt::Key_A), [this] { PASTE_clicked(); } },
@@ -324,6 +328,7 @@ void test_xiezuo::leaveViewingMode(bool fromNext)
         ExamSession::position = 2;
         ExamSession::questionNumber = ExamSession::activeOrder[2];
     }
+    leavingByOwnWay = true;
     handOverScreen(this, LeaveMode::Close, [target] { return openScreenFor(target); });
 }
 
@@ -424,6 +429,7 @@ void test_xiezuo::submitAndHandOver(bool uploaded)
         ExamSession::questionNumber = ExamSession::activeOrder[2];
     }
     // A screen with a report under way stays alive, hidden, until it is done.
+    leavingByOwnWay = true;
     handOverScreen(this, uploaded ? LeaveMode::Hide : LeaveMode::Close,
                    [target] { return openScreenFor(target); });
 }
@@ -442,6 +448,19 @@ bool test_xiezuo::storeEssay(const QString &essay)
         return false;
     }
     return true;
+}
+
+bool test_xiezuo::storeEssayAndSecondsLeft()
+{
+    const QString essay = essayText();
+    return runInRecordTransaction([&] {
+        const bool essayKept = storeEssay(essay);
+        const bool secondsKept =
+            ExamSession::testId == 0
+            || PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestDate"),
+                                                              QString::number(ExamSession::clockSeconds)}});
+        return essayKept && secondsKept;
+    });
 }
 
 void test_xiezuo::uploadEssay(const QString &essay)
@@ -487,6 +506,7 @@ void test_xiezuo::btn_yes_clicked()
 
     const EssayFlow::Target target = EssayFlow::endTarget(ExamSession::listOrigin);
     if (target != EssayFlow::Target::None) {
+        leavingByOwnWay = true;
         handOverScreen(this, target == EssayFlow::Target::PaperList ? LeaveMode::Hide : LeaveMode::Close,
                        [target] { return openScreenFor(target); });
     }
@@ -559,6 +579,15 @@ void test_xiezuo::hideEvent(QHideEvent *event)
 void test_xiezuo::closeEvent(QCloseEvent *event)
 {
     sectionClockTimer->stop();
+    // Closed by its frame during a test: the essay and the seconds left are
+    // kept as a submission keeps them, without submitting, so Continue
+    // brings both back.
+    if (!viewingMode && !leavingByOwnWay) {
+        // Another screen's close may have dropped the shared connection.
+        connectRecordDatabase();
+        if (!storeEssayAndSecondsLeft())
+            showRecordWriteFailure();
+    }
     event->accept();
     closeRecordDatabase();
 }

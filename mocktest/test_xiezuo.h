@@ -66,11 +66,16 @@ private:
     ExamDialog *buildNextDialog(const QString &message);
     // False (reason in lastRecordWriteFailure()) when the essay was not saved.
     bool storeEssay(const QString &essay);
+    // The essay with the seconds left, both or neither; false as above.
+    bool storeEssayAndSecondsLeft();
     void uploadEssay(const QString &essay);
     void submitAndHandOver(bool upload);
     void leaveViewingMode(bool fromNext);
 
     bool viewingMode = false;
+    // Set when the screen hands over by Next, End or its return button (not
+    // by its frame).
+    bool leavingByOwnWay = false;
 
     QWidget *backgroundWidget = nullptr;
     QWidget *contentPanel = nullptr;

@@ -23,11 +23,13 @@
 #include "results/test_pingfen.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -129,6 +131,10 @@ private slots:
 
     void clipboardButtons();
     void altEditingKeys();
+    void undoRedoKeys_data();
+    void undoRedoKeys();
+    void closedByFrameKeepsEssayAndClock_data();
+    void closedByFrameKeepsEssayAndClock();
     void screenshot();
 
 private:
@@ -410,8 +416,8 @@ void tst_essay::paperWithoutEssayRow()
     // Paper 1 was opened first, so its essay was the last one read.
     QPointer<test_xiezuo> first = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
     QCOMPARE(first->essayText(), QStringLiteral("An earlier essay, kept."));
-    first->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Gone without its close handling, which would keep the essay.
+    delete first.data();
 
     QPointer<test_xiezuo> screen =
         openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"), QString(), 0, paperTwo.testId);
@@ -1179,6 +1185,103 @@ void tst_essay::altEditingKeys()
     QCOMPARE(screen->essayText(), QStringLiteral("cat dog  bird"));
     QTest::keyClick(text, Qt::Key_R, Qt::AltModifier);
     QCOMPARE(screen->essayText(), QStringLiteral("cat dog cat bird"));
+}
+
+void tst_essay::undoRedoKeys_data()
+{
+    QTest::addColumn<int>("undoKey");
+    QTest::addColumn<int>("redoKey");
+    QTest::addColumn<int>("modifier");
+    // As the instruction page promises: Ctrl+Z / Ctrl+Y and Alt+U / Alt+R.
+    QTest::newRow("Ctrl") << int(Qt::Key_Z) << int(Qt::Key_Y) << int(Qt::ControlModifier);
+    QTest::newRow("Alt") << int(Qt::Key_U) << int(Qt::Key_R) << int(Qt::AltModifier);
+}
+
+void tst_essay::undoRedoKeys()
+{
+    QFETCH(int, undoKey);
+    QFETCH(int, redoKey);
+    QFETCH(int, modifier);
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    QApplication::setActiveWindow(screen);
+    QVERIFY(QTest::qWaitForWindowActive(screen));
+    QTextEdit *text = editor(screen);
+    text->setFocus();
+    text->clear();
+    QTest::keyClicks(text, QStringLiteral("first"));
+    QTest::keyClick(text, Qt::Key_Space);
+    QTest::keyClicks(text, QStringLiteral("second"));
+    const QString typed = screen->essayText();
+    QCOMPARE(typed, QStringLiteral("first second"));
+
+    QTest::keyClick(text, Qt::Key(undoKey), Qt::KeyboardModifiers(modifier));
+    QVERIFY(screen->essayText() != typed);
+    QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: %1").arg(EssayFlow::wordCount(screen->essayText())));
+    QTest::keyClick(text, Qt::Key(redoKey), Qt::KeyboardModifiers(modifier));
+    QCOMPARE(screen->essayText(), typed);
+    QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 2"));
+}
+
+void tst_essay::closedByFrameKeepsEssayAndClock_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("position");
+    QTest::newRow("order 1, essay first") << "1" << 1;
+    QTest::newRow("order 2, essay last") << "2" << 80;
+}
+
+// Closed by its frame in a running test, the essay screen keeps the essay
+// and the seconds left as a submission would, without submitting; Continue
+// brings both back on the essay screen.
+void tst_essay::closedByFrameKeepsEssayAndClock()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, position);
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.exec(QStringLiteral("update Test set TestKind = ? where TestId = ?"), {kind, paperOne.testId}));
+    }
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    QVERIFY(!screen->isViewingMode());
+    const QString essay = QStringLiteral("Half an essay,\nnot yet submitted.");
+    editor(screen)->setPlainText(essay);
+    ExamSession::clockSeconds = 1234;
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    // The close the window frame sends.
+    QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
+    QTRY_VERIFY(!screen);
+
+    const EssayRow stored = essayRow(paperOne.testId);
+    QCOMPARE(stored.personalAnswer, essay);
+    QCOMPARE(stored.answered, answeredMark);
+    QCOMPARE(columnOf(paperOne.testId, 0, QStringLiteral("TestDate")), QStringLiteral("1234"));
+    QCOMPARE(getAnswersCount(), 0); // nothing submitted
+
+    // Continue from the paper list.
+    ExamSession::clockSeconds = 0;
+    auto *list = new test_list(nullptr);
+    list->show();
+    QPushButton *continueButton = nullptr;
+    for (QTableWidget *table : list->findChildren<QTableWidget *>()) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            auto *button = qobject_cast<QPushButton *>(table->cellWidget(row, 6));
+            if (button && button->objectName() == QString::number(paperOne.testId))
+                continueButton = button;
+        }
+    }
+    QVERIFY(continueButton);
+    QVERIFY(survivesInEventLoop([&] { continueButton->click(); }));
+    test_xiezuo *continued = openScreen<test_xiezuo>();
+    QVERIFY(continued);
+    QVERIFY(!openScreen<test>());
+    QVERIFY(!continued->isViewingMode());
+    QCOMPARE(ExamSession::position, position);
+    QCOMPARE(continued->essayText(), essay);
+    // The clock goes on from there (a tick may have come meanwhile).
+    QVERIFY(ExamSession::clockSeconds <= 1234 && ExamSession::clockSeconds >= 1230);
+    QCOMPARE(continued->findChild<QPushButton *>(QStringLiteral("clockButton"))->text(),
+             QStringLiteral("Time Remaining 20:34"));
+    QVERIFY(clockTimer(continued)->isActive());
 }
 
 void tst_essay::screenshot()
