@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QPointer>
+#include <QTextEdit>
 
 namespace {
 
@@ -65,6 +67,18 @@ void SettingMenu::popUp(QWidget *parent, const std::function<void()> &onDictiona
     menu->exec(QCursor::pos());
     if (menu)
         menu->deleteLater();
+}
+
+void SettingMenu::leaveTextMenusToScreen(QWidget *screen)
+{
+    if (!screen)
+        return;
+    const auto views = screen->findChildren<QTextEdit *>();
+    for (QTextEdit *view : views)
+        view->setContextMenuPolicy(Qt::PreventContextMenu);
+    const auto labels = screen->findChildren<QLabel *>();
+    for (QLabel *label : labels)
+        label->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 void SettingMenu::showSettingDialog()

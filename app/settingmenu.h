@@ -24,6 +24,12 @@ public:
     // dictionary slot) runs when "查字典" is chosen.
     static void popUp(QWidget *parent, const std::function<void()> &onDictionary = {});
 
+    // One right click, one menu: the text views and labels of `screen` get
+    // no menu of their own (Qt's Copy / Select All would follow the
+    // screen's menu at the same spot), so a right click on them reaches the
+    // screen's menu. Called once the screen's widgets are built.
+    static void leaveTextMenusToScreen(QWidget *screen);
+
     // The item names for a menu mode and question screen, top to bottom.
     static QStringList itemNamesFor(int menuMode, const QString &currentScreen);
 

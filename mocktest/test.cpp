@@ -100,6 +100,7 @@ test::test(QWidget *parent)
     panelLayout->addSpacing(20);
     ExamFrame::addBottomBar(panelLayout, {helpButton, endButton, pauseButton, resumeButton},
                             {nextButton});
+    SettingMenu::leaveTextMenusToScreen(this);
 
     loadQuestion();
 }

@@ -260,6 +260,7 @@ void test_xiezuo::buildScreen()
     // stored essay's words from the start.
     connect(essayEditor, &QTextEdit::textChanged, this, &test_xiezuo::xiezuo_daan_textchanged);
     xiezuo_daan_textchanged();
+    SettingMenu::leaveTextMenusToScreen(this);
 }
 
 void test_xiezuo::loadPromptAndEssay()

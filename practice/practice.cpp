@@ -10,6 +10,7 @@
 #include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
 #include "app/recordtransaction.h"
+#include "app/settingmenu.h"
 #include "app/uistate.h"
 #include "feedback/errorreportform.h"
 #include "feedback/readingfontdialog.h"
@@ -187,6 +188,7 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
     connect(locationButton, &QPushButton::clicked, this, &practice::num_clock_clicked);
     connect(view, &QuestionView::optionChosen, this, &practice::xuanxiang_clicked);
     followSelection(view);
+    SettingMenu::leaveTextMenusToScreen(this);
 }
 
 // ---------------------------------------------------------------- display

@@ -5,6 +5,7 @@
 #include "app/listtable.h"
 #include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
+#include "app/settingmenu.h"
 #include "app/sharedicon.h"
 #include "app/uistate.h"
 #include "feedback/errorreportform.h"
@@ -143,6 +144,7 @@ void AnalysisViewer::buildViewerWindow()
     connect(btn_next, &QPushButton::clicked, this, &AnalysisViewer::next_clicked);
     connect(btn_back, &QPushButton::clicked, this, &AnalysisViewer::back_clicked);
     followSelection(view);
+    SettingMenu::leaveTextMenusToScreen(this);
 }
 
 // ---------------------------------------------------------------- display

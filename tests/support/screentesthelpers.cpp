@@ -12,6 +12,7 @@
 #include "mocktest/sectionflow.h"
 #include "platform/servicesettings.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 void useScreenTestSettings(const TestEnvironment &environment)
@@ -127,28 +129,62 @@ void chooseReadingFont(QWidget *fontDialog, const QString &family, const QString
     fontDialog->close();
 }
 
-QStringList menuAfterPress(QWidget *screen, Qt::MouseButton button)
+namespace {
+
+// Runs `press` and returns the items of every pop-up menu that came up
+// meanwhile and within 300 ms after, closing each as it shows.
+QList<QStringList> menusDuring(const std::function<void()> &press)
 {
-    QStringList items;
-    bool seen = false;
+    QList<QStringList> menus;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&]() {
         if (QWidget *popup = QApplication::activePopupWidget()) {
-            seen = true;
+            QStringList items;
             for (QAction *action : popup->actions())
                 items << action->text();
+            menus << items;
             popup->close();
         }
     });
     poll.start();
-    QTimer::singleShot(300, &poll, &QTimer::stop);
-    QTest::mousePress(screen, button, Qt::NoModifier, QPoint(20, 20));
+    press();
     QElapsedTimer waited;
     waited.start();
-    while (poll.isActive() && waited.elapsed() < 2000)
+    while (waited.elapsed() < 300)
         QTest::qWait(10);
-    return seen ? items : QStringList();
+    poll.stop();
+    return menus;
+}
+
+} // namespace
+
+QStringList menuAfterPress(QWidget *screen, Qt::MouseButton button)
+{
+    const QList<QStringList> menus = menusDuring(
+        [&] { QTest::mousePress(screen, button, Qt::NoModifier, QPoint(20, 20)); });
+    return menus.value(0);
+}
+
+QList<QStringList> menusAfterRightClick(QWidget *target)
+{
+    QWidget *window = target->window();
+    QWindow *handle = window->windowHandle();
+    if (!handle)
+        return {};
+    // A scroll area's content takes the click in its viewport.
+    QWidget *hit = target;
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(target))
+        hit = area->viewport();
+    // The middle of the part of it that is inside the window.
+    const QRect shown = QRect(hit->mapTo(window, QPoint(0, 0)), hit->size()) & window->rect();
+    if (shown.isEmpty())
+        return {};
+    const QPoint at = shown.center();
+    return menusDuring([&] {
+        QTest::mousePress(handle, Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(handle, Qt::RightButton, Qt::NoModifier, at);
+    });
 }
 
 int runInEventLoop(const std::function<void()> &action)

@@ -92,6 +92,11 @@ void chooseReadingFont(QWidget *fontDialog, const QString &family, const QString
 // that popped up (closing it), or nothing when none did.
 QStringList menuAfterPress(QWidget *screen, Qt::MouseButton button);
 
+// A right click on `target` through its window, as the window system
+// delivers it (press, context-menu request, release): the items of every
+// menu that popped up, in order, each closed as it showed.
+QList<QStringList> menusAfterRightClick(QWidget *target);
+
 // Runs `action` inside the application's own event loop, as a click would
 // come, and lets every deferred close, delete and quit be processed before
 // the loop is ended with a code of our own: 42 means the program kept
