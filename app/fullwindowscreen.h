@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 // Base of every full-window screen. Such a screen is left only by its own
 // buttons or by the window's close button (whose close handling runs);
 // QDialog's Escape would reject() it instead, skipping closeEvent, losing
@@ -15,4 +17,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+    // Runs `action` (a box about the screen) over the drawn screen: at once
+    // when the screen is already on show, else once its window has been
+    // exposed and painted. A box opened while the screen is being built
+    // would sit on a black window. Dropped when the screen goes first.
+    void whenDrawn(const std::function<void()> &action);
 };

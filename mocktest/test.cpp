@@ -236,7 +236,8 @@ void test::loadQuestion()
         && !progressFailureShown) {
         // Told once: every later question of this run would fail alike.
         progressFailureShown = true;
-        showRecordWriteFailure(RecordItem::Progress);
+        const RecordWrite failure = lastRecordWriteFailure();
+        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Progress); });
     }
 }
 

@@ -241,7 +241,8 @@ void practice::showQuestion()
         // Told once: every later question of this run would fail alike.
         if (!progressFailureShown) {
             progressFailureShown = true;
-            showRecordWriteFailure(RecordItem::Progress);
+            const RecordWrite failure = lastRecordWriteFailure();
+            whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Progress); });
         }
     }
 }

@@ -158,8 +158,10 @@ void test_pingfen::buildSummary()
     connect(backButton(), &QPushButton::clicked, this, &test_pingfen::fanhui_clicked);
     // The report shows the score; the paper list would still show the old
     // one, so the candidate is told over the finished report.
-    if (scoreLost)
-        showRecordWriteFailure(RecordItem::Score);
+    if (scoreLost) {
+        const RecordWrite failure = lastRecordWriteFailure();
+        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Score); });
+    }
 }
 
 void test_pingfen::fanhui_clicked()

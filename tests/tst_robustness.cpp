@@ -402,6 +402,9 @@ void tst_robustness::answerNotSavedIsNotShown()
         opening.clickButton("btnOk");
     QPointer<test> runner = new test(nullptr);
     runner->show();
+    // The box comes over the drawn runner.
+    QVERIFY(QTest::qWaitForWindowExposed(runner));
+    QTRY_VERIFY(opening.isIdle());
     QCOMPARE(opening.hasHandled(), readOnly);
     if (readOnly)
         QVERIFY2(opening.dialogText().contains("做题记录未能保存"), qPrintable(opening.dialogText()));
