@@ -65,6 +65,7 @@ ErrorReportForm::ErrorReportForm(QWidget *host, ErrorReport::Host kind)
     : QDialog(nullptr)
     , m_host(host)
     , m_kind(kind)
+    , m_question(currentQuestion())
 {
     Qt::WindowFlags flags = host ? host->windowFlags() : windowFlags();
     flags &= ~(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
@@ -72,10 +73,8 @@ ErrorReportForm::ErrorReportForm(QWidget *host, ErrorReport::Host kind)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("问题反馈"));
     setFixedSize(int(UiState::screenWidth / 2.3), int(UiState::screenHeight / 1.9));
-    if (host)
-        connect(host, &QObject::destroyed, this, &QWidget::close);
 
-    const ErrorReport::Place place = ErrorReport::formPlace(kind, currentQuestion());
+    const ErrorReport::Place place = ErrorReport::formPlace(kind, m_question);
     ExamSession::location = place.location;
 
     feedbackInfoEdit = new QLineEdit(ErrorReport::infoLine(place));
@@ -153,16 +152,19 @@ void ErrorReportForm::btn_sure_clicked()
         showMessageBox(ErrorReport::emptyDescriptionText());
         return;
     }
-    const ErrorReport::Place place = ErrorReport::sentPlace(m_kind, currentQuestion());
-    ExamSession::location = place.location;
+    // While its screen is on show the report names the question on show
+    // there; once the screen has been left, the question the form names.
+    const bool hostOnShow = m_host && m_host->isVisible();
+    const ErrorReport::Place place = ErrorReport::sentPlace(m_kind, hostOnShow ? currentQuestion() : m_question);
+    if (hostOnShow)
+        ExamSession::location = place.location;
     const QList<QPair<QString, QString>> fields =
         ErrorReport::formFields(feedbackTypeCombo->currentText(), description, place, AppConfig::softVersion,
                                 feedbackQqEdit->text(), feedbackPhoneEdit->text());
-    // The host receives the reply: it outlives the form, and with it gone
-    // the reply is dropped.
-    QObject *receiver = m_host ? static_cast<QObject *>(m_host.data()) : this;
+    // The report belongs to no window: its reply is shown when it comes,
+    // whether or not the form or its screen is still there.
     QPointer<ErrorReportForm> self(this);
-    ServiceClient::postForm(ServiceClient::serviceUrl(QStringLiteral("/zep/submitmessage")), fields, receiver,
+    ServiceClient::postForm(ServiceClient::serviceUrl(QStringLiteral("/zep/submitmessage")), fields, nullptr,
                             [self](const ServiceReply &reply) { handleReply(self, reply); });
 }
 

@@ -23,11 +23,13 @@ struct ServiceReply;
 //         ErrorReportForm::open(this, ErrorReport::Host::PracticeRunner, feedbackDialog);
 //     }
 //
-// The form is a parentless top-level window above the others; it closes
-// with its host, on a reply with a known status code and on Escape (then
-// the QPointer is null and the next open builds a fresh form). Replies are
-// delivered to the host, so a reply after the form has gone still shows its
-// box, and none is handled once the host is gone.
+// The form is a parentless top-level window above the others; it closes on
+// a reply with a known status code and on Escape (then the QPointer is null
+// and the next open builds a fresh form). It outlives the screen that
+// opened it: what is typed is not lost when that screen is left, and the
+// form still sends, for the question it names. A report under way belongs
+// to no window, so its reply is shown also after the form or its screen
+// has gone.
 class ErrorReportForm : public QDialog
 {
     Q_OBJECT
@@ -54,4 +56,6 @@ private:
 
     QPointer<QWidget> m_host;
     ErrorReport::Host m_kind;
+    // Where the candidate was when the form opened.
+    ErrorReport::Question m_question;
 };

@@ -16,10 +16,18 @@ QuestionScreen::QuestionScreen(QWidget *parent)
 {
 }
 
+QuestionScreen::~QuestionScreen()
+{
+    // The dictionary opened here stays open for the screens that follow.
+    releaseDictionary(this);
+}
+
 void QuestionScreen::followSelection(QuestionView *view)
 {
     selectionView = view;
     connect(view, &QuestionView::passageSelectionChanged, this, &QuestionScreen::textchange);
+    // A dictionary still open from an earlier screen follows this one.
+    takeOverDictionary(this);
 }
 
 void QuestionScreen::setUpSoftKeyboard()

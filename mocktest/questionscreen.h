@@ -17,6 +17,7 @@ class QuestionScreen : public FullWindowScreen
     Q_OBJECT
 public:
     explicit QuestionScreen(QWidget *parent = nullptr);
+    ~QuestionScreen() override;
 
 signals:
     void selectedsignal(QString text);

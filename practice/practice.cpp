@@ -61,14 +61,13 @@ practice::practice(QWidget *parent)
     ExamSession::currentScreen = QStringLiteral("practice");
     setUpSoftKeyboard();
     initWindow();
+    // A note window an earlier screen left open may be about a question of
+    // this set.
+    for (QuestionNoteDialog *note : QuestionNoteDialog::openNotes(tableOfSection()))
+        connect(note, &QuestionNoteDialog::noteSaved, this, &practice::noteSaved);
 }
 
-practice::~practice()
-{
-    // The note belongs to a question of this run.
-    if (noteDialog)
-        noteDialog->close();
-}
+practice::~practice() = default;
 
 void practice::initWindow()
 {

@@ -56,6 +56,10 @@ AnalysisViewer::AnalysisViewer(const Kind &kind, QWidget *parent)
 {
     connectRecordDatabase();
     buildViewerWindow();
+    // A note window an earlier screen left open may be about a question
+    // this viewer shows.
+    for (QuestionNoteDialog *note : QuestionNoteDialog::openNotes(m_kind.table))
+        connect(note, &QuestionNoteDialog::noteSaved, this, &AnalysisViewer::noteSaved);
 }
 
 AnalysisViewer::~AnalysisViewer() = default;

@@ -1,19 +1,26 @@
 #include "results/questionnotedialog.h"
 
+#include "app/appconfig.h"
+#include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
 #include "app/uistate.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 QuestionNoteDialog *QuestionNoteDialog::open(QWidget *host, QuestionTable table, int answerId,
                                              QPointer<QuestionNoteDialog> &dialog)
 {
-    // A window that has just closed is only waiting to be deleted.
-    if (dialog && dialog->isVisible()) {
+    // A window that has just closed is only waiting to be deleted. A window
+    // left open by an earlier screen for the same question stays the only
+    // one, so two windows cannot overwrite each other's note.
+    if ((dialog && dialog->isVisible()) || isOpenFor(table, answerId)) {
         qDebug() << "不存在";
         return nullptr;
     }
@@ -26,10 +33,27 @@ QuestionNoteDialog *QuestionNoteDialog::open(QWidget *host, QuestionTable table,
         return nullptr;
     auto *note = new QuestionNoteDialog(host, table, answerId, row->note);
     dialog = note;
-    if (host)
-        connect(host, &QObject::destroyed, note, &QWidget::close);
     note->show();
     return note;
+}
+
+QList<QuestionNoteDialog *> QuestionNoteDialog::openNotes(QuestionTable table)
+{
+    QList<QuestionNoteDialog *> notes;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        auto *note = qobject_cast<QuestionNoteDialog *>(window);
+        if (note && note->isVisible() && note->m_table == table)
+            notes << note;
+    }
+    return notes;
+}
+
+bool QuestionNoteDialog::isOpenFor(QuestionTable table, int answerId)
+{
+    const QList<QuestionNoteDialog *> notes = openNotes(table);
+    return std::any_of(notes.cbegin(), notes.cend(),
+                       [answerId](const QuestionNoteDialog *note) { return note->m_answerId == answerId; });
 }
 
 QuestionNoteDialog::QuestionNoteDialog(QWidget *host, QuestionTable table, int answerId, const QString &note)
@@ -78,6 +102,10 @@ QuestionNoteDialog::QuestionNoteDialog(QWidget *host, QuestionTable table, int a
 void QuestionNoteDialog::btn_sure1_clicked()
 {
     const QString note = edit_note->toPlainText();
+    // The screen that opened the window may have gone, and its close with
+    // it the shared connection.
+    if (!AppConfig::database.isValid())
+        connectRecordDatabase();
     if (!QuestionStore::updateQuestion(m_table, m_answerId, {{QStringLiteral("Note"), note}})) {
         qDebug() << "sql_query2.lastError";
         // The text stays in the window for another try.

@@ -3,6 +3,7 @@
 #include "app/questionstore.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 
 class QPushButton;
@@ -12,11 +13,13 @@ class QTextEdit;
 // question in an editor and "保存并退出".
 //
 // The window belongs to the question it was opened for: it keeps that
-// question's AnswerId and saves there, whichever question the viewer shows
-// by then. It is a parentless window above the others; Escape or its
-// frame closes (and deletes) it, so the host's QPointer turns null and the
-// next press opens a fresh one. A save that fails keeps the window and its
-// text and says why. It closes when its host goes.
+// question's AnswerId and saves there through the store, whichever question
+// the screen shows by then, and also once the screen that opened it is gone
+// (left by Review or any other way): what is typed is never lost with it.
+// It is a parentless window above the others; Escape or its frame closes
+// (and deletes) it, so the host's QPointer turns null and the next press
+// opens a fresh one. A save that fails keeps the window and its text and
+// says why.
 //
 //     QPointer<QuestionNoteDialog> dialog_note;
 //     QuestionNoteDialog::open(this, QuestionTable::Mock, answerId, dialog_note);
@@ -30,6 +33,11 @@ public:
     static QuestionNoteDialog *open(QWidget *host, QuestionTable table, int answerId,
                                     QPointer<QuestionNoteDialog> &dialog);
 
+    // The note windows on show for questions of `table`; a screen that
+    // shows such a question follows their saves.
+    static QList<QuestionNoteDialog *> openNotes(QuestionTable table);
+
+    QuestionTable table() const { return m_table; }
     int answerId() const { return m_answerId; }
     QTextEdit *editor() const { return edit_note; }
     QPushButton *saveButton() const { return m_save; }
@@ -44,6 +52,7 @@ public slots:
 
 private:
     QuestionNoteDialog(QWidget *host, QuestionTable table, int answerId, const QString &note);
+    static bool isOpenFor(QuestionTable table, int answerId);
 
     QuestionTable m_table;
     int m_answerId;

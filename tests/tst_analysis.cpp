@@ -820,11 +820,13 @@ void tst_analysis::noteAfterEscape()
     noteButton->click();
     QVERIFY(visibleTopLevel(QStringLiteral("noteDialog")));
 
-    // It closes with the viewer.
+    // It outlives the viewer, with what was typed.
     dialog = visibleTopLevel(QStringLiteral("noteDialog"));
+    dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->setPlainText(QStringLiteral("kept"));
     delete viewer;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!dialog);
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->toPlainText(), QStringLiteral("kept"));
 }
 
 void tst_analysis::noteSavedIntoItsQuestion()

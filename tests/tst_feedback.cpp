@@ -99,7 +99,7 @@ private slots:
     void twoSendsTwoReplies();
     void secondOpenRaises();
     void escapeThenReopen();
-    void closesWithHost();
+    void outlivesHost();
     void closeButtonOnlyInRunner();
 
     void fontOpeningWritesNothing();
@@ -551,7 +551,7 @@ void tst_feedback::escapeThenReopen()
     QCOMPARE(second->feedbackTypeCombo->currentText(), QStringLiteral("其他"));
 }
 
-void tst_feedback::closesWithHost()
+void tst_feedback::outlivesHost()
 {
     server->setMode(QStringLiteral("/zep/submitmessage"), LocalHttpServer::Mode::Stall);
     ServiceClient::setTimeoutOverrideMs(300);
@@ -561,10 +561,13 @@ void tst_feedback::closesWithHost()
     DialogDriver driver;
     driver.clickButton(QStringLiteral("btnOk"), 1500);
     host.reset();
-    QTRY_VERIFY(form.isNull());
-    // The failure of the request sent from the gone host shows nothing.
-    QTest::qWait(1000);
-    QVERIFY(!driver.hasHandled());
+    // The form stays with what was typed, and the report sent from the gone
+    // host still tells how it went.
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->feedbackTextEdit->toPlainText(), QStringLiteral("x"));
+    QTRY_VERIFY(driver.hasHandled());
+    QCOMPARE(driver.dialogText(), errorBox(QStringLiteral("网络连接失败，请重新连接网络后再试。")));
+    QVERIFY(form);
 }
 
 void tst_feedback::closeButtonOnlyInRunner()

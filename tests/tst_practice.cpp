@@ -869,7 +869,8 @@ void tst_practice::errorReportFromRunner()
     QTRY_VERIFY(driver.hasHandled());
     QTRY_VERIFY(form.isNull());
 
-    // "关闭" closes it; and an open form goes with its runner.
+    // "关闭" closes it; an open form outlives its runner, and "关闭" still
+    // closes it then.
     fankui->click();
     form = openForms().first();
     form->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
@@ -879,6 +880,8 @@ void tst_practice::errorReportFromRunner()
     QVERIFY(form);
     runner->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(form && form->isVisible());
+    form->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
     QTRY_VERIFY(form.isNull());
 }
 

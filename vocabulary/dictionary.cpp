@@ -205,11 +205,43 @@ void Dictionary::buildWindow()
     connect(addWordButton, &QPushButton::clicked, this, &Dictionary::tianjia_danci_clicked);
     connect(addSentenceButton, &QPushButton::clicked, this, &Dictionary::tianjia_juzi_clicked);
 
-    QWidget *host = parentWidget();
-    if (host && isQuestionScreen(ExamSession::currentScreen)
-        && host->metaObject()->indexOfSignal("selectedsignal(QString)") >= 0) {
-        connect(host, SIGNAL(selectedsignal(QString)), this, SLOT(updateNum()));
+    if (isQuestionScreen(ExamSession::currentScreen))
+        followSelectionOf(parentWidget());
+}
+
+void Dictionary::followSelectionOf(QWidget *host)
+{
+    if (host && host->metaObject()->indexOfSignal("selectedsignal(QString)") >= 0)
+        connect(host, SIGNAL(selectedsignal(QString)), this, SLOT(updateNum()), Qt::UniqueConnection);
+}
+
+void Dictionary::moveToHost(QWidget *host)
+{
+    QWidget *oldHost = parentWidget();
+    if (host == oldHost)
+        return;
+    if (oldHost && oldHost->metaObject()->indexOfSignal("selectedsignal(QString)") >= 0)
+        disconnect(oldHost, SIGNAL(selectedsignal(QString)), this, SLOT(updateNum()));
+    // A new parent hides a window; it stays where the candidate put it.
+    const QPoint at = pos();
+    const bool shown = isVisible();
+    setParent(host, windowFlags());
+    move(at);
+    if (shown)
+        show();
+    followSelectionOf(host);
+}
+
+Dictionary *Dictionary::openWindow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        // A closed window is only waiting to be deleted.
+        auto *dictionary = qobject_cast<Dictionary *>(window);
+        if (dictionary && dictionary->isVisible())
+            return dictionary;
     }
+    return nullptr;
 }
 
 QString Dictionary::inputText() const

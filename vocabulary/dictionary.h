@@ -18,7 +18,9 @@ class YoudaoAPI;
 // shows the answer with the British and American phonetics and plays their
 // pronunciations, and adds the searched text to the word book or the
 // sentence book. At most one exists; it is a child of the screen that opens
-// it and follows the text selected in that screen.
+// it and follows the text selected in that screen. When that screen goes,
+// the window stays open and passes to the next question screen (see
+// moveToHost()).
 class Dictionary : public QDialog
 {
     Q_OBJECT
@@ -28,6 +30,13 @@ public:
     ~Dictionary() override;
 
     QString inputText() const;
+
+    // Makes `host` (null: none) the window's parent, where it stays open and
+    // in place, and follows the text selected in `host` when it is a
+    // question screen instead of the old parent's.
+    void moveToHost(QWidget *host);
+    // The dictionary window that is open, or null.
+    static Dictionary *openWindow();
 
     // Text shown when a look-up brings no answer.
     static QString failureText();
@@ -52,6 +61,7 @@ protected:
 
 private:
     void buildWindow();
+    void followSelectionOf(QWidget *host);
     void lookUp(const QString &text);
     void lookUpTrimmedOrHide();
     void showLookupFailure();

@@ -41,6 +41,20 @@ Dictionary *openDictionary(QWidget *host)
     return window;
 }
 
+void releaseDictionary(QWidget *goingHost)
+{
+    Dictionary *window = Dictionary::openWindow();
+    if (window && goingHost && window->parentWidget() == goingHost)
+        window->moveToHost(nullptr);
+}
+
+void takeOverDictionary(QWidget *questionScreen)
+{
+    Dictionary *window = Dictionary::openWindow();
+    if (window)
+        window->moveToHost(questionScreen);
+}
+
 BeiDanCi *openWordDrill()
 {
     auto *window = new BeiDanCi(nullptr);

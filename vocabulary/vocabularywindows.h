@@ -19,5 +19,11 @@ JuZiBen_Widget *openSentenceBook();
 // follows that screen's selection; at most one exists at a time.
 Dictionary *openDictionary(QWidget *host);
 
+// The open dictionary window outlives the screen it was opened from: a
+// screen that is going lets it go (it stays open without a parent), and a
+// question screen that opens takes it over and is followed from then on.
+void releaseDictionary(QWidget *goingHost);
+void takeOverDictionary(QWidget *questionScreen);
+
 // A new word drill without a parent on every call.
 BeiDanCi *openWordDrill();
