@@ -73,6 +73,9 @@ ErrorReportForm::ErrorReportForm(QWidget *host, ErrorReport::Host kind)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("问题反馈"));
     setFixedSize(int(UiState::screenWidth / 2.3), int(UiState::screenHeight / 1.9));
+    // Its screen gone, the form stays in front of the screen that follows.
+    if (host)
+        connect(host, &QObject::destroyed, this, &QWidget::raise);
 
     const ErrorReport::Place place = ErrorReport::formPlace(kind, m_question);
     ExamSession::location = place.location;

@@ -33,6 +33,9 @@ QuestionNoteDialog *QuestionNoteDialog::open(QWidget *host, QuestionTable table,
         return nullptr;
     auto *note = new QuestionNoteDialog(host, table, answerId, row->note);
     dialog = note;
+    // Its screen gone, the window stays in front of the screen that follows.
+    if (host)
+        connect(host, &QObject::destroyed, note, &QWidget::raise);
     note->show();
     return note;
 }

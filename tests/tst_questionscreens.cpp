@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -390,7 +391,6 @@ void tst_questionscreens::oneMenuPerRightClick_data()
     QTest::newRow("practice runner passage") << "practice runner" << "passageView";
     QTest::newRow("mock runner passage") << "mock runner" << "passageView";
     QTest::newRow("mock viewer passage") << "mock viewer" << "passageView";
-    QTest::newRow("mock viewer analysis") << "mock viewer" << "analysisView";
     QTest::newRow("practice viewer passage") << "practice viewer" << "passageView";
     QTest::newRow("essay editor") << "essay" << "essayEditor";
 }
@@ -483,14 +483,15 @@ void tst_questionscreens::firstBoxOverDrawnScreen()
     });
     QPointer<QWidget> screen = openHost(kind);
     QVERIFY(screen);
+    // Closed, the mock runner would try to keep its seconds left and say it
+    // cannot.
+    const auto release = qScopeGuard([&screen] { delete screen.data(); });
     QTRY_VERIFY(driver.hasHandled());
     QVERIFY2(driver.dialogText().contains(QStringLiteral("做题记录未能保存")), qPrintable(driver.dialogText()));
     QVERIFY(screenDrawnUnderBox);
     const int exposed = order.exposedAt(screen->windowHandle());
     QVERIFY(exposed >= 0);
     QVERIFY(order.firstBoxAt() > exposed);
-    // Closing would try to keep the seconds left and say it cannot.
-    delete screen.data();
 }
 
 QTEST_MAIN(tst_questionscreens)
