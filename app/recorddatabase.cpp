@@ -29,6 +29,10 @@ void connectRecordDatabase()
 
 bool openRecordDatabase()
 {
+    // A window that outlives the screens (a note, a book, the dictionary)
+    // may write while no screen holds the connection.
+    if (!AppConfig::database.isValid())
+        connectRecordDatabase();
     if (AppConfig::database.isOpen())
         return true;
     if (!AppConfig::database.open()) {

@@ -21,8 +21,9 @@ inline constexpr char recordDriverName[] = "SQLITECIPHER";
 // database calls this in its constructor.
 void connectRecordDatabase();
 
-// Opens AppConfig::database; writes "connect failed" and returns false when
-// it cannot be opened.
+// Opens AppConfig::database (taking the connection again when a screen's
+// close released it); writes "connect failed" and returns false when it
+// cannot be opened.
 bool openRecordDatabase();
 
 // Prepares `sql` on `query` (built on AppConfig::database), binds `values`

@@ -1,7 +1,5 @@
 #include "results/questionnotedialog.h"
 
-#include "app/appconfig.h"
-#include "app/recorddatabase.h"
 #include "app/recorddatabaseerror.h"
 #include "app/uistate.h"
 
@@ -105,10 +103,6 @@ QuestionNoteDialog::QuestionNoteDialog(QWidget *host, QuestionTable table, int a
 void QuestionNoteDialog::btn_sure1_clicked()
 {
     const QString note = edit_note->toPlainText();
-    // The screen that opened the window may have gone, and its close with
-    // it the shared connection.
-    if (!AppConfig::database.isValid())
-        connectRecordDatabase();
     if (!QuestionStore::updateQuestion(m_table, m_answerId, {{QStringLiteral("Note"), note}})) {
         qDebug() << "sql_query2.lastError";
         // The text stays in the window for another try.

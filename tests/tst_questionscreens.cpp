@@ -283,7 +283,13 @@ void tst_questionscreens::noteOutlivesItsScreen()
     QVERIFY(note && note->isVisible());
     QCOMPARE(note->editor()->toPlainText(), typed);
 
+    // It saves also when no screen holds the record connection (as after a
+    // close to the home screen).
+    closeRecordDatabase();
+    DialogDriver failureBox; // a failed save would say so in a box
+    failureBox.clickButton(QStringLiteral("btnOk"), 1000);
     note->saveButton()->click();
+    QVERIFY(!failureBox.hasHandled());
     QCOMPARE(storedColumn(tableOf(kind), "Note", answerIdOf(kind)), typed);
     QTRY_VERIFY(!note);
 }
