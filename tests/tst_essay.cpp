@@ -1,6 +1,7 @@
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -1261,16 +1261,12 @@ void tst_essay::closedByFrameKeepsEssayAndClock()
     ExamSession::clockSeconds = 0;
     auto *list = new test_list(nullptr);
     list->show();
-    QPushButton *continueButton = nullptr;
-    for (QTableWidget *table : list->findChildren<QTableWidget *>()) {
-        for (int row = 0; row < table->rowCount(); ++row) {
-            auto *button = qobject_cast<QPushButton *>(table->cellWidget(row, 6));
-            if (button && button->objectName() == QString::number(paperOne.testId))
-                continueButton = button;
-        }
-    }
-    QVERIFY(continueButton);
-    QVERIFY(survivesInEventLoop([&] { continueButton->click(); }));
+    const int row = columnTexts(list->table(), 1).indexOf(QStringLiteral("Paper <one> & co"));
+    QVERIFY(row >= 0);
+    QCOMPARE(rowAction(list->table(), row, 6), QStringLiteral("continue"));
+    bool clicked = false;
+    QVERIFY(survivesInEventLoop([&] { clicked = clickRowButton(list->table(), row, 6); }));
+    QVERIFY(clicked);
     test_xiezuo *continued = openScreen<test_xiezuo>();
     QVERIFY(continued);
     QVERIFY(!openScreen<test>());
