@@ -1,85 +1,57 @@
-// Cost of opening the practice list on a section of 1000 sets against one
-// of 100 sets, both banks made by the bank builder from the demo sources
-// with --scale-copies (500 and 50 copies of the two reading sets). The list
-// reads its figures with grouped queries, so the cost should follow the
-// sets shown and stay within ten times and a little. Prints min, median and
-// max per bank and the ratio of the medians (goal: <= 12).
+// The practice list at 500 and 50,000 reading sets, from the click to its
+// painted window, against a plain QTableWidget of the same text rows (see
+// listbench.h); prints the ratio (goal at 50,000: at most 3) and the
+// memory each adds (goal: at most 150 MB above the empty list). A third of
+// the sets are under way and one in five is finished; each set has three
+// question rows.
 //
 // Usage: bench_practice_list [rounds | --quick]
 
-#include "app/appconfig.h"
-#include "app/listtableview.h"
+#include "bench/listbench.h"
+
 #include "app/examsession.h"
-#include "app/recorddatabase.h"
-#include "app/uistate.h"
-#include "bench/benchkit.h"
 #include "practice/practice_list.h"
 
-#include <QApplication>
-#include <QDate>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QTableWidget>
-#include <QTemporaryDir>
-
-#include <algorithm>
-#include <cstdio>
-#include <vector>
+#include <QSqlQuery>
 
 namespace {
 
-const char kPass[] = "bench-pass";
-
-// Milliseconds to build the list on the reading section, rows and all.
-double openList(const QString &path, int *rows)
+bool fillSets(const QString &path, int rows)
 {
-    ExamSession::section = QStringLiteral("Reading");
-    benchOpenRecords(path, QString::fromLatin1(kPass));
-    QElapsedTimer clock;
-    clock.start();
-    auto *list = new practice_list(nullptr);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    *rows = list->currentTable()->model()->rowCount();
-    delete list;
-    closeRecordDatabase();
-    return ms;
+    return changeBenchBank(path, QStringLiteral("bench-pass"), [rows](QSqlQuery &q) {
+        if (!q.exec(QStringLiteral("delete from Practice_R")) || !q.exec(QStringLiteral("delete from TestContext_R")))
+            return false;
+        if (rows == 0)
+            return true;
+        q.prepare(QStringLiteral(
+            "insert into Practice_R (TestId, TestName, Status) "
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+            "select i, 'Reading practice set ' || i, case when i % 5 = 0 then '完成' else '' end from n"));
+        q.addBindValue(rows);
+        if (!q.exec())
+            return false;
+        // Row i is question i % 3 + 1 of set i / 3 + 1.
+        q.prepare(QStringLiteral(
+            "insert into TestContext_R (AnswerId, TestId, Q_number, QuestionKind, QuestionType, TrueAnswer, "
+            "PersonalAnswer, Answered) "
+            "with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
+            "select i + 1, i / 3 + 1, i % 3 + 1, 'Reading', 'RC', 'C', "
+            "case when (i / 3 + 1) % 3 = 0 and i % 3 < 2 then (case when i % 2 = 0 then 'C' else 'A' end) "
+            "else '' end, "
+            "case when (i / 3 + 1) % 3 = 0 and i % 3 < 2 then '已做' else '' end "
+            "from n"));
+        q.addBindValue(rows * 3);
+        return q.exec();
+    });
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchUseOffscreen();
-    QApplication app(argc, argv);
-    benchPrepareProgram();
-    const bool quick = benchQuickMode(argc, argv);
-    const int rounds = benchRounds(argc, argv, 7);
-
-    QTemporaryDir dir;
-    // Quick mode only checks that the benchmark still runs.
-    const QString hundred = buildBenchBank(dir.filePath(QStringLiteral("hundred")), {0, quick ? 5 : 50},
-                                           QString::fromLatin1(kPass));
-    const QString thousand = buildBenchBank(dir.filePath(QStringLiteral("thousand")), {0, quick ? 50 : 500},
-                                            QString::fromLatin1(kPass));
-    if (hundred.isEmpty() || thousand.isEmpty())
-        return 1;
-
-    int rowsSmall = 0;
-    int rowsLarge = 0;
-    openList(hundred, &rowsSmall);
-    openList(thousand, &rowsLarge);
-    std::vector<double> small, large;
-    // Alternating, so a busy machine weighs on both alike.
-    for (int r = 0; r < rounds; ++r) {
-        small.push_back(openList(hundred, &rowsSmall));
-        large.push_back(openList(thousand, &rowsLarge));
-    }
-    const BenchFigures s = benchFiguresOf(small);
-    const BenchFigures l = benchFiguresOf(large);
-    std::printf("practice list, %d sets: min %.1f ms, median %.1f ms, max %.1f ms\n", rowsSmall, s.min, s.median,
-                s.max);
-    std::printf("practice list, %d sets: min %.1f ms, median %.1f ms, max %.1f ms\n", rowsLarge, l.min, l.median,
-                l.max);
-    std::printf("ratio of the medians %.2f (goal <= 12)\n", l.median / s.median);
-    return 0;
+    const ListBench bench = {"practice list", fillSets, [] {
+                                 ExamSession::section = QStringLiteral("Reading");
+                                 return new practice_list(nullptr);
+                             }};
+    return runListBench(argc, argv, bench);
 }

@@ -1,12 +1,12 @@
 // Cost of opening the mock-test score report of one paper in a bank of 1
 // paper and in one of 100 papers (made by the bank builder from the demo
-// sources, every third question answered): scoring, the four question
-// tables, the summary and the score store. Prints the 100/1 ratio (goal:
-// <= 1.2).
+// sources, every third question answered), from the click to its painted
+// window: scoring, the four question tables, the summary, the score store,
+// show, layout and paint. Prints the 100/1 ratio (goal: <= 1.2).
 //
 // Usage: bench_report [rounds | --quick]
 
-#include "bench/benchkit.h"
+#include "bench/listbench.h"
 
 #include "app/appconfig.h"
 #include "app/examsession.h"
@@ -43,12 +43,9 @@ double measureOpen(const QString &path, int testId)
     ExamSession::testKind = QStringLiteral("1");
     ExamSession::activeOrder = defaultSectionOrders[0];
     benchOpenRecords(path, kPass);
-    QElapsedTimer clock;
-    clock.start();
-    auto *report = new test_pingfen(nullptr);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    delete report;
-    closeRecordDatabase();
+    QWidget *report = nullptr;
+    const double ms = benchOpenToPainted([] { return new test_pingfen(nullptr); }, &report);
+    benchCloseWindow(report);
     return ms;
 }
 
