@@ -18,6 +18,7 @@
 #include "books/test_scb.h"
 #include "mocktest/screenswitch.h"
 #include "mocktest/paperfigures.h"
+#include "mocktest/paperrowbuttons.h"
 #include "mocktest/redoorder.h"
 #include "mocktest/test.h"
 #include "mocktest/test_xiezuo.h"
@@ -82,20 +83,7 @@ ListRow test_list::paperRow(const PaperRow &paper, const PaperCounts &counts)
     cells[3] = ListCell::progress(int(progress));
     cells[4] = ListCell::label(correctRateText(counts) + QLatin1Char('%'));
     cells[5] = ListCell::label(QString::number(score));
-    switch (paperButtonsFor(progress)) {
-    case PaperButtons::StartOnly:
-        cells[6] = ListCell::button(QStringLiteral(":/image/KSKS.png"), Start);
-        break;
-    case PaperButtons::ContinueAndRedo:
-        cells[6] = ListCell::button(QStringLiteral(":/image/JXKS.png"), Continue);
-        cells[7] = ListCell::button(QStringLiteral(":/image/redo.png"), Redo);
-        break;
-    case PaperButtons::BrowseRedoReport:
-        cells[6] = ListCell::button(QStringLiteral(":/image/liulanshijuan.png"), Browse);
-        cells[7] = ListCell::button(QStringLiteral(":/image/redo.png"), Redo);
-        cells[2] = ListCell::button(QStringLiteral(":/image/REPORT.png"), Report);
-        break;
-    }
+    placePaperRowButtons(cells, progress, {2, 6, 7});
     return {paper.testId, cells};
 }
 
@@ -142,23 +130,10 @@ void test_list::refreshPaper(int testId)
 void test_list::rowButtonClicked(const QVariant &testId, int action)
 {
     clickedTestId = testId.toInt();
-    switch (action) {
-    case Start:
-        onButtonClicked();
-        break;
-    case Continue:
-        onButton_jxksClicked();
-        break;
-    case Browse:
-        onButton_llsjClicked();
-        break;
-    case Redo:
-        onButton_cxcsClicked();
-        break;
-    case Report:
-        button_print_Clicked();
-        break;
-    }
+    const PaperRowSlots<test_list> targets = {&test_list::onButtonClicked, &test_list::onButton_jxksClicked,
+                                              &test_list::onButton_llsjClicked, &test_list::onButton_cxcsClicked,
+                                              &test_list::button_print_Clicked};
+    runPaperRowAction(this, action, targets);
 }
 
 int test_list::senderTestId() const

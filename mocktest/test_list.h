@@ -49,9 +49,6 @@ public:
     ListTableView *table() const;
 
 private:
-    // What a paper row's buttons stand for.
-    enum PaperAction { Start = 1, Continue, Browse, Redo, Report };
-
     static ListRow paperRow(const PaperRow &paper, const PaperCounts &counts);
     void rowButtonClicked(const QVariant &testId, int action);
     // The paper's row shows its stored figures again.

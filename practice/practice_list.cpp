@@ -10,6 +10,7 @@
 #include "app/recorddatabaseerror.h"
 #include "app/toolwindows.h"
 #include "app/uistate.h"
+#include "mocktest/paperrowbuttons.h"
 #include "mocktest/screenswitch.h"
 #include "practice/practicefigures.h"
 #include "practice/practicesection.h"
@@ -108,20 +109,7 @@ ListRow practice_list::setRow(const PracticeSetRow &set, const PaperCounts &coun
     cells[1] = ListCell::plain(set.testName);
     cells[3] = ListCell::progress(int(progress));
     cells[4] = ListCell::label(practiceRateText(counts) + QLatin1Char('%'));
-    switch (paperButtonsFor(progress)) {
-    case PaperButtons::StartOnly:
-        cells[5] = ListCell::button(QStringLiteral(":/image/KSKS.png"), Start);
-        break;
-    case PaperButtons::ContinueAndRedo:
-        cells[5] = ListCell::button(QStringLiteral(":/image/JXKS.png"), Continue);
-        cells[6] = ListCell::button(QStringLiteral(":/image/redo.png"), Redo);
-        break;
-    case PaperButtons::BrowseRedoReport:
-        cells[5] = ListCell::button(QStringLiteral(":/image/liulanshijuan.png"), Browse);
-        cells[6] = ListCell::button(QStringLiteral(":/image/redo.png"), Redo);
-        cells[2] = ListCell::button(QStringLiteral(":/image/REPORT.png"), Report);
-        break;
-    }
+    placePaperRowButtons(cells, progress, {2, 5, 6});
     return {set.testId, cells};
 }
 
@@ -171,23 +159,11 @@ void practice_list::lookRebuilt()
 void practice_list::rowButtonClicked(const QVariant &testId, int action)
 {
     clickedTestId = testId.toInt();
-    switch (action) {
-    case Start:
-        onButtonClicked();
-        break;
-    case Continue:
-        onButton_jxksClicked();
-        break;
-    case Browse:
-        onButton_llsj_practiceClicked();
-        break;
-    case Redo:
-        onButton_cxcsClicked();
-        break;
-    case Report:
-        button_print_Clicked();
-        break;
-    }
+    const PaperRowSlots<practice_list> targets = {
+        &practice_list::onButtonClicked, &practice_list::onButton_jxksClicked,
+        &practice_list::onButton_llsj_practiceClicked, &practice_list::onButton_cxcsClicked,
+        &practice_list::button_print_Clicked};
+    runPaperRowAction(this, action, targets);
 }
 
 void practice_list::switchSection(const QString &sectionName)

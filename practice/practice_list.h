@@ -51,9 +51,6 @@ protected:
 
 private:
     enum class Build { Initial, Rebuild };
-    // What a set row's buttons stand for.
-    enum SetAction { Start = 1, Continue, Browse, Redo, Report };
-
     static ListRow setRow(const PracticeSetRow &set, const PaperCounts &counts);
     void fillSetTable(Build build = Build::Initial);
     // A table shown again after a tab or a redo takes no selection and
