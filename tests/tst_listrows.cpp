@@ -32,19 +32,32 @@ QVector<ListRow> lettersRows(int count)
     return rows;
 }
 
-// A shown view of `model`, 40-pixel rows, columns 50/stretch/150/150.
-std::unique_ptr<ListTableView> shownView(ListRowModel *model)
+QStringList lettersHeaders()
 {
-    auto view = std::make_unique<ListTableView>();
-    view->setModel(model);
-    view->setColumnWidths({50, 0, 150, 150});
-    view->verticalHeader()->setDefaultSectionSize(40);
-    view->resize(700, 400);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    return view;
+    return {QStringLiteral("NO."), QStringLiteral("NAME"), QStringLiteral("GO"), QStringLiteral("BAR")};
 }
+
+// `count` letters rows in a shown view: 40-pixel rows, columns
+// 50/stretch/150/150; `view` is null when it could not be shown.
+struct LettersList
+{
+    explicit LettersList(int count)
+        : model(lettersHeaders())
+    {
+        model.setRows(lettersRows(count));
+        auto shown = std::make_unique<ListTableView>();
+        shown->setModel(&model);
+        shown->setColumnWidths({50, 0, 150, 150});
+        shown->verticalHeader()->setDefaultSectionSize(40);
+        shown->resize(700, 400);
+        shown->show();
+        if (QTest::qWaitForWindowExposed(shown.get()))
+            view = std::move(shown);
+    }
+
+    ListRowModel model;
+    std::unique_ptr<ListTableView> view;
+};
 
 QStringList ids(const ListRowModel &model)
 {
@@ -150,8 +163,7 @@ void tst_listrows::cellRoles()
 
 void tst_listrows::removeAndInsertMoveOnlyLaterRows()
 {
-    ListRowModel model({QStringLiteral("NO."), QStringLiteral("NAME"), QStringLiteral("GO"),
-                        QStringLiteral("BAR")});
+    ListRowModel model(lettersHeaders());
     model.setRows(lettersRows(5));
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
@@ -189,8 +201,7 @@ void tst_listrows::removeAndInsertMoveOnlyLaterRows()
 
 void tst_listrows::newFiguresChangeOneRow()
 {
-    ListRowModel model({QStringLiteral("NO."), QStringLiteral("NAME"), QStringLiteral("GO"),
-                        QStringLiteral("BAR")});
+    ListRowModel model(lettersHeaders());
     model.setRows(lettersRows(4));
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -214,8 +225,7 @@ void tst_listrows::newFiguresChangeOneRow()
 
 void tst_listrows::columnAlignmentOverridesCells()
 {
-    ListRowModel model({QStringLiteral("NO."), QStringLiteral("NAME"), QStringLiteral("GO"),
-                        QStringLiteral("BAR")});
+    ListRowModel model(lettersHeaders());
     model.setRows(lettersRows(3));
     QCOMPARE(model.index(1, 0).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -240,13 +250,11 @@ void tst_listrows::clickGivesRowIdAndAction()
 {
     QFETCH(int, row);
     QFETCH(QString, id);
-    ListRowModel model({QStringLiteral("NO."), QStringLiteral("NAME"), QStringLiteral("GO"),
-                        QStringLiteral("BAR")});
-    model.setRows(lettersRows(20));
-    const auto view = shownView(&model);
+    LettersList list(20);
+    ListTableView *view = list.view.get();
     QVERIFY(view);
-    QSignalSpy clicks(view.get(), &ListTableView::buttonClicked);
-    QVERIFY(clickRowButton(view.get(), row, 2));
+    QSignalSpy clicks(view, &ListTableView::buttonClicked);
+    QVERIFY(clickRowButton(view, row, 2));
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(clicks.at(0).at(0).toString(), id);
     QCOMPARE(clicks.at(0).at(1).toInt(), int(Open));
@@ -256,37 +264,35 @@ void tst_listrows::clickGivesRowIdAndAction()
 
 void tst_listrows::clickAfterRemovalActsOnNewRow()
 {
-    ListRowModel model({QStringLiteral("NO."), QStringLiteral("NAME"), QStringLiteral("GO"),
-                        QStringLiteral("BAR")});
-    model.setRows(lettersRows(6));
-    const auto view = shownView(&model);
+    LettersList list(6);
+    ListTableView *view = list.view.get();
+    ListRowModel &model = list.model;
     QVERIFY(view);
-    QSignalSpy clicks(view.get(), &ListTableView::buttonClicked);
-    connect(view.get(), &ListTableView::buttonClicked, &model,
+    QSignalSpy clicks(view, &ListTableView::buttonClicked);
+    connect(view, &ListTableView::buttonClicked, &model,
             [&model](const QVariant &id) { model.removeListRow(model.rowOf(id)); });
-    QVERIFY(clickRowButton(view.get(), 2, 2));
+    QVERIFY(clickRowButton(view, 2, 2));
     QCOMPARE(ids(model), (QStringList{"a", "b", "d", "e", "f"}));
-    QVERIFY(clickRowButton(view.get(), 2, 2));
+    QVERIFY(clickRowButton(view, 2, 2));
     QCOMPARE(clicks.at(1).at(0).toString(), QStringLiteral("d"));
     QCOMPARE(ids(model), (QStringList{"a", "b", "e", "f"}));
-    QCOMPARE(cellText(view.get(), 2, 0), QStringLiteral("3"));
+    QCOMPARE(cellText(view, 2, 0), QStringLiteral("3"));
     // Inserted above: row 2 is now another row.
     model.insertListRow(0, lettersRows(1).at(0));
     model.setCell(0, 1, ListCell::plain(QStringLiteral("new")));
-    QVERIFY(clickRowButton(view.get(), 2, 2));
+    QVERIFY(clickRowButton(view, 2, 2));
     QCOMPARE(clicks.at(2).at(0).toString(), QStringLiteral("b"));
 }
 
 void tst_listrows::pressOnButtonSelectsNothing()
 {
-    ListRowModel model({QStringLiteral("NO."), QStringLiteral("NAME"), QStringLiteral("GO"),
-                        QStringLiteral("BAR")});
-    model.setRows(lettersRows(5));
-    const auto view = shownView(&model);
+    LettersList list(5);
+    ListTableView *view = list.view.get();
+    ListRowModel &model = list.model;
     QVERIFY(view);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
-    QVERIFY(clickRowButton(view.get(), 1, 2));
+    QVERIFY(clickRowButton(view, 1, 2));
     QVERIFY(view->selectionModel()->selectedIndexes().isEmpty());
     // A text cell of the same row still selects it.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -297,12 +303,11 @@ void tst_listrows::pressOnButtonSelectsNothing()
 
 void tst_listrows::releaseAwayFromButtonDoesNotClick()
 {
-    ListRowModel model({QStringLiteral("NO."), QStringLiteral("NAME"), QStringLiteral("GO"),
-                        QStringLiteral("BAR")});
-    model.setRows(lettersRows(5));
-    const auto view = shownView(&model);
+    LettersList list(5);
+    ListTableView *view = list.view.get();
+    ListRowModel &model = list.model;
     QVERIFY(view);
-    QSignalSpy clicks(view.get(), &ListTableView::buttonClicked);
+    QSignalSpy clicks(view, &ListTableView::buttonClicked);
     const QPoint button = view->buttonRect(1, 2).center();
     const QPoint elsewhere = view->visualRect(model.index(1, 1)).center();
     QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, button);
@@ -327,10 +332,9 @@ void tst_listrows::releaseAwayFromButtonDoesNotClick()
 
 void tst_listrows::smallButtonIsCentredInItsCell()
 {
-    ListRowModel model({QStringLiteral("NO."), QStringLiteral("NAME"), QStringLiteral("GO"),
-                        QStringLiteral("BAR")});
-    model.setRows(lettersRows(3));
-    const auto view = shownView(&model);
+    LettersList list(3);
+    ListTableView *view = list.view.get();
+    ListRowModel &model = list.model;
     QVERIFY(view);
     view->setButtonLook(2, RowButtonLook(QSize(90, 30), QSize(90, 30)));
     const QRect cell = view->visualRect(model.index(1, 2));
@@ -338,20 +342,19 @@ void tst_listrows::smallButtonIsCentredInItsCell()
     QCOMPARE(button.size(), QSize(90, 30));
     QVERIFY(qAbs(button.center().x() - cell.center().x()) <= 1);
     QVERIFY(qAbs(button.center().y() - cell.center().y()) <= 1);
-    QSignalSpy clicks(view.get(), &ListTableView::buttonClicked);
+    QSignalSpy clicks(view, &ListTableView::buttonClicked);
     // In the cell, beside the button: nothing.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 3, cell.center().y()));
     QCOMPARE(clicks.count(), 0);
-    QVERIFY(clickRowButton(view.get(), 1, 2));
+    QVERIFY(clickRowButton(view, 1, 2));
     QCOMPARE(clicks.count(), 1);
 }
 
 void tst_listrows::pointingHandOverButtonsOnly()
 {
-    ListRowModel model({QStringLiteral("NO."), QStringLiteral("NAME"), QStringLiteral("GO"),
-                        QStringLiteral("BAR")});
-    model.setRows(lettersRows(3));
-    const auto view = shownView(&model);
+    LettersList list(3);
+    ListTableView *view = list.view.get();
+    ListRowModel &model = list.model;
     QVERIFY(view);
     QTest::mouseMove(view->viewport(), view->buttonRect(0, 2).center());
     QTRY_COMPARE(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
@@ -361,13 +364,11 @@ void tst_listrows::pointingHandOverButtonsOnly()
 
 void tst_listrows::contextMenuOverButtonReachesTable()
 {
-    ListRowModel model({QStringLiteral("NO."), QStringLiteral("NAME"), QStringLiteral("GO"),
-                        QStringLiteral("BAR")});
-    model.setRows(lettersRows(3));
-    const auto view = shownView(&model);
+    LettersList list(3);
+    ListTableView *view = list.view.get();
     QVERIFY(view);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QSignalSpy menus(view.get(), &QWidget::customContextMenuRequested);
+    QSignalSpy menus(view, &QWidget::customContextMenuRequested);
     const QPoint at = view->buttonRect(1, 2).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &event);

@@ -139,6 +139,60 @@ CellPair grabCells(QTableView *widgetTable, QTableView *drawnTable)
     return pair;
 }
 
+// A fixed-size widget centred in its cell, as the reports placed theirs.
+QWidget *centredInCell(QWidget *content)
+{
+    auto *holder = new QWidget;
+    holder->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(content, 0, Qt::AlignCenter);
+    return holder;
+}
+
+// Today's widget in cell (1, 0) of a widget table beside the same cell
+// drawn from a model, both set up as the lists' tables.
+class LookPair
+{
+public:
+    LookPair(QWidget *widget, const ListCell &cell)
+        : model({QStringLiteral("A"), QStringLiteral("B")})
+    {
+        setUpRowLookTable(&widgetTable, 150);
+        widgetTable.setCellWidget(1, 0, widget);
+        model.setRows({{1, {cell}}, {2, {cell}}});
+        drawnTable.setModel(&model);
+        setUpRowLookTable(&drawnTable, 150);
+        drawnTable.move(300, 0);
+    }
+
+    bool show()
+    {
+        widgetTable.show();
+        drawnTable.show();
+        return QTest::qWaitForWindowExposed(&widgetTable) && QTest::qWaitForWindowExposed(&drawnTable);
+    }
+
+    CellPair grab()
+    {
+        settle();
+        return grabCells(&widgetTable, &drawnTable);
+    }
+
+    QTableWidget widgetTable{2, 2};
+    ListRowModel model;
+    ListTableView drawnTable;
+};
+
+// Empty when at most `percent` % of the cell's pixels differ, else says how many.
+QString tooManyDiffer(const CellPair &cells, int percent)
+{
+    const int pixels = cells.drawnCell.width() * cells.drawnCell.height();
+    const int differing = differingPixels(cells.widgetCell, cells.drawnCell);
+    return differing * 100 <= pixels * percent ? QString()
+                                               : QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Shown)
@@ -995,8 +1049,6 @@ void tst_look::drawnRowButtonsLookLikeButtons()
     QFETCH(QString, state);
 
     // Today's way: a flat picture button in the cell.
-    QTableWidget widgetTable(2, 2);
-    setUpRowLookTable(&widgetTable, 150);
     auto *button = new QPushButton;
     button->setFlat(true);
     button->setIcon(QIcon(picture));
@@ -1005,49 +1057,29 @@ void tst_look::drawnRowButtonsLookLikeButtons()
     button->setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
     if (!sheet.isEmpty())
         button->setStyleSheet(sheet);
-    if (size.isEmpty()) {
-        widgetTable.setCellWidget(1, 0, button);
-    } else {
+    if (!size.isEmpty())
         button->setFixedSize(size);
-        auto *holder = new QWidget;
-        holder->setStyleSheet(QStringLiteral("background-color: transparent;"));
-        auto *row = new QHBoxLayout(holder);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(button, 0, Qt::AlignCenter);
-        widgetTable.setCellWidget(1, 0, holder);
-    }
-
-    ListRowModel model({QStringLiteral("A"), QStringLiteral("B")});
-    model.setRows({{1, {ListCell::button(picture, 1)}}, {2, {ListCell::button(picture, 1)}}});
-    ListTableView drawnTable;
-    drawnTable.setModel(&model);
-    setUpRowLookTable(&drawnTable, 150);
-    drawnTable.setButtonLook(0, RowButtonLook(iconSize, size, sheet, takesFocus));
-
-    widgetTable.move(0, 0);
-    drawnTable.move(300, 0);
-    widgetTable.show();
-    drawnTable.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widgetTable));
-    QVERIFY(QTest::qWaitForWindowExposed(&drawnTable));
-    const QPoint centre = drawnTable.buttonRect(1, 0).center();
+    LookPair pair(size.isEmpty() ? static_cast<QWidget *>(button) : centredInCell(button),
+                  ListCell::button(picture, 1));
+    pair.drawnTable.setButtonLook(0, RowButtonLook(iconSize, size, sheet, takesFocus));
+    QVERIFY(pair.show());
+    const QPoint centre = pair.drawnTable.buttonRect(1, 0).center();
+    QWidget *drawn = pair.drawnTable.viewport();
     if (state != QLatin1String("normal")) {
         button->setAttribute(Qt::WA_UnderMouse, true);
-        QTest::mouseMove(drawnTable.viewport(), centre);
+        QTest::mouseMove(drawn, centre);
     }
     if (state == QLatin1String("pressed")) {
         button->setDown(true);
-        QTest::mousePress(drawnTable.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mousePress(drawn, Qt::LeftButton, Qt::NoModifier, centre);
     }
-    settle();
-    const CellPair cells = grabCells(&widgetTable, &drawnTable);
+    const CellPair cells = pair.grab();
     if (state == QLatin1String("pressed"))
-        QTest::mouseRelease(drawnTable.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QTest::mouseRelease(drawn, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
 
     QCOMPARE(cells.drawnCell.size(), cells.widgetCell.size());
-    const int pixels = cells.drawnCell.width() * cells.drawnCell.height();
-    const int differing = differingPixels(cells.widgetCell, cells.drawnCell);
-    QVERIFY2(differing * 100 <= pixels, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels)));
+    const QString differing = tooManyDiffer(cells, 1);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing));
     // The picture sits in the middle of the cell, on the row's background.
     const QRect ink = inkBounds(cells.drawnCell, cells.rowBackground);
     QVERIFY(!ink.isEmpty());
@@ -1072,8 +1104,6 @@ void tst_look::drawnBarsShowTheirValue()
 {
     QFETCH(int, value);
 
-    QTableWidget widgetTable(2, 2);
-    setUpRowLookTable(&widgetTable, 150);
     auto *bar = new QProgressBar;
     bar->setRange(0, 100);
     bar->setValue(value);
@@ -1082,24 +1112,12 @@ void tst_look::drawnBarsShowTheirValue()
     auto *grid = new QGridLayout(holder);
     grid->setContentsMargins(5, 5, 5, 5);
     grid->addWidget(bar);
-    widgetTable.setCellWidget(1, 0, holder);
-
-    ListRowModel model({QStringLiteral("A"), QStringLiteral("B")});
-    model.setRows({{1, {ListCell::progress(0)}}, {2, {ListCell::progress(value)}}});
-    ListTableView drawnTable;
-    drawnTable.setModel(&model);
-    setUpRowLookTable(&drawnTable, 150);
-
-    widgetTable.show();
-    drawnTable.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widgetTable));
-    QVERIFY(QTest::qWaitForWindowExposed(&drawnTable));
-    settle();
-    const CellPair cells = grabCells(&widgetTable, &drawnTable);
+    LookPair pair(holder, ListCell::progress(value));
+    QVERIFY(pair.show());
+    const CellPair cells = pair.grab();
     QCOMPARE(cells.drawnCell.size(), cells.widgetCell.size());
-    const int pixels = cells.drawnCell.width() * cells.drawnCell.height();
-    const int differing = differingPixels(cells.widgetCell, cells.drawnCell);
-    QVERIFY2(differing * 100 <= pixels, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels)));
+    const QString differing = tooManyDiffer(cells, 1);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing));
 
     // The chunk's green along a line just inside the bar's top edge, where
     // no text is drawn.
@@ -1129,34 +1147,15 @@ void tst_look::drawnMarksLookLikeLabels()
     const QString word = right ? QStringLiteral("True") : QStringLiteral("False");
     const QColor colour = right ? QColor(Qt::red) : QColor(Qt::black);
 
-    QTableWidget widgetTable(2, 2);
-    setUpRowLookTable(&widgetTable, 150);
     auto *mark = new QLabel;
-    mark->setFont(widgetTable.font());
+    mark->setFont(UiState::uiFont);
     mark->setAlignment(Qt::AlignCenter);
     mark->setStyleSheet(QStringLiteral("background-color: transparent;color:%1;").arg(right ? "red" : "black"));
     mark->setText(QStringLiteral("<img src = '%1'/> %2").arg(picture, word));
     mark->setFixedSize(mark->sizeHint().expandedTo(QSize(50, 20)));
-    auto *holder = new QWidget;
-    holder->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(mark, 0, Qt::AlignCenter);
-    widgetTable.setCellWidget(1, 0, holder);
-
-    ListRowModel model({QStringLiteral("A"), QStringLiteral("B")});
-    const ListCell cell = ListCell::mark(picture, word, colour.rgb());
-    model.setRows({{1, {cell}}, {2, {cell}}});
-    ListTableView drawnTable;
-    drawnTable.setModel(&model);
-    setUpRowLookTable(&drawnTable, 150);
-
-    widgetTable.show();
-    drawnTable.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widgetTable));
-    QVERIFY(QTest::qWaitForWindowExposed(&drawnTable));
-    settle();
-    const CellPair cells = grabCells(&widgetTable, &drawnTable);
+    LookPair pair(centredInCell(mark), ListCell::mark(picture, word, colour.rgb()));
+    QVERIFY(pair.show());
+    const CellPair cells = pair.grab();
     QCOMPARE(cells.drawnCell.size(), cells.widgetCell.size());
     // Where the ink lies, picture and word together.
     const QRect widgetInk = inkBounds(cells.widgetCell, cells.rowBackground);
@@ -1167,11 +1166,10 @@ void tst_look::drawnMarksLookLikeLabels()
              qPrintable(QStringLiteral("label ink %1,%2 %3x%4, drawn %5,%6 %7x%8")
                             .arg(widgetInk.x()).arg(widgetInk.y()).arg(widgetInk.width()).arg(widgetInk.height())
                             .arg(drawnInk.x()).arg(drawnInk.y()).arg(drawnInk.width()).arg(drawnInk.height())));
-    const int pixels = cells.drawnCell.width() * cells.drawnCell.height();
-    const int differing = differingPixels(cells.widgetCell, cells.drawnCell);
     // Words laid out by a text document and by the painter may sit a
     // fraction of a pixel apart.
-    QVERIFY2(differing * 100 <= pixels * 5, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels)));
+    const QString differing = tooManyDiffer(cells, 5);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing));
     // The word in its colour: the darkest pixel right of the picture.
     const QRect wordArea(drawnInk.left() + 22, drawnInk.top(), drawnInk.width() - 22, drawnInk.height());
     QVERIFY(strongestContrast(cells.drawnCell, wordArea, cells.rowBackground) >= 3.0);
