@@ -38,7 +38,6 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -54,16 +53,6 @@ struct ListBench
     // Opens the list screen as its button does; it shows itself.
     std::function<QWidget *()> open;
 };
-
-// Resident memory of this process in MB, from /proc/self/statm.
-inline double benchResidentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // Done once a window and all its visible children were painted.
 class WindowPaintWatch : public QObject
