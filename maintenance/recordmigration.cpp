@@ -348,17 +348,8 @@ bool RecordMigration::writeRecords(const QString &path, const Records &records)
     if (!db.open())
         return fail(QStringLiteral("connect failed2: %1").arg(db.lastError().text()));
     // The copy is the new bank: check it before anything goes into it.
-    {
-        QSet<QString> present;
-        QString error;
-        if (!readRows(db, QStringLiteral("select name from sqlite_master where type = 'table'"), {},
-                      [&present](const QSqlQuery &q) { present.insert(q.value(0).toString()); }, &error))
-            return fail(QStringLiteral("the shipped database cannot be read: %1").arg(error));
-        for (const QString &table : requiredBankTables()) {
-            if (!present.contains(table))
-                return fail(QStringLiteral("the shipped database has no table %1").arg(table));
-        }
-    }
+    if (!checkTables(db, QStringLiteral("the shipped database")))
+        return false;
     if (!db.transaction())
         return fail(QStringLiteral("cannot begin the transaction: %1").arg(db.lastError().text()));
 
@@ -470,13 +461,19 @@ bool RecordMigration::checkNewDatabase(const QString &newPath)
         return fail(QStringLiteral("the new database cannot be checked: %1").arg(error));
     if (verdict != QLatin1String("ok"))
         return fail(QStringLiteral("the new database is damaged: %1").arg(verdict));
+    return checkTables(db, QStringLiteral("the new database"));
+}
+
+bool RecordMigration::checkTables(QSqlDatabase &db, const QString &what)
+{
     QSet<QString> present;
+    QString error;
     if (!readRows(db, QStringLiteral("select name from sqlite_master where type = 'table'"), {},
                   [&present](const QSqlQuery &q) { present.insert(q.value(0).toString()); }, &error))
-        return fail(QStringLiteral("the new database cannot be read: %1").arg(error));
+        return fail(QStringLiteral("%1 cannot be read: %2").arg(what, error));
     for (const QString &table : requiredBankTables()) {
         if (!present.contains(table))
-            return fail(QStringLiteral("the new database has no table %1").arg(table));
+            return fail(QStringLiteral("%1 has no table %2").arg(what, table));
     }
     return true;
 }

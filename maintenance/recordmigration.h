@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QSqlDatabase;
+
 // Carries the candidate's records from the record database into a fresh
 // copy of the shipped database after a program update:
 //
@@ -62,6 +64,8 @@ private:
     bool readRecords(Records &records);
     bool writeRecords(const QString &path, const Records &records);
     bool checkNewDatabase(const QString &newPath);
+    // Every table the screens read is in `db` (`what` names it for errors).
+    bool checkTables(QSqlDatabase &db, const QString &what);
     bool replaceRecordFile(const QString &newPath);
     bool fail(const QString &text);
     void reached(Step step);

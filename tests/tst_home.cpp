@@ -17,8 +17,8 @@
 #include "support/fixturebuilder.h"
 #include "support/linkrecorder.h"
 #include "support/localhttpserver.h"
-#include "support/processmemory.h"
 #include "support/screentesthelpers.h"
+#include "support/stallwatch.h"
 #include "support/testenvironment.h"
 
 #include <QDateEdit>
@@ -331,7 +331,7 @@ private slots:
             QVERIFY(writeFile(path, QByteArray("\xff\xfe not a date 2031-01-01x\n")
                                         + QByteArray(100, '#')));
         }
-        const qint64 residentBefore = residentBytes();
+        const double residentBefore = StallWatch::residentMegabytes();
         DebugCapture capture;
         QPointer<MainWindow> home = new MainWindow(nullptr);
         QVERIFY(home);
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(edit->date(), QDate::currentDate());
         QCOMPARE(home->findChild<QLabel *>(QStringLiteral("daysLeftLabel"))->text(),
                  QStringLiteral("<font color = yellow>0</font>"));
-        QVERIFY(residentBytes() - residentBefore < 64 * 1024 * 1024);
+        QVERIFY(StallWatch::residentMegabytes() - residentBefore < 64);
 
         // A new date goes into a regular file only: never into the device or
         // the pipe (whose open would wait for a reader).

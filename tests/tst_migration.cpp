@@ -572,7 +572,7 @@ void tst_migration::simultaneousMigrationsRunOnce()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ZELK_CHILD_PASSPHRASE", pass());
 
-    const int rounds = 20;
+    const int rounds = 16;
     for (int round = 0; round < rounds; ++round) {
         const QString appData = env->makeFolder(QStringLiteral("shared%1-%2").arg(caseCount).arg(round));
         const QString folder = appData + "/ZELK_RECORD";

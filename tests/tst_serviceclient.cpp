@@ -5,7 +5,7 @@
 
 #include "support/debugcapture.h"
 #include "support/localhttpserver.h"
-#include "support/processmemory.h"
+#include "support/stallwatch.h"
 #include "support/testenvironment.h"
 
 #include <QScopeGuard>
@@ -359,7 +359,7 @@ void tst_serviceclient::busyGuiThreadKeepsReplyBounded()
     QFETCH(QString, how);
     QFETCH(QString, path);
     const bool download = how == "download";
-    const qint64 bound = 48 * 1024 * 1024;
+    const double boundMegabytes = 48;
     ServerThread server;
     server.setMode("/endless", LocalHttpServer::Mode::Endless);
     server.setRedirect("/hop", "/endless");
@@ -371,7 +371,7 @@ void tst_serviceclient::busyGuiThreadKeepsReplyBounded()
         if (request)
             request->abort();
     });
-    const qint64 residentBefore = residentBytes();
+    const double residentBefore = StallWatch::residentMegabytes();
     if (download) {
         ServiceRequest::Options options = ServiceClient::defaultOptions();
         options.maxBytes = INT_MAX;
@@ -393,11 +393,11 @@ void tst_serviceclient::busyGuiThreadKeepsReplyBounded()
     QCOMPARE(server.requestCount(), requests);
     // From now on the GUI thread is busy and handles no event.
     QThread::sleep(5);
-    const qint64 grown = residentBytes() - residentBefore;
+    const double grown = StallWatch::residentMegabytes() - residentBefore;
     const qint64 streamed = server.streamedBytes();
     QVERIFY2(streamed > 0, "the body never flowed");
-    QVERIFY2(grown < bound, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
-    QVERIFY2(streamed < bound, qPrintable(QStringLiteral("%1 bytes taken").arg(streamed)));
+    QVERIFY2(grown < boundMegabytes, qPrintable(QStringLiteral("grew by %1 MB").arg(grown)));
+    QVERIFY2(streamed < boundMegabytes * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes taken").arg(streamed)));
 
     if (download) {
         // Once the GUI thread is back the body goes on into the file.
@@ -410,7 +410,7 @@ void tst_serviceclient::busyGuiThreadKeepsReplyBounded()
         QVERIFY(waitForDone(outcome, 15000));
         QCOMPARE(outcome.reply.failure, ServiceReply::Failure::TooLarge);
     }
-    QVERIFY2(residentBytes() - residentBefore < bound, "memory after the reply");
+    QVERIFY2(StallWatch::residentMegabytes() - residentBefore < boundMegabytes, "memory after the reply");
 }
 
 void tst_serviceclient::redirects_data()
