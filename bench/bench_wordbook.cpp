@@ -23,7 +23,9 @@
 #include "vocabulary/vocabularystore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -239,9 +241,10 @@ void printSeries(const char *what, const std::vector<double> &small, const std::
 int main(int argc, char **argv)
 {
     benchUseOffscreen();
-    // The books' debug lines ("success" on every delete) are not figures.
+    // The books' debug lines ("success" on every delete) and the offscreen
+    // platform's word on every toast are not figures.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg)
+        if (type != QtDebugMsg && !message.contains(QLatin1String("does not support raise()")))
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
     if (argc > 3 && std::strcmp(argv[1], "--resident") == 0) {
@@ -251,17 +254,25 @@ int main(int argc, char **argv)
     }
     const bool quick = benchQuickMode(argc, argv);
     const int rounds = benchRounds(argc, argv, 5);
+    const int changeRounds = quick ? 1 : rounds * 3; // a change is quick: more of them
     const int openSizes[2] = {quick ? 50 : 500, quick ? 2000 : 50000};
     const int changeSizes[2] = {quick ? 20 : 200, quick ? 1000 : 20000};
     QApplication app(argc, argv);
     benchPrepareProgram();
 
     QTemporaryDir dir;
+    // Every add and delete commits, and the disk's sync time, the same for
+    // any list and on a shared machine anything from 1 to 30 ms, would bury
+    // what the list costs: the books that change live in memory-backed
+    // files where there are some.
+    const bool memoryFiles = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    QTemporaryDir changeDir((memoryFiles ? QStringLiteral("/dev/shm") : QDir::tempPath())
+                            + QStringLiteral("/bench_wordbook-XXXXXX"));
     const QString empty = makeRecords(dir, 0);
     QString openPaths[2], changePaths[2];
     for (int i = 0; i < 2; ++i) {
         openPaths[i] = makeRecords(dir, openSizes[i]);
-        changePaths[i] = makeRecords(dir, changeSizes[i]);
+        changePaths[i] = makeRecords(changeDir, changeSizes[i]);
         if (openPaths[i].isEmpty() || changePaths[i].isEmpty() || empty.isEmpty())
             return 1;
     }
@@ -322,7 +333,7 @@ int main(int argc, char **argv)
         book->show();
         QApplication::processEvents();
         Changes all;
-        for (int r = 0; r < rounds + 1; ++r) {
+        for (int r = 0; r < changeRounds + 1; ++r) {
             if (!timeChanges(book, r, &all)) {
                 std::fprintf(stderr, "the word book of %d words did not follow its changes\n", changeSizes[i]);
                 return 1;
@@ -336,7 +347,8 @@ int main(int argc, char **argv)
         book->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::printf("word book changes with their paint, median of %d, words:\n", rounds);
+    std::printf("word book changes with their paint, median of %d, words (records %s):\n", changeRounds,
+                memoryFiles ? "in memory-backed files" : "on disk");
     printSeries("add one word", changes[0].add, changes[1].add, changeSizes[0], changeSizes[1], "goal <= 2");
     printSeries("delete one word", changes[0].remove, changes[1].remove, changeSizes[0], changeSizes[1], "goal <= 2");
     printSeries("letter B", changes[0].letter, changes[1].letter, changeSizes[0], changeSizes[1], "goal <= 2");
