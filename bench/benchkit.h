@@ -27,7 +27,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -46,6 +45,17 @@ inline void benchUseOffscreen()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Leaves out of the output what is no figure: the program's debug lines
+// (a book's "success" on every delete) and the offscreen platform's word on
+// every window that asks to be raised.
+inline void benchQuietChatter()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg && !message.contains(QLatin1String("does not support raise()")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
 }
 
 // After it: the program's resources and database driver, and the screen
@@ -143,23 +153,6 @@ inline bool createBenchRecords(const QString &path, const QString &passPhrase,
         }
         return db.transaction() && fill(query) && db.commit();
     });
-}
-
-// Builds a window, shows and paints it (layout and polish included);
-// milliseconds. The window is closed and deleted after.
-inline double benchTimeShown(const std::function<QWidget *()> &make)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QWidget *window = make();
-    window->show();
-    window->repaint();
-    const double ms = clock.nsecsElapsed() / 1e6;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    return ms;
 }
 
 // VmRSS of this process in MB; 0 when it cannot be read.
