@@ -1,12 +1,13 @@
 // The sentence book at 500 and 50,000 sentences, from the click to its
 // painted window, against a plain QTableWidget of the same text rows (see
 // listbench.h); prints the ratio (goal at 50,000: at most 3) and the memory
-// each adds (goal: at most 150 MB above the empty book). Every initial
-// letter, one sentence in five the candidate's own, the rest built in.
+// each adds (goal: at most 150 MB above the empty book); the sentences as
+// vocabularybench.h makes them.
 //
 // Usage: bench_sentencebook [rounds | --quick]
 
 #include "bench/listbench.h"
+#include "bench/vocabularybench.h"
 
 #include "vocabulary/juziben_widget.h"
 
@@ -17,19 +18,7 @@ namespace {
 bool fillSentences(const QString &path, int rows)
 {
     return changeBenchBank(path, QStringLiteral("bench-pass"), [rows](QSqlQuery &q) {
-        if (!q.exec(QStringLiteral("delete from Juziben")))
-            return false;
-        if (rows == 0)
-            return true;
-        q.prepare(QStringLiteral(
-            "insert into Juziben (Id, Name, Phonetic, Paraphrasing, Fenlei) "
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-            "select i, char(65 + i % 26) || 'entence number ' || i || ' is a sentence.', '', "
-            "'the translation ' || i, case when i % 5 = 0 then ? else ? end from n"));
-        q.addBindValue(rows);
-        q.addBindValue(QStringLiteral("自定义"));
-        q.addBindValue(QStringLiteral("ZEP句子"));
-        return q.exec();
+        return q.exec(QStringLiteral("delete from Juziben")) && insertBenchSentences(q, rows);
     });
 }
 

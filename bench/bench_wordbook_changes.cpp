@@ -6,6 +6,7 @@
 // Usage: bench_wordbook_changes [rounds | --quick]
 
 #include "bench/benchkit.h"
+#include "bench/vocabularybench.h"
 
 #include "app/appconfig.h"
 #include "app/listtableview.h"
@@ -28,19 +29,6 @@
 namespace {
 
 const char kPass[] = "bench-pass";
-
-bool fillWords(QSqlQuery &q, int words)
-{
-    q.prepare(QStringLiteral(
-        "insert into Dictionary_Us (Id, Name, Phonetic, Paraphrasing, Fenlei, Biaoji, Shanchu) "
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-        "select i, char(97 + i % 26) || 'word' || i, '', 'n. the meaning of word ' || i, "
-        "case when i % 5 = 0 then ? else ? end, '', '' from n"));
-    q.addBindValue(words);
-    q.addBindValue(QStringLiteral("自定义"));
-    q.addBindValue(QStringLiteral("ZEP词汇"));
-    return q.exec();
-}
 
 // A click on the delete button drawn in `row`, as the mouse makes it.
 void clickDelete(ListTableView *view, int row)
@@ -140,7 +128,7 @@ int main(int argc, char **argv)
     Changes changes[2];
     for (int i = 0; i < 2; ++i) {
         const QString path = dir.filePath(QStringLiteral("words%1.db").arg(sizes[i]));
-        if (!createBenchRecords(path, QString::fromLatin1(kPass), [&](QSqlQuery &q) { return fillWords(q, sizes[i]); }))
+        if (!createBenchRecords(path, QString::fromLatin1(kPass), [&](QSqlQuery &q) { return insertBenchWords(q, sizes[i]); }))
             return 1;
         closeRecordDatabase();
         benchOpenRecords(path, QString::fromLatin1(kPass));
