@@ -14,9 +14,9 @@
 
 namespace {
 
-PaperRow readPaper(const QSqlQuery &query)
+// `record`: the query's columns (the same for every row).
+PaperRow readPaper(const QSqlQuery &query, const QSqlRecord &record)
 {
-    const QSqlRecord record = query.record();
     PaperRow row;
     row.testId = StoreUtil::intValue(query, record, "TestId");
     row.testName = StoreUtil::textValue(query, record, "TestName");
@@ -73,7 +73,12 @@ QVector<PaperRow> listPapers()
 {
     QVector<PaperRow> papers;
     readRecordRows(QStringLiteral("select * from Test order by rowid"), {},
-                   [&papers](const QSqlQuery &query) { papers << readPaper(query); });
+                   [&papers, record = QSqlRecord()](const QSqlQuery &query) mutable {
+                       // Taken once: every row has the same columns.
+                       if (record.isEmpty())
+                           record = query.record();
+                       papers << readPaper(query, record);
+                   });
     return papers;
 }
 
@@ -92,7 +97,8 @@ std::optional<PaperRow> loadPaper(int testId)
 {
     PaperRow paper;
     if (!readFirstRecordRow(QStringLiteral("select * from Test where TestId = ? order by rowid limit 1"),
-                            {testId}, [&paper](const QSqlQuery &query) { paper = readPaper(query); }))
+                            {testId},
+                            [&paper](const QSqlQuery &query) { paper = readPaper(query, query.record()); }))
         return std::nullopt;
     return paper;
 }

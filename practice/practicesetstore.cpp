@@ -14,9 +14,9 @@
 
 namespace {
 
-PracticeSetRow readSet(const QSqlQuery &query)
+// `record`: the query's columns (the same for every row).
+PracticeSetRow readSet(const QSqlQuery &query, const QSqlRecord &record)
 {
-    const QSqlRecord record = query.record();
     PracticeSetRow row;
     row.testId = StoreUtil::intValue(query, record, "TestId");
     row.testName = StoreUtil::textValue(query, record, "TestName");
@@ -66,7 +66,12 @@ QVector<PracticeSetRow> listSets(const PracticeTables &tables)
 {
     QVector<PracticeSetRow> sets;
     readRecordRows(QStringLiteral("select TestId, TestName, Status from %1 order by rowid").arg(tables.setTable),
-                   {}, [&sets](const QSqlQuery &query) { sets << readSet(query); });
+                   {}, [&sets, record = QSqlRecord()](const QSqlQuery &query) mutable {
+                       // Taken once: every row has the same columns.
+                       if (record.isEmpty())
+                           record = query.record();
+                       sets << readSet(query, record);
+                   });
     return sets;
 }
 
@@ -76,7 +81,7 @@ std::optional<PracticeSetRow> loadSet(const PracticeTables &tables, int testId)
     if (!readFirstRecordRow(QStringLiteral("select TestId, TestName, Status from %1 where TestId = ? "
                                            "order by rowid limit 1")
                                 .arg(tables.setTable),
-                            {testId}, [&set](const QSqlQuery &query) { set = readSet(query); }))
+                            {testId}, [&set](const QSqlQuery &query) { set = readSet(query, query.record()); }))
         return std::nullopt;
     return set;
 }
