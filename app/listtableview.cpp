@@ -58,13 +58,19 @@ QModelIndex ListTableView::buttonAt(const QPoint &position) const
 
 void ListTableView::setHovered(const QModelIndex &index)
 {
+    // Kept apart from the hovered index, which a change of the rows may
+    // drop while the hand is still shown.
+    const bool overButton = index.isValid();
+    if (overButton != m_pointing) {
+        m_pointing = overButton;
+        if (overButton)
+            viewport()->setCursor(Qt::PointingHandCursor);
+        else
+            viewport()->unsetCursor();
+    }
     if (index == m_hovered)
         return;
     m_hovered = index;
-    if (index.isValid())
-        viewport()->setCursor(Qt::PointingHandCursor);
-    else
-        viewport()->unsetCursor();
     m_delegate->setButtonState(m_hovered, m_pressed);
 }
 

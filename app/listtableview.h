@@ -64,4 +64,5 @@ private:
     RowDelegate *m_delegate;
     QPersistentModelIndex m_hovered;
     QPersistentModelIndex m_pressed;
+    bool m_pointing = false; // the pointing hand is shown
 };

@@ -360,6 +360,13 @@ void tst_listrows::pointingHandOverButtonsOnly()
     QTRY_COMPARE(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseMove(view->viewport(), view->visualRect(model.index(0, 3)).center());
     QTRY_COMPARE(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+    // The rows change under the hand (a click that rebuilt them): the next
+    // move off the buttons still gives the arrow back.
+    QTest::mouseMove(view->viewport(), view->buttonRect(1, 2).center());
+    QTRY_COMPARE(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    model.setRows(lettersRows(3));
+    QTest::mouseMove(view->viewport(), view->visualRect(model.index(1, 3)).center());
+    QTRY_COMPARE(view->viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
 void tst_listrows::contextMenuOverButtonReachesTable()
