@@ -3,7 +3,7 @@
 // maker's notice line, the exam date with its countdown, full screen and
 // Exit. Every home screen asks the maker's service for news once, as soon
 // as it has been painted.
-#include "app/fullwindowscreen.h"
+#include "ui/fullwindowscreen.h"
 #include <QPointer>
 
 #include "platform/servicerequest.h"

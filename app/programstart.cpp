@@ -1,17 +1,17 @@
 #include "app/programstart.h"
 
-#include "app/appconfig.h"
-#include "app/mainwindow.h"
-#include "app/recorddatabase.h"
-#include "app/sharedicon.h"
+#include "app/homescreen.h"
 #include "app/singleapplication.h"
 #include "app/startup.h"
-#include "app/uistate.h"
 #include "platform/appsettings.h"
 #include "platform/fontconfigload.h"
 #include "platform/passphrase.h"
 #include "platform/recordlocation.h"
 #include "platform/sqlitecipherdriver.h"
+#include "store/appconfig.h"
+#include "store/recorddatabase.h"
+#include "ui/sharedicon.h"
+#include "ui/uistate.h"
 
 #include <QDebug>
 #include <QDir>

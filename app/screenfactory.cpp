@@ -1,26 +1,29 @@
-#include "app/navigation.h"
+// The one file that knows every screen and tool window: it defines what
+// ui/navigation.h declares, so that screens never include one another.
+#include "app/homescreen.h"
+#include "books/mockcollectionbook.h"
+#include "books/mockwrongbook.h"
+#include "books/practicecollectionbook.h"
+#include "books/practicewrongbook.h"
+#include "calculator/calculator.h"
+#include "maintenance/updatedialog.h"
+#include "mocktest/essayscreen.h"
+#include "mocktest/examrunner.h"
+#include "mocktest/instructionscreen.h"
+#include "mocktest/orderchoice.h"
+#include "mocktest/paperlist.h"
+#include "practice/practicelist.h"
+#include "practice/practicerunner.h"
+#include "results/mockanalysisviewer.h"
+#include "results/mockreviewlist.h"
+#include "results/mockscorereport.h"
+#include "results/practiceanalysisviewer.h"
+#include "results/practicereviewlist.h"
+#include "results/practicescorereport.h"
+#include "ui/navigation.h"
+#include "vocabulary/vocabularywindows.h"
 
-#include "app/mainwindow.h"
-#include "books/practice_ctb.h"
-#include "books/practice_scb.h"
-#include "books/test_ctb.h"
-#include "books/test_scb.h"
-#include "mocktest/test.h"
-#include "mocktest/test_jieshao.h"
-#include "mocktest/test_list.h"
-#include "mocktest/test_xiezuo.h"
-#include "mocktest/test_xuanze.h"
-#include "practice/practice.h"
-#include "practice/practice_list.h"
-#include "results/practice_jiexi.h"
-#include "results/practice_pingfen.h"
-#include "results/practice_review.h"
-#include "results/test_jiexi.h"
-#include "results/test_pingfen.h"
-#include "results/test_review.h"
-
-#include <QHash>
-#include <QString>
+#include <QPointer>
 
 QWidget *createScreen(Screen screen)
 {
@@ -47,31 +50,42 @@ QWidget *createScreen(Screen screen)
     return nullptr;
 }
 
-QWidget *openScreen(Screen next, QWidget *current, LeaveMode mode)
+void openToolWindow(ToolWindow window, QWidget *host)
 {
-    return handOverScreen(current, mode, [next] { return createScreen(next); });
+    switch (window) {
+    case ToolWindow::WordBook:
+        openWordBook();
+        return;
+    case ToolWindow::SentenceBook:
+        openSentenceBook();
+        return;
+    case ToolWindow::Dictionary:
+        openDictionary(host);
+        return;
+    case ToolWindow::WordDrill:
+        openWordDrill();
+        return;
+    case ToolWindow::Calculator: {
+        // The calculator deletes itself when it closes.
+        auto *calculator = new Calculator(nullptr);
+        calculator->exec();
+        return;
+    }
+    case ToolWindow::UpdateCheck: {
+        // The dialog deletes itself when it closes.
+        QPointer<UpDate> dialog = new UpDate(nullptr);
+        dialog->exec();
+        return;
+    }
+    }
 }
 
-bool screenForOrigin(const QString &origin, Screen *screen)
+void releaseDictionaryWindow(QWidget *goingHost)
 {
-    static const QHash<QString, Screen> origins = {
-        {QStringLiteral("test_List"), Screen::PaperList},
-        {QStringLiteral("test_Ctb"), Screen::WrongBook},
-        {QStringLiteral("test_Scb"), Screen::CollectBook},
-        {QStringLiteral("test_Pingfen"), Screen::ScoreReport},
-        {QStringLiteral("test_Jiexi"), Screen::AnalysisViewer},
-        {QStringLiteral("test"), Screen::Runner},
-        {QStringLiteral("practice_List"), Screen::PracticeList},
-        {QStringLiteral("practice_Ctb"), Screen::PracticeWrongBook},
-        {QStringLiteral("practice_Scb"), Screen::PracticeCollectBook},
-        {QStringLiteral("practice_Pingfen"), Screen::PracticeReport},
-        {QStringLiteral("practice_Jiexi"), Screen::PracticeViewer},
-        {QStringLiteral("practice"), Screen::PracticeRunner},
-    };
-    const auto it = origins.constFind(origin);
-    if (it == origins.constEnd())
-        return false;
-    if (screen)
-        *screen = it.value();
-    return true;
+    releaseDictionary(goingHost);
+}
+
+void takeOverDictionaryWindow(QWidget *questionScreen)
+{
+    takeOverDictionary(questionScreen);
 }

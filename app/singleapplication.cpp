@@ -1,9 +1,9 @@
 #include "app/singleapplication.h"
 
-#include "app/recorddatabasefiles.h"
 #include "platform/instancelock.h"
 #include "platform/recordfolderlock.h"
 #include "platform/recordlocation.h"
+#include "store/recorddatabasefiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

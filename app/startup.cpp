@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "app/uistate.h"
 #include "platform/boundedfile.h"
+#include "ui/uistate.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #include "bank/questionbankbuilder.h"
 
 #include "bank/mathquestiongenerator.h"
-#include "app/recordschema.h"
+#include "store/recordschema.h"
 
 #include <QDir>
 #include <QFile>

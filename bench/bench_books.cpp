@@ -8,7 +8,7 @@
 
 #include "bench/listbench.h"
 
-#include "books/test_ctb.h"
+#include "books/mockwrongbook.h"
 
 #include <QSqlQuery>
 

@@ -5,7 +5,7 @@
 // ratio ours / muparser.
 
 #include "bench/benchmode.h"
-#include "calculator/expressionevaluator.h"
+#include "rules/expressionevaluator.h"
 #include "tests/support/calculatorexpressions.h"
 
 #include <muParser.h>

@@ -8,11 +8,11 @@
 
 #include "bench/benchkit.h"
 
-#include "app/appconfig.h"
-#include "app/recorddatabase.h"
-#include "app/uistate.h"
-#include "vocabulary/beidanci.h"
-#include "vocabulary/drillstate.h"
+#include "rules/drillstate.h"
+#include "store/appconfig.h"
+#include "store/recorddatabase.h"
+#include "ui/uistate.h"
+#include "vocabulary/worddrill.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,16 +9,16 @@
 
 #include "bench/benchkit.h"
 
-#include "app/appconfig.h"
-#include "app/examsession.h"
-#include "app/paperstore.h"
-#include "app/recorddatabase.h"
-#include "app/sectionorder.h"
-#include "app/uistate.h"
-#include "mocktest/test.h"
+#include "mocktest/examrunner.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "store/paperstore.h"
+#include "store/recorddatabase.h"
+#include "store/sectionorder.h"
 #include "support/fixturebuilder.h"
 #include "support/paperdriver.h"
 #include "support/testenvironment.h"
+#include "ui/uistate.h"
 
 #include <QApplication>
 #include <QFile>

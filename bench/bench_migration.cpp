@@ -5,9 +5,9 @@
 
 #include "bench/benchkit.h"
 
-#include "app/recordschema.h"
-#include "maintenance/recordmigration.h"
 #include "platform/sqlitecipherdriver.h"
+#include "store/recordmigration.h"
+#include "store/recordschema.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 
 #include "bench/listbench.h"
 
-#include "mocktest/test_list.h"
+#include "mocktest/paperlist.h"
 
 #include <QSqlQuery>
 

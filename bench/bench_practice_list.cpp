@@ -9,8 +9,8 @@
 
 #include "bench/listbench.h"
 
-#include "app/examsession.h"
-#include "practice/practice_list.h"
+#include "practice/practicelist.h"
+#include "store/examsession.h"
 
 #include <QSqlQuery>
 

@@ -7,13 +7,13 @@
 //
 // Usage: bench_practice_runner [rounds | --quick]
 
-#include "app/appconfig.h"
-#include "app/examsession.h"
-#include "app/recorddatabase.h"
-#include "app/uistate.h"
 #include "bench/benchkit.h"
-#include "mocktest/questionview.h"
-#include "practice/practice.h"
+#include "practice/practicerunner.h"
+#include "question/questionview.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "store/recorddatabase.h"
+#include "ui/uistate.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,11 +8,11 @@
 
 #include "bench/listbench.h"
 
-#include "app/appconfig.h"
-#include "app/examsession.h"
-#include "app/recorddatabase.h"
-#include "app/uistate.h"
-#include "results/test_pingfen.h"
+#include "results/mockscorereport.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "store/recorddatabase.h"
+#include "ui/uistate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 #include "bench/listbench.h"
 #include "bench/vocabularybench.h"
 
-#include "vocabulary/juziben_widget.h"
+#include "vocabulary/sentencebook.h"
 
 #include <QSqlQuery>
 

@@ -9,7 +9,7 @@
 #include "bench/listbench.h"
 #include "bench/vocabularybench.h"
 
-#include "vocabulary/danciben.h"
+#include "vocabulary/wordbook.h"
 
 #include <QSqlQuery>
 

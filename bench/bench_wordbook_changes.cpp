@@ -8,10 +8,10 @@
 #include "bench/benchkit.h"
 #include "bench/vocabularybench.h"
 
-#include "app/appconfig.h"
-#include "app/listtableview.h"
-#include "app/recorddatabase.h"
-#include "vocabulary/danciben.h"
+#include "store/appconfig.h"
+#include "store/recorddatabase.h"
+#include "ui/listtableview.h"
+#include "vocabulary/wordbook.h"
 
 #include <QApplication>
 #include <QDir>

@@ -17,12 +17,12 @@
 
 #include "bench/benchmode.h"
 
-#include "app/appconfig.h"
-#include "app/recorddatabase.h"
-#include "app/recordschema.h"
-#include "app/uistate.h"
 #include "bank/questionbankbuilder.h"
 #include "platform/sqlitecipherdriver.h"
+#include "store/appconfig.h"
+#include "store/recorddatabase.h"
+#include "store/recordschema.h"
+#include "ui/uistate.h"
 
 #include <QAbstractButton>
 #include <QApplication>

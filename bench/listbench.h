@@ -18,12 +18,12 @@
 
 #include "bench/benchkit.h"
 
-#include "app/appconfig.h"
-#include "app/listrowmodel.h"
-#include "app/listtableview.h"
-#include "app/recorddatabase.h"
 #include "app/startup.h"
-#include "app/uistate.h"
+#include "store/appconfig.h"
+#include "store/recorddatabase.h"
+#include "ui/listrowmodel.h"
+#include "ui/listtableview.h"
+#include "ui/uistate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/fullwindowscreen.h"
-#include "books/bookstore.h"
+#include "store/bookstore.h"
+#include "ui/fullwindowscreen.h"
 
 #include <QPointer>
 #include <QVector>

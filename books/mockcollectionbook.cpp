@@ -1,4 +1,4 @@
-#include "books/test_scb.h"
+#include "books/mockcollectionbook.h"
 
 test_scb::test_scb(QWidget *parent)
     : BookScreen(parent, BookKind::Collect, false)

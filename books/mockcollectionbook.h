@@ -1,5 +1,4 @@
-#ifndef TEST_SCB_H
-#define TEST_SCB_H
+#pragma once
 
 #include "books/bookscreen.h"
 
@@ -10,5 +9,3 @@ class test_scb : public BookScreen
 public:
     explicit test_scb(QWidget *parent = nullptr);
 };
-
-#endif // TEST_SCB_H

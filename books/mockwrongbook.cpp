@@ -1,4 +1,4 @@
-#include "books/test_ctb.h"
+#include "books/mockwrongbook.h"
 
 test_ctb::test_ctb(QWidget *parent)
     : BookScreen(parent, BookKind::Wrong, false)

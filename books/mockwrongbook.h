@@ -1,5 +1,4 @@
-#ifndef TEST_CTB_H
-#define TEST_CTB_H
+#pragma once
 
 #include "books/bookscreen.h"
 
@@ -10,5 +9,3 @@ class test_ctb : public BookScreen
 public:
     explicit test_ctb(QWidget *parent = nullptr);
 };
-
-#endif // TEST_CTB_H

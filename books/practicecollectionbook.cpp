@@ -1,4 +1,4 @@
-#include "books/practice_scb.h"
+#include "books/practicecollectionbook.h"
 
 practice_scb::practice_scb(QWidget *parent)
     : BookScreen(parent, BookKind::Collect, true)

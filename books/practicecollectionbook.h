@@ -1,5 +1,4 @@
-#ifndef PRACTICE_SCB_H
-#define PRACTICE_SCB_H
+#pragma once
 
 #include "books/bookscreen.h"
 
@@ -10,5 +9,3 @@ class practice_scb : public BookScreen
 public:
     explicit practice_scb(QWidget *parent = nullptr);
 };
-
-#endif // PRACTICE_SCB_H

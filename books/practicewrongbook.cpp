@@ -1,4 +1,4 @@
-#include "books/practice_ctb.h"
+#include "books/practicewrongbook.h"
 
 practice_ctb::practice_ctb(QWidget *parent)
     : BookScreen(parent, BookKind::Wrong, true)

@@ -1,5 +1,4 @@
-#ifndef PRACTICE_CTB_H
-#define PRACTICE_CTB_H
+#pragma once
 
 #include "books/bookscreen.h"
 
@@ -10,5 +9,3 @@ class practice_ctb : public BookScreen
 public:
     explicit practice_ctb(QWidget *parent = nullptr);
 };
-
-#endif // PRACTICE_CTB_H

@@ -1,9 +1,9 @@
 #include "calculator/calculator.h"
 
-#include "app/screengeometry.h"
-#include "calculator/calculatorsettings.h"
-#include "calculator/expressionevaluator.h"
 #include "calculator/variable.h"
+#include "rules/calculatorsettings.h"
+#include "rules/expressionevaluator.h"
+#include "ui/screengeometry.h"
 
 #include <QCloseEvent>
 #include <QFont>

@@ -1,5 +1,4 @@
-#ifndef CALCULATOR_H
-#define CALCULATOR_H
+#pragma once
 
 #include "ui_calculator.h"
 
@@ -85,5 +84,3 @@ private:
 
     bool lastResultValid = false;
 };
-
-#endif // CALCULATOR_H

@@ -1,6 +1,6 @@
 #include "calculator/variable.h"
 
-#include "calculator/calculatorsettings.h"
+#include "rules/calculatorsettings.h"
 
 #include <algorithm>
 

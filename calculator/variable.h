@@ -1,5 +1,4 @@
-#ifndef VARIABLE_H
-#define VARIABLE_H
+#pragma once
 
 #include "ui_variable.h"
 
@@ -26,5 +25,3 @@ private slots:
 // The one Variable dialog of the process; empty once its calculator window
 // (its parent) has been destroyed.
 extern QPointer<Variable> variableDialogInstance;
-
-#endif // VARIABLE_H

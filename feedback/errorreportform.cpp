@@ -1,10 +1,10 @@
 #include "feedback/errorreportform.h"
 
-#include "app/appconfig.h"
-#include "app/examsession.h"
-#include "app/frmmessagebox.h"
-#include "app/uistate.h"
 #include "platform/serviceclient.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "ui/messagebox.h"
+#include "ui/uistate.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feedback/errorreport.h"
+#include "rules/errorreport.h"
 
 #include <QDialog>
 #include <QPointer>

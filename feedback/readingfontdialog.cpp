@@ -1,7 +1,7 @@
 #include "feedback/readingfontdialog.h"
 
-#include "app/appconfig.h"
-#include "app/uistate.h"
+#include "store/appconfig.h"
+#include "ui/uistate.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

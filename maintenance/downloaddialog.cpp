@@ -1,11 +1,12 @@
-#include "maintenance/download.h"
+#include "maintenance/downloaddialog.h"
 
-#include "app/checkreply.h"
-#include "app/frmmessagebox.h"
-#include "app/uistate.h"
-#include "maintenance/update.h"
+#include "maintenance/updatedialog.h"
 #include "platform/desktoplauncher.h"
 #include "platform/serviceclient.h"
+#include "rules/checkreply.h"
+#include "ui/desktoplinks.h"
+#include "ui/messagebox.h"
+#include "ui/uistate.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -298,7 +299,7 @@ void DownLoad::downLoadFinished(const ServiceReply &reply)
     const bool confirmed = confirmMessageBox(completedQuestion(path));
     if (!self)
         return;
-    if (confirmed && !DesktopLauncher::openFolder(folder)) {
+    if (confirmed && !DesktopLinks::openFolder(folder)) {
         showMessageBox(QStringLiteral("无法打开文件夹：") + QDir::toNativeSeparators(folder));
         if (!self)
             return;

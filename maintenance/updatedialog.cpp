@@ -1,13 +1,13 @@
-#include "maintenance/update.h"
+#include "maintenance/updatedialog.h"
 
-#include "app/appconfig.h"
-#include "app/checkreply.h"
-#include "app/frmmessagebox.h"
-#include "app/outsidetextbrowser.h"
-#include "app/uistate.h"
-#include "maintenance/download.h"
+#include "maintenance/downloaddialog.h"
 #include "platform/richtextfilter.h"
 #include "platform/serviceclient.h"
+#include "rules/checkreply.h"
+#include "store/appconfig.h"
+#include "ui/messagebox.h"
+#include "ui/outsidetextbrowser.h"
+#include "ui/uistate.h"
 
 #include <QCloseEvent>
 #include <QPushButton>

@@ -1,11 +1,10 @@
-#ifndef TEST_XIEZUO_H
-#define TEST_XIEZUO_H
+#pragma once
 
-#include "app/fullwindowscreen.h"
+#include "ui/fullwindowscreen.h"
 #include <QPointer>
 
-#include "mocktest/examcontrols.h"
 #include "platform/servicerequest.h"
+#include "question/examcontrols.h"
 
 class ExamDialog;
 class QLabel;
@@ -97,5 +96,3 @@ private:
     QPointer<ExamDialog> unansweredDialog;
     QPointer<ExamDialog> confirmDialog;
 };
-
-#endif // TEST_XIEZUO_H

@@ -1,33 +1,28 @@
-#include "app/navigation.h"
-#include "mocktest/test.h"
+#include "mocktest/examrunner.h"
 
-#include "app/answercheck.h"
-#include "app/appconfig.h"
-#include "app/examsession.h"
-#include "app/listtable.h"
-#include "app/paperstore.h"
-#include "app/questionrecord.h"
-#include "app/questionstore.h"
-#include "app/recorddatabase.h"
-#include "app/recorddatabaseerror.h"
-#include "app/recordtransaction.h"
-#include "app/screenhandover.h"
-#include "app/settingmenu.h"
-#include "app/sharedicon.h"
-#include "app/uistate.h"
-#include "calculator/calculator.h"
-#include "mocktest/examdialog.h"
-#include "mocktest/examframe.h"
-#include "mocktest/irlayouts.h"
-#include "mocktest/questionview.h"
-#include "mocktest/screenswitch.h"
-#include "mocktest/sectionflow.h"
-#include "mocktest/test_jieshao.h"
-#include "mocktest/test_xiezuo.h"
-#include "platform/servicesettings.h"
 #include "platform/serviceclient.h"
-#include "results/test_pingfen.h"
-
+#include "platform/servicesettings.h"
+#include "question/examdialog.h"
+#include "question/examframe.h"
+#include "question/questionview.h"
+#include "rules/irlayouts.h"
+#include "rules/sectionflow.h"
+#include "store/answercheck.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "store/paperstore.h"
+#include "store/questionrecord.h"
+#include "store/questionstore.h"
+#include "store/recorddatabase.h"
+#include "store/recordtransaction.h"
+#include "ui/listtable.h"
+#include "ui/navigation.h"
+#include "ui/recordfailurebox.h"
+#include "ui/screenhandover.h"
+#include "ui/screenswitch.h"
+#include "ui/settingmenu.h"
+#include "ui/sharedicon.h"
+#include "ui/uistate.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -608,7 +603,5 @@ void test::undo()
 
 void test::calculator_clicked()
 {
-    // The calculator deletes itself when it closes.
-    auto *calculator = new Calculator(nullptr);
-    calculator->exec();
+    openToolWindow(ToolWindow::Calculator);
 }

@@ -1,13 +1,12 @@
-#ifndef TEST_H
-#define TEST_H
+#pragma once
 
-#include "app/fullwindowscreen.h"
+#include "ui/fullwindowscreen.h"
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
 
-#include "mocktest/examcontrols.h"
 #include "platform/servicerequest.h"
+#include "question/examcontrols.h"
 
 class ExamDialog;
 class QAction;
@@ -111,5 +110,3 @@ private:
     QPointer<ExamDialog> confirmDialog;
     ExamControls controls;
 };
-
-#endif // TEST_H

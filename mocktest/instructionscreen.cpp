@@ -1,14 +1,12 @@
-#include "app/navigation.h"
-#include "mocktest/test_jieshao.h"
+#include "mocktest/instructionscreen.h"
 
-#include "app/examsession.h"
-#include "app/recorddatabase.h"
-#include "app/uistate.h"
-#include "mocktest/examframe.h"
-#include "mocktest/instructionpages.h"
-#include "mocktest/screenswitch.h"
-#include "mocktest/test.h"
-#include "mocktest/test_xiezuo.h"
+#include "question/examframe.h"
+#include "rules/instructionpages.h"
+#include "store/examsession.h"
+#include "store/recorddatabase.h"
+#include "ui/navigation.h"
+#include "ui/screenswitch.h"
+#include "ui/uistate.h"
 
 #include <QCloseEvent>
 #include <QCursor>

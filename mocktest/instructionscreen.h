@@ -1,9 +1,7 @@
-#ifndef TEST_JIESHAO_H
-#define TEST_JIESHAO_H
+#pragma once
 
-#include "mocktest/examcontrols.h"
-
-#include "app/fullwindowscreen.h"
+#include "question/examcontrols.h"
+#include "ui/fullwindowscreen.h"
 
 class QLabel;
 class QPushButton;
@@ -43,5 +41,3 @@ private:
     // Help and End dialogs as the runner has them; no clock here.
     ExamControls controls;
 };
-
-#endif // TEST_JIESHAO_H

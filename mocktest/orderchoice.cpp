@@ -1,15 +1,14 @@
-#include "app/navigation.h"
-#include "mocktest/test_xuanze.h"
+#include "mocktest/orderchoice.h"
 
-#include "app/examsession.h"
-#include "app/paperstore.h"
-#include "app/recorddatabase.h"
-#include "app/recorddatabaseerror.h"
-#include "app/sectionorder.h"
-#include "app/uistate.h"
-#include "mocktest/examframe.h"
-#include "mocktest/screenswitch.h"
-#include "mocktest/test_jieshao.h"
+#include "question/examframe.h"
+#include "store/examsession.h"
+#include "store/paperstore.h"
+#include "store/recorddatabase.h"
+#include "store/sectionorder.h"
+#include "ui/navigation.h"
+#include "ui/recordfailurebox.h"
+#include "ui/screenswitch.h"
+#include "ui/uistate.h"
 
 #include <QCloseEvent>
 #include <QCursor>

@@ -1,31 +1,22 @@
-#include "app/navigation.h"
-#include "mocktest/test_list.h"
+#include "mocktest/paperlist.h"
 
-#include "app/appconfig.h"
-#include "app/examsession.h"
-#include "app/frmmessagebox.h"
-#include "app/listrowmodel.h"
-#include "app/listtable.h"
-#include "app/listtableview.h"
-#include "app/toolwindows.h"
-#include "app/paperstore.h"
-#include "app/questionstore.h"
-#include "app/recorddatabase.h"
-#include "app/recorddatabaseerror.h"
-#include "app/sectionorder.h"
-#include "app/uistate.h"
-#include "books/test_ctb.h"
-#include "books/test_scb.h"
-#include "mocktest/screenswitch.h"
-#include "mocktest/paperfigures.h"
-#include "mocktest/paperrowbuttons.h"
-#include "mocktest/redoorder.h"
-#include "mocktest/test.h"
-#include "mocktest/test_xiezuo.h"
-#include "mocktest/test_xuanze.h"
-#include "results/test_jiexi.h"
-#include "results/test_pingfen.h"
-#include "vocabulary/vocabularywindows.h"
+#include "rules/redoorder.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "store/paperfigures.h"
+#include "store/paperstore.h"
+#include "store/questionstore.h"
+#include "store/recorddatabase.h"
+#include "store/sectionorder.h"
+#include "ui/listrowmodel.h"
+#include "ui/listtable.h"
+#include "ui/listtableview.h"
+#include "ui/messagebox.h"
+#include "ui/navigation.h"
+#include "ui/paperrowbuttons.h"
+#include "ui/recordfailurebox.h"
+#include "ui/screenswitch.h"
+#include "ui/uistate.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -277,22 +268,22 @@ void test_list::shoucangben_clicked()
 
 void test_list::zidian_clicked()
 {
-    openDictionary(this);
+    openToolWindow(ToolWindow::Dictionary, this);
 }
 
 void test_list::shengciben_clicked()
 {
-    openWordBook();
+    openToolWindow(ToolWindow::WordBook);
 }
 
 void test_list::juziben_clicked()
 {
-    openSentenceBook();
+    openToolWindow(ToolWindow::SentenceBook);
 }
 
 void test_list::jcgx_clicked()
 {
-    ToolWindows::runUpdateCheck();
+    openToolWindow(ToolWindow::UpdateCheck);
 }
 
 void test_list::fanhui_clicked()

@@ -1,7 +1,6 @@
-#ifndef TEST_LIST_H
-#define TEST_LIST_H
+#pragma once
 
-#include "app/fullwindowscreen.h"
+#include "ui/fullwindowscreen.h"
 #include <QPointer>
 
 class ListRowModel;
@@ -62,5 +61,3 @@ private:
     QPointer<ListTableView> paperTable;
     int clickedTestId = 0; // the paper of the row button being handled
 };
-
-#endif // TEST_LIST_H

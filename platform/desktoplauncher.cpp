@@ -1,7 +1,5 @@
 #include "platform/desktoplauncher.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QProcess>
 
 bool DesktopLauncher::isOpenableLink(const QUrl &url)
@@ -10,21 +8,6 @@ bool DesktopLauncher::isOpenableLink(const QUrl &url)
         return false;
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-bool DesktopLauncher::openLink(const QUrl &url)
-{
-    if (!isOpenableLink(url))
-        return false;
-    return QDesktopServices::openUrl(url);
-}
-
-bool DesktopLauncher::openFolder(const QString &path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isDir())
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
 bool DesktopLauncher::startProgram(const QString &program, const QStringList &arguments,

@@ -5,23 +5,14 @@
 #include <QUrl>
 
 // Links and outside programs. Links (from the maker's service, for
-// example) are opened only when they are http or https; programs are
-// started directly with an argument list, never through a shell.
-//
-// Tests can watch opened links without a browser through
-// QDesktopServices::setUrlHandler("http"/"https", receiver, "slot").
+// example) are opened only when they are http or https (the opening itself
+// needs the desktop: ui/desktoplinks.h); programs are started directly with
+// an argument list, never through a shell.
 class DesktopLauncher
 {
 public:
     // True for an absolute http or https URL with a host.
     static bool isOpenableLink(const QUrl &url);
-
-    // Opens `url` in the default browser when isOpenableLink(); otherwise
-    // opens nothing and returns false.
-    static bool openLink(const QUrl &url);
-
-    // Shows an existing local folder in the desktop's file manager.
-    static bool openFolder(const QString &path);
 
     // Starts `program` with `arguments` detached from this process, in
     // `workingDirectory` when given. No shell is involved.

@@ -1,5 +1,4 @@
-#ifndef SQLITECIPHERDRIVER_H
-#define SQLITECIPHERDRIVER_H
+#pragma once
 
 #include <QList>
 #include <QSqlDriver>
@@ -58,5 +57,3 @@ private:
 // Makes the driver available as "SQLITECIPHER". Safe to call more than once;
 // call it before anything adds a database connection.
 void registerSqliteCipherDriver();
-
-#endif // SQLITECIPHERDRIVER_H

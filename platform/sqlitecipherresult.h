@@ -1,5 +1,4 @@
-#ifndef SQLITECIPHERRESULT_H
-#define SQLITECIPHERRESULT_H
+#pragma once
 
 #include <QPointer>
 #include <QSqlError>
@@ -66,5 +65,3 @@ private:
     int m_rowsAffected = -1;
     QVariant m_lastInsertId;
 };
-
-#endif // SQLITECIPHERRESULT_H

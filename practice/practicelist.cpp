@@ -1,21 +1,19 @@
-#include "practice/practice_list.h"
+#include "practice/practicelist.h"
 
-#include "app/examsession.h"
-#include "app/frmmessagebox.h"
-#include "app/listrowmodel.h"
-#include "app/listtable.h"
-#include "app/listtableview.h"
-#include "app/navigation.h"
-#include "app/recorddatabase.h"
-#include "app/recorddatabaseerror.h"
-#include "app/toolwindows.h"
-#include "app/uistate.h"
-#include "mocktest/paperrowbuttons.h"
-#include "mocktest/screenswitch.h"
-#include "practice/practicefigures.h"
-#include "practice/practicesection.h"
-#include "practice/practicesetstore.h"
-#include "vocabulary/vocabularywindows.h"
+#include "store/examsession.h"
+#include "store/practicefigures.h"
+#include "store/practicesection.h"
+#include "store/practicesetstore.h"
+#include "store/recorddatabase.h"
+#include "ui/listrowmodel.h"
+#include "ui/listtable.h"
+#include "ui/listtableview.h"
+#include "ui/messagebox.h"
+#include "ui/navigation.h"
+#include "ui/paperrowbuttons.h"
+#include "ui/recordfailurebox.h"
+#include "ui/screenswitch.h"
+#include "ui/uistate.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -268,27 +266,27 @@ void practice_list::shoucangben_clicked()
 
 void practice_list::zidian_clicked()
 {
-    openDictionary(this);
+    openToolWindow(ToolWindow::Dictionary, this);
 }
 
 void practice_list::shengciben_clicked()
 {
-    openWordBook();
+    openToolWindow(ToolWindow::WordBook);
 }
 
 void practice_list::juziben_clicked()
 {
-    openSentenceBook();
+    openToolWindow(ToolWindow::SentenceBook);
 }
 
 void practice_list::beidanci_clicked()
 {
-    openWordDrill();
+    openToolWindow(ToolWindow::WordDrill);
 }
 
 void practice_list::jcgx_clicked()
 {
-    ToolWindows::runUpdateCheck();
+    openToolWindow(ToolWindow::UpdateCheck);
 }
 
 void practice_list::fanhui_clicked()

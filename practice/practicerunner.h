@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/questionrecord.h"
-#include "mocktest/examcontrols.h"
-#include "mocktest/questionscreen.h"
+#include "question/examcontrols.h"
+#include "question/questionscreen.h"
+#include "store/questionrecord.h"
 
 #include <QPointer>
 

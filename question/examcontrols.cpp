@@ -1,10 +1,10 @@
-#include "mocktest/examcontrols.h"
+#include "question/examcontrols.h"
 
-#include "app/examsession.h"
-#include "app/frmmessagebox.h"
-#include "app/uistate.h"
-#include "mocktest/examdialog.h"
-#include "mocktest/sectionflow.h"
+#include "question/examdialog.h"
+#include "rules/sectionflow.h"
+#include "store/examsession.h"
+#include "ui/messagebox.h"
+#include "ui/uistate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,5 +1,4 @@
-#ifndef EXAMCONTROLS_H
-#define EXAMCONTROLS_H
+#pragma once
 
 #include <QPointer>
 #include <QString>
@@ -61,5 +60,3 @@ private:
     QPointer<ExamDialog> helpDialog;
     QPointer<ExamDialog> endDialog;
 };
-
-#endif // EXAMCONTROLS_H

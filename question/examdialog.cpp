@@ -1,6 +1,6 @@
-#include "mocktest/examdialog.h"
+#include "question/examdialog.h"
 
-#include "app/uistate.h"
+#include "ui/uistate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

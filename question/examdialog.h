@@ -1,5 +1,4 @@
-#ifndef EXAMDIALOG_H
-#define EXAMDIALOG_H
+#pragma once
 
 #include <QDialog>
 #include <QSize>
@@ -53,5 +52,3 @@ private:
     QPushButton *m_yesButton = nullptr;
     QPushButton *m_noButton = nullptr;
 };
-
-#endif // EXAMDIALOG_H

@@ -1,8 +1,8 @@
-#include "mocktest/examframe.h"
+#include "question/examframe.h"
 
-#include "app/screenhandover.h"
-#include "app/sharedicon.h"
-#include "app/uistate.h"
+#include "ui/screenhandover.h"
+#include "ui/sharedicon.h"
+#include "ui/uistate.h"
 
 #include <QDialog>
 #include <QEvent>

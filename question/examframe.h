@@ -1,5 +1,4 @@
-#ifndef EXAMFRAME_H
-#define EXAMFRAME_H
+#pragma once
 
 #include <QSize>
 #include <QString>
@@ -61,5 +60,3 @@ private:
 // short text leaves its room to the widgets beside it and shows no scroll
 // bar; a layout may still give it less.
 void limitHeightToText(QTextBrowser *browser);
-
-#endif // EXAMFRAME_H

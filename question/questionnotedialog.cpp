@@ -1,7 +1,7 @@
-#include "results/questionnotedialog.h"
+#include "question/questionnotedialog.h"
 
-#include "app/recorddatabaseerror.h"
-#include "app/uistate.h"
+#include "ui/recordfailurebox.h"
+#include "ui/uistate.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/questionstore.h"
+#include "store/questionstore.h"
 
 #include <QDialog>
 #include <QList>

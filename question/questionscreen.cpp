@@ -1,12 +1,11 @@
-#include "mocktest/questionscreen.h"
+#include "question/questionscreen.h"
 
-#include "app/frminput.h"
-#include "app/recorddatabase.h"
-#include "app/settingmenu.h"
-#include "app/uistate.h"
-#include "calculator/calculator.h"
-#include "mocktest/questionview.h"
-#include "vocabulary/vocabularywindows.h"
+#include "question/questionview.h"
+#include "store/recorddatabase.h"
+#include "ui/inputpad.h"
+#include "ui/navigation.h"
+#include "ui/settingmenu.h"
+#include "ui/uistate.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -19,7 +18,7 @@ QuestionScreen::QuestionScreen(QWidget *parent)
 QuestionScreen::~QuestionScreen()
 {
     // The dictionary opened here stays open for the screens that follow.
-    releaseDictionary(this);
+    releaseDictionaryWindow(this);
 }
 
 void QuestionScreen::followSelection(QuestionView *view)
@@ -27,7 +26,7 @@ void QuestionScreen::followSelection(QuestionView *view)
     selectionView = view;
     connect(view, &QuestionView::passageSelectionChanged, this, &QuestionScreen::textchange);
     // A dictionary still open from an earlier screen follows this one.
-    takeOverDictionary(this);
+    takeOverDictionaryWindow(this);
 }
 
 void QuestionScreen::setUpSoftKeyboard()
@@ -39,24 +38,22 @@ void QuestionScreen::setUpSoftKeyboard()
 
 void QuestionScreen::shengciben_clicked()
 {
-    openWordBook();
+    openToolWindow(ToolWindow::WordBook);
 }
 
 void QuestionScreen::juziben_clicked()
 {
-    openSentenceBook();
+    openToolWindow(ToolWindow::SentenceBook);
 }
 
 void QuestionScreen::zidian_clicked()
 {
-    openDictionary(this);
+    openToolWindow(ToolWindow::Dictionary, this);
 }
 
 void QuestionScreen::calculator_clicked()
 {
-    // The calculator deletes itself when it closes.
-    auto *calculator = new Calculator(nullptr);
-    calculator->exec();
+    openToolWindow(ToolWindow::Calculator);
 }
 
 void QuestionScreen::textchange(const QString &selection)

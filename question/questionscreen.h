@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/fullwindowscreen.h"
+#include "ui/fullwindowscreen.h"
 
 #include <QPointer>
 

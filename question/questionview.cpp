@@ -1,11 +1,11 @@
-#include "mocktest/questionview.h"
+#include "question/questionview.h"
 
-#include "app/answercheck.h"
-#include "app/appconfig.h"
-#include "app/sharedicon.h"
-#include "app/uistate.h"
-#include "mocktest/irlayouts.h"
-#include "mocktest/sectionflow.h"
+#include "rules/irlayouts.h"
+#include "rules/sectionflow.h"
+#include "store/answercheck.h"
+#include "store/appconfig.h"
+#include "ui/sharedicon.h"
+#include "ui/uistate.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -1,8 +1,7 @@
-#ifndef QUESTIONVIEW_H
-#define QUESTIONVIEW_H
+#pragma once
 
-#include "app/questionrecord.h"
-#include "app/questionstore.h"
+#include "store/questionrecord.h"
+#include "store/questionstore.h"
 
 #include <QIcon>
 #include <QStringList>
@@ -168,5 +167,3 @@ private:
     QVector<QLabel *> twoPartHeadings;
     QVector<QLabel *> twoPartOptionLabels;
 };
-
-#endif // QUESTIONVIEW_H

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/navigation.h"
-#include "app/questionrecord.h"
-#include "app/questionstore.h"
-#include "feedback/errorreport.h"
-#include "mocktest/questionscreen.h"
+#include "question/questionscreen.h"
+#include "rules/errorreport.h"
+#include "store/questionrecord.h"
+#include "store/questionstore.h"
+#include "ui/navigation.h"
 
 #include <QPointer>
 

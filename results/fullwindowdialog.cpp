@@ -1,6 +1,6 @@
 #include "results/fullwindowdialog.h"
 
-#include "app/screenhandover.h"
+#include "ui/screenhandover.h"
 
 #include <QVariant>
 

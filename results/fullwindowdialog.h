@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/fullwindowscreen.h"
+#include "ui/fullwindowscreen.h"
 
 // A full-window screen of the reports and lists: the shared window set-up
 // with its own flags, and the light background.

@@ -1,11 +1,11 @@
-#include "results/test_jiexi.h"
+#include "results/mockanalysisviewer.h"
 
-#include "app/examsession.h"
-#include "app/frmmessagebox.h"
-#include "app/navigation.h"
-#include "app/questionstore.h"
-#include "mocktest/questionview.h"
-#include "mocktest/sectionflow.h"
+#include "question/questionview.h"
+#include "rules/sectionflow.h"
+#include "store/examsession.h"
+#include "store/questionstore.h"
+#include "ui/messagebox.h"
+#include "ui/navigation.h"
 
 #include <QDebug>
 #include <QPushButton>

@@ -1,5 +1,4 @@
-#ifndef TEST_JIEXI_H
-#define TEST_JIEXI_H
+#pragma once
 
 #include "results/analysisviewer.h"
 
@@ -31,5 +30,3 @@ private:
     void handOverToEssay();
     void leaveToOrigin();
 };
-
-#endif // TEST_JIEXI_H

@@ -1,7 +1,7 @@
-#include "results/test_review.h"
+#include "results/mockreviewlist.h"
 
-#include "app/examsession.h"
-#include "app/questionstore.h"
+#include "store/examsession.h"
+#include "store/questionstore.h"
 
 #include <QHash>
 

@@ -1,14 +1,14 @@
-#include "results/test_pingfen.h"
+#include "results/mockscorereport.h"
 
-#include "app/examsession.h"
-#include "app/listtableview.h"
-#include "app/navigation.h"
-#include "app/paperstore.h"
-#include "app/questionstore.h"
-#include "app/recorddatabaseerror.h"
-#include "app/uistate.h"
-#include "results/reporttexts.h"
-#include "results/scoretally.h"
+#include "rules/reporttexts.h"
+#include "rules/scoretally.h"
+#include "store/examsession.h"
+#include "store/paperstore.h"
+#include "store/questionstore.h"
+#include "ui/listtableview.h"
+#include "ui/navigation.h"
+#include "ui/recordfailurebox.h"
+#include "ui/uistate.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -1,8 +1,7 @@
-#ifndef TEST_PINGFEN_H
-#define TEST_PINGFEN_H
+#pragma once
 
-#include "app/questionrecord.h"
 #include "results/scorereportscreen.h"
+#include "store/questionrecord.h"
 
 #include <QVector>
 
@@ -35,5 +34,3 @@ private:
     QVector<QuestionRecord> paperRows;
     bool paperRowsRead = false;
 };
-
-#endif // TEST_PINGFEN_H

@@ -1,9 +1,9 @@
-#include "results/practice_jiexi.h"
+#include "results/practiceanalysisviewer.h"
 
-#include "app/examsession.h"
-#include "app/frmmessagebox.h"
-#include "practice/practicerun.h"
-#include "practice/practicesection.h"
+#include "rules/practicerun.h"
+#include "store/examsession.h"
+#include "store/practicesection.h"
+#include "ui/messagebox.h"
 
 #include <QDebug>
 

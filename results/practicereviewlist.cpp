@@ -1,8 +1,7 @@
-#include "results/practice_review.h"
+#include "results/practicereviewlist.h"
 
-#include "app/examsession.h"
-#include "practice/practicesection.h"
-
+#include "store/examsession.h"
+#include "store/practicesection.h"
 
 practice_review::practice_review(QWidget *parent)
     : ReviewListScreen(parent)

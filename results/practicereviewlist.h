@@ -1,7 +1,7 @@
 #pragma once
 
-#include "results/practicesetrows.h"
 #include "results/reviewlistscreen.h"
+#include "store/practicesetrows.h"
 
 // Every question of the practice set in hand with its kind, type, text,
 // the candidate's answer, the correct answer of answered questions and "Not

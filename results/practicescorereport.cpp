@@ -1,11 +1,11 @@
-#include "results/practice_pingfen.h"
+#include "results/practicescorereport.h"
 
-#include "app/examsession.h"
-#include "app/listtableview.h"
-#include "app/navigation.h"
-#include "app/uistate.h"
-#include "practice/practicesection.h"
-#include "results/scoretally.h"
+#include "rules/scoretally.h"
+#include "store/examsession.h"
+#include "store/practicesection.h"
+#include "ui/listtableview.h"
+#include "ui/navigation.h"
+#include "ui/uistate.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "results/practicesetrows.h"
 #include "results/scorereportscreen.h"
+#include "store/practicesetrows.h"
 
 class ListTableView;
 

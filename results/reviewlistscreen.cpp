@@ -1,12 +1,13 @@
 #include "results/reviewlistscreen.h"
 
-#include "app/appconfig.h"
-#include "app/listrowmodel.h"
-#include "app/listtableview.h"
-#include "app/questionrecord.h"
-#include "app/recorddatabase.h"
-#include "app/uistate.h"
-#include "results/reporttexts.h"
+#include "results/questionplaintext.h"
+#include "rules/reporttexts.h"
+#include "store/appconfig.h"
+#include "store/questionrecord.h"
+#include "store/recorddatabase.h"
+#include "ui/listrowmodel.h"
+#include "ui/listtableview.h"
+#include "ui/uistate.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/navigation.h"
-
 #include "results/fullwindowdialog.h"
+#include "ui/navigation.h"
 
 class ListRowModel;
 class ListTableView;

@@ -1,16 +1,17 @@
 #include "results/scorereportscreen.h"
 
-#include "app/answercheck.h"
-#include "app/appconfig.h"
-#include "app/examsession.h"
-#include "app/listrowmodel.h"
-#include "app/listtableview.h"
-#include "app/questionrecord.h"
-#include "app/recorddatabase.h"
-#include "app/settingmenu.h"
-#include "app/uistate.h"
-#include "results/reporttexts.h"
-#include "results/scoretally.h"
+#include "results/questionplaintext.h"
+#include "rules/reporttexts.h"
+#include "rules/scoretally.h"
+#include "store/answercheck.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "store/questionrecord.h"
+#include "store/recorddatabase.h"
+#include "ui/listrowmodel.h"
+#include "ui/listtableview.h"
+#include "ui/settingmenu.h"
+#include "ui/uistate.h"
 
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>

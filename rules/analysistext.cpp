@@ -1,7 +1,7 @@
-#include "results/analysistext.h"
+#include "rules/analysistext.h"
 
-#include "app/answercheck.h"
-#include "mocktest/sectionflow.h"
+#include "rules/sectionflow.h"
+#include "store/answercheck.h"
 
 namespace AnalysisText {
 

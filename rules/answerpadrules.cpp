@@ -1,4 +1,4 @@
-#include "app/answerpadrules.h"
+#include "rules/answerpadrules.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "calculator/calculatorsettings.h"
+#include "rules/calculatorsettings.h"
 
 #include <QSettings>
 

@@ -1,5 +1,4 @@
-#ifndef CALCULATORSETTINGS_H
-#define CALCULATORSETTINGS_H
+#pragma once
 
 #include <QString>
 
@@ -25,5 +24,3 @@ public:
     static QString boolKey(int index);
     static QString valueKey(int index);
 };
-
-#endif // CALCULATORSETTINGS_H

@@ -1,4 +1,4 @@
-#include "app/checkreply.h"
+#include "rules/checkreply.h"
 
 #include "platform/formencoding.h"
 #include "platform/richtextfilter.h"

@@ -1,4 +1,4 @@
-#include "vocabulary/dictionaryanswer.h"
+#include "rules/dictionaryanswer.h"
 
 #include "platform/richtextfilter.h"
 

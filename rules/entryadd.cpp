@@ -1,4 +1,4 @@
-#include "vocabulary/entryadd.h"
+#include "rules/entryadd.h"
 
 QString trimBlanks(const QString &text)
 {

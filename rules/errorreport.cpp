@@ -1,6 +1,6 @@
-#include "feedback/errorreport.h"
+#include "rules/errorreport.h"
 
-#include "app/appconfig.h"
+#include "store/appconfig.h"
 
 namespace ErrorReport {
 

@@ -1,4 +1,4 @@
-#include "mocktest/essayflow.h"
+#include "rules/essayflow.h"
 
 namespace EssayFlow {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mocktest/sectionflow.h"
+#include "rules/sectionflow.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/examdate.h"
+#include "rules/examdate.h"
 
 #include "platform/boundedfile.h"
 

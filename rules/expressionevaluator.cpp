@@ -1,6 +1,6 @@
-#include "calculator/expressionevaluator.h"
+#include "rules/expressionevaluator.h"
 
-#include "calculator/calculatorsettings.h"
+#include "rules/calculatorsettings.h"
 
 #include <algorithm>
 #include <charconv>

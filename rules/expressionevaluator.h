@@ -1,7 +1,6 @@
-#ifndef EXPRESSIONEVALUATOR_H
-#define EXPRESSIONEVALUATOR_H
+#pragma once
 
-#include "calculator/exprtoken.h"
+#include "rules/exprtoken.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -96,5 +95,3 @@ private:
 // C(n, k), the value of n nad k, computed exactly while it stays below the
 // double range; +infinity once it passes 1.7e308.
 double combinations(qint64 k, qint64 n);
-
-#endif // EXPRESSIONEVALUATOR_H

@@ -1,5 +1,4 @@
-#ifndef EXPRTOKEN_H
-#define EXPRTOKEN_H
+#pragma once
 
 // One token of a calculator expression: a number, an operator or a function.
 // On the value stack an operator token with index 13 is a comma marker.
@@ -34,5 +33,3 @@ struct ExprToken
         return t;
     }
 };
-
-#endif // EXPRTOKEN_H

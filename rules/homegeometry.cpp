@@ -1,4 +1,4 @@
-#include "app/homegeometry.h"
+#include "rules/homegeometry.h"
 
 #include <algorithm>
 

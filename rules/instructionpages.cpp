@@ -1,4 +1,4 @@
-#include "mocktest/instructionpages.h"
+#include "rules/instructionpages.h"
 
 namespace InstructionPages {
 

@@ -1,5 +1,4 @@
-#ifndef INSTRUCTIONPAGES_H
-#define INSTRUCTIONPAGES_H
+#pragma once
 
 #include <QString>
 
@@ -27,5 +26,3 @@ struct SectionPage
 bool sectionPageFor(int questionNumber, SectionPage *page);
 
 } // namespace InstructionPages
-
-#endif // INSTRUCTIONPAGES_H

@@ -1,4 +1,4 @@
-#include "mocktest/irlayouts.h"
+#include "rules/irlayouts.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "practice/practicerun.h"
+#include "rules/practicerun.h"
 
-#include "practice/practicesection.h"
-#include "practice/practicesetstore.h"
+#include "store/practicesection.h"
+#include "store/practicesetstore.h"
 
 #include <QDebug>
 

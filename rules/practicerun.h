@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/navigation.h"
+#include "rules/screenroutes.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "mocktest/redoorder.h"
+#include "rules/redoorder.h"
 
 #include <QHash>
 #include <QRandomGenerator>

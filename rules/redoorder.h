@@ -1,5 +1,4 @@
-#ifndef REDOORDER_H
-#define REDOORDER_H
+#pragma once
 
 #include <QString>
 #include <QVector>
@@ -19,5 +18,3 @@ struct RedoRow
 // place. A paper that is not exactly the questions 1 to 80 gets "1", the
 // built-in orders, since a partial shuffle would not be a valid order.
 QString buildRedoOrderText(const QVector<RedoRow> &rows, QRandomGenerator &random);
-
-#endif // REDOORDER_H

@@ -1,8 +1,4 @@
-#include "results/reporttexts.h"
-
-#include "mocktest/sectionflow.h"
-
-#include <QTextDocument>
+#include "rules/reporttexts.h"
 
 namespace ReportTexts {
 
@@ -25,16 +21,6 @@ QString trueAnswerText(const QString &trueAnswer)
 {
     QString text = trueAnswer;
     return text.replace(QLatin1Char('@'), QStringLiteral(" or "));
-}
-
-QString questionPlainText(const QString &html, const QString &appDir, bool dropHashes)
-{
-    QString source = SectionFlow::rewriteImagePaths(html, appDir);
-    if (dropHashes)
-        source.remove(QLatin1Char('#'));
-    QTextDocument document;
-    document.setHtml(source);
-    return document.toPlainText();
 }
 
 QString reviewStatus(const QString &answered)

@@ -14,10 +14,6 @@ QString timeText(int seconds);
 // "B@D" shown as "B or D".
 QString trueAnswerText(const QString &trueAnswer);
 
-// The plain text of a question's HTML with its images taken from the
-// install folder; `dropHashes` also removes every "#" (the IR table).
-QString questionPlainText(const QString &html, const QString &appDir, bool dropHashes = false);
-
 // Review status from Answered: empty gives "Not Seen", "已做" gives empty,
 // anything else stays as stored.
 QString reviewStatus(const QString &answered);

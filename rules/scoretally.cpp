@@ -1,6 +1,6 @@
-#include "results/scoretally.h"
+#include "rules/scoretally.h"
 
-#include "app/answercheck.h"
+#include "store/answercheck.h"
 
 namespace {
 

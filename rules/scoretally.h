@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/questionrecord.h"
+#include "store/questionrecord.h"
 
 #include <QString>
 #include <QVector>

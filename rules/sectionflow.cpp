@@ -1,4 +1,4 @@
-#include "mocktest/sectionflow.h"
+#include "rules/sectionflow.h"
 
 #include "platform/formencoding.h"
 

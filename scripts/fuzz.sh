@@ -36,9 +36,9 @@ fuzz() {
 }
 
 fuzz fuzz_calculator "$seconds" 512 corpus \
-  calculator/expressionevaluator.cpp calculator/calculatorsettings.cpp
+  rules/expressionevaluator.cpp rules/calculatorsettings.cpp
 fuzz fuzz_dictionary "$dictionary_seconds" 4096 fuzz_dictionary_corpus \
-  vocabulary/dictionaryanswer.cpp platform/richtextfilter.cpp
+  rules/dictionaryanswer.cpp platform/richtextfilter.cpp
 # With small limits from each input, so that every cap is reached.
 fuzz fuzz_richtext "$richtext_seconds" 8192 fuzz_richtext_corpus \
   platform/richtextfilter.cpp

@@ -1,4 +1,4 @@
-#include "app/answercheck.h"
+#include "store/answercheck.h"
 
 #include <QVector>
 

@@ -1,4 +1,4 @@
-#include "app/appconfig.h"
+#include "store/appconfig.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
-#include "books/bookstore.h"
+#include "store/bookstore.h"
 
-#include "app/answercheck.h"
-#include "app/recorddatabase.h"
-#include "app/recordtransaction.h"
+#include "store/answercheck.h"
+#include "store/recorddatabase.h"
+#include "store/recordtransaction.h"
 
 #include <QSqlQuery>
 #include <QVariant>

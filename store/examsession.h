@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sectionorder.h"
+#include "store/sectionorder.h"
 
 #include <QString>
 #include <QStringList>

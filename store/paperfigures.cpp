@@ -1,6 +1,6 @@
-#include "mocktest/paperfigures.h"
+#include "store/paperfigures.h"
 
-#include "app/answercheck.h"
+#include "store/answercheck.h"
 
 void addQuestionRow(PaperTally &tally, int testId, const QString &answered,
                     const QString &personalAnswer, const QString &trueAnswer,

@@ -1,7 +1,6 @@
-#ifndef PAPERFIGURES_H
-#define PAPERFIGURES_H
+#pragma once
 
-#include "app/paperstore.h"
+#include "store/paperstore.h"
 
 #include <QString>
 
@@ -32,5 +31,3 @@ enum class PaperButtons {
 };
 
 PaperButtons paperButtonsFor(double progress);
-
-#endif // PAPERFIGURES_H

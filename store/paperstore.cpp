@@ -1,11 +1,11 @@
-#include "app/paperstore.h"
+#include "store/paperstore.h"
 
-#include "app/answercheck.h"
-#include "app/appconfig.h"
-#include "app/questionstore.h"
-#include "app/recorddatabase.h"
-#include "app/recordtransaction.h"
-#include "app/storeutil.h"
+#include "store/answercheck.h"
+#include "store/appconfig.h"
+#include "store/questionstore.h"
+#include "store/recorddatabase.h"
+#include "store/recordtransaction.h"
+#include "store/storeutil.h"
 
 #include <QDebug>
 #include <QSqlError>

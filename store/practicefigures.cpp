@@ -1,6 +1,6 @@
-#include "practice/practicefigures.h"
+#include "store/practicefigures.h"
 
-#include "app/answercheck.h"
+#include "store/answercheck.h"
 
 void addPracticeRows(PaperTally &tally, int testId, bool shown, const QString &personalAnswer,
                      const QString &trueAnswer, int rows)

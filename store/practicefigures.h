@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mocktest/paperfigures.h"
+#include "store/paperfigures.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "practice/practicesection.h"
+#include "store/practicesection.h"
 
 std::optional<PracticeTables> practiceTablesFor(const QString &sectionName)
 {

@@ -1,7 +1,7 @@
-#include "results/practicesetrows.h"
+#include "store/practicesetrows.h"
 
-#include "app/questionstore.h"
-#include "practice/practicesection.h"
+#include "store/practicesection.h"
+#include "store/questionstore.h"
 
 #include <QDebug>
 

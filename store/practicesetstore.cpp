@@ -1,11 +1,11 @@
-#include "practice/practicesetstore.h"
+#include "store/practicesetstore.h"
 
-#include "app/appconfig.h"
-#include "app/questionstore.h"
-#include "app/recorddatabase.h"
-#include "app/recordtransaction.h"
-#include "app/storeutil.h"
-#include "practice/practicefigures.h"
+#include "store/appconfig.h"
+#include "store/practicefigures.h"
+#include "store/questionstore.h"
+#include "store/recorddatabase.h"
+#include "store/recordtransaction.h"
+#include "store/storeutil.h"
 
 #include <QDebug>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mocktest/paperfigures.h"
-#include "practice/practicesection.h"
+#include "store/paperfigures.h"
+#include "store/practicesection.h"
 
 #include <QString>
 #include <QVector>

@@ -1,4 +1,4 @@
-#include "app/questionrecord.h"
+#include "store/questionrecord.h"
 
 void QuestionRecord::clear()
 {

@@ -1,7 +1,7 @@
-#include "app/questionstore.h"
+#include "store/questionstore.h"
 
-#include "app/recorddatabase.h"
-#include "app/storeutil.h"
+#include "store/recorddatabase.h"
+#include "store/storeutil.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,11 +1,11 @@
-#include "app/recorddatabase.h"
+#include "store/recorddatabase.h"
 
-#include "app/appconfig.h"
-#include "app/recorddatabaseerror.h"
-#include "app/recorddatabasefiles.h"
-#include "app/storeutil.h"
-#include "maintenance/recordmigration.h"
 #include "platform/recordfolderlock.h"
+#include "store/appconfig.h"
+#include "store/recorddatabaseerror.h"
+#include "store/recorddatabasefiles.h"
+#include "store/recordmigration.h"
+#include "store/storeutil.h"
 
 #include <QDebug>
 #include <QDir>

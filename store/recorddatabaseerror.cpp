@@ -1,6 +1,4 @@
-#include "app/recorddatabaseerror.h"
-
-#include "app/frmmessagebox.h"
+#include "store/recorddatabaseerror.h"
 
 #include <QSqlError>
 
@@ -126,11 +124,6 @@ RecordWrite lastRecordWriteFailure()
     return g_lastFailure;
 }
 
-void showRecordWriteFailure(RecordItem item)
-{
-    showRecordWriteFailure(g_lastFailure, item);
-}
-
 namespace {
 
 // What the box says was not done.
@@ -168,9 +161,4 @@ QString recordWriteFailureMessage(const RecordWrite &write, RecordItem item)
     const QString reason =
         write.reason.isEmpty() ? recordFailureText(RecordFailure::Other) : write.reason;
     return QStringLiteral("%1：%2。").arg(notDoneText(item), reason);
-}
-
-void showRecordWriteFailure(const RecordWrite &write, RecordItem item)
-{
-    showMessageBox(recordWriteFailureMessage(write, item));
 }

@@ -3,7 +3,6 @@
 #include <QString>
 
 class QSqlError;
-class QWidget;
 
 // Why a write of the candidate's records failed, in the candidate's words.
 //
@@ -12,7 +11,8 @@ class QWidget;
 // lastRecordWriteFailure() (so does runInRecordTransaction). A screen that
 // wrote on the candidate's behalf must never show the new value when the
 // write failed: it puts its control back to the stored value and calls
-// showRecordWriteFailure(), which says what was not saved and why:
+// showRecordWriteFailure() (ui/recordfailurebox.h), which says what was not
+// saved and why:
 //
 //     if (!QuestionStore::updateQuestion(table, answerId, {{"Note", note}})) {
 //         restoreControlFromStoredValue();
@@ -74,12 +74,7 @@ enum class RecordItem {
 void noteRecordWriteFailure(const QSqlError &error);
 RecordWrite lastRecordWriteFailure();
 
-// The one message box of a failed write: "‹item›未能保存：‹reason›。"
-// ("做题记录未能清除：‹reason›。" for a reset).
-// Modal; returns after the candidate closed it.
-void showRecordWriteFailure(const RecordWrite &write, RecordItem item = RecordItem::Answer);
-// The same for the latest failed write (after a store returned false).
-void showRecordWriteFailure(RecordItem item = RecordItem::Answer);
-
-// The text that box shows (for tests and logs).
+// The text of the one message box of a failed write: "‹item›未能保存：‹reason›。"
+// ("做题记录未能清除：‹reason›。" for a reset). The box is shown by the
+// screens (ui/recordfailurebox.h).
 QString recordWriteFailureMessage(const RecordWrite &write, RecordItem item = RecordItem::Answer);

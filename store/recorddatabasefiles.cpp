@@ -1,9 +1,9 @@
-#include "app/recorddatabasefiles.h"
+#include "store/recorddatabasefiles.h"
 
-#include "app/recorddatabase.h"
-#include "app/recorddatabaseerror.h"
-#include "app/recordschema.h"
 #include "platform/boundedfile.h"
+#include "store/recorddatabase.h"
+#include "store/recorddatabaseerror.h"
+#include "store/recordschema.h"
 
 #include <QDir>
 #include <QFile>

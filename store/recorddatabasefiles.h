@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-
 // The files behind the records: checks of a database file before it is
 // used, private copies that appear at their place whole or not at all, the
 // record folder, and the version marker.

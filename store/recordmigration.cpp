@@ -1,9 +1,9 @@
-#include "maintenance/recordmigration.h"
+#include "store/recordmigration.h"
 
-#include "app/appconfig.h"
-#include "app/recorddatabase.h"
-#include "app/recorddatabasefiles.h"
 #include "platform/recordfolderlock.h"
+#include "store/appconfig.h"
+#include "store/recorddatabase.h"
+#include "store/recorddatabasefiles.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/recordschema.h"
+#include "store/recordschema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

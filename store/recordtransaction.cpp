@@ -1,8 +1,8 @@
-#include "app/recordtransaction.h"
+#include "store/recordtransaction.h"
 
-#include "app/appconfig.h"
-#include "app/recorddatabase.h"
-#include "app/recorddatabaseerror.h"
+#include "store/appconfig.h"
+#include "store/recorddatabase.h"
+#include "store/recorddatabaseerror.h"
 
 #include <QDebug>
 #include <QSqlError>

@@ -1,4 +1,4 @@
-#include "app/sectionorder.h"
+#include "store/sectionorder.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "app/storeutil.h"
+#include "store/storeutil.h"
 
 #include <QDebug>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
-#include "vocabulary/vocabularystore.h"
+#include "store/vocabularystore.h"
 
-#include "app/appconfig.h"
-#include "app/recorddatabase.h"
-#include "app/recorddatabaseerror.h"
+#include "store/appconfig.h"
+#include "store/recorddatabase.h"
+#include "store/recorddatabaseerror.h"
 
 #include <QDebug>
 #include <QSqlError>

@@ -1,5 +1,5 @@
-#include "app/answerpadrules.h"
-#include "app/frminput.h"
+#include "rules/answerpadrules.h"
+#include "ui/inputpad.h"
 
 #include "support/testenvironment.h"
 

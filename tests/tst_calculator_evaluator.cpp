@@ -1,5 +1,5 @@
-#include "calculator/calculatorsettings.h"
-#include "calculator/expressionevaluator.h"
+#include "rules/calculatorsettings.h"
+#include "rules/expressionevaluator.h"
 #include "support/testenvironment.h"
 
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "calculator/expressionevaluator.h"
+#include "rules/expressionevaluator.h"
 #include "support/calculatorexpressions.h"
 #include "support/testenvironment.h"
 

@@ -1,10 +1,10 @@
 #include "app/startup.h"
-#include "app/uistate.h"
 #include "calculator/calculator.h"
-#include "calculator/calculatorsettings.h"
 #include "calculator/variable.h"
+#include "rules/calculatorsettings.h"
 #include "support/dialogdriver.h"
 #include "support/testenvironment.h"
+#include "ui/uistate.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,16 +1,17 @@
-#include "app/appconfig.h"
-#include "app/checkreply.h"
-#include "app/examdate.h"
-#include "app/examsession.h"
-#include "app/homegeometry.h"
-#include "app/mainwindow.h"
-#include "app/mylabel.h"
-#include "app/uistate.h"
-#include "mocktest/test_list.h"
+#include "app/homescreen.h"
+#include "mocktest/paperlist.h"
 #include "platform/richtextfilter.h"
 #include "platform/serviceclient.h"
 #include "platform/servicesettings.h"
-#include "practice/practice_list.h"
+#include "practice/practicelist.h"
+#include "rules/checkreply.h"
+#include "rules/examdate.h"
+#include "rules/homegeometry.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "ui/desktoplinks.h"
+#include "ui/noticelabel.h"
+#include "ui/uistate.h"
 
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
@@ -668,6 +669,16 @@ private slots:
     }
 
     // ---- clicks on the notice ---------------------------------------------
+
+    void openLinkOpensOnlyWebLinks()
+    {
+        QVERIFY(DesktopLinks::openLink(QUrl("https://example.invalid/a")));
+        QVERIFY(!DesktopLinks::openLink(QUrl("file:///etc/passwd")));
+        QVERIFY(!DesktopLinks::openLink(QUrl("ftp://example.invalid/b")));
+        QVERIFY(!DesktopLinks::openLink(QUrl("javascript:alert(1)")));
+        QVERIFY(DesktopLinks::openLink(QUrl("http://example.invalid/c")));
+        QCOMPARE(links->links(), QList<QUrl>({QUrl("https://example.invalid/a"), QUrl("http://example.invalid/c")}));
+    }
 
     void clickOpensOnlyWebLinks_data()
     {

@@ -1,8 +1,8 @@
 // The shared row pieces of the lists: the row model, the view that draws
 // its buttons and bars, and the clicks on drawn buttons.
 
-#include "app/listrowmodel.h"
-#include "app/listtableview.h"
+#include "ui/listrowmodel.h"
+#include "ui/listtableview.h"
 
 #include "support/listviewdriver.h"
 

@@ -1,13 +1,13 @@
 // Carrying the candidate's records into a fresh copy of the shipped
 // database, the shipped database's encryption slots, and the home screen's
 // close.
-#include "app/appconfig.h"
-#include "app/mainwindow.h"
-#include "app/recorddatabase.h"
-#include "maintenance/recordmigration.h"
+#include "app/homescreen.h"
 #include "platform/instancelock.h"
 #include "platform/recordfolderlock.h"
 #include "platform/sqlitecipherdriver.h"
+#include "store/appconfig.h"
+#include "store/recorddatabase.h"
+#include "store/recordmigration.h"
 #include "support/debugcapture.h"
 #include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"

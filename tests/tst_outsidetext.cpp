@@ -2,14 +2,14 @@
 // release notes): the one filter it goes through, the views that show it,
 // and hostile peers against the real dictionary window and home screen.
 
-#include "app/appconfig.h"
-#include "app/examsession.h"
-#include "app/mainwindow.h"
-#include "app/mylabel.h"
-#include "app/uistate.h"
-#include "maintenance/update.h"
+#include "app/homescreen.h"
+#include "maintenance/updatedialog.h"
 #include "platform/richtextfilter.h"
 #include "platform/servicesettings.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "ui/noticelabel.h"
+#include "ui/uistate.h"
 #include "vocabulary/dictionary.h"
 #include "vocabulary/vocabularywindows.h"
 #include "vocabulary/wordlookup.h"

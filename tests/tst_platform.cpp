@@ -11,10 +11,8 @@
 #include "platform/servicesettings.h"
 
 #include "support/debugcapture.h"
-#include "support/linkrecorder.h"
 #include "support/testenvironment.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -53,7 +51,6 @@ private slots:
 
     void linkFilter_data();
     void linkFilter();
-    void openLinkOpensOnlyWebLinks();
     void startProgramRejectsEmptyProgram();
 
     void serviceUrl_data();
@@ -335,18 +332,6 @@ void tst_platform::linkFilter()
     QFETCH(QString, link);
     QFETCH(bool, openable);
     QCOMPARE(DesktopLauncher::isOpenableLink(QUrl(link)), openable);
-}
-
-void tst_platform::openLinkOpensOnlyWebLinks()
-{
-    LinkRecorder recorder;
-
-    QVERIFY(DesktopLauncher::openLink(QUrl("https://example.invalid/a")));
-    QVERIFY(!DesktopLauncher::openLink(QUrl("file:///etc/passwd")));
-    QVERIFY(!DesktopLauncher::openLink(QUrl("ftp://example.invalid/b")));
-    QVERIFY(!DesktopLauncher::openLink(QUrl("javascript:alert(1)")));
-    QVERIFY(DesktopLauncher::openLink(QUrl("http://example.invalid/c")));
-    QCOMPARE(recorder.links(), QList<QUrl>({QUrl("https://example.invalid/a"), QUrl("http://example.invalid/c")}));
 }
 
 void tst_platform::startProgramRejectsEmptyProgram()

@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "practice/practicefigures.h"
-#include "practice/practicesection.h"
+#include "store/practicefigures.h"
+#include "store/practicesection.h"
 
 class tst_practice_logic : public QObject
 {

@@ -9,14 +9,14 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 
-#include "app/appconfig.h"
-#include "app/examsession.h"
-#include "app/recorddatabase.h"
-#include "app/uistate.h"
-#include "mocktest/questionview.h"
+#include "question/questionview.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "store/recorddatabase.h"
 #include "support/fixturebuilder.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
+#include "ui/uistate.h"
 
 #include <memory>
 

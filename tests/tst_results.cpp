@@ -11,22 +11,23 @@
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
-#include "app/appconfig.h"
-#include "app/navigation.h"
-#include "app/examsession.h"
-#include "app/paperstore.h"
-#include "app/recorddatabase.h"
 #include "app/startup.h"
-#include "app/uistate.h"
-#include "mocktest/sectionflow.h"
-#include "mocktest/test.h"
-#include "mocktest/test_list.h"
-#include "mocktest/test_xiezuo.h"
+#include "mocktest/essayscreen.h"
+#include "mocktest/examrunner.h"
+#include "mocktest/paperlist.h"
 #include "platform/servicesettings.h"
-#include "results/scoretally.h"
-#include "results/test_jiexi.h"
-#include "results/test_pingfen.h"
-#include "results/test_review.h"
+#include "results/mockanalysisviewer.h"
+#include "results/mockreviewlist.h"
+#include "results/mockscorereport.h"
+#include "results/questionplaintext.h"
+#include "rules/scoretally.h"
+#include "rules/sectionflow.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "store/paperstore.h"
+#include "store/recorddatabase.h"
+#include "ui/navigation.h"
+#include "ui/uistate.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -88,6 +89,7 @@ private slots:
     void reportAtPaperEnd_data();
     void reportAtPaperEnd();
 
+    void plainQuestionText();
     void reviewStatusTable();
     void reviewJumps_data();
     void reviewJumps();
@@ -476,6 +478,16 @@ void tst_results::reportAtPaperEnd()
 }
 
 // ------------------------------------------------------------ review list
+
+void tst_results::plainQuestionText()
+{
+    const QString html = QStringLiteral("<p>Rate #1 &amp; <b>rate</b> #2</p>");
+    QCOMPARE(ReportTexts::questionPlainText(html, QStringLiteral("/x")), QStringLiteral("Rate #1 & rate #2"));
+    QCOMPARE(ReportTexts::questionPlainText(html, QStringLiteral("/x"), true), QStringLiteral("Rate 1 & rate 2"));
+    QCOMPARE(ReportTexts::questionPlainText(QStringLiteral("<p>a<img src='./resource/image/q.png'/>b</p>"),
+                                            QStringLiteral("/x")),
+             QStringLiteral("a") + QChar(0xFFFC) + QStringLiteral("b"));
+}
 
 void tst_results::reviewStatusTable()
 {

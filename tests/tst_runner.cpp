@@ -13,18 +13,16 @@
 #include <QTextBrowser>
 #include <QTimer>
 
-#include "app/appconfig.h"
-#include "app/examsession.h"
-#include "app/frmmessagebox.h"
-#include "app/paperstore.h"
-#include "app/questionrecord.h"
-#include "app/questionstore.h"
-#include "app/recorddatabase.h"
-#include "app/uistate.h"
-#include "mocktest/sectionflow.h"
-#include "mocktest/test.h"
-#include "mocktest/test_list.h"
+#include "mocktest/examrunner.h"
+#include "mocktest/paperlist.h"
 #include "platform/servicesettings.h"
+#include "rules/sectionflow.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "store/paperstore.h"
+#include "store/questionrecord.h"
+#include "store/questionstore.h"
+#include "store/recorddatabase.h"
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
@@ -33,6 +31,8 @@
 #include "support/paperdriver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
+#include "ui/messagebox.h"
+#include "ui/uistate.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include <QtTest>
 #include <QUrlQuery>
 
-#include "mocktest/irlayouts.h"
-#include "mocktest/sectionflow.h"
+#include "rules/irlayouts.h"
+#include "rules/sectionflow.h"
 
 using namespace IrLayouts;
 using namespace SectionFlow;

@@ -1,9 +1,9 @@
 // Scoring of a mock-test paper and the cell texts of the score reports and
 // review lists, without widgets.
 
-#include "app/questionrecord.h"
-#include "results/reporttexts.h"
-#include "results/scoretally.h"
+#include "rules/reporttexts.h"
+#include "rules/scoretally.h"
+#include "store/questionrecord.h"
 
 #include <QtTest>
 
@@ -91,7 +91,6 @@ private slots:
     void timeTexts_data();
     void timeTexts();
     void trueAnswerTexts();
-    void plainQuestionText();
     void reviewCells_data();
     void reviewCells();
     void reportSections_data();
@@ -347,16 +346,6 @@ void tst_scoring::trueAnswerTexts()
     QCOMPARE(ReportTexts::trueAnswerText(QStringLiteral("B@D")), QStringLiteral("B or D"));
     QCOMPARE(ReportTexts::trueAnswerText(QStringLiteral("0.25@1/4@.25")), QStringLiteral("0.25 or 1/4 or .25"));
     QCOMPARE(ReportTexts::trueAnswerText(QStringLiteral("Y;N")), QStringLiteral("Y;N"));
-}
-
-void tst_scoring::plainQuestionText()
-{
-    const QString html = QStringLiteral("<p>Rate #1 &amp; <b>rate</b> #2</p>");
-    QCOMPARE(ReportTexts::questionPlainText(html, QStringLiteral("/x")), QStringLiteral("Rate #1 & rate #2"));
-    QCOMPARE(ReportTexts::questionPlainText(html, QStringLiteral("/x"), true), QStringLiteral("Rate 1 & rate 2"));
-    QCOMPARE(ReportTexts::questionPlainText(QStringLiteral("<p>a<img src='./resource/image/q.png'/>b</p>"),
-                                            QStringLiteral("/x")),
-             QStringLiteral("a") + QChar(0xFFFC) + QStringLiteral("b"));
 }
 
 void tst_scoring::reviewCells_data()

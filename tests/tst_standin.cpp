@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "app/uistate.h"
 #include "feedback/errorreportform.h"
 #include "platform/formencoding.h"
 #include "platform/servicesettings.h"
+#include "ui/uistate.h"
 
 #include "support/dialogdriver.h"
 #include "support/testenvironment.h"

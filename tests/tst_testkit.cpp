@@ -4,12 +4,12 @@
 #include "platform/passphrase.h"
 #include "platform/recordlocation.h"
 
-#include "app/appconfig.h"
-#include "app/recordschema.h"
+#include "store/appconfig.h"
+#include "store/recordschema.h"
 #include "support/debugcapture.h"
+#include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/fixturetemplate.h"
-#include "support/dialogdriver.h"
 #include "support/localhttpserver.h"
 #include "support/testenvironment.h"
 

@@ -1,14 +1,14 @@
 #include <QScopeGuard>
 #include <QtTest>
 
-#include "app/appconfig.h"
 #include "app/startup.h"
-#include "maintenance/download.h"
-#include "maintenance/update.h"
-#include "mocktest/test_list.h"
+#include "maintenance/downloaddialog.h"
+#include "maintenance/updatedialog.h"
+#include "mocktest/paperlist.h"
 #include "platform/richtextfilter.h"
 #include "platform/serviceclient.h"
 #include "platform/servicesettings.h"
+#include "store/appconfig.h"
 
 #include "support/dialogdriver.h"
 #include "support/filesizelimit.h"

@@ -1,8 +1,8 @@
-#include "app/aboutdialog.h"
+#include "ui/aboutdialog.h"
 
-#include "app/appconfig.h"
-#include "app/screengeometry.h"
-#include "app/uistate.h"
+#include "store/appconfig.h"
+#include "ui/screengeometry.h"
+#include "ui/uistate.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "app/datefield.h"
+#include "ui/datefield.h"
 
-#include "app/sharedicon.h"
+#include "ui/sharedicon.h"
 
 #include <QApplication>
 #include <QPainter>

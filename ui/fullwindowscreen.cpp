@@ -1,4 +1,4 @@
-#include "app/fullwindowscreen.h"
+#include "ui/fullwindowscreen.h"
 
 #include <QEvent>
 #include <QKeyEvent>

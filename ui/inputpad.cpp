@@ -1,7 +1,8 @@
-#include "app/frminput.h"
-#include "ui_frminput.h"
+#include "ui/inputpad.h"
 
-#include "app/answerpadrules.h"
+#include "ui_inputpad.h"
+
+#include "rules/answerpadrules.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "app/listrowmodel.h"
+#include "ui/listrowmodel.h"
 
 #include <QBrush>
 

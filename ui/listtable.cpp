@@ -1,9 +1,9 @@
-#include "app/listtable.h"
+#include "ui/listtable.h"
 
-#include "app/listrowmodel.h"
-#include "app/listtableview.h"
-#include "app/screenhandover.h"
-#include "app/uistate.h"
+#include "ui/listrowmodel.h"
+#include "ui/listtableview.h"
+#include "ui/screenhandover.h"
+#include "ui/uistate.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

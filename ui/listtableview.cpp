@@ -1,6 +1,6 @@
-#include "app/listtableview.h"
+#include "ui/listtableview.h"
 
-#include "app/listrowmodel.h"
+#include "ui/listrowmodel.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

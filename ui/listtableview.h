@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/rowdelegate.h"
+#include "ui/rowdelegate.h"
 
 #include <QPersistentModelIndex>
 #include <QTableView>

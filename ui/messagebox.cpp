@@ -1,8 +1,9 @@
-#include "app/frmmessagebox.h"
-#include "ui_frmmessagebox.h"
+#include "ui/messagebox.h"
 
-#include "app/screengeometry.h"
-#include "app/uistate.h"
+#include "ui_messagebox.h"
+
+#include "ui/screengeometry.h"
+#include "ui/uistate.h"
 
 #include <QMouseEvent>
 

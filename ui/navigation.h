@@ -1,33 +1,14 @@
 #pragma once
 
-#include "app/screenhandover.h"
+#include "rules/screenroutes.h"
+#include "ui/screenhandover.h"
 
-class QString;
 class QWidget;
 
-// Every full-window screen of the program. The one place that knows how to
-// build each of them is navigation.cpp; screens never include the screens
-// they lead to.
-enum class Screen {
-    Home,
-    PaperList,
-    OrderChoice,
-    Instructions,
-    Runner,
-    Essay,
-    ScoreReport,
-    Review,
-    AnalysisViewer,
-    WrongBook,
-    CollectBook,
-    PracticeList,
-    PracticeRunner,
-    PracticeReport,
-    PracticeReview,
-    PracticeViewer,
-    PracticeWrongBook,
-    PracticeCollectBook,
-};
+// How screens and tool windows open one another without knowing each
+// other's classes. The one place that builds them is app/screenfactory.cpp
+// (it defines createScreen, openToolWindow and the dictionary's hand-over
+// below); screens, the question pieces and the menu include only this.
 
 // Builds a new parentless screen, not yet shown.
 QWidget *createScreen(Screen screen);
@@ -37,7 +18,19 @@ QWidget *createScreen(Screen screen);
 // screen, or null when `current` refused to close.
 QWidget *openScreen(Screen next, QWidget *current, LeaveMode mode = LeaveMode::Close);
 
-// The screen named by a stored origin text ("test_List", "test_Ctb",
-// "test_Scb", "test_Pingfen", "practice_List", ...). False when the text
-// names no screen.
-bool screenForOrigin(const QString &origin, Screen *screen);
+// The tool windows of the tool bars and the right-click menu.
+enum class ToolWindow {
+    WordBook,     // at most one, without a parent; an open one is left as it is
+    SentenceBook, // likewise
+    Dictionary,   // a child of `host`, following its selection; at most one
+    WordDrill,    // a new one on every call
+    Calculator,   // modal: returns once it is closed
+    UpdateCheck,  // modal: returns once it is closed
+};
+void openToolWindow(ToolWindow window, QWidget *host = nullptr);
+
+// The open dictionary window outlives the screen it was opened from: a
+// screen that is going lets it go (it stays open without a parent), and a
+// question screen that opens takes it over and is followed from then on.
+void releaseDictionaryWindow(QWidget *goingHost);
+void takeOverDictionaryWindow(QWidget *questionScreen);

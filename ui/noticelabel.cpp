@@ -1,9 +1,10 @@
-#include "app/mylabel.h"
+#include "ui/noticelabel.h"
 
-#include "app/appconfig.h"
-#include "app/frmmessagebox.h"
-#include "app/resourceonlydocument.h"
 #include "platform/desktoplauncher.h"
+#include "store/appconfig.h"
+#include "ui/desktoplinks.h"
+#include "ui/messagebox.h"
+#include "ui/resourceonlydocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -123,7 +124,7 @@ void myLabel::slotClicked()
         return;
     if (!AppConfig::noticeUrl.isEmpty()) {
         // Links come from the service: only http and https are opened.
-        if (!DesktopLauncher::openLink(QUrl(AppConfig::noticeUrl, QUrl::TolerantMode)))
+        if (!DesktopLinks::openLink(QUrl(AppConfig::noticeUrl, QUrl::TolerantMode)))
             showMessageBox(QString::fromUtf8(kLinkFailed));
         return;
     }
@@ -136,7 +137,7 @@ void myLabel::slotClicked()
             return;
         }
         qDebug() << AppConfig::downloadUrl;
-        DesktopLauncher::openLink(link);
+        DesktopLinks::openLink(link);
         QCoreApplication::quit();
         return;
     }

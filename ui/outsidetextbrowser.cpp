@@ -1,6 +1,6 @@
-#include "app/outsidetextbrowser.h"
+#include "ui/outsidetextbrowser.h"
 
-#include "app/resourceonlydocument.h"
+#include "ui/resourceonlydocument.h"
 
 OutsideTextBrowser::OutsideTextBrowser(QWidget *parent)
     : QTextBrowser(parent)

@@ -1,6 +1,6 @@
-#include "mocktest/paperrowbuttons.h"
+#include "ui/paperrowbuttons.h"
 
-#include "mocktest/paperfigures.h"
+#include "store/paperfigures.h"
 
 namespace {
 

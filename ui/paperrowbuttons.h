@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/listrowmodel.h"
+#include "ui/listrowmodel.h"
 
 // The buttons of a row of the paper list and of the practice list, which
 // show papers and sets alike: start, continue, browse, redo and report.

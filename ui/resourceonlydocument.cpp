@@ -1,6 +1,6 @@
-#include "app/resourceonlydocument.h"
+#include "ui/resourceonlydocument.h"
 
-#include "app/sharedicon.h"
+#include "ui/sharedicon.h"
 
 #include <QFile>
 #include <QImage>

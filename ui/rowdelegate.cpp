@@ -1,7 +1,7 @@
-#include "app/rowdelegate.h"
+#include "ui/rowdelegate.h"
 
-#include "app/listrowmodel.h"
-#include "app/sharedicon.h"
+#include "ui/listrowmodel.h"
+#include "ui/sharedicon.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

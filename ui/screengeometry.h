@@ -1,27 +1,10 @@
 #pragma once
 
-#include <QPoint>
-#include <QRect>
+#include "rules/boxgeometry.h"
+
 #include <QSize>
 
 // The screen size every window sizes and centres itself from:
 // UiState::screenWidth/screenHeight once the home screen has set them,
 // before that the primary screen's size (a box must never be 0 x 0).
 QSize referenceScreenSize();
-
-// Top-left corner that centres a box of `box` size on a screen of `screen`
-// size (integer halves).
-QPoint centredPosition(const QSize &screen, const QSize &box);
-
-// The message box on a screen of this size: width screen/3.5 and height
-// screen/3.8 (cut toward zero), the text label screen/3.5 - 140 wide, centred.
-struct MessageBoxGeometry
-{
-    QRect box;
-    int infoWidth = 0;
-};
-MessageBoxGeometry messageBoxGeometry(const QSize &screen);
-
-// The about box: a quarter of the screen width by a fifth of its height,
-// centred.
-QRect aboutBoxGeometry(const QSize &screen);

@@ -1,6 +1,6 @@
-#include "app/screenhandover.h"
+#include "ui/screenhandover.h"
 
-#include "app/uistate.h"
+#include "ui/uistate.h"
 
 #include <QEventLoopLocker>
 #include <QPointer>

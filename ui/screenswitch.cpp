@@ -1,8 +1,8 @@
-#include "mocktest/screenswitch.h"
+#include "ui/screenswitch.h"
 
-#include "app/examsession.h"
-#include "app/settingmenu.h"
-#include "app/uistate.h"
+#include "store/examsession.h"
+#include "ui/settingmenu.h"
+#include "ui/uistate.h"
 
 #include <QCursor>
 

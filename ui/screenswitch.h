@@ -1,7 +1,6 @@
-#ifndef SCREENSWITCH_H
-#define SCREENSWITCH_H
+#pragma once
 
-#include "app/navigation.h"
+#include "ui/navigation.h"
 
 class QWidget;
 
@@ -16,5 +15,3 @@ void popUpSettingMenu();
 
 // Closes `current` and opens a new home screen.
 void openHomeScreen(QWidget *current);
-
-#endif // SCREENSWITCH_H

@@ -1,9 +1,9 @@
-#include "app/settingmenu.h"
+#include "ui/settingmenu.h"
 
-#include "app/aboutdialog.h"
-#include "app/examsession.h"
-#include "app/uistate.h"
-#include "vocabulary/vocabularywindows.h"
+#include "store/examsession.h"
+#include "ui/aboutdialog.h"
+#include "ui/navigation.h"
+#include "ui/uistate.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -88,7 +88,7 @@ void SettingMenu::showSettingDialog()
     if (UiState::menuMode == 1) {
         emit zaixianzidian();
     } else if (isQuestionScreen(ExamSession::currentScreen)) {
-        openDictionary(parentWidget());
+        openToolWindow(ToolWindow::Dictionary, parentWidget());
     } else {
         return;
     }
@@ -106,7 +106,7 @@ void SettingMenu::danciben()
 {
     if (!isQuestionScreen(ExamSession::currentScreen))
         return;
-    openWordBook();
+    openToolWindow(ToolWindow::WordBook);
     close();
 }
 
@@ -114,7 +114,7 @@ void SettingMenu::juziben()
 {
     if (!isQuestionScreen(ExamSession::currentScreen))
         return;
-    openSentenceBook();
+    openToolWindow(ToolWindow::SentenceBook);
     close();
 }
 

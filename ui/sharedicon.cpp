@@ -1,4 +1,4 @@
-#include "app/sharedicon.h"
+#include "ui/sharedicon.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "app/uistate.h"
+#include "ui/uistate.h"
 
 namespace UiState {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/appconfig.h"
+#include "store/appconfig.h"
 
 #include <QFont>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/listrowmodel.h"
+#include "ui/listrowmodel.h"
 
 // The rows of a word or sentence book. The delete buttons of the list a
 // book shows first carry a tooltip that no later list has: one switch

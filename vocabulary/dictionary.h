@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "vocabulary/entryadd.h"
+#include "rules/entryadd.h"
 
 class QAction;
 class QLabel;

@@ -1,6 +1,6 @@
 #include "vocabulary/paraphrase.h"
 
-#include "app/resourceonlydocument.h"
+#include "ui/resourceonlydocument.h"
 
 QString paraphraseFromAnswerHtml(const QString &html)
 {

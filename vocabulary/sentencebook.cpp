@@ -1,4 +1,4 @@
-#include "vocabulary/juziben_widget.h"
+#include "vocabulary/sentencebook.h"
 
 JuZiBen_Widget::JuZiBen_Widget(QWidget *parent)
     : VocabularyBook(Layout{VocabularyStore::Book::Sentences,

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/listrowmodel.h"
-#include "vocabulary/entryadd.h"
-#include "vocabulary/vocabularystore.h"
+#include "rules/entryadd.h"
+#include "store/vocabularystore.h"
+#include "ui/listrowmodel.h"
 
 #include <QDialog>
 #include <QPointer>

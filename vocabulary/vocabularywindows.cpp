@@ -1,10 +1,10 @@
 #include "vocabulary/vocabularywindows.h"
 
-#include "app/uistate.h"
-#include "vocabulary/beidanci.h"
-#include "vocabulary/danciben.h"
+#include "ui/uistate.h"
 #include "vocabulary/dictionary.h"
-#include "vocabulary/juziben_widget.h"
+#include "vocabulary/sentencebook.h"
+#include "vocabulary/wordbook.h"
+#include "vocabulary/worddrill.h"
 
 namespace {
 

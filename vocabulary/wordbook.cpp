@@ -1,4 +1,4 @@
-#include "vocabulary/danciben.h"
+#include "vocabulary/wordbook.h"
 
 DanCiBen::DanCiBen(QWidget *parent)
     : VocabularyBook(

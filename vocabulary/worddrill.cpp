@@ -1,13 +1,13 @@
-#include "vocabulary/beidanci.h"
+#include "vocabulary/worddrill.h"
 
-#include "app/frmmessagebox.h"
-#include "app/recorddatabase.h"
-#include "app/recorddatabaseerror.h"
-#include "app/screengeometry.h"
-#include "app/sharedicon.h"
-#include "app/uistate.h"
-#include "vocabulary/drillstate.h"
-#include "vocabulary/vocabularystore.h"
+#include "rules/drillstate.h"
+#include "store/recorddatabase.h"
+#include "store/vocabularystore.h"
+#include "ui/messagebox.h"
+#include "ui/recordfailurebox.h"
+#include "ui/screengeometry.h"
+#include "ui/sharedicon.h"
+#include "ui/uistate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

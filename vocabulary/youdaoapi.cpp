@@ -2,7 +2,7 @@
 
 #include "platform/serviceclient.h"
 #include "platform/servicesettings.h"
-#include "vocabulary/dictionaryanswer.h"
+#include "rules/dictionaryanswer.h"
 #include "vocabulary/wordlookup.h"
 
 YoudaoAPI::YoudaoAPI(QObject *parent)

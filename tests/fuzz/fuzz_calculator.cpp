@@ -2,8 +2,8 @@
 // as a result or an error code with a span inside the text, never a crash
 // or a sanitizer report.
 
-#include "calculator/calculatorsettings.h"
-#include "calculator/expressionevaluator.h"
+#include "rules/calculatorsettings.h"
+#include "rules/expressionevaluator.h"
 
 #include <QSettings>
 #include <QString>

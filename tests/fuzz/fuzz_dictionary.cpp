@@ -2,7 +2,7 @@
 // cut, NUL-first, CRLF, garbage) must give no answer or an answer whose
 // parts are plain texts, never a crash or a sanitizer report.
 
-#include "vocabulary/dictionaryanswer.h"
+#include "rules/dictionaryanswer.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
 #include "fixturebuilder.h"
 
-#include "app/recordschema.h"
 #include "platform/passphrase.h"
 #include "platform/sqlitecipherdriver.h"
+#include "store/recordschema.h"
 
 #include <QAtomicInt>
 #include <QDir>

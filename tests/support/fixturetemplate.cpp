@@ -2,7 +2,7 @@
 
 #include "support/testenvironment.h"
 
-#include "app/appconfig.h"
+#include "store/appconfig.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "support/listviewdriver.h"
 
-#include "app/listrowmodel.h"
-#include "app/listtableview.h"
+#include "ui/listrowmodel.h"
+#include "ui/listtableview.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 // The lists hand out their views as ListTableView.
-#include "app/listtableview.h"
+#include "ui/listtableview.h"
 
 #include <QString>
 #include <QStringList>

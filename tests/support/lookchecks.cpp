@@ -1,6 +1,6 @@
 #include "support/lookchecks.h"
 
-#include "app/listrowmodel.h"
+#include "ui/listrowmodel.h"
 
 #include <QFontMetrics>
 #include <QHash>

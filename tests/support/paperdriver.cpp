@@ -1,7 +1,7 @@
 #include "support/paperdriver.h"
 
-#include "app/examsession.h"
-#include "app/questionrecord.h"
+#include "store/examsession.h"
+#include "store/questionrecord.h"
 #include "support/dialogdriver.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "support/reporttables.h"
 
-#include "app/listrowmodel.h"
+#include "ui/listrowmodel.h"
 
 #include <QAbstractItemView>
 

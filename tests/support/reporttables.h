@@ -1,7 +1,7 @@
 #pragma once
 
 // The report tables hand out their question tables as ListTableView.
-#include "app/listtableview.h"
+#include "ui/listtableview.h"
 
 #include <QString>
 #include <QStringList>

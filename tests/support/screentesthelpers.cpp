@@ -3,14 +3,14 @@
 #include "support/localhttpserver.h"
 #include "support/testenvironment.h"
 
-#include "app/appconfig.h"
-#include "app/examsession.h"
-#include "app/recorddatabase.h"
-#include "app/sectionorder.h"
-#include "app/uistate.h"
-#include "mocktest/examdialog.h"
-#include "mocktest/sectionflow.h"
 #include "platform/servicesettings.h"
+#include "question/examdialog.h"
+#include "rules/sectionflow.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "store/recorddatabase.h"
+#include "store/sectionorder.h"
+#include "ui/uistate.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>

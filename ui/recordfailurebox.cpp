@@ -1,0 +1,13 @@
+#include "ui/recordfailurebox.h"
+
+#include "ui/messagebox.h"
+
+void showRecordWriteFailure(const RecordWrite &write, RecordItem item)
+{
+    showMessageBox(recordWriteFailureMessage(write, item));
+}
+
+void showRecordWriteFailure(RecordItem item)
+{
+    showRecordWriteFailure(lastRecordWriteFailure(), item);
+}
