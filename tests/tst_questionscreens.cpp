@@ -319,8 +319,11 @@ void tst_questionscreens::errorReportOutlivesItsScreen()
     QPointer<ErrorReportForm> form = visibleWindows<ErrorReportForm>().value(0);
     QVERIFY(form);
     form->feedbackTextEdit->setPlainText(QStringLiteral("the passage has a typo"));
+    // The box comes only after the screen change and the reply, which can take
+    // long in a loaded sanitizer run: wait for it generously.
+    const int replyWaitMs = 30000;
     DialogDriver driver;
-    driver.clickButton(QStringLiteral("btnOk"));
+    driver.clickButton(QStringLiteral("btnOk"), replyWaitMs);
     auto send = [&form] { namedButton(form, "sendButton")->click(); };
 
     if (sentBeforeLeaving)
@@ -339,9 +342,9 @@ void tst_questionscreens::errorReportOutlivesItsScreen()
         send();
         QCOMPARE(ExamSession::location, QStringLiteral("7"));
     }
-    QVERIFY(server->waitForRequests(1));
+    QVERIFY(server->waitForRequests(1, replyWaitMs));
     QVERIFY(server->lastRequest().formValue(QStringLiteral("currentPart")).endsWith(place));
-    QTRY_VERIFY(driver.hasHandled());
+    QTRY_VERIFY_WITH_TIMEOUT(driver.hasHandled(), replyWaitMs);
     QCOMPARE(driver.dialogText(), QStringLiteral("提示\n提交成功，感谢您的意见和建议！"));
     QTRY_VERIFY(!form);
 }
