@@ -1,16 +1,15 @@
 #include "results/mockscorereport.h"
 
+#include "rules/paperscoring.h"
 #include "rules/reporttexts.h"
 #include "rules/scoretally.h"
 #include "store/examsession.h"
 #include "store/paperstore.h"
-#include "store/questionstore.h"
 #include "ui/listtableview.h"
 #include "ui/navigation.h"
 #include "ui/recordfailurebox.h"
 #include "ui/uistate.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -22,7 +21,10 @@
 using ReportTexts::ReportSection;
 
 test_pingfen::test_pingfen(QWidget *parent)
-    : ScoreReportScreen(QStringLiteral("test_Pingfen"), parent)
+    : ScoreReportScreen(QStringLiteral("test_Pingfen"), parent),
+      testId(ExamSession::testId),
+      activeOrder(ExamSession::activeOrder),
+      testKind(ExamSession::testKind)
 {
     scoreTally = ScoreTally();
     computeScores();
@@ -31,8 +33,10 @@ test_pingfen::test_pingfen(QWidget *parent)
 
 void test_pingfen::computeScores()
 {
-    paperRowsRead = QuestionStore::readQuestions(QuestionTable::Mock, ExamSession::testId, &paperRows);
-    scoreTally = scoreMockPaper(paperRows, ExamSession::testId);
+    PaperScoring scoring = scoreAndStorePaper(testId);
+    paperRows = std::move(scoring.rows);
+    scoreTally = scoring.tally;
+    scoreWrite = scoring.scoreWrite;
 
     const int minimumHeight = UiState::screenHeight - 440;
     writingTable = buildQuestionTable(minimumHeight, 1);
@@ -58,7 +62,7 @@ void test_pingfen::fillSectionTables()
     ListTableView *const tables[] = {writingTable, irTable, quantTable, verbalTable};
     int nextRow[4] = {0, 0, 0, 0};
     for (int p = 1; p <= 80; ++p) {
-        const auto found = rowOfQuestion.constFind(ExamSession::activeOrder[p]);
+        const auto found = rowOfQuestion.constFind(activeOrder[p]);
         if (found == rowOfQuestion.constEnd())
             continue;
         const QuestionRecord &q = paperRows.at(found.value());
@@ -104,9 +108,11 @@ void test_pingfen::buildSummary()
 
     // The paper's section order decides the tab order; an unknown paper
     // keeps the order handed over.
-    const std::optional<PaperRow> paper = PaperStore::loadPaper(ExamSession::testId);
-    if (paper)
-        ExamSession::testKind = paper->testKind;
+    const std::optional<PaperRow> paper = PaperStore::loadPaper(testId);
+    if (paper) {
+        testKind = paper->testKind;
+        ExamSession::testKind = testKind; // the analysis viewers go by it
+    }
     auto *tabs = new QTabWidget(panel());
     tabs->setObjectName(QStringLiteral("sectionTabs"));
     tabs->setCursor(Qt::PointingHandCursor);
@@ -115,7 +121,7 @@ void test_pingfen::buildSummary()
     const char *const titles[] = {"Writing", "IR", "Quant", "Verbal"};
     for (ListTableView *table : tables)
         table->hide();
-    for (const ReportSection section : ReportTexts::reportTabOrder(ExamSession::testKind)) {
+    for (const ReportSection section : ReportTexts::reportTabOrder(testKind)) {
         const int t = int(section);
         auto *page = new QWidget;
         page->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
@@ -126,16 +132,6 @@ void test_pingfen::buildSummary()
     }
     if (tabs->count() > 0)
         tabs->setCurrentIndex(0);
-
-    // A failed read must not replace a real score by the empty paper's.
-    bool scoreLost = false;
-    if (!paperRowsRead) {
-        qDebug() << "score not stored: the paper's questions could not be read";
-    } else if (!PaperStore::updatePaper(ExamSession::testId,
-                                        {{QStringLiteral("Score"), scoreTally.totalScoreText}})) {
-        qDebug() << "sql_query2.lastError";
-        scoreLost = true;
-    }
 
     auto *column = new QVBoxLayout(panel());
     column->addSpacing(65);
@@ -158,8 +154,8 @@ void test_pingfen::buildSummary()
     connect(backButton(), &QPushButton::clicked, this, &test_pingfen::fanhui_clicked);
     // The report shows the score; the paper list would still show the old
     // one, so the candidate is told over the finished report.
-    if (scoreLost) {
-        const RecordWrite failure = lastRecordWriteFailure();
+    if (!scoreWrite) {
+        const RecordWrite failure = scoreWrite;
         whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Score); });
     }
 }
@@ -176,6 +172,6 @@ void test_pingfen::onButtonClicked()
     if (p < 1 || p > 80)
         return;
     ExamSession::position = p;
-    ExamSession::questionNumber = ExamSession::activeOrder[p];
-    openScreen(ExamSession::questionNumber == 1 ? Screen::Essay : Screen::AnalysisViewer, this);
+    ExamSession::questionNumber = activeOrder[p];
+    openScreen(activeOrder[p] == 1 ? Screen::Essay : Screen::AnalysisViewer, this);
 }

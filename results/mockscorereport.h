@@ -2,6 +2,8 @@
 
 #include "results/scorereportscreen.h"
 #include "store/questionrecord.h"
+#include "store/recorddatabaseerror.h"
+#include "store/sectionorder.h"
 
 #include <QVector>
 
@@ -31,6 +33,11 @@ private:
     void buildSummary();
     void fillSectionTables();
 
+    // The session as handed over when the report opened.
+    const int testId;
+    const SectionOrder activeOrder;
+    QString testKind;
+
     QVector<QuestionRecord> paperRows;
-    bool paperRowsRead = false;
+    RecordWrite scoreWrite; // the store of Test.Score done while scoring
 };

@@ -1,13 +1,20 @@
 // Scoring of a mock-test paper and the cell texts of the score reports and
 // review lists, without widgets.
 
+#include "rules/paperscoring.h"
 #include "rules/reporttexts.h"
 #include "rules/scoretally.h"
+#include "store/appconfig.h"
 #include "store/questionrecord.h"
+#include "store/recorddatabase.h"
+#include "support/fixturebuilder.h"
+#include "support/testenvironment.h"
 
+#include <QSqlDatabase>
 #include <QtTest>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -75,8 +82,12 @@ Q_DECLARE_METATYPE(Slots)
 class tst_scoring : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<TestEnvironment> environment;
 
 private slots:
+    void initTestCase();
+    void scoreStoredByScoring_data();
+    void scoreStoredByScoring();
     void paperScores_data();
     void paperScores();
     void scoreFormula_data();
@@ -98,6 +109,74 @@ private slots:
     void tabOrders_data();
     void tabOrders();
 };
+
+void tst_scoring::initTestCase()
+{
+    environment = std::make_unique<TestEnvironment>();
+    QVERIFY(environment->isValid());
+    AppConfig::recordDbPath = environment->recordDatabasePath();
+}
+
+void tst_scoring::scoreStoredByScoring_data()
+{
+    QTest::addColumn<QString>("access"); // how the records can be reached
+    QTest::addColumn<bool>("answered");  // question 14 answered right
+    QTest::addColumn<bool>("otherPaper"); // score a paper that has no row
+    QTest::addColumn<bool>("rowsRead");
+    QTest::addColumn<QString>("total");  // the score the tally shows
+    QTest::addColumn<QString>("stored"); // Test.Score of the paper afterwards
+    QTest::addColumn<int>("failure");    // RecordFailure of the score's write
+
+    const int none = int(RecordFailure::None);
+    QTest::newRow("answered paper stored") << "writable" << true << false << true << "210" << "210" << none;
+    QTest::newRow("nothing answered stores the base score")
+        << "writable" << false << false << true << "200" << "200" << none;
+    QTest::newRow("read-only records: the old score stays and the failure comes back")
+        << "read-only" << true << false << true << "210" << "650" << int(RecordFailure::ReadOnly);
+    QTest::newRow("unreadable records: nothing written over a real score")
+        << "wrong pass phrase" << true << false << false << "200" << "650" << none;
+    QTest::newRow("unknown paper leaves every stored score")
+        << "writable" << true << true << true << "200" << "650" << none;
+}
+
+void tst_scoring::scoreStoredByScoring()
+{
+    QFETCH(QString, access);
+    QFETCH(bool, answered);
+    QFETCH(bool, otherPaper);
+    QFETCH(int, failure);
+
+    closeRecordDatabase();
+    QFile::remove(AppConfig::recordDbPath);
+    FixtureBuilder::Paper paper;
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, environment->passPhrase());
+        FixtureBuilder::PaperOptions options;
+        options.score = QStringLiteral("650");
+        if (answered)
+            options.questions.insert(14, {{"PersonalAnswer", "B"}, {"TrueAnswer", "B@D"}});
+        paper = bank.addPaper(QStringLiteral("Paper A"), options);
+        QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    }
+
+    AppConfig::dbPassPhrase = access == QLatin1String("wrong pass phrase") ? QStringLiteral("not the pass phrase")
+                                                                           : environment->passPhrase();
+    connectRecordDatabase();
+    if (access == QLatin1String("read-only"))
+        AppConfig::database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    const PaperScoring scoring = scoreAndStorePaper(otherPaper ? paper.testId + 100 : paper.testId);
+    closeRecordDatabase();
+    AppConfig::dbPassPhrase = environment->passPhrase();
+
+    QTEST(scoring.rowsRead, "rowsRead");
+    QCOMPARE(scoring.rows.size(), scoring.rowsRead && !otherPaper ? 80 : 0);
+    QTEST(scoring.tally.totalScoreText, "total");
+    QCOMPARE(bool(scoring.scoreWrite), failure == int(RecordFailure::None));
+    QCOMPARE(int(scoring.scoreWrite.failure), failure);
+    FixtureBuilder stored(AppConfig::recordDbPath, environment->passPhrase());
+    QTEST(stored.scalar(QStringLiteral("select Score from Test where TestId = ?"), {paper.testId}).toString(),
+          "stored");
+}
 
 void tst_scoring::paperScores_data()
 {

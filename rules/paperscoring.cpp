@@ -1,0 +1,21 @@
+#include "rules/paperscoring.h"
+
+#include "store/paperstore.h"
+#include "store/questionstore.h"
+
+#include <QDebug>
+
+PaperScoring scoreAndStorePaper(int testId)
+{
+    PaperScoring scoring;
+    scoring.rowsRead = QuestionStore::readQuestions(QuestionTable::Mock, testId, &scoring.rows);
+    scoring.tally = scoreMockPaper(scoring.rows, testId);
+    if (!scoring.rowsRead) {
+        qDebug() << "score not stored: the paper's questions could not be read";
+        return scoring;
+    }
+    scoring.scoreWrite = PaperStore::updatePaper(testId, {{QStringLiteral("Score"), scoring.tally.totalScoreText}});
+    if (!scoring.scoreWrite)
+        qDebug() << "sql_query2.lastError";
+    return scoring;
+}

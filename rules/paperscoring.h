@@ -1,0 +1,22 @@
+#pragma once
+
+#include "rules/scoretally.h"
+#include "store/questionrecord.h"
+#include "store/recorddatabaseerror.h"
+
+#include <QVector>
+
+// A finished mock-test paper scored and its total kept in Test.Score, with
+// no widget involved: the score report only shows what this returns.
+struct PaperScoring
+{
+    QVector<QuestionRecord> rows; // the paper's question rows in stored order
+    bool rowsRead = false;        // false: the rows could not be read
+    ScoreTally tally;
+    // The write of Test.Score. A failed read writes nothing (success here):
+    // the empty paper's score must not replace a real one.
+    RecordWrite scoreWrite;
+};
+
+// Reads the rows of paper `testId`, scores them and stores the total.
+PaperScoring scoreAndStorePaper(int testId);
