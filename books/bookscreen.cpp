@@ -178,9 +178,10 @@ void BookScreen::view(const BookEntry &entry)
 void BookScreen::cancelCollection(int answerId)
 {
     // Without a question; the row goes and the rest are numbered afresh.
-    if (!BookStore::clearMarks(questionTable, BookKind::Collect, {answerId})) {
+    const RecordWrite cleared = BookStore::clearMarks(questionTable, BookKind::Collect, {answerId});
+    if (!cleared) {
         // Still stored, still listed.
-        showRecordWriteFailure(RecordItem::Reset);
+        showRecordWriteFailure(cleared, RecordItem::Reset);
         return;
     }
     const int row = rows->rowOf(answerId);
@@ -202,8 +203,9 @@ void BookScreen::qingkong_clicked()
     // All rows or none: after a failure the book shows what is still stored.
     if (answerIds.isEmpty())
         return;
-    if (!BookStore::clearMarks(questionTable, kind, answerIds)) {
-        showRecordWriteFailure(RecordItem::Reset);
+    const RecordWrite cleared = BookStore::clearMarks(questionTable, kind, answerIds);
+    if (!cleared) {
+        showRecordWriteFailure(cleared, RecordItem::Reset);
         return;
     }
     listed.clear();

@@ -390,8 +390,9 @@ void test_xiezuo::next_btn_yes_clicked()
 {
     if (unansweredDialog)
         unansweredDialog->close();
-    if (!storeEssay(essayText())) {
-        showRecordWriteFailure();
+    const RecordWrite stored = storeEssay(essayText());
+    if (!stored) {
+        showRecordWriteFailure(stored);
         return;
     }
     submitAndHandOver(false);
@@ -403,8 +404,9 @@ void test_xiezuo::next1_btn_yes_clicked()
     if (confirmDialog)
         confirmDialog->close();
     // An essay that could not be saved stays in the editor, with the reason.
-    if (!storeEssay(essay)) {
-        showRecordWriteFailure();
+    const RecordWrite stored = storeEssay(essay);
+    if (!stored) {
+        showRecordWriteFailure(stored);
         return;
     }
     sectionClockTimer->stop();
@@ -429,32 +431,33 @@ void test_xiezuo::submitAndHandOver(bool uploaded)
                    [target] { return openScreenFor(target); });
 }
 
-bool test_xiezuo::storeEssay(const QString &essay)
+RecordWrite test_xiezuo::storeEssay(const QString &essay)
 {
     // The essay's own row (question 1 of the paper); no row, no write.
     const std::optional<QuestionRecord> row =
         QuestionStore::loadQuestion(QuestionTable::Mock, ExamSession::testId, 1);
     if (!row)
-        return true;
-    if (!QuestionStore::updateQuestion(QuestionTable::Mock, row->answerId,
-                                       {{QStringLiteral("Answered"), QStringLiteral("已做")},
-                                        {QStringLiteral("PersonalAnswer"), essay}})) {
+        return RecordWrite::success();
+    const RecordWrite stored =
+        QuestionStore::updateQuestion(QuestionTable::Mock, row->answerId,
+                                      {{QStringLiteral("Answered"), QStringLiteral("已做")},
+                                       {QStringLiteral("PersonalAnswer"), essay}});
+    if (!stored)
         qDebug() << "sql_query2.lastError";
-        return false;
-    }
-    return true;
+    return stored;
 }
 
-bool test_xiezuo::storeEssayAndSecondsLeft()
+RecordWrite test_xiezuo::storeEssayAndSecondsLeft()
 {
     const QString essay = essayText();
     return runInRecordTransaction([&] {
-        const bool essayKept = storeEssay(essay);
-        const bool secondsKept =
+        const RecordWrite essayKept = storeEssay(essay);
+        const RecordWrite secondsKept =
             ExamSession::testId == 0
-            || PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestDate"),
-                                                              QString::number(ExamSession::clockSeconds)}});
-        return essayKept && secondsKept;
+                ? RecordWrite::success()
+                : PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestDate"),
+                                                                 QString::number(ExamSession::clockSeconds)}});
+        return essayKept ? secondsKept : essayKept;
     });
 }
 
@@ -580,8 +583,9 @@ void test_xiezuo::closeEvent(QCloseEvent *event)
     if (!viewingMode && !leavingByOwnWay) {
         // Another screen's close may have dropped the shared connection.
         connectRecordDatabase();
-        if (!storeEssayAndSecondsLeft())
-            showRecordWriteFailure();
+        const RecordWrite stored = storeEssayAndSecondsLeft();
+        if (!stored)
+            showRecordWriteFailure(stored);
     }
     event->accept();
     closeRecordDatabase();

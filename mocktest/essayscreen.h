@@ -5,6 +5,7 @@
 
 #include "platform/servicerequest.h"
 #include "question/examcontrols.h"
+#include "store/recorddatabaseerror.h"
 
 class ExamDialog;
 class QLabel;
@@ -63,10 +64,10 @@ private:
     void buildScreen();
     void loadPromptAndEssay();
     ExamDialog *buildNextDialog(const QString &message);
-    // False (reason in lastRecordWriteFailure()) when the essay was not saved.
-    bool storeEssay(const QString &essay);
-    // The essay with the seconds left, both or neither; false as above.
-    bool storeEssayAndSecondsLeft();
+    // Fails, with the reason, when the essay was not saved.
+    RecordWrite storeEssay(const QString &essay);
+    // The essay with the seconds left, both or neither.
+    RecordWrite storeEssayAndSecondsLeft();
     void uploadEssay(const QString &essay);
     void submitAndHandOver(bool upload);
     void leaveViewingMode(bool fromNext);

@@ -226,13 +226,12 @@ void test::loadQuestion()
     ExamSession::optionRowsDetached = questionView->optionRowsInColumn() ? 0 : 1;
     copyChoiceState();
 
-    if (!QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId,
-                                       { { QStringLiteral("Answered"), answeredMark } })
-        && !progressFailureShown) {
+    const RecordWrite shown = QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId,
+                                                            { { QStringLiteral("Answered"), answeredMark } });
+    if (!shown && !progressFailureShown) {
         // Told once: every later question of this run would fail alike.
         progressFailureShown = true;
-        const RecordWrite failure = lastRecordWriteFailure();
-        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Progress); });
+        whenDrawn([shown] { showRecordWriteFailure(shown, RecordItem::Progress); });
     }
 }
 
@@ -260,9 +259,10 @@ void test::copyChoiceState()
 
 void test::xuanxiang_clicked(const QString &letter)
 {
-    if (!storeAnswer(letter)) {
+    const RecordWrite stored = storeAnswer(letter);
+    if (!stored) {
         showStoredAnswer();
-        showRecordWriteFailure();
+        showRecordWriteFailure(stored);
         return;
     }
     ExamSession::answerChosen = 1;
@@ -277,27 +277,27 @@ void test::showStoredAnswer()
     copyChoiceState();
 }
 
-bool test::storeAnswer(const QString &answer)
+RecordWrite test::storeAnswer(const QString &answer)
 {
     if (!questionFound)
-        return true;
+        return RecordWrite::success();
     const bool correct = isAnswerCorrect(answer, currentQuestion.trueAnswer);
     // The seconds left go with every answer, so a crash loses at most the
     // seconds of the question on screen.
     return runInRecordTransaction([&] {
-        const bool stored = QuestionStore::updateQuestion(
+        const RecordWrite stored = QuestionStore::updateQuestion(
                 QuestionTable::Mock, currentQuestion.answerId,
                 { { QStringLiteral("PersonalAnswer"), answer },
                   { QStringLiteral("Answered"), answeredMark },
                   { QStringLiteral("Wrong"), SectionFlow::nextWrongCount(currentQuestion.wrong, correct) } });
-        return storeSecondsLeft() && stored;
+        return combinedRecordWrite(stored, storeSecondsLeft());
     });
 }
 
-bool test::storeSecondsLeft()
+RecordWrite test::storeSecondsLeft()
 {
     if (ExamSession::testId == 0)
-        return true;
+        return RecordWrite::success();
     return PaperStore::updatePaper(ExamSession::testId,
                                    { { QStringLiteral("TestDate"), QString::number(ExamSession::clockSeconds) } });
 }
@@ -404,10 +404,10 @@ void test::next_clicked()
 
     // The question's answer, its time and the seconds left are kept
     // together or not at all; the section upload below reads the answer.
-    const bool kept = runInRecordTransaction([&] {
-        bool stored = !storeIrAnswer || storeAnswer(irAnswer);
-        stored = storeTime(paperDone) && stored;
-        return storeSecondsLeft() && stored;
+    const RecordWrite kept = runInRecordTransaction([&] {
+        RecordWrite stored = storeIrAnswer ? storeAnswer(irAnswer) : RecordWrite::success();
+        stored = combinedRecordWrite(stored, storeTime(paperDone));
+        return combinedRecordWrite(stored, storeSecondsLeft());
     });
     if (!kept) {
         // Nothing was saved: the question stays, as stored, and the
@@ -417,7 +417,7 @@ void test::next_clicked()
         if (storeIrAnswer)
             showStoredAnswer();
         questionTimer->start(1000);
-        showRecordWriteFailure();
+        showRecordWriteFailure(kept);
         return;
     }
 
@@ -448,10 +448,10 @@ void test::next_clicked()
     calculatorButton->setVisible(ExamSession::section != QLatin1String("Reading"));
 }
 
-bool test::storeTime(bool markAnswered)
+RecordWrite test::storeTime(bool markAnswered)
 {
     if (!questionFound)
-        return true;
+        return RecordWrite::success();
     QVariantMap columns{ { QStringLiteral("Time"), QString::number(ExamSession::questionSeconds) } };
     if (markAnswered)
         columns.insert(QStringLiteral("Answered"), answeredMark);
@@ -531,8 +531,9 @@ void test::closeEvent(QCloseEvent *event)
     connectRecordDatabase();
     // The seconds left were last kept with the latest answer; the candidate
     // learns that those of the question on screen are lost.
-    if (!storeSecondsLeft())
-        showRecordWriteFailure();
+    const RecordWrite kept = storeSecondsLeft();
+    if (!kept)
+        showRecordWriteFailure(kept);
     closeRecordDatabase();
     event->accept();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/servicerequest.h"
 #include "question/examcontrols.h"
+#include "store/recorddatabaseerror.h"
 
 class ExamDialog;
 class QAction;
@@ -74,9 +75,9 @@ private:
     void confirmUnansweredDialog();
     void confirmAnswerDialog();
     // Each returns false when a write failed.
-    bool storeAnswer(const QString &answer);
-    bool storeTime(bool markAnswered);
-    bool storeSecondsLeft();
+    RecordWrite storeAnswer(const QString &answer);
+    RecordWrite storeTime(bool markAnswered);
+    RecordWrite storeSecondsLeft();
     void showStoredAnswer();
     void stopTimers();
     void uploadSectionAnswers(const QString &kind, const QString &type);

@@ -158,10 +158,11 @@ void test_xuanze::markChosen(const QString &kind)
 void test_xuanze::chooseKind(const QString &kind)
 {
     markChosen(kind);
-    if (!PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestKind"), kind}})) {
+    const RecordWrite chosen = PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestKind"), kind}});
+    if (!chosen) {
         // Continue would take the stored order: show and run that one.
         markChosen(sectionOrderIndex(ExamSession::testKind) >= 0 ? ExamSession::testKind : QStringLiteral("1"));
-        showRecordWriteFailure(RecordItem::Order);
+        showRecordWriteFailure(chosen, RecordItem::Order);
         return;
     }
     ExamSession::activeOrder = ExamSession::sectionOrders[sectionOrderIndex(kind)];

@@ -231,13 +231,13 @@ void test_list::onButton_cxcsClicked()
     ExamSession::testId = testId;
     lookUpPaper();
     buildRedoOrder();
-    const bool reset = PaperStore::resetPaperForRedo(ExamSession::testId, g_redoOrderText);
+    const RecordWrite reset = PaperStore::resetPaperForRedo(ExamSession::testId, g_redoOrderText);
     if (!reset)
         qDebug() << "sql_query.lastError2";
     // The paper's row shows what is stored, its records included.
     refreshPaper(testId);
     if (!reset)
-        showRecordWriteFailure(RecordItem::Reset);
+        showRecordWriteFailure(reset, RecordItem::Reset);
 }
 
 void test_list::buildRedoOrder()

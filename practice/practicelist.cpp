@@ -237,7 +237,7 @@ void practice_list::onButton_cxcsClicked()
         return;
     ExamSession::testId = testId;
     ExamSession::questionNumber = 1;
-    bool reset = true;
+    RecordWrite reset;
     if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
         reset = PracticeSetStore::resetSetForRedo(*tables, testId);
         if (!reset)
@@ -251,7 +251,7 @@ void practice_list::onButton_cxcsClicked()
     styleTabs();
     lookRebuilt();
     if (!reset)
-        showRecordWriteFailure(RecordItem::Reset);
+        showRecordWriteFailure(reset, RecordItem::Reset);
 }
 
 void practice_list::cuotiben_clicked()

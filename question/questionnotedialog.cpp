@@ -103,10 +103,11 @@ QuestionNoteDialog::QuestionNoteDialog(QWidget *host, QuestionTable table, int a
 void QuestionNoteDialog::btn_sure1_clicked()
 {
     const QString note = edit_note->toPlainText();
-    if (!QuestionStore::updateQuestion(m_table, m_answerId, {{QStringLiteral("Note"), note}})) {
+    const RecordWrite saved = QuestionStore::updateQuestion(m_table, m_answerId, {{QStringLiteral("Note"), note}});
+    if (!saved) {
         qDebug() << "sql_query2.lastError";
         // The text stays in the window for another try.
-        showRecordWriteFailure(RecordItem::Note);
+        showRecordWriteFailure(saved, RecordItem::Note);
         return;
     }
     emit noteSaved(m_answerId, note);

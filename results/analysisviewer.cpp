@@ -224,10 +224,11 @@ void AnalysisViewer::shoucang_clicked()
         return;
     }
     const bool collect = row->collect != collectedMark;
-    if (!QuestionStore::updateQuestion(m_kind.table, row->answerId,
-                                       {{QStringLiteral("Collect"), collect ? collectedMark : QString()}})) {
+    const RecordWrite marked = QuestionStore::updateQuestion(
+        m_kind.table, row->answerId, {{QStringLiteral("Collect"), collect ? collectedMark : QString()}});
+    if (!marked) {
         qDebug() << "sql_query2.lastError";
-        showRecordWriteFailure(RecordItem::Collect);
+        showRecordWriteFailure(marked, RecordItem::Collect);
         return;
     }
     shown.collect = collect ? collectedMark : QString();

@@ -100,15 +100,16 @@ QVector<BookEntry> listBook(QuestionTable table, BookKind kind)
     return entries;
 }
 
-bool clearMarks(QuestionTable table, BookKind kind, const QVector<int> &answerIds)
+RecordWrite clearMarks(QuestionTable table, BookKind kind, const QVector<int> &answerIds)
 {
     const QVariantMap cleared{{markColumn(kind), QString()}};
     return runInRecordTransaction([&] {
         for (int answerId : answerIds) {
-            if (!QuestionStore::updateQuestion(table, answerId, cleared))
-                return false;
+            const RecordWrite write = QuestionStore::updateQuestion(table, answerId, cleared);
+            if (!write)
+                return write;
         }
-        return true;
+        return RecordWrite::success();
     });
 }
 

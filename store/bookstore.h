@@ -46,6 +46,6 @@ QVector<BookEntry> listBook(QuestionTable table, BookKind kind);
 
 // Empties the book's mark (Wrong or Collect) of every row given, in one
 // transaction: all of them are cleared or none.
-bool clearMarks(QuestionTable table, BookKind kind, const QVector<int> &answerIds);
+RecordWrite clearMarks(QuestionTable table, BookKind kind, const QVector<int> &answerIds);
 
 } // namespace BookStore

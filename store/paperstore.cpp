@@ -103,24 +103,26 @@ std::optional<PaperRow> loadPaper(int testId)
     return paper;
 }
 
-bool updatePaper(int testId, const QVariantMap &columns)
+RecordWrite updatePaper(int testId, const QVariantMap &columns)
 {
     return updateRecordColumns(QStringLiteral("Test"), "TestId", testId, columns,
                                writablePaperColumns());
 }
 
-bool resetPaperForRedo(int testId, const QString &choice)
+RecordWrite resetPaperForRedo(int testId, const QString &choice)
 {
     const QString empty;
     return runInRecordTransaction([&] {
-        return updatePaper(testId, {{QStringLiteral("TestKind"), QStringLiteral("1")},
-                                    {QStringLiteral("Score"), empty},
-                                    {QStringLiteral("TestDate"), empty},
-                                    {QStringLiteral("Choice"), choice}})
-               && QuestionStore::updateQuestionsOfTest(QuestionTable::Mock, testId,
-                                                       {{QStringLiteral("PersonalAnswer"), empty},
-                                                        {QStringLiteral("Answered"), empty},
-                                                        {QStringLiteral("Time"), empty}});
+        const RecordWrite paper = updatePaper(testId, {{QStringLiteral("TestKind"), QStringLiteral("1")},
+                                                       {QStringLiteral("Score"), empty},
+                                                       {QStringLiteral("TestDate"), empty},
+                                                       {QStringLiteral("Choice"), choice}});
+        if (!paper)
+            return paper;
+        return QuestionStore::updateQuestionsOfTest(QuestionTable::Mock, testId,
+                                                    {{QStringLiteral("PersonalAnswer"), empty},
+                                                     {QStringLiteral("Answered"), empty},
+                                                     {QStringLiteral("Time"), empty}});
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recorddatabaseerror.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariantMap>
@@ -51,11 +53,11 @@ std::optional<PaperRow> loadPaper(int testId);
 
 // Writes the given columns of the paper's row. Only TestKind, Score,
 // TestDate and Choice can be written; any other name is refused.
-bool updatePaper(int testId, const QVariantMap &columns);
+RecordWrite updatePaper(int testId, const QVariantMap &columns);
 
 // A redo of the paper: TestKind "1", empty Score and TestDate, the new
 // Choice, and empty PersonalAnswer, Answered and Time on all its questions
 // (Collect, Note and Wrong stay). Both in one transaction: all or nothing.
-bool resetPaperForRedo(int testId, const QString &choice);
+RecordWrite resetPaperForRedo(int testId, const QString &choice);
 
 } // namespace PaperStore

@@ -34,7 +34,7 @@ QString questionTable(const PracticeTables &tables)
     return questionTableName(tables.questionTable);
 }
 
-bool updateSetStatus(const PracticeTables &tables, int testId, const QString &status)
+RecordWrite updateSetStatus(const PracticeTables &tables, int testId, const QString &status)
 {
     return updateRecordColumns(tables.setTable, "TestId", testId, {{QStringLiteral("Status"), status}},
                                {QStringLiteral("Status")});
@@ -115,20 +115,22 @@ int questionCount(const PracticeTables &tables, int testId)
     return count;
 }
 
-bool markSetFinished(const PracticeTables &tables, int testId)
+RecordWrite markSetFinished(const PracticeTables &tables, int testId)
 {
     return updateSetStatus(tables, testId, QStringLiteral("完成"));
 }
 
-bool resetSetForRedo(const PracticeTables &tables, int testId)
+RecordWrite resetSetForRedo(const PracticeTables &tables, int testId)
 {
     const QString empty;
     return runInRecordTransaction([&] {
-        return updateSetStatus(tables, testId, empty)
-               && QuestionStore::updateQuestionsOfTest(tables.questionTable, testId,
-                                                       {{QStringLiteral("PersonalAnswer"), empty},
-                                                        {QStringLiteral("Answered"), empty},
-                                                        {QStringLiteral("Time"), empty}});
+        const RecordWrite status = updateSetStatus(tables, testId, empty);
+        if (!status)
+            return status;
+        return QuestionStore::updateQuestionsOfTest(tables.questionTable, testId,
+                                                    {{QStringLiteral("PersonalAnswer"), empty},
+                                                     {QStringLiteral("Answered"), empty},
+                                                     {QStringLiteral("Time"), empty}});
     });
 }
 

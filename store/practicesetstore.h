@@ -2,6 +2,7 @@
 
 #include "store/paperfigures.h"
 #include "store/practicesection.h"
+#include "store/recorddatabaseerror.h"
 
 #include <QString>
 #include <QVector>
@@ -43,11 +44,11 @@ std::optional<int> lastShownQuestion(const PracticeTables &tables, int testId);
 int questionCount(const PracticeTables &tables, int testId);
 
 // Status "完成" on the set.
-bool markSetFinished(const PracticeTables &tables, int testId);
+RecordWrite markSetFinished(const PracticeTables &tables, int testId);
 
 // A redo: empty Status on the set and empty PersonalAnswer, Answered and
 // Time on its questions (Wrong, Collect and Note stay), in one
 // transaction: all or nothing.
-bool resetSetForRedo(const PracticeTables &tables, int testId);
+RecordWrite resetSetForRedo(const PracticeTables &tables, int testId);
 
 } // namespace PracticeSetStore

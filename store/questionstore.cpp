@@ -81,7 +81,7 @@ QVector<QuestionRecord> listAll(const QString &sql, const QVariantList &values =
     return rows;
 }
 
-bool updateWhere(QuestionTable table, const char *keyColumn, int key, const QVariantMap &columns)
+RecordWrite updateWhere(QuestionTable table, const char *keyColumn, int key, const QVariantMap &columns)
 {
     return updateRecordColumns(questionTableName(table), keyColumn, key, columns,
                                writableQuestionColumns());
@@ -181,12 +181,12 @@ QVector<QStringList> loadIrTableRows(int answerId)
     return rows;
 }
 
-bool updateQuestion(QuestionTable table, int answerId, const QVariantMap &columns)
+RecordWrite updateQuestion(QuestionTable table, int answerId, const QVariantMap &columns)
 {
     return updateWhere(table, "AnswerId", answerId, columns);
 }
 
-bool updateQuestionsOfTest(QuestionTable table, int testId, const QVariantMap &columns)
+RecordWrite updateQuestionsOfTest(QuestionTable table, int testId, const QVariantMap &columns)
 {
     return updateWhere(table, "TestId", testId, columns);
 }

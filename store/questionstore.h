@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/questionrecord.h"
+#include "store/recorddatabaseerror.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,9 +63,9 @@ QVector<QStringList> loadIrTableRows(int answerId);
 // Writes the given columns of one question. Only PersonalAnswer, Answered,
 // Collect, Note, Wrong, Time and CostTime can be written; anything else is
 // refused and nothing is written.
-bool updateQuestion(QuestionTable table, int answerId, const QVariantMap &columns);
+RecordWrite updateQuestion(QuestionTable table, int answerId, const QVariantMap &columns);
 
 // The same for every question of one paper or set (a redo).
-bool updateQuestionsOfTest(QuestionTable table, int testId, const QVariantMap &columns);
+RecordWrite updateQuestionsOfTest(QuestionTable table, int testId, const QVariantMap &columns);
 
 } // namespace QuestionStore

@@ -27,20 +27,24 @@ void connectRecordDatabase()
     AppConfig::database.setPassword(AppConfig::dbPassPhrase);
 }
 
-bool openRecordDatabase()
+RecordWrite tryOpenRecordDatabase()
 {
     // A window that outlives the screens (a note, a book, the dictionary)
     // may write while no screen holds the connection.
     if (!AppConfig::database.isValid())
         connectRecordDatabase();
     if (AppConfig::database.isOpen())
-        return true;
+        return RecordWrite::success();
     if (!AppConfig::database.open()) {
         qDebug() << "connect failed" << AppConfig::database.lastError().text();
-        noteRecordWriteFailure(AppConfig::database.lastError());
-        return false;
+        return RecordWrite::fromSqlError(AppConfig::database.lastError());
     }
-    return true;
+    return RecordWrite::success();
+}
+
+bool openRecordDatabase()
+{
+    return bool(tryOpenRecordDatabase());
 }
 
 namespace {
@@ -56,21 +60,19 @@ QVariant boundValue(const QVariant &value)
 
 } // namespace
 
-bool runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantList &values)
+RecordWrite runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
     if (!query.prepare(sql)) {
         qDebug() << "sql_query.lastError" << query.lastError().text();
-        noteRecordWriteFailure(query.lastError());
-        return false;
+        return RecordWrite::fromSqlError(query.lastError());
     }
     for (const QVariant &value : values)
         query.addBindValue(boundValue(value));
     if (!query.exec()) {
         qDebug() << "sql_query.lastError" << query.lastError().text();
-        noteRecordWriteFailure(query.lastError());
-        return false;
+        return RecordWrite::fromSqlError(query.lastError());
     }
-    return true;
+    return RecordWrite::success();
 }
 
 namespace {
@@ -108,14 +110,15 @@ bool readFirstRecordRow(const QString &sql, const QVariantList &values,
     return readRows(sql, values, readRow, true);
 }
 
-bool updateRecordColumns(const QString &table, const char *keyColumn, int key,
-                         const QVariantMap &columns, const QStringList &allowed)
+RecordWrite updateRecordColumns(const QString &table, const char *keyColumn, int key,
+                                const QVariantMap &columns, const QStringList &allowed)
 {
     const QString assignments = StoreUtil::assignmentList(columns, allowed);
     if (assignments.isEmpty())
-        return false;
-    if (!openRecordDatabase())
-        return false;
+        return RecordWrite::failed(RecordFailure::Other);
+    const RecordWrite opened = tryOpenRecordDatabase();
+    if (!opened)
+        return opened;
     QVariantList values = columns.values();
     values << key;
     QSqlQuery query(AppConfig::database);

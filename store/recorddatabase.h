@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recorddatabaseerror.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -22,16 +24,18 @@ inline constexpr char recordDriverName[] = "SQLITECIPHER";
 void connectRecordDatabase();
 
 // Opens AppConfig::database (taking the connection again when a screen's
-// close released it); writes "connect failed" and returns false when it
-// cannot be opened.
+// close released it); writes "connect failed" and returns the failure when
+// it cannot be opened.
+RecordWrite tryOpenRecordDatabase();
+// The same when only whether it opened matters (reads).
 bool openRecordDatabase();
 
 // Prepares `sql` on `query` (built on AppConfig::database), binds `values`
-// in order and runs it; writes "sql_query.lastError" and returns false on
+// in order and runs it; writes "sql_query.lastError" and returns the
 // failure. Every value that comes from data or input goes in here, never
 // into the statement text. A null QString is bound as an empty text, never
 // as NULL: every write of an empty text stores ''.
-bool runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+RecordWrite runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
 
 // Opens the database, runs `sql` with `values` and hands every row, in the
 // order the statement gives, to `readRow`; false when the database cannot
@@ -45,8 +49,8 @@ bool readFirstRecordRow(const QString &sql, const QVariantList &values,
 // "update <table> set ... where <keyColumn> = <key>" with every value of
 // `columns` bound. `table` and `keyColumn` are fixed names from the caller;
 // column names come only from `allowed`, so an unknown or empty map writes
-// nothing and returns false.
-bool updateRecordColumns(const QString &table, const char *keyColumn, int key,
+// nothing and fails.
+RecordWrite updateRecordColumns(const QString &table, const char *keyColumn, int key,
                          const QVariantMap &columns, const QStringList &allowed);
 
 // Closes the connection and removes it (the release in a screen's close

@@ -31,6 +31,11 @@ RecordWrite RecordWrite::fromSqlError(const QSqlError &error)
     return failed(classifyRecordError(error));
 }
 
+RecordWrite combinedRecordWrite(const RecordWrite &earlier, const RecordWrite &later)
+{
+    return later ? earlier : later;
+}
+
 RecordFailure classifyRecordError(const QSqlError &error)
 {
     bool numeric = false;
@@ -107,21 +112,6 @@ QString recordFailureText(RecordFailure failure)
         break;
     }
     return QStringLiteral("写入记录文件时出错");
-}
-
-namespace {
-// GUI thread only, like the connection.
-RecordWrite g_lastFailure = RecordWrite::failed(RecordFailure::Other);
-} // namespace
-
-void noteRecordWriteFailure(const QSqlError &error)
-{
-    g_lastFailure = RecordWrite::fromSqlError(error);
-}
-
-RecordWrite lastRecordWriteFailure()
-{
-    return g_lastFailure;
 }
 
 namespace {

@@ -7,16 +7,17 @@ class QSqlError;
 // Why a write of the candidate's records failed, in the candidate's words.
 //
 // The stores that write records (answers, Wrong, Time, TestDate, essays,
-// notes, marks, scores) return false on failure and leave the reason in
-// lastRecordWriteFailure() (so does runInRecordTransaction). A screen that
-// wrote on the candidate's behalf must never show the new value when the
-// write failed: it puts its control back to the stored value and calls
+// notes, marks, scores) return a RecordWrite: success, or the failure with
+// its reason (so does runInRecordTransaction). A screen that wrote on the
+// candidate's behalf must never show the new value when the write failed:
+// it puts its control back to the stored value and passes the failure to
 // showRecordWriteFailure() (ui/recordfailurebox.h), which says what was not
 // saved and why:
 //
-//     if (!QuestionStore::updateQuestion(table, answerId, {{"Note", note}})) {
+//     const RecordWrite saved = QuestionStore::updateQuestion(table, answerId, {{"Note", note}});
+//     if (!saved) {
 //         restoreControlFromStoredValue();
-//         showRecordWriteFailure(RecordItem::Note);
+//         showRecordWriteFailure(saved, RecordItem::Note);
 //         return;
 //     }
 //
@@ -46,6 +47,10 @@ struct RecordWrite
     static RecordWrite fromSqlError(const QSqlError &error);
 };
 
+// Two writes that were both tried: fails when either failed, with the
+// reason of the later failure.
+RecordWrite combinedRecordWrite(const RecordWrite &earlier, const RecordWrite &later);
+
 // Sorts an error of the "SQLITECIPHER" driver (statement, transaction or
 // open error) by what the candidate can do about it.
 RecordFailure classifyRecordError(const QSqlError &error);
@@ -68,11 +73,6 @@ enum class RecordItem {
     SentenceBook, // "句子本未能保存": a sentence added or deleted
     WordDrill,    // "背单词标记未能保存": the drill's mastered mark
 };
-
-// Stores that return false keep the reason here: the open, statement or
-// transaction error of the latest failed write, until the next one.
-void noteRecordWriteFailure(const QSqlError &error);
-RecordWrite lastRecordWriteFailure();
 
 // The text of the one message box of a failed write: "‹item›未能保存：‹reason›。"
 // ("做题记录未能清除：‹reason›。" for a reset). The box is shown by the

@@ -12,26 +12,26 @@ namespace {
 bool insideTransaction = false;
 }
 
-bool runInRecordTransaction(const std::function<bool()> &writes)
+RecordWrite runInRecordTransaction(const std::function<RecordWrite()> &writes)
 {
     if (insideTransaction)
         return writes();
-    if (!openRecordDatabase())
-        return false;
+    const RecordWrite opened = tryOpenRecordDatabase();
+    if (!opened)
+        return opened;
     if (!AppConfig::database.transaction()) {
         qDebug() << "sql_query.lastError" << AppConfig::database.lastError().text();
-        noteRecordWriteFailure(AppConfig::database.lastError());
-        return false;
+        return RecordWrite::fromSqlError(AppConfig::database.lastError());
     }
     insideTransaction = true;
-    const bool written = writes();
+    RecordWrite written = writes();
     insideTransaction = false;
     if (written && AppConfig::database.commit())
-        return true;
+        return written;
     if (written) {
         qDebug() << "sql_query.lastError" << AppConfig::database.lastError().text();
-        noteRecordWriteFailure(AppConfig::database.lastError());
+        written = RecordWrite::fromSqlError(AppConfig::database.lastError());
     }
     AppConfig::database.rollback();
-    return false;
+    return written;
 }

@@ -90,27 +90,32 @@ QVector<BookEntry> readBookList(Book book, const QString &filter, bool *ok)
 }
 
 AddResult addBookEntry(Book book, const QString &storedName, const QString &paraphrasing,
-                       const QString &phonetic)
+                       const QString &phonetic, RecordWrite *failure)
 {
-    if (!openRecordDatabase())
+    RecordWrite unused;
+    RecordWrite &write = failure ? *failure : unused;
+    write = tryOpenRecordDatabase();
+    if (!write)
         return AddResult::NotOpen;
     QSqlDatabase db = AppConfig::database;
     if (!db.transaction()) {
         qDebug() << "sql_query.lastError()";
-        noteRecordWriteFailure(db.lastError());
+        write = RecordWrite::fromSqlError(db.lastError());
         return AddResult::Failed;
     }
     const QString table = tableOf(book);
     AddResult result = AddResult::Failed;
     QSqlQuery query(db);
-    if (runRecordQuery(query, QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE Name = ? LIMIT 1"),
-                       {storedName})) {
+    write = runRecordQuery(query, QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE Name = ? LIMIT 1"),
+                           {storedName});
+    if (write) {
         if (query.next()) {
             result = AddResult::Present;
-        } else if (runRecordQuery(query, QStringLiteral("SELECT count(*) FROM ") + table) && query.next()) {
+        } else if ((write = runRecordQuery(query, QStringLiteral("SELECT count(*) FROM ") + table))
+                   && query.next()) {
             const int id = query.value(0).toInt() + 1;
             QSqlQuery insert(db);
-            bool inserted = false;
+            RecordWrite &inserted = write;
             if (book == Book::Words) {
                 inserted = runRecordQuery(
                     insert,
@@ -129,10 +134,12 @@ AddResult addBookEntry(Book book, const QString &storedName, const QString &para
         }
     }
     query.finish();
+    if (result == AddResult::Failed && write)
+        write = RecordWrite::failed(RecordFailure::Other); // an empty count
     if (result == AddResult::Added) {
         if (!db.commit()) {
             qDebug() << "sql_query.lastError()";
-            noteRecordWriteFailure(db.lastError());
+            write = RecordWrite::fromSqlError(db.lastError());
             db.rollback();
             return AddResult::Failed;
         }
@@ -145,17 +152,18 @@ AddResult addBookEntry(Book book, const QString &storedName, const QString &para
     return result;
 }
 
-bool deleteBookEntries(Book book, const QString &storedName)
+RecordWrite deleteBookEntries(Book book, const QString &storedName)
 {
-    if (!openRecordDatabase())
-        return false;
+    const RecordWrite opened = tryOpenRecordDatabase();
+    if (!opened)
+        return opened;
     QSqlQuery query(AppConfig::database);
-    if (!runRecordQuery(query, QStringLiteral("DELETE FROM ") + tableOf(book) + QStringLiteral(" WHERE Name = ?"),
-                        {storedName})) {
-        return false;
-    }
-    noteBookChange(book);
-    return true;
+    const RecordWrite deleted =
+        runRecordQuery(query, QStringLiteral("DELETE FROM ") + tableOf(book) + QStringLiteral(" WHERE Name = ?"),
+                       {storedName});
+    if (deleted)
+        noteBookChange(book);
+    return deleted;
 }
 
 quint64 bookChanges(Book book)
@@ -177,10 +185,11 @@ bool readDrillList(DrillList *list)
         });
 }
 
-bool setDrillMark(const QString &name, bool mastered)
+RecordWrite setDrillMark(const QString &name, bool mastered)
 {
-    if (!openRecordDatabase())
-        return false;
+    const RecordWrite opened = tryOpenRecordDatabase();
+    if (!opened)
+        return opened;
     QSqlQuery query(AppConfig::database);
     return runRecordQuery(query, QStringLiteral("UPDATE Dictionary SET Biaoji = ? WHERE Name = ?"),
                           {mastered ? masteredMark : QStringLiteral(""), notNull(name)});

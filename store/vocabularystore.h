@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recorddatabaseerror.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,12 +35,13 @@ enum class AddResult {
     Failed,      // a statement failed; nothing written
 };
 
-// Adds one entry of the candidate's ("自定义") with Id = rows + 1.
+// Adds one entry of the candidate's ("自定义") with Id = rows + 1. On
+// NotOpen and Failed, `failure` (when given) receives why.
 AddResult addBookEntry(Book book, const QString &storedName, const QString &paraphrasing,
-                       const QString &phonetic = QString());
+                       const QString &phonetic = QString(), RecordWrite *failure = nullptr);
 
 // Removes every row with this stored name for good.
-bool deleteBookEntries(Book book, const QString &storedName);
+RecordWrite deleteBookEntries(Book book, const QString &storedName);
 
 // How many adds and deletes this process has made in the book's table: a
 // window that kept the list it read knows by it whether anyone else (the
@@ -56,6 +59,6 @@ struct DrillList
 bool readDrillList(DrillList *list);
 
 // Sets or clears the mastered mark of every row with this name.
-bool setDrillMark(const QString &name, bool mastered);
+RecordWrite setDrillMark(const QString &name, bool mastered);
 
 } // namespace VocabularyStore

@@ -6,8 +6,3 @@ void showRecordWriteFailure(const RecordWrite &write, RecordItem item)
 {
     showMessageBox(recordWriteFailureMessage(write, item));
 }
-
-void showRecordWriteFailure(RecordItem item)
-{
-    showRecordWriteFailure(lastRecordWriteFailure(), item);
-}

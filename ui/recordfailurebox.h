@@ -6,5 +6,3 @@
 // why (recordWriteFailureMessage). Modal; returns after the candidate closed
 // it.
 void showRecordWriteFailure(const RecordWrite &write, RecordItem item = RecordItem::Answer);
-// The same for the latest failed write (after a store returned false).
-void showRecordWriteFailure(RecordItem item = RecordItem::Answer);

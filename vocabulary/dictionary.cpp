@@ -418,9 +418,10 @@ void Dictionary::addEntry(AddVariant variant)
     const QString paraphrase = answered ? paraphraseFromAnswerHtml(answerHtml) : QString();
     const bool word = addsToWordBook(variant);
     const QString phonetic = word && answered ? answerPhonetic : QString();
+    RecordWrite failure;
     const VocabularyStore::AddResult result = VocabularyStore::addBookEntry(
         word ? VocabularyStore::Book::Words : VocabularyStore::Book::Sentences, storedEntryForm(check.entry),
-        paraphrase, phonetic);
+        paraphrase, phonetic, &failure);
     if (result == VocabularyStore::AddResult::Present) {
         showMessageBoxOfKind(presentMessage(variant), 0);
     } else if (result == VocabularyStore::AddResult::Added) {
@@ -429,7 +430,7 @@ void Dictionary::addEntry(AddVariant variant)
         toast = timer->toast();
         toastLabel = timer->label();
     } else {
-        showRecordWriteFailure(word ? RecordItem::WordBook : RecordItem::SentenceBook);
+        showRecordWriteFailure(failure, word ? RecordItem::WordBook : RecordItem::SentenceBook);
     }
 }
 

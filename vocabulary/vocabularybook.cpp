@@ -319,13 +319,13 @@ void VocabularyBook::shanchu_Clicked(const QVariant &rowId)
 {
     const QString storedName = rowId.toString();
     const bool keptListRight = listReadOk && seenChanges == VocabularyStore::bookChanges(m_layout.book);
-    const bool deleted = VocabularyStore::deleteBookEntries(m_layout.book, storedName);
+    const RecordWrite deleted = VocabularyStore::deleteBookEntries(m_layout.book, storedName);
     if (deleted && m_layout.book == VocabularyStore::Book::Words)
         qDebug() << "success";
     if (!deleted) {
         // Told before the list is shown again, which still holds the entry.
         QPointer<VocabularyBook> self(this);
-        showRecordWriteFailure(bookItem(m_layout.book));
+        showRecordWriteFailure(deleted, bookItem(m_layout.book));
         if (!self)
             return;
     } else if (keptListRight) {
@@ -378,7 +378,9 @@ void VocabularyBook::storeEntry(const QString &paraphrase)
     const QString stored = storedEntryForm(pendingEntry);
     const bool keptListRight = listReadOk && seenChanges == VocabularyStore::bookChanges(m_layout.book);
     std::optional<VocabularyStore::BookEntry> added;
-    const VocabularyStore::AddResult result = VocabularyStore::addBookEntry(m_layout.book, stored, paraphrase);
+    RecordWrite addFailure;
+    const VocabularyStore::AddResult result =
+        VocabularyStore::addBookEntry(m_layout.book, stored, paraphrase, QString(), &addFailure);
     switch (result) {
     case VocabularyStore::AddResult::Present: {
         QPointer<VocabularyBook> self(this);
@@ -404,7 +406,7 @@ void VocabularyBook::storeEntry(const QString &paraphrase)
     case VocabularyStore::AddResult::Failed: {
         // What was typed stays for another try.
         QPointer<VocabularyBook> self(this);
-        showRecordWriteFailure(bookItem(m_layout.book));
+        showRecordWriteFailure(addFailure, bookItem(m_layout.book));
         if (!self)
             return;
         break;

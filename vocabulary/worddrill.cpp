@@ -219,8 +219,9 @@ void BeiDanCi::CheckBox_clicked()
         return;
     const bool mark = DrillState::currentMarked == 0;
     // The icon follows the database: a failed write leaves both as they were.
-    if (!VocabularyStore::setDrillMark(shownWord, mark)) {
-        showRecordWriteFailure(RecordItem::WordDrill);
+    const RecordWrite marked = VocabularyStore::setDrillMark(shownWord, mark);
+    if (!marked) {
+        showRecordWriteFailure(marked, RecordItem::WordDrill);
         return;
     }
     DrillState::marksSinceLoad.insert(shownWord, mark);
