@@ -43,16 +43,15 @@ const QString kCollected = QStringLiteral("收藏");
 const QString kShowAnswer = QStringLiteral("  显示答案  ");
 const QString kHideAnswer = QStringLiteral("  隐藏答案  ");
 
-QuestionTable tableOfSection()
-{
-    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
-    return tables ? tables->questionTable : QuestionTable::PracticeReading;
-}
-
 } // namespace
 
 practice::practice(QWidget *parent)
-    : QuestionScreen(parent)
+    : QuestionScreen(parent),
+      setId(ExamSession::testId),
+      setName(ExamSession::testName),
+      origin(ExamSession::listOrigin),
+      tables(practiceTablesFor(ExamSession::section)),
+      section(ExamSession::section)
 {
     connectRecordDatabase();
     ExamSession::clockSeconds = 0;
@@ -63,7 +62,7 @@ practice::practice(QWidget *parent)
     initWindow();
     // A note window an earlier screen left open may be about a question of
     // this set.
-    for (QuestionNoteDialog *note : QuestionNoteDialog::openNotes(tableOfSection()))
+    for (QuestionNoteDialog *note : QuestionNoteDialog::openNotes(view->table()))
         connect(note, &QuestionNoteDialog::noteSaved, this, &practice::noteSaved);
 }
 
@@ -77,7 +76,7 @@ void practice::initWindow()
     UiState::menuMode = 1;
 
     ExamSession::locationTotal =
-        PracticeRun::locationTotal(ExamSession::section, ExamSession::testId, ExamSession::locationTotal);
+        PracticeRun::locationTotal(section, setId, ExamSession::locationTotal);
 
     questionTimer = new QTimer(this);
     questionTimer->setObjectName(QStringLiteral("questionTimer"));
@@ -135,8 +134,7 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
     clockTimer->setObjectName(QStringLiteral("clockTimer"));
     connect(clockTimer, &QTimer::timeout, this, &practice::timerDone);
     clockTimer->start(1000);
-    if (ExamSession::listOrigin == QLatin1String("practice_Ctb")
-        || ExamSession::listOrigin == QLatin1String("practice_Scb")) {
+    if (origin == QLatin1String("practice_Ctb") || origin == QLatin1String("practice_Scb")) {
         // A question reopened from a book runs without the clock.
         clockButton->hide();
         clockTimer->stop();
@@ -149,7 +147,8 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
     controls.attach({this, clockTimer, clockButton, locationButton, pauseButton, resumeButton});
 
     // The question with its passage, and the explanation below the answers.
-    view = new QuestionView(tableOfSection(), QuestionView::Mode::Answering, frame.panel());
+    view = new QuestionView(tables ? tables->questionTable : QuestionTable::PracticeReading,
+                            QuestionView::Mode::Answering, frame.panel());
     view->setObjectName(QStringLiteral("questionView"));
     view->setReadingFont(UiState::readingFont);
     answerView = new QTextBrowser;
@@ -206,14 +205,13 @@ void practice::setNoteLook(bool hasNote)
 
 void practice::showQuestion()
 {
-    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
     std::optional<QuestionRecord> row;
     if (tables)
-        row = QuestionStore::loadQuestion(tables->questionTable, ExamSession::testId, ExamSession::questionNumber);
+        row = QuestionStore::loadQuestion(tables->questionTable, setId, ExamSession::questionNumber);
     questionFound = row.has_value();
     if (!row) {
         // Nothing to show and nothing to write through.
-        qDebug() << "sql_query.lastError" << "no question" << ExamSession::testId << ExamSession::questionNumber;
+        qDebug() << "sql_query.lastError" << "no question" << setId << ExamSession::questionNumber;
         currentQuestion.clear();
         view->clear();
         return;
@@ -221,27 +219,28 @@ void practice::showQuestion()
     currentQuestion = *row;
     // The row's kind names its section ("Math _Calculator", ...); a kind that
     // would lead to another table is not taken.
-    if (sharesQuestionTable(ExamSession::section, row->questionKind))
-        ExamSession::section = row->questionKind;
+    if (sharesQuestionTable(section, row->questionKind))
+        section = row->questionKind;
 
     setNoteLook(!row->note.isEmpty());
     setCollectLook(row->collect == kCollected);
     qDebug() << "stored answer present:" << !row->personalAnswer.isEmpty();
     // A stored answer of blanks counts as a typed answer.
     ExamSession::answerChosen = row->personalAnswer.isEmpty() ? 0 : 1;
-    titleLabel->setText(QStringLiteral("<font color = white>%1</font>").arg(ExamSession::testName.toHtmlEscaped()));
+    titleLabel->setText(QStringLiteral("<font color = white>%1</font>").arg(setName.toHtmlEscaped()));
     ExamSession::location = QString::number(ExamSession::questionNumber);
-    calculatorButton->setVisible(isMathSection(ExamSession::section));
+    calculatorButton->setVisible(isMathSection(section));
     view->showQuestion(*row);
     renderQuestionText();
 
-    if (!QuestionStore::updateQuestion(tables->questionTable, row->answerId, {{QStringLiteral("Answered"), kShown}})) {
+    const RecordWrite shown =
+        QuestionStore::updateQuestion(tables->questionTable, row->answerId, {{QStringLiteral("Answered"), kShown}});
+    if (!shown) {
         qDebug() << "sql_query2.lastError";
         // Told once: every later question of this run would fail alike.
         if (!progressFailureShown) {
             progressFailureShown = true;
-            const RecordWrite failure = lastRecordWriteFailure();
-            whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Progress); });
+            whenDrawn([shown] { showRecordWriteFailure(shown, RecordItem::Progress); });
         }
     }
 }
@@ -256,26 +255,26 @@ void practice::renderQuestionText()
 
 // ---------------------------------------------------------------- answering
 
-bool practice::storeAnswer(const QString &answer)
+RecordWrite practice::storeAnswer(const QString &answer)
 {
-    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
     if (!tables || !questionFound)
-        return true; // no question, nothing to keep
+        return RecordWrite::success(); // no question, nothing to keep
     // One statement: the answer, its shown mark and the wrong count land
     // together or not at all.
     const QString wrong =
         SectionFlow::nextWrongCount(currentQuestion.wrong, isAnswerCorrect(answer, currentQuestion.trueAnswer));
-    if (!QuestionStore::updateQuestion(tables->questionTable, currentQuestion.answerId,
-                                       {{QStringLiteral("PersonalAnswer"), answer},
-                                        {QStringLiteral("Answered"), kShown},
-                                        {QStringLiteral("Wrong"), wrong}})) {
+    const RecordWrite stored = QuestionStore::updateQuestion(tables->questionTable, currentQuestion.answerId,
+                                                             {{QStringLiteral("PersonalAnswer"), answer},
+                                                              {QStringLiteral("Answered"), kShown},
+                                                              {QStringLiteral("Wrong"), wrong}});
+    if (!stored) {
         qDebug() << "sql_query2.lastError";
-        return false;
+        return stored;
     }
     // The wrong count stays the one read at display: it grows by at most
     // one per showing of the question.
     currentQuestion.personalAnswer = answer;
-    return true;
+    return stored;
 }
 
 void practice::showStoredAnswer()
@@ -288,9 +287,10 @@ void practice::showStoredAnswer()
 void practice::xuanxiang_clicked(const QString &letter)
 {
     ExamSession::answerChosen = 1;
-    if (!storeAnswer(letter)) {
+    const RecordWrite stored = storeAnswer(letter);
+    if (!stored) {
         showStoredAnswer();
-        showRecordWriteFailure();
+        showRecordWriteFailure(stored);
     }
 }
 
@@ -299,21 +299,23 @@ bool practice::hasTypedAnswer() const
     return view->answerForm() == QuestionView::AnswerForm::FillIn && !view->answer().isEmpty();
 }
 
-bool practice::saveTypedAnswer()
+RecordWrite practice::saveTypedAnswer()
 {
-    return !hasTypedAnswer() || storeAnswer(view->answer());
+    return hasTypedAnswer() ? storeAnswer(view->answer()) : RecordWrite::success();
 }
 
 void practice::Review_clicked()
 {
     // A typed answer that could not be saved keeps the candidate here, with
     // the text still in its field.
-    if (!saveTypedAnswer()) {
-        showRecordWriteFailure();
+    const RecordWrite typed = saveTypedAnswer();
+    if (!typed) {
+        showRecordWriteFailure(typed);
         return;
     }
     // The runner is left hidden for good: nothing of it may keep counting.
     stopTimers();
+    handOverSection();
     openScreen(Screen::PracticeReview, this, LeaveMode::Hide);
 }
 
@@ -343,7 +345,6 @@ void practice::undo()
 
 std::optional<QuestionRecord> practice::storedQuestion() const
 {
-    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
     if (!tables || !questionFound)
         return std::nullopt;
     return QuestionStore::loadQuestionByAnswerId(tables->questionTable, currentQuestion.answerId);
@@ -351,17 +352,17 @@ std::optional<QuestionRecord> practice::storedQuestion() const
 
 void practice::shoucang_clicked()
 {
-    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
     const std::optional<QuestionRecord> row = storedQuestion();
     if (!tables || !row)
         return;
     const bool collect = row->collect != kCollected;
     // The button shows the mark only once it is stored.
-    if (!QuestionStore::updateQuestion(tables->questionTable, row->answerId,
-                                       {{QStringLiteral("Collect"), collect ? kCollected : QString()}})) {
+    const RecordWrite marked = QuestionStore::updateQuestion(
+        tables->questionTable, row->answerId, {{QStringLiteral("Collect"), collect ? kCollected : QString()}});
+    if (!marked) {
         qDebug() << "sql_query2.lastError";
         setCollectLook(row->collect == kCollected);
-        showRecordWriteFailure(RecordItem::Collect);
+        showRecordWriteFailure(marked, RecordItem::Collect);
         return;
     }
     setCollectLook(collect);
@@ -369,7 +370,6 @@ void practice::shoucang_clicked()
 
 void practice::zuotibiji_clicked()
 {
-    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
     if (!tables || !questionFound)
         return;
     // The window keeps the question it was opened for.
@@ -452,20 +452,20 @@ void practice::next_clicked()
     const bool pastEnd = total < leaving;
     // The typed answer, the question's time and at the end the set's
     // "完成" are kept together or not at all.
-    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
     const bool typed = hasTypedAnswer() && questionFound;
     const bool writes = tables && (typed || completes || (questionFound && !pastEnd));
-    if (writes && !runInRecordTransaction([&] {
-            bool kept = saveTypedAnswer();
-            if (completes)
-                kept = storeCompletion(*tables) && kept;
-            else if (!pastEnd)
-                kept = storeTime(*tables) && kept;
-            return kept;
-        })) {
+    const RecordWrite kept = !writes ? RecordWrite::success() : runInRecordTransaction([&] {
+        RecordWrite stored = saveTypedAnswer();
+        if (completes)
+            stored = combinedRecordWrite(stored, storeCompletion(*tables));
+        else if (!pastEnd)
+            stored = combinedRecordWrite(stored, storeTime(*tables));
+        return stored;
+    });
+    if (!kept) {
         // Nothing was saved: the question stays, its answer as stored, and
         // the candidate learns why.
-        showRecordWriteFailure();
+        showRecordWriteFailure(kept);
         return;
     }
 
@@ -485,28 +485,31 @@ void practice::next_clicked()
     showQuestion();
 }
 
-bool practice::storeTime(const PracticeTables &tables)
+RecordWrite practice::storeTime(const PracticeTables &set)
 {
     if (!questionFound)
-        return true;
-    if (QuestionStore::updateQuestion(tables.questionTable, currentQuestion.answerId,
-                                      {{QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}}))
-        return true;
-    qDebug() << "sql_query2.lastError4";
-    return false;
+        return RecordWrite::success();
+    const RecordWrite stored =
+        QuestionStore::updateQuestion(set.questionTable, currentQuestion.answerId,
+                                      {{QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}});
+    if (!stored)
+        qDebug() << "sql_query2.lastError4";
+    return stored;
 }
 
-bool practice::storeCompletion(const PracticeTables &tables)
+RecordWrite practice::storeCompletion(const PracticeTables &set)
 {
-    bool kept = PracticeSetStore::markSetFinished(tables, ExamSession::testId);
+    RecordWrite kept = PracticeSetStore::markSetFinished(set, setId);
     if (!kept)
         qDebug() << "sql_query2.lastError2";
-    if (questionFound
-        && !QuestionStore::updateQuestion(tables.questionTable, currentQuestion.answerId,
+    if (questionFound) {
+        const RecordWrite last =
+            QuestionStore::updateQuestion(set.questionTable, currentQuestion.answerId,
                                           {{QStringLiteral("Answered"), kShown},
-                                           {QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}})) {
-        qDebug() << "sql_query2.lastError4";
-        kept = false;
+                                           {QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}});
+        if (!last)
+            qDebug() << "sql_query2.lastError4";
+        kept = combinedRecordWrite(kept, last);
     }
     return kept;
 }
@@ -515,6 +518,7 @@ void practice::completeSet()
 {
     stopTimers();
     uploadAnswers();
+    handOverSection();
     openScreen(Screen::PracticeReport, this, LeaveMode::Hide);
 }
 
@@ -522,15 +526,15 @@ void practice::uploadAnswers()
 {
     QStringList answers;
     QString uploadType;
-    if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
+    if (tables) {
         uploadType = tables->uploadType;
-        for (const QuestionRecord &row : QuestionStore::listQuestions(tables->questionTable, ExamSession::testId))
+        for (const QuestionRecord &row : QuestionStore::listQuestions(tables->questionTable, setId))
             answers << row.personalAnswer;
     }
     SectionFlow::GetAnswersRequest request;
     request.moudle = AppConfig::appName;
     request.content = SectionFlow::sectionAnswersContent(answers);
-    request.partNumber = ExamSession::testName;
+    request.partNumber = setName;
     request.softVersion = AppConfig::softVersion;
     request.type = uploadType;
     // The request outlives the runner; its outcome is only logged.
@@ -584,6 +588,12 @@ void practice::end_clicked()
     controls.showEnd([this] { btn_yes_clicked(); }, [this] { btn_no_clicked(); });
 }
 
+void practice::handOverSection()
+{
+    // The rows' own section ("Math _Calculator") goes on to what opens next.
+    ExamSession::section = section;
+}
+
 void practice::btn_no_clicked()
 {
     controls.closeEnd();
@@ -599,7 +609,8 @@ void practice::btn_yes_clicked()
     ExamSession::locationTotal.clear();
     ExamSession::questionNumber = 0;
     ExamSession::questionSeconds = 0;
-    openScreen(PracticeRun::endTarget(ExamSession::listOrigin), this);
+    handOverSection();
+    openScreen(PracticeRun::endTarget(origin), this);
 }
 
 void practice::pause_clicked()
@@ -622,6 +633,7 @@ void practice::stopTimers()
 
 void practice::fankui_clicked()
 {
+    handOverSection();
     ErrorReportForm::open(this, ErrorReport::Host::PracticeRunner, feedbackDialog);
 }
 

@@ -2,6 +2,7 @@
 
 #include "question/examcontrols.h"
 #include "question/questionscreen.h"
+#include "store/practicesection.h"
 #include "store/questionrecord.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@
 class ErrorReportForm;
 class ExamDialog;
 class ReadingFontDialog;
-struct PracticeTables;
 class ExamFrame;
 class QAction;
 class QLabel;
@@ -71,18 +71,17 @@ private:
     void showQuestion();
     void renderQuestionText();
     // Stores the typed answer of a fill-in question with its wrong count;
-    // false when it could not be saved (nothing typed: true).
-    bool saveTypedAnswer();
+    // the failure when it could not be saved (nothing typed: success).
+    RecordWrite saveTypedAnswer();
     // Stores `answer` on the question shown, marks it shown and counts a
-    // wrong answer; false when the write failed (reason in
-    // lastRecordWriteFailure()).
-    bool storeAnswer(const QString &answer);
+    // wrong answer; the failure when the write failed.
+    RecordWrite storeAnswer(const QString &answer);
     // Shows the question's answer as stored, after a choice was not saved.
     void showStoredAnswer();
     // The question's seconds, and at the end of the set its "完成" with the
-    // last question's marks; false when a write failed.
-    bool storeTime(const PracticeTables &tables);
-    bool storeCompletion(const PracticeTables &tables);
+    // last question's marks; the failure when a write failed.
+    RecordWrite storeTime(const PracticeTables &set);
+    RecordWrite storeCompletion(const PracticeTables &set);
     bool hasTypedAnswer() const;
     // The question on show as stored now; nothing when it has no row.
     std::optional<QuestionRecord> storedQuestion() const;
@@ -93,6 +92,15 @@ private:
     void stopTimers();
     void setCollectLook(bool collected);
     void setNoteLook(bool hasNote);
+    void handOverSection();
+
+    // The set as handed over when the runner opened, its tables resolved
+    // once; the section is refined by the rows' own kind.
+    const int setId;
+    const QString setName;
+    const QString origin;
+    const std::optional<PracticeTables> tables;
+    QString section;
 
     QuestionView *view = nullptr;
     QLabel *titleLabel = nullptr;
