@@ -12,10 +12,9 @@ namespace {
 // Questions beyond this number are never loaded.
 constexpr int kLastLoadableQuestion = 154;
 
-AnalysisViewer::Kind practiceViewerKind()
+AnalysisViewer::Kind practiceViewerKind(const std::optional<PracticeTables> &tables)
 {
     AnalysisViewer::Kind kind;
-    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
     kind.table = tables ? tables->questionTable : QuestionTable::PracticeReading;
     kind.reportHost = ErrorReport::Host::PracticeAnalysis;
     kind.reviewScreen = Screen::PracticeReview;
@@ -25,36 +24,42 @@ AnalysisViewer::Kind practiceViewerKind()
 } // namespace
 
 practice_jiexi::practice_jiexi(QWidget *parent)
-    : AnalysisViewer(practiceViewerKind(), parent)
+    : AnalysisViewer(practiceViewerKind(practiceTablesFor(ExamSession::section)), parent),
+      setId(ExamSession::testId),
+      setName(ExamSession::testName),
+      origin(ExamSession::listOrigin),
+      tables(practiceTablesFor(ExamSession::section)),
+      section(ExamSession::section)
 {
     ExamSession::currentScreen = QStringLiteral("practice_Jiexi");
-    ExamSession::locationTotal =
-        PracticeRun::locationTotal(ExamSession::section, ExamSession::testId, ExamSession::locationTotal);
-    setCalculatorShown(isMathSection(ExamSession::section));
+    ExamSession::locationTotal = PracticeRun::locationTotal(section, setId, ExamSession::locationTotal);
+    setCalculatorShown(isMathSection(section));
     showQuestion();
 }
 
 void practice_jiexi::showQuestion()
 {
-    const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
     std::optional<QuestionRecord> row;
     if (tables)
-        row = QuestionStore::loadQuestion(tables->questionTable, ExamSession::testId, ExamSession::questionNumber);
+        row = QuestionStore::loadQuestion(tables->questionTable, setId, ExamSession::questionNumber);
     if (!showRow(row)) {
         // An empty question, and nothing written for it.
-        qDebug() << "sql_query.lastError" << "no question" << ExamSession::testId << ExamSession::questionNumber;
+        qDebug() << "sql_query.lastError" << "no question" << setId << ExamSession::questionNumber;
         return;
     }
     // The row's kind names its section ("Math _Calculator", ...); a kind
-    // that would lead to another table is not taken.
-    if (sharesQuestionTable(ExamSession::section, row->questionKind))
-        ExamSession::section = row->questionKind;
+    // that would lead to another table is not taken. The screens that
+    // follow go by it.
+    if (sharesQuestionTable(section, row->questionKind)) {
+        section = row->questionKind;
+        ExamSession::section = section;
+    }
 
-    const bool reading = ExamSession::section == QLatin1String("Reading");
+    const bool reading = section == QLatin1String("Reading");
     setTitle((reading ? tr("<font color = white>%1</font>") : tr("<font color = yellow>%1</font>"))
-                 .arg(ExamSession::testName.toHtmlEscaped()));
+                 .arg(setName.toHtmlEscaped()));
     ExamSession::location = QString::number(ExamSession::questionNumber);
-    setCalculatorShown(isMathSection(ExamSession::section));
+    setCalculatorShown(isMathSection(section));
     renderQuestionText();
 }
 
@@ -92,8 +97,8 @@ void practice_jiexi::fanhui_clicked()
 
 void practice_jiexi::returnToOrigin()
 {
-    if (ExamSession::listOrigin == QLatin1String("practice_List"))
+    if (origin == QLatin1String("practice_List"))
         openScreen(Screen::PracticeList, this);
-    else if (ExamSession::listOrigin == QLatin1String("practice_Pingfen"))
+    else if (origin == QLatin1String("practice_Pingfen"))
         openScreen(Screen::PracticeReport, this);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "results/analysisviewer.h"
+#include "store/practicesection.h"
+
+#include <optional>
 
 // Answer analysis of the practice set ExamSession::testId, one question at
 // a time in the tables of ExamSession::section: the question with the
@@ -21,6 +24,14 @@ protected slots:
 private:
     void showQuestion();
     void renderQuestionText();
-    // Back to the report or the list named by ExamSession::listOrigin.
+    // Back to the report or the list the viewer was opened from.
     void returnToOrigin();
+
+    // The set as handed over when the viewer opened, its tables resolved
+    // once; the section is refined by the rows' own kind.
+    const int setId;
+    const QString setName;
+    const QString origin;
+    const std::optional<PracticeTables> tables;
+    QString section;
 };
