@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -144,6 +145,7 @@ private slots:
 
     void wholeSetThroughScreens_data();
     void wholeSetThroughScreens();
+    void runnerKeepsItsSetWhenSessionChanges();
     void reviewStopsTimersAndKeepsTimes();
     void fillInRoad_data();
     void fillInRoad();
@@ -406,6 +408,38 @@ void tst_practice::wrongCount()
         QCOMPARE(column(Practice::Reading, "PersonalAnswer", 2, 1), clicks[i]);
         QCOMPARE(ExamSession::answerChosen, 1);
     }
+}
+
+// What another screen writes into the session while the runner is open
+// does not move the runner to another set or table.
+void tst_practice::runnerKeepsItsSetWhenSessionChanges()
+{
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(runner));
+    ExamSession::section = QStringLiteral("Math");
+    ExamSession::testId = 2;
+    ExamSession::testName = QStringLiteral("Someone else's set");
+    ExamSession::listOrigin = QStringLiteral("practice_Ctb");
+
+    runner->questionView()->findChild<QPushButton *>(QStringLiteral("D"))->click();
+    QCOMPARE(column(Practice::Reading, "PersonalAnswer", 1, 1), QStringLiteral("D"));
+    part<QPushButton>(runner, "collectButton")->click();
+    QCOMPARE(column(Practice::Reading, "Collect", 1, 1), QStringLiteral("收藏"));
+    for (int q = 1; q <= 4; ++q) {
+        QCOMPARE(column(Practice::Math, "PersonalAnswer", 1, q), QString());
+        QCOMPARE(column(Practice::Math, "Collect", 1, q), QString());
+    }
+    QCOMPARE(column(Practice::Reading, "PersonalAnswer", 2, 1), QString());
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    part<QPushButton>(runner, "nextButton")->click();
+    QCOMPARE(currentQuestion.rowTestId, 1);
+    QCOMPARE(currentQuestion.rowQNumber, 2);
+    QVERIFY(part<QLabel>(runner, "titleLabel")->text().contains(QStringLiteral("Set")));
+    QVERIFY(!part<QLabel>(runner, "titleLabel")->text().contains(QStringLiteral("else")));
+    // Math shows the calculator; this is still the reading set.
+    QVERIFY(!part<QPushButton>(runner, "calculatorButton")->isVisible());
 }
 
 void tst_practice::collectRoundTrip()
