@@ -39,3 +39,6 @@ inline QString yesNoAnswer;
 inline int optionRowsDetached = 0;
 
 } // namespace ExamSession
+
+// Every field above back to its start value, as at program start.
+void resetExamSession();

@@ -8,6 +8,7 @@
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -166,6 +167,7 @@ void tst_analysis::initTestCase()
 
 void tst_analysis::init()
 {
+    resetProcessRecords();
     QFile::remove(AppConfig::recordDbPath);
     FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
     QVERIFY2(bank.ok(), qPrintable(bank.error()));

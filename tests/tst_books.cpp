@@ -17,6 +17,7 @@
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/listviewdriver.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -104,6 +105,7 @@ void tst_books::initTestCase()
 
 void tst_books::init()
 {
+    resetProcessRecords();
     QFile::remove(AppConfig::recordDbPath);
     FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
     QVERIFY2(bank.ok(), qPrintable(bank.error()));

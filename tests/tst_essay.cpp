@@ -3,6 +3,7 @@
 #include "support/fixturebuilder.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -165,6 +166,7 @@ void tst_essay::initTestCase()
 
 void tst_essay::init()
 {
+    resetProcessRecords();
     QFile::remove(AppConfig::recordDbPath);
     FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
     QVERIFY2(bank.ok(), qPrintable(bank.error()));

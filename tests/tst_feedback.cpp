@@ -12,6 +12,7 @@
 #include "support/dialogdriver.h"
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
+#include "support/processrecords.h"
 #include "support/testenvironment.h"
 
 #include <QComboBox>
@@ -131,6 +132,7 @@ void tst_feedback::initTestCase()
 
 void tst_feedback::init()
 {
+    resetProcessRecords();
     server = std::make_unique<LocalHttpServer>();
     QVERIFY(server->isListening());
     QVERIFY(ServiceSettings::setMakerServiceBase(server->baseUrl().toString()));

@@ -18,6 +18,7 @@
 #include "support/fixturebuilder.h"
 #include "support/linkrecorder.h"
 #include "support/localhttpserver.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/stallwatch.h"
 #include "support/testenvironment.h"
@@ -122,6 +123,7 @@ private slots:
     }
     void init()
     {
+        resetProcessRecords();
         freshInstallFolder();
         server->clearRequests();
         server->setDefaultMode(LocalHttpServer::Mode::Reply);

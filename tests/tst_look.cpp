@@ -28,6 +28,7 @@
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/lookchecks.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -205,6 +206,7 @@ class tst_look : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void textsReadableOnTheirBackground_data();
@@ -290,6 +292,11 @@ void tst_look::initTestCase()
     readingSet = bank.addPracticeSet(FixtureBuilder::Practice::Reading, QStringLiteral("Reading set"));
     QVERIFY2(bank.ok(), qPrintable(bank.error()));
     bank.close();
+}
+
+void tst_look::init()
+{
+    resetProcessRecords();
 }
 
 void tst_look::cleanup()

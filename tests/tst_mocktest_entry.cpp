@@ -31,6 +31,7 @@
 #include "support/fixturebuilder.h"
 #include "support/fixturetemplate.h"
 #include "support/listviewdriver.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -436,6 +437,7 @@ void tst_mocktest_entry::cleanupTestCase()
 
 void tst_mocktest_entry::init()
 {
+    resetProcessRecords();
     QVERIFY(fixture.restore());
     // The home screen sets these from the real screen.
     UiState::screenWidth = 1366;

@@ -17,6 +17,7 @@
 #include "support/filereadwatch.h"
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/stallwatch.h"
 #include "support/testenvironment.h"
@@ -173,6 +174,7 @@ void tst_outsidetext::initTestCase()
 
 void tst_outsidetext::init()
 {
+    resetProcessRecords();
     closeEveryScreen();
     server->clearRequests();
     server->setReply(kCheckPath, 200, QByteArray());

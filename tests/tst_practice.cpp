@@ -22,6 +22,7 @@
 #include "support/fixturetemplate.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -200,6 +201,7 @@ void tst_practice::cleanupTestCase()
 
 void tst_practice::init()
 {
+    resetProcessRecords();
     QVERIFY(fixture.restore());
     useScreenTestSettings(*environment);
     UiState::fullScreen = false;

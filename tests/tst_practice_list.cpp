@@ -15,6 +15,7 @@
 #include "support/fixturebuilder.h"
 #include "support/fixturetemplate.h"
 #include "support/listviewdriver.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -167,6 +168,7 @@ void tst_practice_list::cleanupTestCase()
 
 void tst_practice_list::init()
 {
+    resetProcessRecords();
     QVERIFY(fixture.restore());
     useScreenTestSettings(*environment);
     UiState::fullScreen = false;

@@ -8,6 +8,7 @@
 #include "support/fixturebuilder.h"
 #include "support/fixturetemplate.h"
 #include "support/localhttpserver.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -219,6 +220,7 @@ void tst_questionscreens::initTestCase()
 
 void tst_questionscreens::init()
 {
+    resetProcessRecords();
     QVERIFY(fixture.restore());
     useScreenTestSettings(*environment);
     UiState::fullScreen = false;

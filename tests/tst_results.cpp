@@ -7,6 +7,7 @@
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
+#include "support/processrecords.h"
 #include "support/reporttables.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
@@ -125,6 +126,7 @@ void tst_results::initTestCase()
 
 void tst_results::init()
 {
+    resetProcessRecords();
     QFile::remove(AppConfig::recordDbPath);
     FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
     QVERIFY2(bank.ok(), qPrintable(bank.error()));

@@ -27,6 +27,7 @@
 #include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"
 #include "support/listviewdriver.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 #include "vocabulary/sentencebook.h"
@@ -188,6 +189,7 @@ void tst_robustness::initTestCase()
 
 void tst_robustness::init()
 {
+    resetProcessRecords();
     useFreshFolders();
 }
 

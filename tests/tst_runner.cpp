@@ -29,6 +29,7 @@
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/paperdriver.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 #include "ui/messagebox.h"
@@ -202,6 +203,7 @@ void tst_runner::initTestCase()
 
 void tst_runner::init()
 {
+    resetProcessRecords();
     // Every test gets a bank of its own.
     bankPath = env->makeFolder(QStringLiteral("bank%1").arg(++bankCount)) + QStringLiteral("/ZELK.db");
     AppConfig::recordDbPath = bankPath;

@@ -22,6 +22,7 @@
 
 #include "support/debugcapture.h"
 #include "support/fixturebuilder.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -59,6 +60,27 @@ namespace {
 const QString titleSeenBeforeMain = UiState::windowTitle;
 const int firstVerbalSeenBeforeMain = ExamSession::sectionOrders[1][1];
 const int clockSeenBeforeMain = ExamSession::clockSeconds;
+
+// The other records as they stood before main, so that their check does not
+// depend on what the tests run before it changed.
+struct StartRecords
+{
+    int testId = ExamSession::testId;
+    int position = ExamSession::position;
+    int questionNumber = ExamSession::questionNumber;
+    QString section = ExamSession::section;
+    bool defaultOrders = ExamSession::sectionOrders == ::defaultSectionOrders;
+    bool activeOrderEmpty = std::all_of(ExamSession::activeOrder.begin(), ExamSession::activeOrder.end(),
+                                        [](int v) { return v == 0; });
+    bool twoPartChoicesEmpty = ExamSession::twoPartChoices.isEmpty();
+    bool databaseValid = AppConfig::database.isValid();
+    int screenWidth = UiState::screenWidth;
+    int menuMode = UiState::menuMode;
+    bool wordBookWindowNull = UiState::wordBookWindow.isNull();
+    int answerId = currentQuestion.answerId;
+    bool trueAnswerEmpty = currentQuestion.trueAnswer.isEmpty();
+};
+const StartRecords recordsSeenBeforeMain;
 
 // Runs `action` on the next modal dialog once it is shown.
 void onNextModal(std::function<void(QWidget *)> action)
@@ -100,8 +122,10 @@ class tst_shell : public QObject
 
 private slots:
     void initTestCase();
+    void init();
 
     void recordsStartValues();
+    void sessionResetGivesStartValues();
     void defaultOrders_data();
     void defaultOrders();
     void choiceParsing_data();
@@ -173,6 +197,11 @@ void tst_shell::initTestCase()
     QVERIFY(sandbox.isValid());
 }
 
+void tst_shell::init()
+{
+    resetProcessRecords();
+}
+
 void tst_shell::recordsStartValues()
 {
     QCOMPARE(titleSeenBeforeMain, QStringLiteral("Velora新ZELKTarnelo"));
@@ -180,29 +209,88 @@ void tst_shell::recordsStartValues()
     QCOMPARE(firstVerbalSeenBeforeMain, 45);
     QCOMPARE(clockSeenBeforeMain, 3899);
 
-    QCOMPARE(ExamSession::testId, 0);
-    QCOMPARE(ExamSession::position, 1);
-    QCOMPARE(ExamSession::questionNumber, 1);
-    QCOMPARE(ExamSession::section, QStringLiteral("Reading"));
-    QVERIFY(ExamSession::sectionOrders == ::defaultSectionOrders);
-    QVERIFY(std::all_of(ExamSession::activeOrder.begin(), ExamSession::activeOrder.end(),
-                        [](int v) { return v == 0; }));
-    QVERIFY(ExamSession::twoPartChoices.isEmpty());
+    const StartRecords &start = recordsSeenBeforeMain;
+    QCOMPARE(start.testId, 0);
+    QCOMPARE(start.position, 1);
+    QCOMPARE(start.questionNumber, 1);
+    QCOMPARE(start.section, QStringLiteral("Reading"));
+    QVERIFY(start.defaultOrders);
+    QVERIFY(start.activeOrderEmpty);
+    QVERIFY(start.twoPartChoicesEmpty);
 
     QCOMPARE(AppConfig::productLabel, QStringLiteral("ZELK"));
     QCOMPARE(AppConfig::appName, QStringLiteral("zelk"));
     QCOMPARE(AppConfig::softVersion, QStringLiteral("V1.0.3"));
-    QVERIFY(!AppConfig::database.isValid());
+    QVERIFY(!start.databaseValid);
     QCOMPARE(AppConfig::selectAllTestContext_M, QStringLiteral("select * from TestContext_M"));
     QCOMPARE(AppConfig::selectAllDictionary_Us, QStringLiteral("select * from Dictionary_Us"));
 
     QCOMPARE(UiState::defaultFontFamily, QStringLiteral("Tahoma"));
-    QCOMPARE(UiState::screenWidth, 0);
-    QCOMPARE(UiState::menuMode, 0);
-    QVERIFY(UiState::wordBookWindow.isNull());
+    QCOMPARE(start.screenWidth, 0);
+    QCOMPARE(start.menuMode, 0);
+    QVERIFY(start.wordBookWindowNull);
 
-    QCOMPARE(currentQuestion.answerId, 0);
-    QVERIFY(currentQuestion.trueAnswer.isEmpty());
+    QCOMPARE(start.answerId, 0);
+    QVERIFY(start.trueAnswerEmpty);
+}
+
+void tst_shell::sessionResetGivesStartValues()
+{
+    ExamSession::testId = 7;
+    ExamSession::testName = QStringLiteral("Paper");
+    ExamSession::testKind = QStringLiteral("2");
+    ExamSession::choice = QStringLiteral("1;2");
+    ExamSession::sectionOrders[1][1] = 3;
+    ExamSession::activeOrder[4] = 9;
+    ExamSession::position = 30;
+    ExamSession::questionNumber = 31;
+    ExamSession::clockSeconds = 12;
+    ExamSession::section = QStringLiteral("Quant");
+    ExamSession::location = QStringLiteral("3");
+    ExamSession::locationTotal = QStringLiteral("12");
+    ExamSession::browseMode = 1;
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    ExamSession::currentScreen = QStringLiteral("test");
+    ExamSession::postedSections = QStringLiteral("Reading");
+    ExamSession::introPage = 2;
+    ExamSession::questionSeconds = 40;
+    ExamSession::answerChosen = 1;
+    ExamSession::answerConfirmed = 1;
+    ExamSession::twoPartChoices = QStringList{QStringLiteral("A")};
+    ExamSession::twoPartAnswer = QStringLiteral("A");
+    ExamSession::yesNoChoices = QStringList{QStringLiteral("Y")};
+    ExamSession::yesNoAnswer = QStringLiteral("Y");
+    ExamSession::optionRowsDetached = 1;
+
+    resetExamSession();
+
+    const StartRecords &start = recordsSeenBeforeMain;
+    QCOMPARE(ExamSession::testId, start.testId);
+    QVERIFY(ExamSession::testName.isEmpty());
+    QVERIFY(ExamSession::testKind.isEmpty());
+    QVERIFY(ExamSession::choice.isEmpty());
+    QVERIFY(ExamSession::sectionOrders == ::defaultSectionOrders);
+    QVERIFY(std::all_of(ExamSession::activeOrder.begin(), ExamSession::activeOrder.end(),
+                        [](int v) { return v == 0; }));
+    QCOMPARE(ExamSession::position, start.position);
+    QCOMPARE(ExamSession::questionNumber, start.questionNumber);
+    QCOMPARE(ExamSession::clockSeconds, clockSeenBeforeMain);
+    QCOMPARE(ExamSession::section, start.section);
+    QVERIFY(ExamSession::location.isEmpty());
+    QVERIFY(ExamSession::locationTotal.isEmpty());
+    QCOMPARE(ExamSession::browseMode, 0);
+    QVERIFY(ExamSession::listOrigin.isEmpty());
+    QVERIFY(ExamSession::currentScreen.isEmpty());
+    QVERIFY(ExamSession::postedSections.isEmpty());
+    QCOMPARE(ExamSession::introPage, 0);
+    QCOMPARE(ExamSession::questionSeconds, 0);
+    QCOMPARE(ExamSession::answerChosen, 0);
+    QCOMPARE(ExamSession::answerConfirmed, 0);
+    QVERIFY(ExamSession::twoPartChoices.isEmpty());
+    QVERIFY(ExamSession::twoPartAnswer.isEmpty());
+    QVERIFY(ExamSession::yesNoChoices.isEmpty());
+    QVERIFY(ExamSession::yesNoAnswer.isEmpty());
+    QCOMPARE(ExamSession::optionRowsDetached, 0);
 }
 
 void tst_shell::defaultOrders_data()

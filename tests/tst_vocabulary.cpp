@@ -11,6 +11,7 @@
 #include "support/fixturebuilder.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
+#include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 #include "ui/uistate.h"
@@ -194,6 +195,7 @@ void tst_vocabulary::initTestCase()
 
 void tst_vocabulary::init()
 {
+    resetProcessRecords();
     closeEveryScreen();
     QFile::remove(AppConfig::recordDbPath);
     {

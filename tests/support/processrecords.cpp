@@ -1,0 +1,10 @@
+#include "support/processrecords.h"
+
+#include "store/examsession.h"
+#include "store/questionrecord.h"
+
+void resetProcessRecords()
+{
+    resetExamSession();
+    currentQuestion.clear();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// The process-wide records (the session and the question on screen) back to
+// their start values. Every test's init() calls it, so no test sees what an
+// earlier one left there, whatever order they run in.
+void resetProcessRecords();
