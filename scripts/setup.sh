@@ -33,6 +33,8 @@ cmake --build "$build" --parallel "$(nproc)"
 dist="$build/dist"
 mkdir -p "$dist"
 cp "$build/zelk" "$dist/zelk"
+# The dictionary's sound module is looked for beside the program only.
+cp "$build/zelkpronunciation.so" "$dist/zelkpronunciation.so"
 if [ -x "$build/zelk-bankbuilder" ]; then
   "$build/zelk-bankbuilder" --data "$root/data" --out "$dist"
 fi

@@ -17,6 +17,7 @@
 #include "ui/uistate.h"
 #include "vocabulary/dictionary.h"
 #include "vocabulary/paraphrase.h"
+#include "vocabulary/pronunciationmodule.h"
 #include "vocabulary/sentencebook.h"
 #include "vocabulary/vocabularywindows.h"
 #include "vocabulary/wordbook.h"
@@ -32,6 +33,7 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QtTest>
@@ -157,6 +159,8 @@ private slots:
     void twoToastsCloseOnTheirOwn();
 
     void dictionaryShowsAnswerAndPlaysLinks();
+    void dictionaryWithoutSoundModule_data();
+    void dictionaryWithoutSoundModule();
     void dictionaryFailureNeverStored();
     void dictionaryAdd_data();
     void dictionaryAdd();
@@ -216,6 +220,7 @@ void tst_vocabulary::init()
 void tst_vocabulary::cleanup()
 {
     closeEveryScreen();
+    PronunciationModule::setFolderForTests(QString());
     server.reset();
 }
 
@@ -924,9 +929,12 @@ void tst_vocabulary::dictionaryShowsAnswerAndPlaysLinks()
     QCOMPARE(ukSound->iconSize(), usSound->iconSize());
     QCOMPARE(ukSound->size(), usSound->size());
 
+    // The player comes with the first play, from the sound module beside
+    // the program.
+    QVERIFY(!dictionary->findChild<QMediaPlayer *>());
+    dictionary->findChild<QPushButton *>(QStringLiteral("ukSoundButton"))->click();
     auto *player = dictionary->findChild<QMediaPlayer *>();
     QVERIFY(player);
-    dictionary->findChild<QPushButton *>(QStringLiteral("ukSoundButton"))->click();
     QCOMPARE(player->media().request().url(), QUrl(base + "/sound/go-uk.wav"));
     dictionary->findChild<QPushButton *>(QStringLiteral("usSoundButton"))->click();
     QCOMPARE(player->media().request().url(), QUrl(base + "/sound/go-us.wav"));
@@ -940,6 +948,56 @@ void tst_vocabulary::dictionaryShowsAnswerAndPlaysLinks()
     QTest::keyClick(dictionary, Qt::Key_Escape);
     QVERIFY(dictionary->isVisible());
     QCOMPARE(openDictionary(host), nullptr);
+}
+
+void tst_vocabulary::dictionaryWithoutSoundModule_data()
+{
+    QTest::addColumn<QByteArray>("moduleFile"); // null: no file
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("missing") << QByteArray() << "the sound module is missing";
+    QTest::newRow("not a library") << QByteArray("not a module") << "the sound module did not load";
+}
+
+// Without its sound module the dictionary plays nothing, says why once,
+// and keeps looking up and adding.
+void tst_vocabulary::dictionaryWithoutSoundModule()
+{
+    QFETCH(QByteArray, moduleFile);
+    QFETCH(QString, warning);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (!moduleFile.isNull()) {
+        QFile file(folder.filePath(PronunciationModule::fileName()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(moduleFile), qint64(moduleFile.size()));
+    }
+    PronunciationModule::setFolderForTests(folder.path());
+
+    const QString base = server->baseUrl().toString();
+    server->setReply(QStringLiteral("/api/dictionary.php"), 200, wordAnswer("go", base), "text/xml; charset=utf-8");
+    auto *host = new QWidget; // closeEveryScreen() deletes it
+    UiState::selectedText = QStringLiteral("go");
+    Dictionary *dictionary = openDictionary(host);
+    QVERIFY(dictionary);
+    auto *ukSound = dictionary->findChild<QPushButton *>(QStringLiteral("ukSoundButton"));
+    auto *usSound = dictionary->findChild<QPushButton *>(QStringLiteral("usSoundButton"));
+    QTRY_VERIFY(ukSound->isVisible() && usSound->isVisible());
+
+    DebugCapture capture;
+    ukSound->click();
+    usSound->click();
+    ukSound->click();
+    QVERIFY(!dictionary->findChild<QMediaPlayer *>());
+    QCOMPARE(capture.count(QStringLiteral("No pronunciation: ") + warning), 1);
+
+    QVERIFY(dictionary->isVisible());
+    dictionary->findChild<QPushButton *>(QStringLiteral("addWordButton"))->click();
+    QCOMPARE(visibleToasts(), 1);
+    dictionary->findChild<QLineEdit *>(QStringLiteral("searchEdit"))->setText(QStringLiteral("went"));
+    QVERIFY(server->waitForRequests(2));
+    QCOMPARE(server->lastRequest().queryValue(QStringLiteral("w")), QStringLiteral("went"));
+    QCOMPARE(scalarText("SELECT Paraphrasing FROM Dictionary_Us WHERE Name = ?", {QStringLiteral("go")}),
+             QStringLiteral("v. 去；走"));
 }
 
 void tst_vocabulary::dictionaryFailureNeverStored()

@@ -11,6 +11,8 @@
 #include "ui/uistate.h"
 #include "vocabulary/confirmationtoast.h"
 #include "vocabulary/paraphrase.h"
+#include "vocabulary/pronunciationmodule.h"
+#include "vocabulary/pronunciationplayer.h"
 #include "vocabulary/wordlookup.h"
 #include "vocabulary/youdaoapi.h"
 
@@ -22,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QVBoxLayout>
@@ -87,9 +88,6 @@ void Dictionary::buildWindow()
     setWindowTitle(QStringLiteral("在线字典（必须联网）"));
     setStyleSheet(QStringLiteral("background-color:white"));
     setAttribute(Qt::WA_DeleteOnClose);
-
-    // Tied to the window: a sound still playing stops when it closes.
-    player = new QMediaPlayer(this);
 
     searchEdit = new QLineEdit(this);
     searchEdit->setObjectName(QStringLiteral("searchEdit"));
@@ -378,8 +376,11 @@ void Dictionary::play(const QString &link)
     const QUrl url = playablePronunciationUrl(link);
     if (url.isEmpty())
         return;
-    player->setMedia(url);
-    player->play();
+    // Tied to the window: a sound still playing stops when it closes.
+    if (!player)
+        player = PronunciationModule::createPlayer(this);
+    if (player)
+        player->play(url);
 }
 
 void Dictionary::EN_btn_clicked()

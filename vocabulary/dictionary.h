@@ -8,10 +8,10 @@
 class QAction;
 class QLabel;
 class QLineEdit;
-class QMediaPlayer;
 class QPushButton;
 class QTimer;
 class OutsideTextBrowser;
+class PronunciationPlayer;
 class YoudaoAPI;
 
 // The online dictionary window: looks the search line up as it changes,
@@ -80,7 +80,8 @@ private:
     QLabel *usTagLabel = nullptr;
     QPushButton *addWordButton = nullptr;
     QPushButton *addSentenceButton = nullptr;
-    QMediaPlayer *player = nullptr;
+    // Made on the first play (its module loads then); null without sound.
+    PronunciationPlayer *player = nullptr;
     YoudaoAPI *dictionaryApi = nullptr;
     QAction *undoAction = nullptr;
     QPointer<QDialog> toast;
