@@ -2,7 +2,6 @@
 
 #include "platform/serviceclient.h"
 #include "platform/servicesettings.h"
-#include "question/examdialog.h"
 #include "question/examframe.h"
 #include "question/questionview.h"
 #include "rules/irlayouts.h"
@@ -30,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
@@ -52,7 +50,7 @@ void ensureEntries(QStringList &list, int count)
 } // namespace
 
 test::test(QWidget *parent)
-    : FullWindowScreen(parent)
+    : QuestionScreen(parent)
 {
     ExamSession::answerChosen = 0;
     ExamSession::answerConfirmed = 0;
@@ -175,6 +173,9 @@ void test::buildRunnerWindow()
     headerLabel->setFont(UiState::uiFont);
 
     questionView = new QuestionView(QuestionTable::Mock, QuestionView::Mode::Answering, contentPanel);
+    // A run offers no dictionary: one left open elsewhere does not follow it.
+    followSelection(questionView, DictionaryFollows::No);
+    logSelection = true;
     copyAction = new QAction(QStringLiteral("Action_undo"), this);
     copyAction->setShortcut(QKeySequence(QStringLiteral("CTRL+C")));
     questionView->passageBrowser()->addAction(copyAction);
@@ -189,7 +190,6 @@ void test::buildRunnerWindow()
     connect(locationButton, &QPushButton::clicked, this, &test::num_clock_clicked);
     connect(questionView, &QuestionView::optionChosen, this, &test::xuanxiang_clicked);
     connect(questionView, &QuestionView::choicesChanged, this, &test::copyChoiceState);
-    connect(questionView, &QuestionView::passageSelectionChanged, this, &test::textchange);
     connect(copyAction, &QAction::triggered, this, &test::undo);
 }
 
@@ -311,34 +311,24 @@ void test::timer_jishi()
 
 void test::check_btn_no_clicked()
 {
-    if (uncheckedDialog)
-        uncheckedDialog->close();
+    controls.closeUnanswered();
 }
 
 void test::xuanze_btn_yes_clicked()
 {
     ExamSession::answerConfirmed = 1;
-    if (confirmDialog)
-        confirmDialog->close();
+    controls.closeConfirm();
 }
 
 void test::xuanze_btn_no_clicked()
 {
     ExamSession::answerConfirmed = 0;
-    if (confirmDialog)
-        confirmDialog->close();
+    controls.closeConfirm();
 }
 
 void test::confirmUnansweredDialog()
 {
-    auto *dialog = new ExamDialog;
-    dialog->setObjectName(QStringLiteral("uncheckedDialog"));
-    uncheckedDialog = dialog;
-    dialog->setTitleAndMessage(QStringLiteral("Answer Confirmation"),
-                               QStringLiteral("You cannot leave this question unanswered!"));
-    QPushButton *ok = dialog->addButton(QStringLiteral("OK"));
-    connect(ok, &QPushButton::clicked, this, &test::check_btn_no_clicked);
-    dialog->exec();
+    controls.showUnanswered(QStringLiteral("uncheckedDialog"), [this] { check_btn_no_clicked(); });
 }
 
 void test::confirmAnswerDialog()
@@ -346,17 +336,7 @@ void test::confirmAnswerDialog()
     // Every confirmation starts undecided: only YES moves on, whatever an
     // earlier dialog left behind.
     ExamSession::answerConfirmed = 0;
-    auto *dialog = new ExamDialog;
-    dialog->setObjectName(QStringLiteral("confirmDialog"));
-    confirmDialog = dialog;
-    dialog->setTitleAndMessage(
-            QStringLiteral("Answer Confirmation"),
-            QStringLiteral("Click YES to fonfirm your answer and continue to the next question."));
-    QPushButton *yes = dialog->addButton(QStringLiteral("YES"));
-    QPushButton *no = dialog->addButton(QStringLiteral("NO"));
-    connect(yes, &QPushButton::clicked, this, &test::xuanze_btn_yes_clicked);
-    connect(no, &QPushButton::clicked, this, &test::xuanze_btn_no_clicked);
-    dialog->exec();
+    controls.showConfirm([this] { xuanze_btn_yes_clicked(); }, [this] { xuanze_btn_no_clicked(); });
 }
 
 void test::next_clicked()
@@ -534,8 +514,7 @@ void test::closeEvent(QCloseEvent *event)
     const RecordWrite kept = storeSecondsLeft();
     if (!kept)
         showRecordWriteFailure(kept);
-    closeRecordDatabase();
-    event->accept();
+    QuestionScreen::closeEvent(event);
 }
 
 void test::hideEvent(QHideEvent *event)
@@ -544,7 +523,7 @@ void test::hideEvent(QHideEvent *event)
     // (a spontaneous hide) keeps counting.
     if (!event->spontaneous())
         stopTimers();
-    QDialog::hideEvent(event);
+    QuestionScreen::hideEvent(event);
 }
 
 void test::stopTimers()
@@ -582,27 +561,6 @@ void test::resume_clicked()
 
 // ------------------------------------------------- window-level helpers
 
-void test::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::RightButton)
-        return;
-    UiState::selectedText = questionView->selectedText();
-    SettingMenu::popUp(nullptr);
-}
-
-void test::textchange(const QString &selection)
-{
-    UiState::selectedText = selection;
-    if (!selection.isEmpty())
-        emit selectedsignal(UiState::selectedText);
-    qDebug() << UiState::selectedText;
-}
-
 void test::undo()
 {
-}
-
-void test::calculator_clicked()
-{
-    openToolWindow(ToolWindow::Calculator);
 }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "ui/fullwindowscreen.h"
-#include <QPointer>
+#include "platform/servicerequest.h"
+#include "question/examcontrols.h"
+#include "question/questionscreen.h"
+#include "store/recorddatabaseerror.h"
+
 #include <QStringList>
 #include <QVector>
 
-#include "platform/servicerequest.h"
-#include "question/examcontrols.h"
-#include "store/recorddatabaseerror.h"
-
-class ExamDialog;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -20,8 +18,9 @@ class QWidget;
 // The timed runner of the Integrated Reasoning, Quantitative and Verbal
 // sections: one question at a time under the section clock, answers stored
 // as they are chosen, Next to move on, the section's answers reported at its
-// end and the next screen opened.
-class test : public FullWindowScreen
+// end and the next screen opened. Of the question screens' tools it offers
+// only the calculator.
+class test : public QuestionScreen
 {
     Q_OBJECT
 public:
@@ -32,18 +31,12 @@ public:
     // none (then nothing is written for it).
     bool hasQuestion() const { return questionFound; }
 
-signals:
-    void selectedsignal(QString text);
-
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private slots:
-    void calculator_clicked();
     void undo();
-    void textchange(const QString &selection);
 
     void help_clicked();
     void help_btn_no_clicked();
@@ -107,7 +100,5 @@ private:
     QTimer *sectionClockTimer = nullptr;
     QAction *copyAction = nullptr;
 
-    QPointer<ExamDialog> uncheckedDialog;
-    QPointer<ExamDialog> confirmDialog;
     ExamControls controls;
 };

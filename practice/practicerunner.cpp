@@ -3,7 +3,6 @@
 #include "feedback/errorreportform.h"
 #include "feedback/readingfontdialog.h"
 #include "platform/serviceclient.h"
-#include "question/examdialog.h"
 #include "question/examframe.h"
 #include "question/questionnotedialog.h"
 #include "question/questionview.h"
@@ -391,47 +390,31 @@ void practice::noteSaved(int answerId, const QString &note)
 
 void practice::check_btn_no_clicked()
 {
-    if (unansweredDialog)
-        unansweredDialog->close();
+    controls.closeUnanswered();
 }
 
 void practice::xuanze_btn_yes_clicked()
 {
     ExamSession::answerConfirmed = 1;
-    if (confirmDialog)
-        confirmDialog->close();
+    controls.closeConfirm();
 }
 
 void practice::xuanze_btn_no_clicked()
 {
     ExamSession::answerConfirmed = 0;
-    if (confirmDialog)
-        confirmDialog->close();
+    controls.closeConfirm();
 }
 
 void practice::confirmUnansweredDialog()
 {
-    auto *dialog = new ExamDialog;
-    dialog->setObjectName(QStringLiteral("unansweredDialog"));
-    unansweredDialog = dialog;
-    dialog->setTitleAndMessage(QStringLiteral("Answer Confirmation"),
-                               QStringLiteral("You cannot leave this question unanswered!"));
-    connect(dialog->addButton(QStringLiteral("OK")), &QPushButton::clicked, this, &practice::check_btn_no_clicked);
-    dialog->exec();
+    controls.showUnanswered(QStringLiteral("unansweredDialog"), [this] { check_btn_no_clicked(); });
 }
 
 void practice::confirmAnswerDialog()
 {
     // Only YES moves on, whatever an earlier dialog left behind.
     ExamSession::answerConfirmed = 0;
-    auto *dialog = new ExamDialog;
-    dialog->setObjectName(QStringLiteral("confirmDialog"));
-    confirmDialog = dialog;
-    dialog->setTitleAndMessage(QStringLiteral("Answer Confirmation"),
-                               QStringLiteral("Click YES to fonfirm your answer and continue to the next question."));
-    connect(dialog->addButton(QStringLiteral("YES")), &QPushButton::clicked, this, &practice::xuanze_btn_yes_clicked);
-    connect(dialog->addButton(QStringLiteral("NO")), &QPushButton::clicked, this, &practice::xuanze_btn_no_clicked);
-    dialog->exec();
+    controls.showConfirm([this] { xuanze_btn_yes_clicked(); }, [this] { xuanze_btn_no_clicked(); });
 }
 
 void practice::next_clicked()
@@ -569,18 +552,12 @@ void practice::timer_jishi()
 
 void practice::help_clicked()
 {
-    ExamDialog *dialog = ExamDialog::createHelpDialog(PracticeRun::helpText());
-    dialog->setObjectName(QStringLiteral("helpDialog"));
-    dialog->setFixedHeight(UiState::screenHeight / 2);
-    helpDialog = dialog;
-    connect(dialog->closeButton(), &QPushButton::clicked, this, &practice::help_btn_no_clicked);
-    dialog->exec();
+    controls.showHelp(PracticeRun::helpText(), UiState::screenHeight / 2, [this] { help_btn_no_clicked(); });
 }
 
 void practice::help_btn_no_clicked()
 {
-    if (helpDialog)
-        helpDialog->close();
+    controls.closeHelp();
 }
 
 void practice::end_clicked()

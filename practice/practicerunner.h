@@ -10,7 +10,6 @@
 #include <optional>
 
 class ErrorReportForm;
-class ExamDialog;
 class ReadingFontDialog;
 class ExamFrame;
 class QAction;
@@ -121,9 +120,6 @@ private:
     QTimer *questionTimer = nullptr;
 
     ExamControls controls;
-    QPointer<ExamDialog> helpDialog;
-    QPointer<ExamDialog> unansweredDialog;
-    QPointer<ExamDialog> confirmDialog;
     QPointer<QuestionNoteDialog> noteDialog;
     QPointer<ErrorReportForm> feedbackDialog;
     QPointer<ReadingFontDialog> fontDialog;

@@ -111,7 +111,15 @@ void ExamControls::resume()
 
 void ExamControls::showHelp(const std::function<void()> &onClose)
 {
-    ExamDialog *dialog = ExamDialog::createHelpDialog();
+    showHelp(ExamDialog::helpText(), 0, onClose);
+}
+
+void ExamControls::showHelp(const QString &text, int height, const std::function<void()> &onClose)
+{
+    ExamDialog *dialog = ExamDialog::createHelpDialog(text);
+    dialog->setObjectName(QStringLiteral("helpDialog"));
+    if (height > 0)
+        dialog->setFixedHeight(height);
     helpDialog = dialog;
     QObject::connect(dialog->closeButton(), &QPushButton::clicked, m.owner, onClose);
     dialog->exec();
@@ -136,4 +144,40 @@ void ExamControls::closeEnd()
 {
     if (endDialog)
         endDialog->close();
+}
+
+void ExamControls::showUnanswered(const QString &objectName, const std::function<void()> &onOk)
+{
+    auto *dialog = new ExamDialog;
+    dialog->setObjectName(objectName);
+    unansweredDialog = dialog;
+    dialog->setTitleAndMessage(QStringLiteral("Answer Confirmation"),
+                               QStringLiteral("You cannot leave this question unanswered!"));
+    QObject::connect(dialog->addButton(QStringLiteral("OK")), &QPushButton::clicked, m.owner, onOk);
+    dialog->exec();
+}
+
+void ExamControls::closeUnanswered()
+{
+    if (unansweredDialog)
+        unansweredDialog->close();
+}
+
+void ExamControls::showConfirm(const std::function<void()> &onYes, const std::function<void()> &onNo)
+{
+    auto *dialog = new ExamDialog;
+    dialog->setObjectName(QStringLiteral("confirmDialog"));
+    confirmDialog = dialog;
+    dialog->setTitleAndMessage(
+        QStringLiteral("Answer Confirmation"),
+        QStringLiteral("Click YES to fonfirm your answer and continue to the next question."));
+    QObject::connect(dialog->addButton(QStringLiteral("YES")), &QPushButton::clicked, m.owner, onYes);
+    QObject::connect(dialog->addButton(QStringLiteral("NO")), &QPushButton::clicked, m.owner, onNo);
+    dialog->exec();
+}
+
+void ExamControls::closeConfirm()
+{
+    if (confirmDialog)
+        confirmDialog->close();
 }

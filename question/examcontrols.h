@@ -9,12 +9,12 @@ class QPushButton;
 class QTimer;
 class QWidget;
 
-// What the runner and the essay screen do alike with their controls: the
-// section clock's tick and its show/hide toggle, the location toggle,
-// Pause/Resume, and the help and End dialogs. The screens keep their own
-// slots, build the buttons and the timer themselves and hand them over once.
-// Screens without a clock hand over only the owner and use just the help
-// and End dialogs.
+// What the question screens do alike with their controls: the section
+// clock's tick and its show/hide toggle, the location toggle, Pause/Resume,
+// the help and End dialogs and the answer confirmations of Next. The screens
+// keep their own slots, build the buttons and the timer themselves and hand
+// them over once. Screens without a clock hand over only the owner and use
+// just the dialogs.
 class ExamControls
 {
 public:
@@ -46,9 +46,21 @@ public:
     void resume();
 
     void showHelp(const std::function<void()> &onClose);
+    // The help box with a screen's own text; a `height` above 0 fixes its
+    // height.
+    void showHelp(const QString &text, int height, const std::function<void()> &onClose);
     void closeHelp();
     void showEnd(const std::function<void()> &onYes, const std::function<void()> &onNo);
     void closeEnd();
+
+    // Next without an answer: the box named `objectName` says so, its "OK"
+    // calls `onOk`.
+    void showUnanswered(const QString &objectName, const std::function<void()> &onOk);
+    void closeUnanswered();
+    // Next with an answer: "YES" / "NO" to go on. The screen's slots record
+    // the choice; any other way out leaves it as they found it.
+    void showConfirm(const std::function<void()> &onYes, const std::function<void()> &onNo);
+    void closeConfirm();
 
 private:
     Parts m;
@@ -59,4 +71,6 @@ private:
     QPointer<ExamDialog> pauseDialog;
     QPointer<ExamDialog> helpDialog;
     QPointer<ExamDialog> endDialog;
+    QPointer<ExamDialog> unansweredDialog;
+    QPointer<ExamDialog> confirmDialog;
 };

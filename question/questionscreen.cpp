@@ -8,6 +8,7 @@
 #include "ui/uistate.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QMouseEvent>
 
 QuestionScreen::QuestionScreen(QWidget *parent)
@@ -21,12 +22,12 @@ QuestionScreen::~QuestionScreen()
     releaseDictionaryWindow(this);
 }
 
-void QuestionScreen::followSelection(QuestionView *view)
+void QuestionScreen::followSelection(QuestionView *view, DictionaryFollows dictionary)
 {
     selectionView = view;
     connect(view, &QuestionView::passageSelectionChanged, this, &QuestionScreen::textchange);
-    // A dictionary still open from an earlier screen follows this one.
-    takeOverDictionaryWindow(this);
+    if (dictionary == DictionaryFollows::Yes)
+        takeOverDictionaryWindow(this);
 }
 
 void QuestionScreen::setUpSoftKeyboard()
@@ -61,6 +62,8 @@ void QuestionScreen::textchange(const QString &selection)
     UiState::selectedText = selection;
     if (!selection.isEmpty())
         emit selectedsignal(UiState::selectedText);
+    if (logSelection)
+        qDebug() << UiState::selectedText;
 }
 
 void QuestionScreen::mousePressEvent(QMouseEvent *event)

@@ -2,7 +2,6 @@
 
 #include "feedback/errorreportform.h"
 #include "feedback/readingfontdialog.h"
-#include "question/examdialog.h"
 #include "question/examframe.h"
 #include "question/questionnotedialog.h"
 #include "question/questionview.h"
@@ -54,6 +53,7 @@ AnalysisViewer::AnalysisViewer(const Kind &kind, QWidget *parent)
     : QuestionScreen(parent)
     , m_kind(kind)
 {
+    dialogs.attach({this});
     connectRecordDatabase();
     buildViewerWindow();
     // A note window an earlier screen left open may be about a question
@@ -284,14 +284,10 @@ void AnalysisViewer::num_clock_clicked()
 
 void AnalysisViewer::help_clicked()
 {
-    ExamDialog *dialog = ExamDialog::createHelpDialog(PracticeRun::helpText());
-    dialog_help = dialog;
-    connect(dialog->closeButton(), &QPushButton::clicked, this, &AnalysisViewer::help_btn_no_clicked);
-    dialog->exec();
+    dialogs.showHelp(PracticeRun::helpText(), 0, [this] { help_btn_no_clicked(); });
 }
 
 void AnalysisViewer::help_btn_no_clicked()
 {
-    if (dialog_help)
-        dialog_help->close();
+    dialogs.closeHelp();
 }

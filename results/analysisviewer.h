@@ -1,5 +1,6 @@
 #pragma once
 
+#include "question/examcontrols.h"
 #include "question/questionscreen.h"
 #include "rules/errorreport.h"
 #include "store/questionrecord.h"
@@ -11,7 +12,6 @@
 #include <optional>
 
 class ErrorReportForm;
-class ExamDialog;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
@@ -110,5 +110,6 @@ private:
     QPointer<ErrorReportForm> feedbackDialog;
     QPointer<ReadingFontDialog> fontDialog;
     QPointer<QuestionNoteDialog> dialog_note;
-    QPointer<ExamDialog> dialog_help;
+    // The help box.
+    ExamControls dialogs;
 };
