@@ -328,11 +328,11 @@ void QuestionView::build()
     panes->addWidget(questionArea);
 
     for (QPushButton *button : qAsConst(optionButtons))
-        connect(button, &QPushButton::clicked, this, &QuestionView::xuanxiang_clicked);
+        connect(button, &QPushButton::clicked, this, [this, button] { xuanxiang_clicked(button); });
     for (QPushButton *button : qAsConst(yesNoButtons))
-        connect(button, &QPushButton::clicked, this, &QuestionView::IR_4_btn_clicked);
+        connect(button, &QPushButton::clicked, this, [this, button] { IR_4_btn_clicked(button); });
     for (QPushButton *button : qAsConst(twoPartButtons))
-        connect(button, &QPushButton::clicked, this, &QuestionView::IR_3_btn_clicked);
+        connect(button, &QPushButton::clicked, this, [this, button] { IR_3_btn_clicked(button); });
     connect(sortBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &QuestionView::IR_4_combobox_sort_by_change);
     connect(sourceTabs[0], &QPushButton::clicked, this, &QuestionView::IR_RC_01_btn_1_clicked);
@@ -694,9 +694,8 @@ void QuestionView::markTwoPart()
 
 // ---------------------------------------------------------------- clicks
 
-void QuestionView::xuanxiang_clicked()
+void QuestionView::xuanxiang_clicked(QPushButton *button)
 {
-    auto *button = qobject_cast<QPushButton *>(sender());
     const QString letter = button ? button->objectName() : QString();
     if (m_mode != Mode::Answering || !isOptionLetter(letter))
         return;
@@ -705,9 +704,8 @@ void QuestionView::xuanxiang_clicked()
     emit optionChosen(letter);
 }
 
-void QuestionView::IR_4_btn_clicked()
+void QuestionView::IR_4_btn_clicked(QPushButton *button)
 {
-    auto *button = qobject_cast<QPushButton *>(sender());
     if (!button || m_mode != Mode::Answering)
         return;
     const QString name = button->objectName();
@@ -719,9 +717,8 @@ void QuestionView::IR_4_btn_clicked()
     emit choicesChanged();
 }
 
-void QuestionView::IR_3_btn_clicked()
+void QuestionView::IR_3_btn_clicked(QPushButton *button)
 {
-    auto *button = qobject_cast<QPushButton *>(sender());
     if (!button || m_mode != Mode::Answering)
         return;
     const QString name = button->objectName();

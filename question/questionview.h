@@ -117,12 +117,12 @@ private:
     bool isIr() const;
 
 private slots:
-    void xuanxiang_clicked();
+    void xuanxiang_clicked(QPushButton *button);
     void IR_4_combobox_sort_by_change();
-    void IR_4_btn_clicked();
+    void IR_4_btn_clicked(QPushButton *button);
     void IR_RC_01_btn_1_clicked();
     void IR_RC_01_btn_2_clicked();
-    void IR_3_btn_clicked();
+    void IR_3_btn_clicked(QPushButton *button);
 
 private:
 

@@ -954,7 +954,7 @@ void tst_analysis::selectionAndRightClickMenu()
 {
     test_jiexi *viewer = openViewer(first, QStringLiteral("1"), 51);
     QTextBrowser *passage = viewer->questionView()->passageBrowser();
-    QSignalSpy spy(viewer, SIGNAL(selectedsignal(QString)));
+    QSignalSpy spy(viewer, &test_jiexi::selectedsignal);
     QTextCursor cursor = passage->textCursor();
     cursor.setPosition(0);
     cursor.setPosition(7, QTextCursor::KeepAnchor);

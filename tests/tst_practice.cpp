@@ -765,7 +765,7 @@ void tst_practice::toolBarOrder()
 void tst_practice::selectionChannel()
 {
     practice *runner = openRunner(QStringLiteral("Reading"), 1, 1);
-    QSignalSpy spy(runner, SIGNAL(selectedsignal(QString)));
+    QSignalSpy spy(runner, &practice::selectedsignal);
     QTextBrowser *passage = runner->questionView()->passageBrowser();
     QVERIFY(passage->isVisible());
     QTextCursor cursor = passage->textCursor();

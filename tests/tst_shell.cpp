@@ -1,6 +1,7 @@
 #include "app/singleapplication.h"
 #include "app/startup.h"
 #include "platform/sqlitecipherdriver.h"
+#include "question/questionscreen.h"
 #include "store/answercheck.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
@@ -1186,15 +1187,6 @@ void tst_shell::settingMenuPopUp()
     ExamSession::currentScreen.clear();
 }
 
-namespace {
-class QuestionScreenStub : public QDialog
-{
-    Q_OBJECT
-signals:
-    void selectedsignal(QString text);
-};
-} // namespace
-
 void tst_shell::dictionaryFollowsQuestionScreen_data()
 {
     QTest::addColumn<QString>("screen");
@@ -1210,7 +1202,7 @@ void tst_shell::dictionaryFollowsQuestionScreen()
     QFETCH(bool, follows);
     ExamSession::currentScreen = screen;
     UiState::selectedText = "first";
-    QuestionScreenStub parent;
+    QuestionScreen parent;
     QPointer<Dictionary> dictionary = new Dictionary(&parent);
     QCOMPARE(UiState::dictionaryOpen, 1);
     QCOMPARE(dictionary->inputText(), QStringLiteral("first"));

@@ -1,4 +1,5 @@
 #include "platform/servicesettings.h"
+#include "question/questionscreen.h"
 #include "rules/dictionaryanswer.h"
 #include "rules/drillstate.h"
 #include "rules/entryadd.h"
@@ -1067,15 +1068,6 @@ void tst_vocabulary::dictionaryAdd()
                  QStringLiteral("[ g\u0259\u028a ] [ go\u028a ]"));
     }
 }
-
-namespace {
-class QuestionScreen : public QWidget
-{
-    Q_OBJECT
-signals:
-    void selectedsignal(QString text);
-};
-} // namespace
 
 void tst_vocabulary::dictionaryFollowsSelection()
 {

@@ -47,7 +47,7 @@ frmInput::frmInput(QWidget *parent)
 
     const QList<QPushButton *> buttons = findChildren<QPushButton *>();
     for (QPushButton *button : buttons)
-        connect(button, &QPushButton::clicked, this, &frmInput::btn_clicked);
+        connect(button, &QPushButton::clicked, this, [this, button] { btn_clicked(button); });
 
     connect(qApp, &QApplication::focusChanged, this, &frmInput::focusChanged);
     qApp->installEventFilter(this);
@@ -156,11 +156,10 @@ void frmInput::placePad(QWidget *nowWidget)
         setGeometry(target);
 }
 
-void frmInput::btn_clicked()
+void frmInput::btn_clicked(QPushButton *key)
 {
     if (m_editorKind.isEmpty())
         return;
-    auto *key = qobject_cast<QPushButton *>(sender());
     if (!key)
         return;
     const QString name = key->objectName();

@@ -45,7 +45,7 @@ protected:
 
 public slots:
     void focusChanged(QWidget *oldWidget, QWidget *nowWidget);
-    void btn_clicked();
+    void btn_clicked(QPushButton *key);
     void changeStyle(QString topColor, QString bottomColor, QString borderColor,
                      QString textColor);
     void reClicked();

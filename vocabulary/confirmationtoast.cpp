@@ -10,10 +10,11 @@ ConfirmationToast::ConfirmationToast(QWidget *owner)
 {
 }
 
-ConfirmationToast *ConfirmationToast::show(QWidget *owner, const QString &text)
+ConfirmationToast *ConfirmationToast::show(QWidget *owner, const QString &text,
+                                           const std::function<void(ConfirmationToast *)> &onTimeout)
 {
     auto *timer = new ConfirmationToast(owner);
-    QObject::connect(timer, SIGNAL(timeout()), owner, SLOT(timerDone()));
+    QObject::connect(timer, &QTimer::timeout, owner, [timer, onTimeout] { onTimeout(timer); });
     timer->start(lifetimeMs);
 
     auto *toast = new QDialog;
@@ -49,10 +50,10 @@ void ConfirmationToast::finish()
         m_toast->close();
 }
 
-void ConfirmationToast::finishFiredTimer(QObject *sender)
+void ConfirmationToast::finishFiredTimer(ConfirmationToast *fired)
 {
-    if (auto *timer = qobject_cast<ConfirmationToast *>(sender)) {
-        timer->finish();
-        timer->deleteLater();
+    if (fired) {
+        fired->finish();
+        fired->deleteLater();
     }
 }

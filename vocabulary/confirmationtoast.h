@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class QDialog;
 class QLabel;
 class QWidget;
@@ -10,8 +12,8 @@ class QWidget;
 // The short-lived "added" pop-up of the add flows: a frameless 115 x 60
 // tool window with its own 1500 ms timer. The timer is a child of the
 // window that owns the add button; its timeout goes to that window's
-// timerDone(), which calls finish(). A toast still showing when its window
-// goes away is closed with it.
+// timerDone(), which calls finishFiredTimer(). A toast still showing when
+// its window goes away is closed with it.
 class ConfirmationToast : public QTimer
 {
     Q_OBJECT
@@ -20,8 +22,10 @@ public:
     static constexpr int lifetimeMs = 1500;
 
     // Shows a new toast with `text` and starts its timer; `owner` gets the
-    // timer as a child and must have a timerDone() slot.
-    static ConfirmationToast *show(QWidget *owner, const QString &text);
+    // timer as a child, and `onTimeout` (the owner's timerDone()) the timer
+    // when it fires.
+    static ConfirmationToast *show(QWidget *owner, const QString &text,
+                                   const std::function<void(ConfirmationToast *)> &onTimeout);
     ~ConfirmationToast() override;
 
     QDialog *toast() const { return m_toast; }
@@ -30,8 +34,8 @@ public:
     // Closes the toast (which deletes it) and stops the timer.
     void finish();
     // For the owner's timerDone(): ends the toast of the timer that fired
-    // (`sender`) and releases that timer.
-    static void finishFiredTimer(QObject *sender);
+    // and releases that timer.
+    static void finishFiredTimer(ConfirmationToast *fired);
 
 private:
     explicit ConfirmationToast(QWidget *owner);

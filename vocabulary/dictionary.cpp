@@ -1,5 +1,6 @@
 #include "vocabulary/dictionary.h"
 
+#include "question/questionscreen.h"
 #include "rules/dictionaryanswer.h"
 #include "store/examsession.h"
 #include "store/recorddatabase.h"
@@ -209,8 +210,8 @@ void Dictionary::buildWindow()
 
 void Dictionary::followSelectionOf(QWidget *host)
 {
-    if (host && host->metaObject()->indexOfSignal("selectedsignal(QString)") >= 0)
-        connect(host, SIGNAL(selectedsignal(QString)), this, SLOT(updateNum()), Qt::UniqueConnection);
+    if (auto *screen = qobject_cast<QuestionScreen *>(host))
+        connect(screen, &QuestionScreen::selectedsignal, this, &Dictionary::updateNum, Qt::UniqueConnection);
 }
 
 void Dictionary::moveToHost(QWidget *host)
@@ -218,8 +219,8 @@ void Dictionary::moveToHost(QWidget *host)
     QWidget *oldHost = parentWidget();
     if (host == oldHost)
         return;
-    if (oldHost && oldHost->metaObject()->indexOfSignal("selectedsignal(QString)") >= 0)
-        disconnect(oldHost, SIGNAL(selectedsignal(QString)), this, SLOT(updateNum()));
+    if (auto *screen = qobject_cast<QuestionScreen *>(oldHost))
+        disconnect(screen, &QuestionScreen::selectedsignal, this, &Dictionary::updateNum);
     // A new parent hides a window; it stays where the candidate put it.
     const QPoint at = pos();
     const bool shown = isVisible();
@@ -426,7 +427,8 @@ void Dictionary::addEntry(AddVariant variant)
     if (result == VocabularyStore::AddResult::Present) {
         showMessageBoxOfKind(presentMessage(variant), 0);
     } else if (result == VocabularyStore::AddResult::Added) {
-        auto *timer = ConfirmationToast::show(this, addedToastText(variant));
+        auto *timer = ConfirmationToast::show(this, addedToastText(variant),
+                                              [this](ConfirmationToast *fired) { timerDone(fired); });
         toastTimer = timer;
         toast = timer->toast();
         toastLabel = timer->label();
@@ -435,7 +437,7 @@ void Dictionary::addEntry(AddVariant variant)
     }
 }
 
-void Dictionary::timerDone()
+void Dictionary::timerDone(ConfirmationToast *fired)
 {
-    ConfirmationToast::finishFiredTimer(sender());
+    ConfirmationToast::finishFiredTimer(fired);
 }

@@ -5,6 +5,7 @@
 
 #include "rules/entryadd.h"
 
+class ConfirmationToast;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -47,7 +48,7 @@ private slots:
     void US_btn_clicked();
     void tianjia_danci_clicked();
     void tianjia_juzi_clicked();
-    void timerDone();
+    void timerDone(ConfirmationToast *fired);
     void updateNum();
     void processingData(QString name, QString ukLink, QString usLink, QString html);
     void undo();

@@ -84,7 +84,7 @@ void VocabularyBook::buildWindow()
         if (caption == allLetters)
             connect(button, &QPushButton::clicked, this, &VocabularyBook::All_clicked);
         else
-            connect(button, &QPushButton::clicked, this, &VocabularyBook::label_zimu_clicked);
+            connect(button, &QPushButton::clicked, this, [this, caption] { label_zimu_clicked(caption); });
         letterBar->addWidget(button);
     }
     letterBar->addStretch();
@@ -307,9 +307,8 @@ void VocabularyBook::All_clicked()
     loadWordList(allLetters);
 }
 
-void VocabularyBook::label_zimu_clicked()
+void VocabularyBook::label_zimu_clicked(const QString &letter)
 {
-    const QString letter = sender() ? sender()->objectName() : QString();
     letterFilter = letter;
     if (isCapitalLetter(letter))
         loadWordList(letter);
@@ -396,7 +395,8 @@ void VocabularyBook::storeEntry(const QString &paraphrase)
         paraphraseEdit->clear();
         added = VocabularyStore::BookEntry{stored, paraphrase.isNull() ? QStringLiteral("") : paraphrase,
                                            QStringLiteral("自定义")};
-        auto *timer = ConfirmationToast::show(this, addedToastText(m_layout.variant));
+        auto *timer = ConfirmationToast::show(this, addedToastText(m_layout.variant),
+                                              [this](ConfirmationToast *fired) { timerDone(fired); });
         toastTimer = timer;
         toast = timer->toast();
         toastLabel = timer->label();
@@ -442,7 +442,7 @@ void VocabularyBook::processingData(QString name, QString uk_phonetic, QString u
     paraphraseEdit->setText(paraphraseFromAnswerHtml(text));
 }
 
-void VocabularyBook::timerDone()
+void VocabularyBook::timerDone(ConfirmationToast *fired)
 {
-    ConfirmationToast::finishFiredTimer(sender());
+    ConfirmationToast::finishFiredTimer(fired);
 }

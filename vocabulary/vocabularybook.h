@@ -10,6 +10,7 @@
 #include <QVector>
 
 class BookRowModel;
+class ConfirmationToast;
 class ListTableView;
 class QLabel;
 class QLineEdit;
@@ -69,12 +70,12 @@ protected:
 
 private slots:
     void All_clicked();
-    void label_zimu_clicked();
+    void label_zimu_clicked(const QString &letter);
     // A row's delete button; its row id is the stored word.
     void shanchu_Clicked(const QVariant &rowId);
     void tianjia_danci_clicked();
     void processingData(QString name, QString uk_phonetic, QString us_phonetic, QString text);
-    void timerDone();
+    void timerDone(ConfirmationToast *fired);
 
 private:
     void buildWindow();
