@@ -9,8 +9,6 @@
 #include "store/recorddatabase.h"
 #include "store/sectionorder.h"
 #include "ui/listrowmodel.h"
-#include "ui/listtable.h"
-#include "ui/listtableview.h"
 #include "ui/messagebox.h"
 #include "ui/navigation.h"
 #include "ui/paperrowbuttons.h"
@@ -18,12 +16,7 @@
 #include "ui/screenswitch.h"
 #include "ui/uistate.h"
 
-#include <QCloseEvent>
-#include <QCursor>
 #include <QDebug>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QRandomGenerator>
 
 namespace {
@@ -33,35 +26,27 @@ QString g_redoOrderText;
 } // namespace
 
 test_list::test_list(QWidget *parent)
-    : FullWindowScreen(parent)
+    : RowListScreen({Screen::WrongBook, Screen::CollectBook},
+                    {{QStringLiteral("NO."), QStringLiteral("TITLE"), QStringLiteral("REPORT"),
+                      QStringLiteral("STATUS"), QStringLiteral("CORRECT"), QStringLiteral("SCORE"),
+                      QStringLiteral("ACTION"), QStringLiteral("REDO")},
+                     {50, 0, 150, 150, 150, 100, 150, 150},
+                     QStringLiteral("paperTable")},
+                    parent)
 {
     connectRecordDatabase();
     ExamSession::listOrigin = QStringLiteral("test_List");
     ExamSession::currentScreen.clear();
     ExamSession::postedSections.clear();
 
-    ListTable::setUpListScreen(this);
-
     UiState::menuMode = 0;
     Ui_Layout();
-
-    QPushButton *back = ListTable::addBackButton(this);
-    connect(back, &QPushButton::clicked, this, &test_list::fanhui_clicked);
-
     Date_Table();
 }
 
 void test_list::Ui_Layout()
 {
-    ListTable::addToolBar(
-        this, 100,
-        {{QStringLiteral("  错题本  "), QStringLiteral("cuotibenButton"), [this] { cuotiben_clicked(); }},
-         {QStringLiteral("  收藏本  "), QStringLiteral("shoucangbenButton"), [this] { shoucangben_clicked(); }},
-         {QStringLiteral("  在线字典  "), QStringLiteral("zidianButton"), [this] { zidian_clicked(); }},
-         {QStringLiteral("  生词本  "), QStringLiteral("shengcibenButton"), [this] { shengciben_clicked(); }},
-         {QStringLiteral("  句子本  "), QStringLiteral("juzibenButton"), [this] { juziben_clicked(); }},
-         {QStringLiteral("  检查更新  "), QStringLiteral("jcgxButton"), [this] { jcgx_clicked(); }}},
-        10);
+    buildListFrame({}, [this] { fanhui_clicked(); });
 }
 
 ListRow test_list::paperRow(const PaperRow &paper, const PaperCounts &counts)
@@ -86,31 +71,17 @@ void test_list::Date_Table()
     rows.reserve(stored.size());
     for (const PaperRow &paper : stored)
         rows.append(paperRow(paper, tally.value(paper.testId)));
-
-    if (!papers) {
-        papers = new ListRowModel({QStringLiteral("NO."), QStringLiteral("TITLE"), QStringLiteral("REPORT"),
-                                   QStringLiteral("STATUS"), QStringLiteral("CORRECT"), QStringLiteral("SCORE"),
-                                   QStringLiteral("ACTION"), QStringLiteral("REDO")},
-                                  this);
-    }
-    papers->setRows(rows);
-    if (paperTable)
-        return;
-    ListTableView *table = ListTable::createView(this, papers, {50, 0, 150, 150, 150, 100, 150, 150});
-    table->setObjectName(QStringLiteral("paperTable"));
-    paperTable = table;
-    connect(table, &ListTableView::buttonClicked, this, &test_list::rowButtonClicked);
-    connect(table, &QWidget::customContextMenuRequested, this, &test_list::show_menu);
-    table->show();
+    showRows(rows);
 }
 
 ListTableView *test_list::table() const
 {
-    return paperTable;
+    return rowTable();
 }
 
 void test_list::refreshPaper(int testId)
 {
+    ListRowModel *papers = rowModel();
     const int row = papers ? papers->rowOf(testId) : -1;
     if (row < 0)
         return;
@@ -118,9 +89,8 @@ void test_list::refreshPaper(int testId)
         papers->setListRow(row, paperRow(*paper, PaperStore::readPaperCounts(testId)));
 }
 
-void test_list::rowButtonClicked(const QVariant &testId, int action)
+void test_list::rowAction(int action)
 {
-    clickedTestId = testId.toInt();
     const PaperRowSlots<test_list> targets = {&test_list::onButtonClicked, &test_list::onButton_jxksClicked,
                                               &test_list::onButton_llsjClicked, &test_list::onButton_cxcsClicked,
                                               &test_list::button_print_Clicked};
@@ -256,57 +226,7 @@ QString test_list::redoOrderText()
     return g_redoOrderText;
 }
 
-void test_list::cuotiben_clicked()
-{
-    openScreen(Screen::WrongBook, this);
-}
-
-void test_list::shoucangben_clicked()
-{
-    openScreen(Screen::CollectBook, this);
-}
-
-void test_list::zidian_clicked()
-{
-    openToolWindow(ToolWindow::Dictionary, this);
-}
-
-void test_list::shengciben_clicked()
-{
-    openToolWindow(ToolWindow::WordBook);
-}
-
-void test_list::juziben_clicked()
-{
-    openToolWindow(ToolWindow::SentenceBook);
-}
-
-void test_list::jcgx_clicked()
-{
-    openToolWindow(ToolWindow::UpdateCheck);
-}
-
 void test_list::fanhui_clicked()
 {
     openHomeScreen(this);
-}
-
-void test_list::show_menu()
-{
-    popUpSettingMenu();
-}
-
-void test_list::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::RightButton)
-        show_menu();
-}
-
-void test_list::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    if (paperTable)
-        paperTable->deleteLater();
-    paperTable = nullptr;
-    closeRecordDatabase();
 }

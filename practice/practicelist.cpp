@@ -6,7 +6,6 @@
 #include "store/practicesetstore.h"
 #include "store/recorddatabase.h"
 #include "ui/listrowmodel.h"
-#include "ui/listtable.h"
 #include "ui/listtableview.h"
 #include "ui/messagebox.h"
 #include "ui/navigation.h"
@@ -15,11 +14,7 @@
 #include "ui/screenswitch.h"
 #include "ui/uistate.h"
 
-#include <QCloseEvent>
 #include <QDebug>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -47,27 +42,20 @@ QToolButton *sectionTab(QWidget *parent, const QString &text, const QString &ico
 } // namespace
 
 practice_list::practice_list(QWidget *parent)
-    : FullWindowScreen(parent)
+    : RowListScreen({Screen::PracticeWrongBook, Screen::PracticeCollectBook},
+                    {{QStringLiteral("NO."), QStringLiteral("TITLE"), QStringLiteral("REPORT"),
+                      QStringLiteral("STATUS"), QStringLiteral("CORRECT RATE"), QStringLiteral("ACTION"),
+                      QStringLiteral("REDO")},
+                     {50, 0, 150, 150, 200, 150, 150},
+                     QStringLiteral("setTable")},
+                    parent)
 {
     connectRecordDatabase();
     ExamSession::listOrigin = QStringLiteral("practice_List");
     ExamSession::currentScreen.clear();
 
-    ListTable::setUpListScreen(this);
-
-    ListTable::addToolBar(
-        this, 100,
-        {{QStringLiteral("  错题本  "), QStringLiteral("cuotibenButton"), [this] { cuotiben_clicked(); }},
-         {QStringLiteral("  收藏本  "), QStringLiteral("shoucangbenButton"), [this] { shoucangben_clicked(); }},
-         {QStringLiteral("  在线字典  "), QStringLiteral("zidianButton"), [this] { zidian_clicked(); }},
-         {QStringLiteral("  生词本  "), QStringLiteral("shengcibenButton"), [this] { shengciben_clicked(); }},
-         {QStringLiteral("  句子本  "), QStringLiteral("juzibenButton"), [this] { juziben_clicked(); }},
-         {QStringLiteral("  背单词  "), QStringLiteral("beidanciButton"), [this] { beidanci_clicked(); }},
-         {QStringLiteral("  检查更新  "), QStringLiteral("jcgxButton"), [this] { jcgx_clicked(); }}},
-        10);
-
-    QPushButton *back = ListTable::addBackButton(this);
-    connect(back, &QPushButton::clicked, this, &practice_list::fanhui_clicked);
+    buildListFrame({{QStringLiteral("  背单词  "), QStringLiteral("beidanciButton"), [this] { beidanci_clicked(); }}},
+                   [this] { fanhui_clicked(); });
 
     writingTab = sectionTab(this, QStringLiteral("Prep"), QStringLiteral(":/image/ic_writing_1.png"), 250);
     writingTab->setObjectName(QStringLiteral("writingTab"));
@@ -85,7 +73,7 @@ practice_list::practice_list(QWidget *parent)
 
 ListTableView *practice_list::currentTable() const
 {
-    return setTable;
+    return rowTable();
 }
 
 void practice_list::styleTabs()
@@ -126,37 +114,21 @@ void practice_list::fillSetTable(Build build)
     rows.reserve(stored.size());
     for (const PracticeSetRow &set : qAsConst(stored))
         rows.append(setRow(set, tally.value(set.testId)));
-
-    if (!sets) {
-        sets = new ListRowModel({QStringLiteral("NO."), QStringLiteral("TITLE"), QStringLiteral("REPORT"),
-                                 QStringLiteral("STATUS"), QStringLiteral("CORRECT RATE"), QStringLiteral("ACTION"),
-                                 QStringLiteral("REDO")},
-                                this);
-    }
     // Another section is another list; its rows replace the shown ones.
-    sets->setRows(rows);
-    if (!setTable) {
-        ListTableView *table = ListTable::createView(this, sets, {50, 0, 150, 150, 200, 150, 150});
-        table->setObjectName(QStringLiteral("setTable"));
-        setTable = table;
-        connect(table, &ListTableView::buttonClicked, this, &practice_list::rowButtonClicked);
-        connect(table, &QWidget::customContextMenuRequested, this, &practice_list::show_menu);
-        table->show();
-    }
+    showRows(rows);
     if (build == Build::Rebuild)
         lookRebuilt();
 }
 
 void practice_list::lookRebuilt()
 {
-    setTable->clearSelection();
-    setTable->setSelectionMode(QAbstractItemView::NoSelection);
-    sets->setColumnAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+    rowTable()->clearSelection();
+    rowTable()->setSelectionMode(QAbstractItemView::NoSelection);
+    rowModel()->setColumnAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void practice_list::rowButtonClicked(const QVariant &testId, int action)
+void practice_list::rowAction(int action)
 {
-    clickedTestId = testId.toInt();
     const PaperRowSlots<practice_list> targets = {
         &practice_list::onButtonClicked, &practice_list::onButton_jxksClicked,
         &practice_list::onButton_llsj_practiceClicked, &practice_list::onButton_cxcsClicked,
@@ -243,10 +215,10 @@ void practice_list::onButton_cxcsClicked()
         if (!reset)
             qDebug() << "sql_query.lastError2";
         // The set's row shows what is stored, its records included.
-        const int row = sets->rowOf(testId);
+        const int row = rowModel()->rowOf(testId);
         const std::optional<PracticeSetRow> set = PracticeSetStore::loadSet(*tables, testId);
         if (row >= 0 && set)
-            sets->setListRow(row, setRow(*set, PracticeSetStore::tallySet(*tables, testId)));
+            rowModel()->setListRow(row, setRow(*set, PracticeSetStore::tallySet(*tables, testId)));
     }
     styleTabs();
     lookRebuilt();
@@ -254,39 +226,9 @@ void practice_list::onButton_cxcsClicked()
         showRecordWriteFailure(reset, RecordItem::Reset);
 }
 
-void practice_list::cuotiben_clicked()
-{
-    openScreen(Screen::PracticeWrongBook, this);
-}
-
-void practice_list::shoucangben_clicked()
-{
-    openScreen(Screen::PracticeCollectBook, this);
-}
-
-void practice_list::zidian_clicked()
-{
-    openToolWindow(ToolWindow::Dictionary, this);
-}
-
-void practice_list::shengciben_clicked()
-{
-    openToolWindow(ToolWindow::WordBook);
-}
-
-void practice_list::juziben_clicked()
-{
-    openToolWindow(ToolWindow::SentenceBook);
-}
-
 void practice_list::beidanci_clicked()
 {
     openToolWindow(ToolWindow::WordDrill);
-}
-
-void practice_list::jcgx_clicked()
-{
-    openToolWindow(ToolWindow::UpdateCheck);
 }
 
 void practice_list::fanhui_clicked()
@@ -297,22 +239,3 @@ void practice_list::fanhui_clicked()
     openHomeScreen(this);
 }
 
-void practice_list::show_menu()
-{
-    popUpSettingMenu();
-}
-
-void practice_list::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::RightButton)
-        show_menu();
-}
-
-void practice_list::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    if (setTable)
-        setTable->deleteLater();
-    setTable = nullptr;
-    closeRecordDatabase();
-}

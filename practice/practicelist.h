@@ -1,11 +1,7 @@
 #pragma once
 
-#include "ui/fullwindowscreen.h"
+#include "ui/rowlistscreen.h"
 
-#include <QPointer>
-
-class ListRowModel;
-class ListTableView;
 class QToolButton;
 struct ListRow;
 struct PaperCounts;
@@ -14,7 +10,7 @@ struct PracticeSetRow;
 // The entry screen of practice mode: the practice sets of one section with
 // progress and correct rate, the actions on a set (start, continue, browse,
 // report, redo), the section tabs and the tool bar.
-class practice_list : public FullWindowScreen
+class practice_list : public RowListScreen
 {
     Q_OBJECT
 
@@ -28,11 +24,6 @@ public slots:
     void fanhui_clicked();
 
 private slots:
-    void shengciben_clicked();
-    void juziben_clicked();
-    void zidian_clicked();
-    void cuotiben_clicked();
-    void shoucangben_clicked();
     void reading_clicked();
     void writing_clicked();
     void math_clicked();
@@ -41,13 +32,7 @@ private slots:
     void onButton_cxcsClicked();
     void onButton_llsj_practiceClicked();
     void onButton_jxksClicked();
-    void show_menu();
     void beidanci_clicked();
-    void jcgx_clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     enum class Build { Initial, Rebuild };
@@ -56,7 +41,7 @@ private:
     // A table shown again after a tab or a redo takes no selection and
     // leaves its numbers in the default alignment.
     void lookRebuilt();
-    void rowButtonClicked(const QVariant &testId, int action);
+    void rowAction(int action) override;
     void styleTabs();
     void switchSection(const QString &sectionName);
     // Takes the set of the clicked row and its name from the store.
@@ -65,7 +50,4 @@ private:
     QToolButton *writingTab = nullptr;
     QToolButton *readingTab = nullptr;
     QToolButton *mathTab = nullptr;
-    ListRowModel *sets = nullptr;
-    QPointer<ListTableView> setTable;
-    int clickedTestId = 0; // the set of the row button being handled
 };
