@@ -82,11 +82,13 @@ QPushButton *pictureButton(QWidget *parent, const QString &objectName, const QSt
 } // namespace
 
 test_xiezuo::test_xiezuo(QWidget *parent)
-    : FullWindowScreen(parent)
+    : FullWindowScreen(parent),
+      paperId(ExamSession::testId),
+      paperName(ExamSession::testName),
+      origin(ExamSession::listOrigin)
 {
     connectRecordDatabase();
-    viewingMode = EssayFlow::isViewingMode(ExamSession::currentScreen, ExamSession::listOrigin,
-                                           ExamSession::browseMode);
+    viewingMode = EssayFlow::isViewingMode(ExamSession::currentScreen, origin, ExamSession::browseMode);
     buildScreen();
 }
 
@@ -157,7 +159,7 @@ void test_xiezuo::buildScreen()
     controls.attach({this, sectionClockTimer, clockButton, locationButton, pauseButton, resumeButton});
 
     // The paper's name is data: shown as text inside the white markup.
-    headerLabel->setText(tr("<font color = white>%1</font>").arg(ExamSession::testName.toHtmlEscaped()));
+    headerLabel->setText(tr("<font color = white>%1</font>").arg(paperName.toHtmlEscaped()));
     headerLabel->setFont(UiState::uiFont);
 
     promptBrowser = new QTextBrowser(contentPanel);
@@ -262,11 +264,11 @@ void test_xiezuo::loadPromptAndEssay()
     // A paper without an essay row shows an empty prompt and essay, never
     // what an earlier lookup left behind.
     const std::optional<QuestionRecord> prompt =
-        QuestionStore::loadQuestionOfType(QuestionTable::Mock, ExamSession::testId, QStringLiteral("WR"));
+        QuestionStore::loadQuestionOfType(QuestionTable::Mock, paperId, QStringLiteral("WR"));
     promptBrowser->setHtml(prompt ? prompt->question : QString());
 
     const std::optional<QuestionRecord> essay =
-        QuestionStore::loadQuestion(QuestionTable::Mock, ExamSession::testId, 1);
+        QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
     // Shown as the characters stored, even when they look like markup.
     essayEditor->setPlainText(essay ? essay->personalAnswer : QString());
 }
@@ -315,7 +317,7 @@ void test_xiezuo::leaveViewingMode(bool fromNext)
 {
     const EssayFlow::Target target =
         EssayFlow::viewingTarget(fromNext, ExamSession::position, ExamSession::currentScreen,
-                                 ExamSession::listOrigin, ExamSession::browseMode);
+                                 origin, ExamSession::browseMode);
     if (target == EssayFlow::Target::None)
         return;
     if (target == EssayFlow::Target::AnalysisViewer) {
@@ -435,7 +437,7 @@ RecordWrite test_xiezuo::storeEssay(const QString &essay)
 {
     // The essay's own row (question 1 of the paper); no row, no write.
     const std::optional<QuestionRecord> row =
-        QuestionStore::loadQuestion(QuestionTable::Mock, ExamSession::testId, 1);
+        QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
     if (!row)
         return RecordWrite::success();
     const RecordWrite stored =
@@ -453,9 +455,9 @@ RecordWrite test_xiezuo::storeEssayAndSecondsLeft()
     return runInRecordTransaction([&] {
         const RecordWrite essayKept = storeEssay(essay);
         const RecordWrite secondsKept =
-            ExamSession::testId == 0
+            paperId == 0
                 ? RecordWrite::success()
-                : PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestDate"),
+                : PaperStore::updatePaper(paperId, {{QStringLiteral("TestDate"),
                                                                  QString::number(ExamSession::clockSeconds)}});
         return essayKept ? secondsKept : essayKept;
     });
@@ -471,7 +473,7 @@ void test_xiezuo::uploadEssay(const QString &essay)
     // The report outlives the screen and ends by itself (deadline, cap).
     ServiceClient::postForm(url,
                             SectionFlow::getAnswersFields(EssayFlow::essayUpload(
-                                essay, ExamSession::testId, AppConfig::appName, AppConfig::softVersion)),
+                                essay, paperId, AppConfig::appName, AppConfig::softVersion)),
                             this, [this](const ServiceReply &reply) { replyFinished(reply); });
 }
 
@@ -502,7 +504,7 @@ void test_xiezuo::btn_yes_clicked()
     if (EssayFlow::uploadOnEnd(essay))
         uploadEssay(essay);
 
-    const EssayFlow::Target target = EssayFlow::endTarget(ExamSession::listOrigin);
+    const EssayFlow::Target target = EssayFlow::endTarget(origin);
     if (target != EssayFlow::Target::None) {
         leavingByOwnWay = true;
         handOverScreen(this, target == EssayFlow::Target::PaperList ? LeaveMode::Hide : LeaveMode::Close,

@@ -72,6 +72,12 @@ private:
     void submitAndHandOver(bool upload);
     void leaveViewingMode(bool fromNext);
 
+    // The paper as handed over when the screen opened: what it stores goes
+    // to this paper whatever the session holds by then.
+    const int paperId;
+    const QString paperName;
+    const QString origin;
+
     bool viewingMode = false;
     // Set when the screen hands over by Next, End or its return button (not
     // by its frame).

@@ -136,6 +136,7 @@ private slots:
     void undoRedoKeys();
     void closedByFrameKeepsEssayAndClock_data();
     void closedByFrameKeepsEssayAndClock();
+    void storesIntoItsOwnPaper();
     void screenshot();
 
 private:
@@ -1280,6 +1281,26 @@ void tst_essay::closedByFrameKeepsEssayAndClock()
     QCOMPARE(continued->findChild<QPushButton *>(QStringLiteral("clockButton"))->text(),
              QStringLiteral("Time Remaining 20:34"));
     QVERIFY(clockTimer(continued)->isActive());
+}
+
+// The screen stores into the paper it was opened for, whatever another
+// screen has written into the session since.
+void tst_essay::storesIntoItsOwnPaper()
+{
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    const QString essay = QStringLiteral("Written for paper one.");
+    editor(screen)->setPlainText(essay);
+    ExamSession::testId = paperTwo.testId;
+    ExamSession::testName = QStringLiteral("Paper two");
+    ExamSession::clockSeconds = 1234;
+    QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
+    QTRY_VERIFY(!screen);
+
+    QCOMPARE(essayRow(paperOne.testId).personalAnswer, essay);
+    QCOMPARE(columnOf(paperOne.testId, 0, QStringLiteral("TestDate")), QStringLiteral("1234"));
+    QCOMPARE(columnOf(paperTwo.testId, 0, QStringLiteral("TestDate")), QString());
+    QVERIFY(!essayRow(paperTwo.testId).found);
 }
 
 void tst_essay::screenshot()
