@@ -1,6 +1,6 @@
 #include "maintenance/downloaddialog.h"
 
-#include "maintenance/updatedialog.h"
+#include "maintenance/versioncheck.h"
 #include "platform/desktoplauncher.h"
 #include "platform/serviceclient.h"
 #include "rules/checkreply.h"
@@ -164,12 +164,12 @@ void DownLoad::startToDownload()
 {
     checkRequests.removeAll(nullptr);
     checkRequests.append(
-        UpDate::sendCheck(this, [this](const ServiceReply &reply) { replyFinished(reply); }));
+        VersionCheck::send(this, [this](const ServiceReply &reply) { replyFinished(reply); }));
 }
 
 void DownLoad::replyFinished(const ServiceReply &reply)
 {
-    if (UpDate::closeOnUnusableReply(this, reply))
+    if (VersionCheck::closeOnUnusableReply(this, reply))
         return;
     downloadButton->setText(QStringLiteral("正在下载"));
     downloadButton->setEnabled(false);

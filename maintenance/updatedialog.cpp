@@ -1,11 +1,10 @@
 #include "maintenance/updatedialog.h"
 
 #include "maintenance/downloaddialog.h"
+#include "maintenance/versioncheck.h"
 #include "platform/richtextfilter.h"
-#include "platform/serviceclient.h"
 #include "rules/checkreply.h"
 #include "store/appconfig.h"
-#include "ui/messagebox.h"
 #include "ui/outsidetextbrowser.h"
 #include "ui/uistate.h"
 
@@ -65,46 +64,17 @@ UpDate::~UpDate()
         checkRequest->abort();
 }
 
-QString UpDate::checkVersionText(const QString &softVersion)
-{
-    QString version = softVersion;
-    version.remove(QLatin1Char('V'));
-    return version;
-}
-
-ServiceRequest *UpDate::sendCheck(QObject *receiver, ServiceRequest::Done done)
-{
-    return ServiceClient::postForm(
-        ServiceClient::serviceUrl(QStringLiteral("/zep/softcheck")),
-        CheckReply::requestFields(checkVersionText(AppConfig::softVersion), AppConfig::appName),
-        receiver, std::move(done));
-}
-
-bool UpDate::closeOnUnusableReply(QDialog *dialog, const ServiceReply &reply)
-{
-    QString message;
-    if (!reply.ok)
-        message = QStringLiteral("网络连接失败，请重新连接网络后再试。");
-    else if (CheckReply::decodeBody(reply.body).isEmpty())
-        message = QStringLiteral("服务器正忙，请稍后再试！");
-    else
-        return false;
-    dialog->close();
-    showMessageBox(message);
-    return true;
-}
-
 void UpDate::timerDone()
 {
     startTimer->stop();
     if (checkRequest)
         return;
-    checkRequest = sendCheck(this, [this](const ServiceReply &reply) { replyFinished(reply); });
+    checkRequest = VersionCheck::send(this, [this](const ServiceReply &reply) { replyFinished(reply); });
 }
 
 void UpDate::replyFinished(const ServiceReply &reply)
 {
-    if (closeOnUnusableReply(this, reply))
+    if (VersionCheck::closeOnUnusableReply(this, reply))
         return;
     const CheckReply check = CheckReply::parse(reply.body);
     if (!CheckReply::isNewer(AppConfig::softVersion, check.latestVersion)) {

@@ -23,14 +23,6 @@ public:
     // The check request under way, if any (tests).
     ServiceRequest *pendingRequest() const { return checkRequest; }
 
-    // softVersion of the check request: the version without its "V"s.
-    static QString checkVersionText(const QString &softVersion);
-    // Sends the check request of the update dialogs for `receiver`.
-    static ServiceRequest *sendCheck(QObject *receiver, ServiceRequest::Done done);
-    // A failed or empty check reply closes `dialog` and says so in an error
-    // box; true when that happened.
-    static bool closeOnUnusableReply(QDialog *dialog, const ServiceReply &reply);
-
 public slots:
     void btn_sure_clicked1();
     void timerDone();
