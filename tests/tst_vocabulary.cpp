@@ -1175,7 +1175,7 @@ void tst_vocabulary::drillScripts()
     for (int i = 0; i < steps.size(); ++i) {
         const QChar step = steps.at(i);
         DialogDriver driver;
-        driver.clickButton(QStringLiteral("确定"), 300);
+        driver.clickButton(QStringLiteral("确定"));
         if (step == QLatin1Char('n')) {
             namedButton(drill, "nextButton")->click();
         } else if (step == QLatin1Char('p')) {
@@ -1187,7 +1187,7 @@ void tst_vocabulary::drillScripts()
             QTRY_VERIFY(drill.isNull());
             drill = openWordDrill();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 2000);
+        driver.dropPendingSteps();
         const QStringList want = expected.at(i).split(QLatin1Char('|'));
         const QString context = QStringLiteral("step %1 (%2)").arg(i + 1).arg(step);
         const QString differs = drillDiffers(drill, expected.at(i));
@@ -1247,7 +1247,7 @@ void tst_vocabulary::drillWindowsShareMarks()
         const QChar step = steps.at(i).at(1);
         const QString context = QStringLiteral("step %1 (%2)").arg(i + 1).arg(steps.at(i));
         DialogDriver driver;
-        driver.clickButton(QStringLiteral("确定"), 300);
+        driver.clickButton(QStringLiteral("确定"));
         if (step == QLatin1Char('o'))
             windows[window] = openWordDrill();
         QPointer<BeiDanCi> drill = windows.value(window);
@@ -1258,7 +1258,7 @@ void tst_vocabulary::drillWindowsShareMarks()
             namedButton(drill, "nextButton")->click();
         else if (step == QLatin1Char('p'))
             namedButton(drill, "previousButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 2000);
+        driver.dropPendingSteps();
         QVERIFY2(!driver.hasHandled(), qPrintable(context + ": " + driver.dialogText()));
         const QString differs = drillDiffers(drill, expected.at(i));
         QVERIFY2(differs.isEmpty(), qPrintable(context + ": " + differs));

@@ -103,6 +103,12 @@ void DialogDriver::run(const std::function<void(QWidget *)> &action, int timeout
              timeoutMs});
 }
 
+void DialogDriver::dropPendingSteps()
+{
+    m_steps.clear();
+    m_timer.stop();
+}
+
 bool DialogDriver::isIdle() const { return m_steps.isEmpty(); }
 int DialogDriver::handledCount() const { return m_handledCount; }
 bool DialogDriver::hasFailed() const { return !m_failure.isEmpty(); }

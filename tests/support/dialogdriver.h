@@ -41,6 +41,11 @@ public:
     // Runs `action` on the dialog (fill in fields, then accept, ...).
     void run(const std::function<void(QWidget *)> &action, int timeoutMs = 5000);
 
+    // Drops the steps still waiting for a dialog. For an action that may or
+    // may not ask: its boxes are modal, so once the action has returned,
+    // any box it showed has been answered and none is still to come.
+    void dropPendingSteps();
+
     bool isIdle() const;       // no step left
     int handledCount() const;  // dialogs answered so far
     bool hasHandled() const { return handledCount() > 0; }
