@@ -417,7 +417,6 @@ void tst_analysis::wholePaperLeavesNoScreenBehind()
     if (!UiState::softKeyboard)
         UiState::softKeyboard = new frmInput(nullptr);
     const QList<QWidget *> before = QApplication::topLevelWidgets();
-    QStringList survivors;
     int steps = 0;
     QTimer::singleShot(0, qApp, [&] {
         QPointer<test_jiexi> viewer = openViewer(first, QStringLiteral("1"), 2);
@@ -425,16 +424,13 @@ void tst_analysis::wholePaperLeavesNoScreenBehind()
             part<QPushButton>(viewer, "nextButton")->click();
             ++steps;
         }
-        // Counted once the loop has had its turn.
-        QTimer::singleShot(200, qApp, [&] {
-            survivors = windowsLeftBeside(before, openScreen<test_pingfen>());
-            QCoreApplication::exit(0);
-        });
+        QCoreApplication::exit(0);
     });
     QApplication::exec();
+    // Left screens go once the loop has had its turn.
+    QTRY_COMPARE(windowsLeftBeside(before, openScreen<test_pingfen>()), QStringList());
     QCOMPARE(steps, 79);
     QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("test_pingfen")});
-    QCOMPARE(survivors, QStringList());
     // Every question walked through is marked as seen.
     for (int n = 2; n <= 80; ++n)
         QCOMPARE(storedRow(first.answerIds[n]).answered, seen);

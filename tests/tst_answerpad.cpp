@@ -314,6 +314,7 @@ private slots:
         QTest::mouseRelease(held, Qt::LeftButton);
         QVERIFY(!pad->repeatActive());
         const int afterRelease = clicks.count();
+        // About time: no repeat may come after the release.
         QTest::qWait(100);
         QCOMPARE(clicks.count(), afterRelease);
         // The next press starts again with the long first delay.

@@ -518,6 +518,7 @@ void tst_essay::submitHandsOver()
         QCOMPARE(request.formValue(QStringLiteral("partNumber")),
                  QStringLiteral("ZELK%1").arg(paperOne.testId));
     } else {
+        // No upload may come within this time.
         QTest::qWait(200);
         QCOMPARE(getAnswersCount(), 0);
     }
@@ -786,6 +787,7 @@ void tst_essay::uploadFailureStillHandsOver()
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
     QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    // Time for the failure to come back, and to be (wrongly) shown.
     QTest::qWait(200);
 
     ServiceSettings::setMakerServiceBase(address);
@@ -881,6 +883,7 @@ void tst_essay::viewingScreen()
     QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
     QVERIFY(row.answered.isEmpty());
     QCOMPARE(ExamSession::clockSeconds, clockBefore);
+    // No upload may come within this time.
     QTest::qWait(100);
     QCOMPARE(getAnswersCount(), 0);
 }
@@ -938,6 +941,7 @@ void tst_essay::endAction()
         QCOMPARE(server->lastRequest().formValue(QStringLiteral("partNumber")),
                  QStringLiteral("ZELK%1").arg(paperOne.testId));
     } else {
+        // No upload may come within this time.
         QTest::qWait(200);
         QCOMPARE(getAnswersCount(), 0);
     }

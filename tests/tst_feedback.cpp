@@ -419,6 +419,7 @@ void tst_feedback::replyCodes()
     send(open, QStringLiteral("题目有误"));
     QVERIFY(server->waitForRequests(1));
     if (box.isEmpty()) {
+        // No box may follow the reply within this time.
         QTest::qWait(300);
         QVERIFY(!driver.hasHandled());
     } else {
@@ -475,6 +476,7 @@ void tst_feedback::emptyDescriptionSendsNothing()
     QCOMPARE(driver.dialogText(), errorBox(QStringLiteral("错误内容不能为空，请输入内容后再次提交")));
     QVERIFY(form);
     QCOMPARE(open->feedbackTextEdit->toPlainText(), QStringLiteral("    "));
+    // Nothing may be sent within this time.
     QTest::qWait(100);
     QCOMPARE(server->requestCount(), 0);
 }

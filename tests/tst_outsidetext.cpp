@@ -401,6 +401,7 @@ void tst_outsidetext::hostileDictionaryAnswer()
     view->viewport()->update();
     QTRY_VERIFY(paints.count > paintsBefore);
     QVERIFY(!dictionary->grab().isNull());
+    // Room for a late load that must not come.
     QTest::qWait(50);
     checkUnharmed(watch, reads);
 
@@ -450,6 +451,7 @@ void tst_outsidetext::hostileNotice()
     StallWatch watch;
     QPointer<MainWindow> home = answeredHome(reply);
     QVERIFY(!home->grab().isNull());
+    // Room for a late load that must not come.
     QTest::qWait(50);
     checkUnharmed(watch, reads);
 

@@ -294,6 +294,7 @@ void tst_practice::wholeSetThroughScreens()
     QCOMPARE(ExamSession::testId, 1);
 
     QVERIFY(server.waitForRequests(1));
+    // No second request may follow within this time.
     QTest::qWait(100);
     QCOMPARE(server.requestCount(), 1);
     const RecordedRequest request = server.lastRequest();

@@ -726,7 +726,7 @@ void tst_robustness::recordNotSavedIsNotShown()
         driver.clickButton("btnOk");
         QVERIFY(clickRowButton(list, 0, 4));
         QTRY_VERIFY(driver.isIdle());
-        QTest::qWait(50); // the list shows what is stored
+        QTest::qWait(50); // no late change may take the row away
         QVERIFY(rowCountOf(list) > 0);
         QCOMPARE(cellText(list, 0, 1), QStringLiteral("apple"));
     } else if (kind == "drill mark") {
@@ -818,6 +818,7 @@ void tst_robustness::simultaneousStartsRunOneInstance()
             QVERIFY(process->waitForStarted(10000));
         // The losers end by themselves with 0; the winner keeps running.
         QTRY_COMPARE_WITH_TIMEOUT(runningCount(), 1, 30000);
+        // About time: the winner keeps running a while after the others ended.
         QTest::qWait(1500);
         QCOMPARE(runningCount(), 1);
         for (QProcess *process : qAsConst(programs)) {
@@ -876,6 +877,7 @@ void tst_robustness::folderAtSocketPath()
 
     QProcess *first = startProgram();
     QVERIFY(first->waitForStarted(10000));
+    // About time: the program keeps running without its channel.
     QTest::qWait(2000);
     QCOMPARE(first->state(), QProcess::Running);
     QProcess *second = startProgram({"file.txt"});
@@ -911,6 +913,7 @@ void tst_robustness::connectionFlood()
         socket->connectToServer(channel);
         flood << socket;
     }
+    // About time: the flood goes on for a while and the program stays.
     QTest::qWait(1500);
     qDeleteAll(flood);
     QCOMPARE(first->state(), QProcess::Running);

@@ -1056,25 +1056,21 @@ void tst_runner::wholePaperLeavesNoScreenBehind()
     const QList<QWidget *> before = QApplication::topLevelWidgets();
 
     PaperDriver::Result result;
-    QStringList survivors;
     int screensSeen = 0;
     QTimer::singleShot(0, qApp, [&] {
         openRunner(paper, "2", 1);
         result = PaperDriver::run(PaperDriver::Stop::AtScoreReport);
         screensSeen = QApplication::topLevelWidgets().size();
-        // Counted once the loop has had its turn.
-        QTimer::singleShot(200, qApp, [&] {
-            survivors = windowsLeftBeside(before, PaperDriver::visibleScreen("test_pingfen"));
-            QCoreApplication::exit(0);
-        });
+        QCoreApplication::exit(0);
     });
     QApplication::exec();
+    // Left screens go once the loop has had its turn.
+    QTRY_COMPARE(windowsLeftBeside(before, PaperDriver::visibleScreen("test_pingfen")), QStringList());
     QVERIFY2(result.failure.isEmpty(), qPrintable(result.failure));
     QVERIFY(result.reachedEnd);
     QCOMPARE(result.handOvers, (QStringList{ "37:test_jieshao", "68:test_jieshao", "80:test_xiezuo" }));
     // The count means something: the hidden screens were there before.
     QVERIFY(screensSeen > before.size() + 4);
-    QCOMPARE(survivors, QStringList());
 }
 
 void tst_runner::uploadOncePerSectionType()
@@ -1094,6 +1090,7 @@ void tst_runner::uploadOncePerSectionType()
         QTRY_COMPARE(server.requestCount(), 1);
         delete visibleWindows("test_jieshao").first();
     }
+    // No second report may follow within this time.
     QTest::qWait(100);
     QCOMPARE(server.requestCount(), 1);
     QCOMPARE(ExamSession::postedSections, QString("IR"));
@@ -1136,6 +1133,7 @@ void tst_runner::uploadWithoutServiceAddress()
     // The section ends as usual; nothing goes out.
     QVERIFY(!runner->isVisible());
     QCOMPARE(visibleWindows("test_jieshao").size(), 1);
+    // Nothing may go out within this time.
     QTest::qWait(100);
     QCOMPARE(server.requestCount(), 0);
 }
@@ -1432,7 +1430,7 @@ void tst_runner::screenshots()
     ExamSession::clockSeconds = 3719;
     for (int n : { 2, 3, 4, 5, 6, 7, 14, 51 }) {
         test *runner = openRunner(paper, "1", n);
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowExposed(runner));
         QVERIFY(runner->grab().save(QString("%1/runner-q%2.png").arg(folder).arg(n)));
         if (n == 2) {
             QLayout *column = part<QWidget>(runner, "questionLabel")->parentWidget()->layout();

@@ -513,6 +513,7 @@ void tst_serviceclient::abortedRequestNeverCallsBack()
     request->abort();
     request->abort(); // twice is harmless
     QTRY_VERIFY(!request);
+    // No late callback may come within this time.
     QTest::qWait(200);
     QCOMPARE(outcome.calls, 0);
 }

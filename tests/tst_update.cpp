@@ -252,7 +252,7 @@ void tst_update::checkOutcome()
         QCOMPARE(view->font().pointSize(), 32);
         QCOMPARE(view->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     }
-    // Sent once per dialog, however long it stays open.
+    // Sent once per dialog, however long it stays open (so: about time).
     QTest::qWait(300);
     QCOMPARE(server->requestCount(), 1);
     dialog->close();
@@ -322,6 +322,7 @@ void tst_update::closedBeforeReplyShowsNothing()
     QTRY_VERIFY(!request);
     DialogDriver driver;
     driver.closeWindow(500);
+    // No box may come from the dropped reply within this time.
     QTest::qWait(600);
     QVERIFY(!driver.hasHandled());
 }
@@ -475,6 +476,7 @@ void tst_update::closedMidTransferLeavesNothing()
     QVERIFY(downloadFolderEntries().isEmpty());
     // The transfer stopped with the dialog: the server cannot push on.
     const qint64 streamed = server->streamedBytes();
+    // About time: what the server could push meanwhile.
     QTest::qWait(300);
     QVERIFY(server->streamedBytes() - streamed < 4 * 1024 * 1024);
     QVERIFY(!driver.hasHandled());

@@ -411,6 +411,7 @@ void tst_vocabulary::lookupRequest()
     QCOMPARE(request.rawQuery(), "w=" + encoded + "&key=" + dictionaryKey.toLatin1());
     QCOMPARE(request.queryValue(QStringLiteral("w")), word);
     QCOMPARE(request.queryValue(QStringLiteral("key")), dictionaryKey);
+    // Room for late debug lines, which must not hold the key.
     QTest::qWait(50);
     QVERIFY(!capture.contains(dictionaryKey));
 }
@@ -441,6 +442,7 @@ void tst_vocabulary::lookupAnswer()
     server->setMode(QStringLiteral("/api/dictionary.php"), LocalHttpServer::Mode::Reply);
     api->searchWord(QStringLiteral("go"));
     QTRY_COMPARE(finished.count(), 2);
+    // The dropped look-up may not answer within this time.
     QTest::qWait(100);
     QCOMPARE(finished.count(), 2);
 }
@@ -880,6 +882,7 @@ void tst_vocabulary::closedDuringWait()
     QVERIFY(server->waitForRequests(1));
     book->close();
     QTRY_VERIFY(book.isNull());
+    // About time: past the look-up's own wait.
     QTest::qWait(VocabularyBook::lookupWaitMs + 200);
     QCOMPARE(countRows("SELECT count(*) FROM Dictionary_Us"), 0);
 }
@@ -892,6 +895,7 @@ void tst_vocabulary::twoToastsCloseOnTheirOwn()
     wordEdit->setText(QStringLiteral("one"));
     paraphraseEdit->setText(QStringLiteral("1"));
     namedButton(book, "addButton")->click();
+    // About time: the two toasts start apart, so they close apart.
     QTest::qWait(500);
     wordEdit->setText(QStringLiteral("two"));
     paraphraseEdit->setText(QStringLiteral("2"));
