@@ -183,6 +183,9 @@ private:
     // mastered, charlie deleted).
     void addDrillWords();
     QString scalarText(const QString &sql, const QVariantList &values = {});
+    // The dictionary window opened on `selected`, the server answering "go"
+    // with both pronunciations.
+    Dictionary *openDictionaryOnGo(QWidget *host, const QString &selected);
     int countRows(const QString &sql, const QVariantList &values = {});
 
     std::unique_ptr<TestEnvironment> environment;
@@ -253,6 +256,14 @@ void tst_vocabulary::addDrillWords()
               {"drill", "delta", "fourth"},
               {"drill", "delta", "fourth again"},
               {"drill", "echo", "<b>fifth</b>"}});
+}
+
+Dictionary *tst_vocabulary::openDictionaryOnGo(QWidget *host, const QString &selected)
+{
+    server->setReply(QStringLiteral("/api/dictionary.php"), 200, wordAnswer("go", server->baseUrl().toString()),
+                     "text/xml; charset=utf-8");
+    UiState::selectedText = selected;
+    return openDictionary(host);
 }
 
 QString tst_vocabulary::scalarText(const QString &sql, const QVariantList &values)
@@ -911,10 +922,8 @@ void tst_vocabulary::twoToastsCloseOnTheirOwn()
 void tst_vocabulary::dictionaryShowsAnswerAndPlaysLinks()
 {
     const QString base = server->baseUrl().toString();
-    server->setReply(QStringLiteral("/api/dictionary.php"), 200, wordAnswer("go", base), "text/xml; charset=utf-8");
     auto *host = new QWidget; // closeEveryScreen() deletes it
-    UiState::selectedText = QStringLiteral("  go  ");
-    Dictionary *dictionary = openDictionary(host);
+    Dictionary *dictionary = openDictionaryOnGo(host, QStringLiteral("  go  "));
     QVERIFY(dictionary);
     QCOMPARE(UiState::selectedText, QString());
     QCOMPARE(dictionary->inputText(), QStringLiteral("  go  "));
@@ -978,11 +987,8 @@ void tst_vocabulary::dictionaryWithoutSoundModule()
     }
     PronunciationModule::setFolderForTests(folder.path());
 
-    const QString base = server->baseUrl().toString();
-    server->setReply(QStringLiteral("/api/dictionary.php"), 200, wordAnswer("go", base), "text/xml; charset=utf-8");
     auto *host = new QWidget; // closeEveryScreen() deletes it
-    UiState::selectedText = QStringLiteral("go");
-    Dictionary *dictionary = openDictionary(host);
+    Dictionary *dictionary = openDictionaryOnGo(host, QStringLiteral("go"));
     QVERIFY(dictionary);
     auto *ukSound = dictionary->findChild<QPushButton *>(QStringLiteral("ukSoundButton"));
     auto *usSound = dictionary->findChild<QPushButton *>(QStringLiteral("usSoundButton"));
