@@ -11,7 +11,7 @@ packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev
   libqt5svg5-dev qttools5-dev-tools libsqlcipher-dev libssl-dev sqlcipher libfontconfig-dev libpng-dev
   libbenchmark-dev xvfb xauth fonts-wqy-microhei libqt5multimedia5-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libmuparser-dev clang libclang-rt-dev)
+  libmuparser-dev clang libclang-rt-dev clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
