@@ -93,14 +93,14 @@ QString para(const QString &text) { return QStringLiteral("<p>") + text + QStrin
 } // namespace
 
 MathQuestionGenerator::MathQuestionGenerator(quint64 seed)
-    : m_state(seed * 0x9E3779B97F4A7C15ULL + 0x2545F4914F6CDD1DULL)
+    : state(seed * 0x9E3779B97F4A7C15ULL + 0x2545F4914F6CDD1DULL)
 {
 }
 
 quint64 MathQuestionGenerator::nextRandom()
 {
     // SplitMix64: small, fast and the same on every platform.
-    quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
+    quint64 z = (state += 0x9E3779B97F4A7C15ULL);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
@@ -138,9 +138,9 @@ GeneratedMathQuestion MathQuestionGenerator::problemSolving()
     Choices c;
     const int kTemplates = 14;
     // Walk the templates in turn from a random start so a paper mixes them.
-    if (m_psTurn == 0)
-        m_psTurn = range(1, kTemplates);
-    const int which = (m_psTurn++) % kTemplates;
+    if (psTurn == 0)
+        psTurn = range(1, kTemplates);
+    const int which = (psTurn++) % kTemplates;
     const int target = range(0, 4);
     switch (which) {
     case 0: {
@@ -338,9 +338,9 @@ GeneratedMathQuestion MathQuestionGenerator::dataSufficiency()
     q.type = QStringLiteral("DS");
     q.options = dataSufficiencyOptions();
     const int kTemplates = 8;
-    if (m_dsTurn == 0)
-        m_dsTurn = range(1, kTemplates);
-    const int which = (m_dsTurn++) % kTemplates;
+    if (dsTurn == 0)
+        dsTurn = range(1, kTemplates);
+    const int which = (dsTurn++) % kTemplates;
     QString ask, s1, s2, why;
     QString letter;
     // A template that has one sufficient statement may put it first or second.
@@ -434,7 +434,7 @@ GeneratedMathQuestion MathQuestionGenerator::fillIn()
 {
     GeneratedMathQuestion q;
     q.type = QStringLiteral("PS");
-    const int which = (m_fiTurn++) % 4;
+    const int which = (fiTurn++) % 4;
     switch (which) {
     case 0: {
         const int total = pick(QList<int>{4, 5, 8, 10, 20, 25});

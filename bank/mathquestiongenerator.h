@@ -37,8 +37,8 @@ private:
     GeneratedMathQuestion dataSufficiency();
     GeneratedMathQuestion fillIn();
 
-    quint64 m_state;
-    int m_psTurn = 0;
-    int m_dsTurn = 0;
-    int m_fiTurn = 0;
+    quint64 state;
+    int psTurn = 0;
+    int dsTurn = 0;
+    int fiTurn = 0;
 };

@@ -194,7 +194,7 @@ bool QuestionBankBuilder::load(const QString &dataDir)
             return failAt(src.path, head.lineOf(QStringLiteral("section")), QStringLiteral("[set]"),
                           QStringLiteral("section must be \"Reading\", \"Writing and Language\" or \"Math\", not \"%1\"")
                               .arg(section));
-        for (int copy = 0; copy < qMax(1, m_scaleCopies); ++copy) {
+        for (int copy = 0; copy < qMax(1, scaleCopies); ++copy) {
             BankQuestionGroup set;
             if (!buildGroup(src, quint64(copy), true, section, set))
                 return false;
@@ -745,15 +745,15 @@ class RowWriter
 {
 public:
     RowWriter(const QSqlDatabase &db, const QString &table, const QStringList &columns)
-        : m_query(db), m_table(table)
+        : query(db), m_table(table)
     {
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks.append(QStringLiteral("?"));
-        m_ok = m_query.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+        m_ok = query.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
                                    .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         if (!m_ok)
-            m_error = m_query.lastError().text();
+            m_error = query.lastError().text();
     }
 
     bool insert(const QVariantList &values)
@@ -761,10 +761,10 @@ public:
         if (!m_ok)
             return false;
         for (int i = 0; i < values.size(); ++i)
-            m_query.bindValue(i, values.at(i));
-        if (!m_query.exec()) {
+            query.bindValue(i, values.at(i));
+        if (!query.exec()) {
             m_ok = false;
-            m_error = m_query.lastError().text();
+            m_error = query.lastError().text();
         }
         return m_ok;
     }
@@ -772,7 +772,7 @@ public:
     QString error() const { return QStringLiteral("%1: %2").arg(m_table, m_error); }
 
 private:
-    QSqlQuery m_query;
+    QSqlQuery query;
     QString m_table;
     bool m_ok = false;
     QString m_error;

@@ -67,7 +67,7 @@ public:
     // sources with other seeds for the generated questions (scale banks).
     void setPaperCount(int count) { m_paperCount = count; }
     // Every practice set is written this many times (scale banks).
-    void setScaleCopies(int copies) { m_scaleCopies = copies; }
+    void setScaleCopies(int copies) { scaleCopies = copies; }
 
     bool load(const QString &dataDir);
     // Checks the content as it stands (load() runs it too).
@@ -107,7 +107,7 @@ private:
     bool writeDatabase(const QString &path, const QString &passPhrase);
 
     int m_paperCount = 0;
-    int m_scaleCopies = 1;
+    int scaleCopies = 1;
     QString m_dataDir;
     BankContent m_content;
     QString m_error;

@@ -50,29 +50,29 @@ RecordFolderLock::RecordFolderLock(const QString &folder, int waitMs)
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isDir())
         return;
-    m_key = info.canonicalFilePath();
-    if (m_key.isEmpty())
+    key = info.canonicalFilePath();
+    if (key.isEmpty())
         return;
 
     const QDeadlineTimer deadline(qMax(0, waitMs));
     for (;;) {
         {
             QMutexLocker locker(&registryMutex());
-            Holding &holding = registry()[m_key];
+            Holding &holding = registry()[key];
             if (holding.users > 0) {
                 ++holding.users;
                 m_outcome = Outcome::Held;
                 return;
             }
             auto lock = std::make_unique<InstanceLock>();
-            const InstanceLock::Result result = lock->tryLockFolder(m_key);
+            const InstanceLock::Result result = lock->tryLockFolder(key);
             if (result == InstanceLock::Result::Taken) {
                 holding.lock = std::move(lock);
                 holding.users = 1;
                 m_outcome = Outcome::Held;
                 return;
             }
-            registry().erase(m_key);
+            registry().erase(key);
             if (result == InstanceLock::Result::Unavailable) {
                 m_outcome = Outcome::Unavailable;
                 return;
@@ -91,7 +91,7 @@ RecordFolderLock::~RecordFolderLock()
     if (m_outcome != Outcome::Held)
         return;
     QMutexLocker locker(&registryMutex());
-    auto it = registry().find(m_key);
+    auto it = registry().find(key);
     if (it == registry().end())
         return;
     if (--it->second.users <= 0)

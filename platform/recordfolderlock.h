@@ -35,6 +35,6 @@ public:
     bool isHeld() const { return m_outcome == Outcome::Held; }
 
 private:
-    QString m_key;
+    QString key;
     Outcome m_outcome = Outcome::Unavailable;
 };

@@ -133,29 +133,29 @@ public:
     Filter(QStringView input, const RichTextFilter::Limits &limits)
         : m_in(input.data())
         , m_end(int(std::min<qsizetype>(input.size(), std::max(0, limits.inputChars))))
-        , m_inputCut(input.size() > m_end)
+        , inputCut(input.size() > m_end)
         , m_limits(limits)
-        , m_outputLimit(16 * std::max(0, limits.visibleChars) + 4096)
+        , outputLimit(16 * std::max(0, limits.visibleChars) + 4096)
     {
-        m_out.reserve(std::min(m_end + 16, m_outputLimit));
+        out.reserve(std::min(m_end + 16, outputLimit));
     }
 
     QString run()
     {
         int pos = 0;
-        while (pos < m_end && !m_cut) {
+        while (pos < m_end && !cut) {
             const ushort c = m_in[pos].unicode();
             if (c == '<')
                 pos = markup(pos);
-            else if (m_hiddenLength > 0)
+            else if (hiddenLength > 0)
                 ++pos;
             else if (c == '&')
                 pos = entity(pos);
             else
                 pos = character(pos);
         }
-        if (pos >= m_end && m_inputCut)
-            m_cut = true;
+        if (pos >= m_end && inputCut)
+            cut = true;
         return finish();
     }
 
@@ -172,17 +172,17 @@ private:
     // -1. Searches only move forward, so the whole input is looked at once.
     int closingBracket(int from)
     {
-        if (m_bracketFrom <= from && (m_bracket < 0 || m_bracket >= from))
-            return m_bracket;
-        m_bracketFrom = from;
-        m_bracket = -1;
+        if (bracketFrom <= from && (bracket < 0 || bracket >= from))
+            return bracket;
+        bracketFrom = from;
+        bracket = -1;
         for (int i = from; i < m_end; ++i) {
             if (m_in[i].unicode() == '>') {
-                m_bracket = i;
+                bracket = i;
                 break;
             }
         }
-        return m_bracket;
+        return bracket;
     }
 
     // At a '<': a tag, a comment or a declaration is consumed; anything
@@ -202,7 +202,7 @@ private:
             if (end >= 0)
                 return end + 1;
         }
-        if (m_hiddenLength == 0)
+        if (hiddenLength == 0)
             character(pos);
         return pos + 1;
     }
@@ -237,21 +237,21 @@ private:
             end = closingBracket(p);
         if (end < 0) {
             // Not a tag, or one that never ends: its "<" is text.
-            if (m_hiddenLength == 0)
+            if (hiddenLength == 0)
                 character(pos);
             return pos + 1;
         }
         const Kind kind = length <= int(sizeof name) ? kindOf(name, length) : Kind::Other;
-        if (m_hiddenLength > 0) {
-            if (closing && length == m_hiddenLength && same(name, m_hiddenName, length))
-                m_hiddenLength = 0;
+        if (hiddenLength > 0) {
+            if (closing && length == hiddenLength && same(name, hiddenName, length))
+                hiddenLength = 0;
             return end + 1;
         }
         switch (kind) {
         case Kind::Hidden:
             if (!closing && m_in[end - 1].unicode() != '/') {
-                std::memcpy(m_hiddenName, name, size_t(length));
-                m_hiddenLength = length;
+                std::memcpy(hiddenName, name, size_t(length));
+                hiddenLength = length;
             }
             break;
         case Kind::Break:
@@ -377,27 +377,27 @@ private:
 
     bool roomForVisible()
     {
-        if (m_visible < m_limits.visibleChars && m_out.size() < m_outputLimit)
+        if (m_visible < m_limits.visibleChars && out.size() < outputLimit)
             return true;
-        m_cut = true;
+        cut = true;
         return false;
     }
 
     // Writes a break that waits and the tags opened since the last text.
     bool startText()
     {
-        if (m_pendingBreak) {
-            m_pendingBreak = false;
+        if (pendingBreak) {
+            pendingBreak = false;
             // Only with room for the text after it.
             if (m_visible + 1 >= m_limits.visibleChars) {
-                m_cut = true;
+                cut = true;
                 return false;
             }
             writeBreak();
         }
-        if (m_cut)
+        if (cut)
             return false;
-        while (m_written < m_depth)
+        while (m_written < depth)
             writeOpen(m_open[m_written++]);
         return roomForVisible();
     }
@@ -407,14 +407,14 @@ private:
         if (!startText())
             return;
         switch (c) {
-        case '<': m_out += QLatin1String("&lt;"); break;
-        case '>': m_out += QLatin1String("&gt;"); break;
-        case '&': m_out += QLatin1String("&amp;"); break;
-        case '"': m_out += QLatin1String("&quot;"); break;
-        default: m_out += QChar(c); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '&': out += QLatin1String("&amp;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        default: out += QChar(c); break;
         }
         ++m_visible;
-        m_afterBreak = false;
+        afterBreak = false;
     }
 
     // One visible character written as it stands in the input (an entity,
@@ -423,23 +423,23 @@ private:
     {
         if (!startText())
             return;
-        m_out.append(m_in + pos, length);
+        out.append(m_in + pos, length);
         ++m_visible;
-        m_afterBreak = false;
+        afterBreak = false;
     }
 
     void writeBreak()
     {
         if (m_lines >= m_limits.lines) {
-            m_cut = true;
+            cut = true;
             return;
         }
         if (!roomForVisible())
             return;
-        m_out += QLatin1String("<br>");
+        out += QLatin1String("<br>");
         ++m_lines;
         ++m_visible;
-        m_afterBreak = true;
+        afterBreak = true;
     }
 
     void lineBreak()
@@ -448,76 +448,76 @@ private:
             blockBoundary();
             return;
         }
-        m_pendingBreak = false;
+        pendingBreak = false;
         writeBreak();
     }
 
     // Runs of boundaries make one break, and none at the very start.
     void blockBoundary()
     {
-        if (m_visible > 0 && !m_afterBreak)
-            m_pendingBreak = true;
+        if (m_visible > 0 && !afterBreak)
+            pendingBreak = true;
     }
 
     void open(Kind kind, const QString &color)
     {
-        if (m_depth >= RichTextFilter::maxDepth)
+        if (depth >= RichTextFilter::maxDepth)
             return;
-        m_open[m_depth].kind = kind;
-        m_open[m_depth].color = color;
-        ++m_depth;
+        m_open[depth].kind = kind;
+        m_open[depth].color = color;
+        ++depth;
     }
 
     void close(Kind kind)
     {
-        int at = m_depth - 1;
+        int at = depth - 1;
         while (at >= 0 && m_open[at].kind != kind)
             --at;
         if (at < 0)
             return;
         // What was opened inside it closes too, so the result nests.
         while (m_written > at)
-            m_out += closeTag(m_open[--m_written].kind);
-        m_depth = at;
+            out += closeTag(m_open[--m_written].kind);
+        depth = at;
     }
 
     void writeOpen(const Open &open)
     {
         if (open.kind == Kind::Font && !open.color.isEmpty())
-            m_out += QLatin1String("<font color=\"") + open.color + QLatin1String("\">");
+            out += QLatin1String("<font color=\"") + open.color + QLatin1String("\">");
         else
-            m_out += openTag(open.kind);
+            out += openTag(open.kind);
     }
 
     QString finish()
     {
-        if (m_cut)
-            m_out += QLatin1String("...");
+        if (cut)
+            out += QLatin1String("...");
         while (m_written > 0)
-            m_out += closeTag(m_open[--m_written].kind);
-        return m_out;
+            out += closeTag(m_open[--m_written].kind);
+        return out;
     }
 
     const QChar *m_in;
     const int m_end;
-    const bool m_inputCut;
+    const bool inputCut;
     const RichTextFilter::Limits m_limits;
-    const int m_outputLimit;
+    const int outputLimit;
 
     // The last search for '>': where it started and what it found.
-    int m_bracketFrom = std::numeric_limits<int>::max();
-    int m_bracket = -1;
-    char m_hiddenName[12] = {};
-    int m_hiddenLength = 0; // inside <script> and the like while > 0
+    int bracketFrom = std::numeric_limits<int>::max();
+    int bracket = -1;
+    char hiddenName[12] = {};
+    int hiddenLength = 0; // inside <script> and the like while > 0
 
-    QString m_out;
+    QString out;
     int m_visible = 0;
     int m_lines = 1;
-    bool m_cut = false;
-    bool m_pendingBreak = false;
-    bool m_afterBreak = false;
+    bool cut = false;
+    bool pendingBreak = false;
+    bool afterBreak = false;
     Open m_open[RichTextFilter::maxDepth];
-    int m_depth = 0;   // tags open
+    int depth = 0;   // tags open
     int m_written = 0; // of them, written (a tag is written with the first text inside it)
 };
 

@@ -48,8 +48,8 @@ ServiceRequest::ServiceRequest(const Options &options, QObject *receiver, Done d
     : QObject(QCoreApplication::instance())
     , m_options(options)
     , m_receiver(receiver)
-    , m_hasReceiver(receiver != nullptr)
-    , m_hasSink(!options.sink.isNull())
+    , hasReceiver(receiver != nullptr)
+    , hasSink(!options.sink.isNull())
     , m_done(std::move(done))
     , m_deadline(new QTimer(this))
 {
@@ -66,9 +66,9 @@ ServiceRequest::~ServiceRequest()
 
 void ServiceRequest::start(Method method, const QUrl &url, const QByteArray &body)
 {
-    m_currentUrl = url;
+    currentUrl = url;
     m_method = method;
-    m_requestBody = body;
+    requestBody = body;
     if (url.isEmpty() || !url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
         // Reported from the event loop, never inside the caller's own call.
         QTimer::singleShot(0, this, [this] {
@@ -97,7 +97,7 @@ void ServiceRequest::sendTo(const QUrl &url)
     if (m_method == Method::PostForm) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
-        m_reply = m_manager->post(request, m_requestBody);
+        m_reply = m_manager->post(request, requestBody);
     } else {
         m_reply = m_manager->get(request);
     }
@@ -135,22 +135,22 @@ bool ServiceRequest::followRedirect()
 {
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QUrl target =
-        m_currentUrl.resolved(m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        currentUrl.resolved(m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
     if (++m_redirects > maxRedirects) {
         fail(ServiceReply::Failure::TooManyRedirects, QStringLiteral("too many redirects"));
         return false;
     }
-    if (!isRedirectAllowed(m_currentUrl, target)) {
+    if (!isRedirectAllowed(currentUrl, target)) {
         fail(ServiceReply::Failure::RedirectRefused, QStringLiteral("redirect refused"));
         return false;
     }
     // 307 and 308 repeat the request as it was; the others fetch the target.
     if (status != 307 && status != 308) {
         m_method = Method::Get;
-        m_requestBody.clear();
+        requestBody.clear();
     }
     stopReply();
-    m_currentUrl = target;
+    currentUrl = target;
     m_body.clear();
     m_received = 0;
     sendTo(target);
@@ -214,7 +214,7 @@ void ServiceRequest::onReadyRead()
             fail(ServiceReply::Failure::TooLarge, QStringLiteral("reply too large"));
             return;
         }
-        if (m_hasSink) {
+        if (hasSink) {
             if (!writeToSink(chunk)) {
                 fail(ServiceReply::Failure::WriteFailed, QStringLiteral("cannot write the received data"));
                 return;
@@ -294,7 +294,7 @@ void ServiceRequest::onFinished()
             : QStringLiteral("network error %1").arg(int(error));
     }
     if (!reply.ok)
-        qDebug() << "service request failed:" << logAddress(m_currentUrl) << reply.errorText;
+        qDebug() << "service request failed:" << logAddress(currentUrl) << reply.errorText;
     deliver(reply);
 }
 
@@ -302,7 +302,7 @@ void ServiceRequest::fail(ServiceReply::Failure failure, const QString &errorTex
 {
     if (m_finished)
         return;
-    qDebug() << "service request failed:" << logAddress(m_currentUrl) << errorText;
+    qDebug() << "service request failed:" << logAddress(currentUrl) << errorText;
     ServiceReply reply;
     reply.errorText = errorText;
     reply.failure = failure;
@@ -323,7 +323,7 @@ void ServiceRequest::deliver(const ServiceReply &reply)
     Done done = std::move(m_done);
     m_done = nullptr;
     deleteLater();
-    if (done && (!m_hasReceiver || m_receiver))
+    if (done && (!hasReceiver || m_receiver))
         done(reply);
 }
 

@@ -109,15 +109,15 @@ private:
 
     Options m_options;
     QPointer<QObject> m_receiver;
-    bool m_hasReceiver = false;
-    bool m_hasSink = false;
+    bool hasReceiver = false;
+    bool hasSink = false;
     Done m_done;
     QPointer<QNetworkAccessManager> m_manager;
     Method m_method = Method::Get;
-    QByteArray m_requestBody;
+    QByteArray requestBody;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_deadline = nullptr;
-    QUrl m_currentUrl;
+    QUrl currentUrl;
     QByteArray m_body;
     qint64 m_received = 0;
     int m_redirects = 0;

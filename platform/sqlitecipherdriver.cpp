@@ -548,7 +548,7 @@ SqliteCipherDriver::SqliteCipherDriver(QObject *parent)
 SqliteCipherDriver::~SqliteCipherDriver()
 {
     close();
-    m_results.clear();
+    results.clear();
 }
 
 int SqliteCipherDriver::keyDerivationCount()
@@ -696,7 +696,7 @@ bool SqliteCipherDriver::open(const QString &db, const QString &user, const QStr
 
 void SqliteCipherDriver::close()
 {
-    for (SqliteCipherResult *r : qAsConst(m_results))
+    for (SqliteCipherResult *r : qAsConst(results))
         r->releaseStatement();
     if (m_db) {
         sqlite3_close_v2(m_db);
@@ -715,12 +715,12 @@ QSqlResult *SqliteCipherDriver::createResult() const
 
 void SqliteCipherDriver::attachResult(SqliteCipherResult *result) const
 {
-    m_results.append(result);
+    results.append(result);
 }
 
 void SqliteCipherDriver::detachResult(SqliteCipherResult *result) const
 {
-    m_results.removeAll(result);
+    results.removeAll(result);
 }
 
 bool SqliteCipherDriver::runSimple(const char *sql, const QString &what, QSqlError::ErrorType type)

@@ -51,7 +51,7 @@ private:
     bool finishOpen(sqlite3 *db);
 
     sqlite3 *m_db = nullptr;
-    mutable QList<SqliteCipherResult *> m_results;
+    mutable QList<SqliteCipherResult *> results;
 };
 
 // Makes the driver available as "SQLITECIPHER". Safe to call more than once;

@@ -58,7 +58,7 @@ SqliteCipherResult::~SqliteCipherResult()
 
 QVariant SqliteCipherResult::handle() const
 {
-    return QVariant::fromValue(static_cast<void *>(m_stmt));
+    return QVariant::fromValue(static_cast<void *>(stmt));
 }
 
 void SqliteCipherResult::releaseStatement()
@@ -66,16 +66,16 @@ void SqliteCipherResult::releaseStatement()
     finalize();
     clearRows();
     m_record.clear();
-    m_declaredTypes.clear();
+    declaredTypes.clear();
     setActive(false);
     setAt(QSql::BeforeFirstRow);
 }
 
 void SqliteCipherResult::finalize()
 {
-    if (m_stmt) {
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
+    if (stmt) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
     }
 }
 
@@ -83,8 +83,8 @@ void SqliteCipherResult::clearRows()
 {
     m_current.clear();
     m_rows.clear();
-    m_lookahead.clear();
-    m_hasLookahead = false;
+    lookahead.clear();
+    hasLookahead = false;
     m_done = true;
 }
 
@@ -108,7 +108,7 @@ bool SqliteCipherResult::prepare(const QString &query)
     finalize();
     clearRows();
     m_record.clear();
-    m_declaredTypes.clear();
+    declaredTypes.clear();
     setActive(false);
     setAt(QSql::BeforeFirstRow);
 
@@ -120,7 +120,7 @@ bool SqliteCipherResult::prepare(const QString &query)
     sqlite3 *db = m_driver->connection();
     const QByteArray sql = query.toUtf8();
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db, sql.constData(), sql.size() + 1, &m_stmt, &tail);
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), sql.size() + 1, &stmt, &tail);
     if (rc != SQLITE_OK) {
         setStatementError(QStringLiteral("Unable to prepare the statement"),
                           QSqlError::StatementError, rc);
@@ -144,16 +144,16 @@ bool SqliteCipherResult::prepare(const QString &query)
             break;
         tail = next;
     }
-    if (!m_stmt) {
+    if (!stmt) {
         setLastError(QSqlError(QStringLiteral("The query holds no statement"), QString(),
                                QSqlError::StatementError));
         return false;
     }
-    const int columns = sqlite3_column_count(m_stmt);
+    const int columns = sqlite3_column_count(stmt);
     for (int i = 0; i < columns; ++i) {
-        const QVariant::Type declared = typeFromDeclaration(sqlite3_column_decltype(m_stmt, i));
-        m_declaredTypes.append(declared);
-        m_record.append(QSqlField(QString::fromUtf8(sqlite3_column_name(m_stmt, i)),
+        const QVariant::Type declared = typeFromDeclaration(sqlite3_column_decltype(stmt, i));
+        declaredTypes.append(declared);
+        m_record.append(QSqlField(QString::fromUtf8(sqlite3_column_name(stmt, i)),
                                   declared == QVariant::Invalid ? QVariant::String : declared));
     }
     setSelect(columns > 0);
@@ -163,7 +163,7 @@ bool SqliteCipherResult::prepare(const QString &query)
 bool SqliteCipherResult::bindValues()
 {
     const QVector<QVariant> values = boundValues();
-    const int expected = sqlite3_bind_parameter_count(m_stmt);
+    const int expected = sqlite3_bind_parameter_count(stmt);
     if (values.size() != expected) {
         setLastError(QSqlError(QStringLiteral("Parameter count mismatch: the statement has %1, %2 bound")
                                    .arg(expected).arg(values.size()),
@@ -175,28 +175,28 @@ bool SqliteCipherResult::bindValues()
         const int pos = i + 1;
         int rc = SQLITE_OK;
         if (v.isNull()) {
-            rc = sqlite3_bind_null(m_stmt, pos);
+            rc = sqlite3_bind_null(stmt, pos);
         } else {
             switch (int(v.type())) {
             case QVariant::ByteArray: {
                 const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(m_stmt, pos, b.constData(), b.size(), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_blob(stmt, pos, b.constData(), b.size(), SQLITE_TRANSIENT);
                 break;
             }
             case QVariant::Bool:
             case QVariant::Int:
-                rc = sqlite3_bind_int(m_stmt, pos, v.toInt());
+                rc = sqlite3_bind_int(stmt, pos, v.toInt());
                 break;
             case QVariant::UInt:
             case QVariant::LongLong:
-                rc = sqlite3_bind_int64(m_stmt, pos, v.toLongLong());
+                rc = sqlite3_bind_int64(stmt, pos, v.toLongLong());
                 break;
             case QVariant::ULongLong:
-                rc = sqlite3_bind_int64(m_stmt, pos, sqlite3_int64(v.toULongLong()));
+                rc = sqlite3_bind_int64(stmt, pos, sqlite3_int64(v.toULongLong()));
                 break;
             case QVariant::Double:
             case QMetaType::Float:
-                rc = sqlite3_bind_double(m_stmt, pos, v.toDouble());
+                rc = sqlite3_bind_double(stmt, pos, v.toDouble());
                 break;
             case QVariant::DateTime:
                 rc = bindText(pos, v.toDateTime().toString(Qt::ISODateWithMs));
@@ -224,7 +224,7 @@ bool SqliteCipherResult::bindValues()
 int SqliteCipherResult::bindText(int pos, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(m_stmt, pos, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    return sqlite3_bind_text(stmt, pos, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
 }
 
 bool SqliteCipherResult::exec()
@@ -232,46 +232,46 @@ bool SqliteCipherResult::exec()
     clearRows();
     setActive(false);
     setAt(QSql::BeforeFirstRow);
-    m_rowsAffected = -1;
+    rowsAffected = -1;
     m_lastInsertId = QVariant();
 
-    if (!m_stmt || !m_driver || !m_driver->connection()) {
+    if (!stmt || !m_driver || !m_driver->connection()) {
         setLastError(QSqlError(QStringLiteral("No prepared statement"), QString(),
                                QSqlError::StatementError));
         return false;
     }
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
     if (!bindValues())
         return false;
 
     sqlite3 *db = m_driver->connection();
-    const int rc = sqlite3_step(m_stmt);
+    const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
-        readColumns(m_lookahead);
-        m_hasLookahead = true;
+        readColumns(lookahead);
+        hasLookahead = true;
         m_done = false;
         // Expressions have no declared type: take the stored one.
-        for (int i = 0; i < m_declaredTypes.size(); ++i) {
-            if (m_declaredTypes.at(i) == QVariant::Invalid) {
+        for (int i = 0; i < declaredTypes.size(); ++i) {
+            if (declaredTypes.at(i) == QVariant::Invalid) {
                 QSqlField f = m_record.field(i);
-                f.setType(typeFromStorage(sqlite3_column_type(m_stmt, i)));
+                f.setType(typeFromStorage(sqlite3_column_type(stmt, i)));
                 m_record.replace(i, f);
             }
         }
     } else if (rc == SQLITE_DONE) {
         m_done = true;
         if (!isSelect()) {
-            m_rowsAffected = sqlite3_changes(db);
+            rowsAffected = sqlite3_changes(db);
             const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
             if (id != 0)
                 m_lastInsertId = qint64(id);
         }
-        sqlite3_reset(m_stmt);
+        sqlite3_reset(stmt);
     } else {
         setStatementError(QStringLiteral("Unable to execute the statement"),
                           QSqlError::StatementError, rc);
-        sqlite3_reset(m_stmt);
+        sqlite3_reset(stmt);
         return false;
     }
     setActive(true);
@@ -280,13 +280,13 @@ bool SqliteCipherResult::exec()
 
 void SqliteCipherResult::readColumns(Row &row) const
 {
-    const int columns = sqlite3_column_count(m_stmt);
+    const int columns = sqlite3_column_count(stmt);
     row.resize(columns);
     const QSql::NumericalPrecisionPolicy policy = numericalPrecisionPolicy();
     for (int i = 0; i < columns; ++i) {
-        switch (sqlite3_column_type(m_stmt, i)) {
+        switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_INTEGER: {
-            const qint64 v = sqlite3_column_int64(m_stmt, i);
+            const qint64 v = sqlite3_column_int64(stmt, i);
             if (policy == QSql::LowPrecisionInt32)
                 row[i] = int(v);
             else
@@ -294,7 +294,7 @@ void SqliteCipherResult::readColumns(Row &row) const
             break;
         }
         case SQLITE_FLOAT: {
-            const double v = sqlite3_column_double(m_stmt, i);
+            const double v = sqlite3_column_double(stmt, i);
             switch (policy) {
             case QSql::LowPrecisionInt32: row[i] = int(v); break;
             case QSql::LowPrecisionInt64: row[i] = qint64(v); break;
@@ -304,8 +304,8 @@ void SqliteCipherResult::readColumns(Row &row) const
             break;
         }
         case SQLITE_BLOB: {
-            const void *data = sqlite3_column_blob(m_stmt, i);
-            const int size = sqlite3_column_bytes(m_stmt, i);
+            const void *data = sqlite3_column_blob(stmt, i);
+            const int size = sqlite3_column_bytes(stmt, i);
             row[i] = QByteArray(static_cast<const char *>(data), size);
             break;
         }
@@ -315,8 +315,8 @@ void SqliteCipherResult::readColumns(Row &row) const
             break;
         }
         default: {
-            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-            const int size = sqlite3_column_bytes(m_stmt, i);
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            const int size = sqlite3_column_bytes(stmt, i);
             row[i] = QString::fromUtf8(text, size);
             break;
         }
@@ -326,15 +326,15 @@ void SqliteCipherResult::readColumns(Row &row) const
 
 bool SqliteCipherResult::readNextRow(Row &row)
 {
-    if (m_hasLookahead) {
-        row = std::move(m_lookahead);
-        m_lookahead.clear();
-        m_hasLookahead = false;
+    if (hasLookahead) {
+        row = std::move(lookahead);
+        lookahead.clear();
+        hasLookahead = false;
         return true;
     }
-    if (m_done || !m_stmt)
+    if (m_done || !stmt)
         return false;
-    const int rc = sqlite3_step(m_stmt);
+    const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
         readColumns(row);
         return true;
@@ -343,7 +343,7 @@ bool SqliteCipherResult::readNextRow(Row &row)
     if (rc != SQLITE_DONE)
         setStatementError(QStringLiteral("Unable to fetch the row"), QSqlError::StatementError, rc);
     // Release the read lock as soon as the rows are through.
-    sqlite3_reset(m_stmt);
+    sqlite3_reset(stmt);
     return false;
 }
 
@@ -469,7 +469,7 @@ int SqliteCipherResult::size()
 
 int SqliteCipherResult::numRowsAffected()
 {
-    return isSelect() ? -1 : m_rowsAffected;
+    return isSelect() ? -1 : rowsAffected;
 }
 
 QVariant SqliteCipherResult::lastInsertId() const
@@ -486,9 +486,9 @@ QSqlRecord SqliteCipherResult::record() const
 
 void SqliteCipherResult::detachFromResultSet()
 {
-    if (m_stmt)
-        sqlite3_reset(m_stmt);
-    m_lookahead.clear();
-    m_hasLookahead = false;
+    if (stmt)
+        sqlite3_reset(stmt);
+    lookahead.clear();
+    hasLookahead = false;
     m_done = true;
 }

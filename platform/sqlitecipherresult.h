@@ -54,14 +54,14 @@ private:
     void setStatementError(const QString &text, QSqlError::ErrorType type, int code);
 
     QPointer<SqliteCipherDriver> m_driver;
-    sqlite3_stmt *m_stmt = nullptr;
+    sqlite3_stmt *stmt = nullptr;
     QSqlRecord m_record;
-    QVector<QVariant::Type> m_declaredTypes;
+    QVector<QVariant::Type> declaredTypes;
     Row m_current;          // forward-only: the row at at()
     QVector<Row> m_rows;    // scrollable: rows read so far
-    Row m_lookahead;        // first row, stepped by exec()
-    bool m_hasLookahead = false;
+    Row lookahead;        // first row, stepped by exec()
+    bool hasLookahead = false;
     bool m_done = true;
-    int m_rowsAffected = -1;
+    int rowsAffected = -1;
     QVariant m_lastInsertId;
 };

@@ -23,9 +23,9 @@ ExamDialog::ExamDialog()
 
     m_topRow = new QHBoxLayout;
     m_middleRow = new QHBoxLayout;
-    m_buttonRow = new QHBoxLayout;
-    m_buttonRow->addStretch();
-    m_buttonRow->addStretch();
+    buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addStretch();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(m_topRow);
@@ -33,7 +33,7 @@ ExamDialog::ExamDialog()
     layout->addStretch();
     layout->addLayout(m_middleRow);
     layout->addStretch();
-    layout->addLayout(m_buttonRow);
+    layout->addLayout(buttonRow);
     layout->addSpacing(10);
 }
 
@@ -43,12 +43,12 @@ QPushButton *ExamDialog::addButton(const QString &text)
     button->setStyleSheet(buttonStyle());
     button->setCursor(Qt::PointingHandCursor);
     // Keep the closing stretch last.
-    const int at = m_buttonRow->count() - 1;
+    const int at = buttonRow->count() - 1;
     if (at > 1) {
-        m_buttonRow->insertSpacing(at, 10);
-        m_buttonRow->insertWidget(at + 1, button);
+        buttonRow->insertSpacing(at, 10);
+        buttonRow->insertWidget(at + 1, button);
     } else {
-        m_buttonRow->insertWidget(at, button);
+        buttonRow->insertWidget(at, button);
     }
     return button;
 }

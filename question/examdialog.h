@@ -47,7 +47,7 @@ public:
 private:
     QHBoxLayout *m_topRow = nullptr;
     QHBoxLayout *m_middleRow = nullptr;
-    QHBoxLayout *m_buttonRow = nullptr;
+    QHBoxLayout *buttonRow = nullptr;
     QPushButton *m_closeButton = nullptr;
     QPushButton *m_yesButton = nullptr;
     QPushButton *m_noButton = nullptr;

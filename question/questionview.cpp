@@ -79,12 +79,12 @@ QuestionView::QuestionView(QuestionTable table, Mode mode, QWidget *parent)
     : QWidget(parent)
     , m_table(table)
     , m_mode(mode)
-    , m_yesNo{ QString(), QString(), QString() }
-    , m_twoPart{ QString(), QString() }
+    , yesNo{ QString(), QString(), QString() }
+    , twoPart{ QString(), QString() }
     // Shared, never rebuilt: a fresh icon per question or per screen would
     // leave new pixmaps in Qt's pixmap cache every time.
-    , m_normalIcon(sharedIcon(QStringLiteral(":/image/radio_normal.png")))
-    , m_selectedIcon(sharedIcon(QStringLiteral(":/image/radio_selected.png")))
+    , normalIcon(sharedIcon(QStringLiteral(":/image/radio_normal.png")))
+    , selectedIcon(sharedIcon(QStringLiteral(":/image/radio_selected.png")))
 {
     setObjectName(QStringLiteral("questionView"));
     build();
@@ -100,7 +100,7 @@ QPushButton *QuestionView::makeButton(const QString &objectName, QWidget *parent
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(m_normalIcon);
+    button->setIcon(normalIcon);
     button->setIconSize(QSize(30, 30));
     return button;
 }
@@ -378,9 +378,9 @@ void QuestionView::showQuestion(const QuestionRecord &question)
 
     // A stored letter is marked; a typed or Integrated Reasoning answer
     // shows in its own controls.
-    m_chosenOption = isOptionLetter(q.personalAnswer) ? q.personalAnswer : QString();
-    markOptions(m_chosenOption);
-    fillInEdit->setText(m_chosenOption.isEmpty() ? q.personalAnswer : QString());
+    chosenOption = isOptionLetter(q.personalAnswer) ? q.personalAnswer : QString();
+    markOptions(chosenOption);
+    fillInEdit->setText(chosenOption.isEmpty() ? q.personalAnswer : QString());
 
     render();
     applyMode();
@@ -413,9 +413,9 @@ void QuestionView::render()
         control->hide();
     // No marker of an earlier question stays behind, shown or not.
     for (QPushButton *button : qAsConst(yesNoButtons))
-        button->setIcon(m_normalIcon);
+        button->setIcon(normalIcon);
     for (QPushButton *button : qAsConst(twoPartButtons))
-        button->setIcon(m_normalIcon);
+        button->setIcon(normalIcon);
 
     const QuestionRecord &q = m_question;
     passageView->setText(q.passage);
@@ -491,9 +491,9 @@ void QuestionView::renderDropDowns()
 void QuestionView::renderYesNo()
 {
     const QuestionRecord &q = m_question;
-    m_yesNo = IrLayouts::storedYesNo(q.personalAnswer);
-    while (m_yesNo.size() < 3)
-        m_yesNo << QString();
+    yesNo = IrLayouts::storedYesNo(q.personalAnswer);
+    while (yesNo.size() < 3)
+        yesNo << QString();
 
     yesNoHeadings[0]->setText(q.answerA);
     yesNoHeadings[1]->setText(q.answerB);
@@ -613,22 +613,22 @@ void QuestionView::renderTwoPart()
     const QuestionRecord &q = m_question;
     const IrLayouts::TwoPartLayout layout = IrLayouts::twoPartLayout(q.answerA, q.answerB, q.answerC,
                                                                      q.answerD, q.answerE);
-    m_twoPartOptionCount = layout.options.size();
+    twoPartOptionCount = layout.options.size();
     twoPartPanel->show();
     for (int i = 0; i < 3; ++i) {
         twoPartHeadings[i]->setText(layout.headings.value(i));
         twoPartHeadings[i]->show();
     }
     for (int i = 0; i < 6; ++i) {
-        const bool used = i < m_twoPartOptionCount;
+        const bool used = i < twoPartOptionCount;
         twoPartOptionLabels[i]->setText(layout.options.value(i));
         twoPartOptionLabels[i]->setVisible(used);
         twoPartButtons[i]->setVisible(used);
         twoPartButtons[i + 6]->setVisible(used);
     }
-    m_twoPart = IrLayouts::storedTwoPart(q.personalAnswer, m_twoPartOptionCount).mid(0, 2);
-    while (m_twoPart.size() < 2)
-        m_twoPart << QString();
+    twoPart = IrLayouts::storedTwoPart(q.personalAnswer, twoPartOptionCount).mid(0, 2);
+    while (twoPart.size() < 2)
+        twoPart << QString();
     markTwoPart();
 }
 
@@ -669,7 +669,7 @@ void QuestionView::scrollToTop()
 void QuestionView::markOptions(const QString &letter)
 {
     for (QPushButton *button : qAsConst(optionButtons))
-        button->setIcon(button->objectName() == letter ? m_selectedIcon : m_normalIcon);
+        button->setIcon(button->objectName() == letter ? selectedIcon : normalIcon);
 }
 
 void QuestionView::markYesNo()
@@ -677,8 +677,8 @@ void QuestionView::markYesNo()
     for (QPushButton *button : qAsConst(yesNoButtons)) {
         const QString name = button->objectName();
         const int k = name.mid(1).toInt();
-        const bool chosen = k >= 1 && k <= 3 && m_yesNo.value(k - 1) == name.left(1);
-        button->setIcon(chosen ? m_selectedIcon : m_normalIcon);
+        const bool chosen = k >= 1 && k <= 3 && yesNo.value(k - 1) == name.left(1);
+        button->setIcon(chosen ? selectedIcon : normalIcon);
     }
 }
 
@@ -687,8 +687,8 @@ void QuestionView::markTwoPart()
     for (QPushButton *button : qAsConst(twoPartButtons)) {
         const QString name = button->objectName();
         const int column = name.mid(1).toInt();
-        const bool chosen = m_twoPart.value(column - 1) == name.left(1);
-        button->setIcon(chosen ? m_selectedIcon : m_normalIcon);
+        const bool chosen = twoPart.value(column - 1) == name.left(1);
+        button->setIcon(chosen ? selectedIcon : normalIcon);
     }
 }
 
@@ -699,7 +699,7 @@ void QuestionView::xuanxiang_clicked(QPushButton *button)
     const QString letter = button ? button->objectName() : QString();
     if (m_mode != Mode::Answering || !isOptionLetter(letter))
         return;
-    m_chosenOption = letter;
+    chosenOption = letter;
     markOptions(letter);
     emit optionChosen(letter);
 }
@@ -712,7 +712,7 @@ void QuestionView::IR_4_btn_clicked(QPushButton *button)
     const int k = name.mid(1).toInt();
     if (name.size() != 2 || k < 1 || k > 3 || (name.at(0) != QLatin1Char('Y') && name.at(0) != QLatin1Char('N')))
         return;
-    m_yesNo[k - 1] = name.left(1);
+    yesNo[k - 1] = name.left(1);
     markYesNo();
     emit choicesChanged();
 }
@@ -726,7 +726,7 @@ void QuestionView::IR_3_btn_clicked(QPushButton *button)
     if (name.size() != 2 || (column != 1 && column != 2) || name.at(0) < QLatin1Char('A')
         || name.at(0) > QLatin1Char('F'))
         return;
-    m_twoPart[column - 1] = name.left(1);
+    twoPart[column - 1] = name.left(1);
     markTwoPart();
     emit choicesChanged();
 }
@@ -796,13 +796,13 @@ QString QuestionView::answer() const
 {
     switch (answerForm()) {
     case AnswerForm::Option:
-        return m_chosenOption;
+        return chosenOption;
     case AnswerForm::DropDowns:
         return IrLayouts::joinChoices({ dropDowns[0]->currentText(), dropDowns[1]->currentText() });
     case AnswerForm::YesNo:
-        return IrLayouts::joinChoices(m_yesNo);
+        return IrLayouts::joinChoices(yesNo);
     case AnswerForm::TwoPart:
-        return IrLayouts::joinChoices(m_twoPart);
+        return IrLayouts::joinChoices(twoPart);
     case AnswerForm::FillIn:
         return fillInEdit->text();
     case AnswerForm::None:
@@ -815,13 +815,13 @@ bool QuestionView::answerComplete() const
 {
     switch (answerForm()) {
     case AnswerForm::Option:
-        return !m_chosenOption.isEmpty();
+        return !chosenOption.isEmpty();
     case AnswerForm::DropDowns:
         return !dropDowns[0]->currentText().isEmpty() && !dropDowns[1]->currentText().isEmpty();
     case AnswerForm::YesNo:
-        return !m_yesNo.contains(QString());
+        return !yesNo.contains(QString());
     case AnswerForm::TwoPart:
-        return !m_twoPart.contains(QString());
+        return !twoPart.contains(QString());
     case AnswerForm::FillIn:
         return !fillInEdit->text().trimmed().isEmpty();
     case AnswerForm::None:

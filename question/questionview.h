@@ -72,8 +72,8 @@ public:
     QString answer() const;
     // Every part of the answer form has a choice.
     bool answerComplete() const;
-    QStringList yesNoChoices() const { return m_yesNo; }
-    QStringList twoPartChoices() const { return m_twoPart; }
+    QStringList yesNoChoices() const { return yesNo; }
+    QStringList twoPartChoices() const { return twoPart; }
     // The stored answer judged against TrueAnswer.
     bool answeredCorrectly() const;
     // False while an Integrated Reasoning layout has the five option rows out.
@@ -129,13 +129,13 @@ private:
     QuestionTable m_table;
     Mode m_mode;
     QuestionRecord m_question;
-    QString m_chosenOption;
-    QStringList m_yesNo;
-    QStringList m_twoPart;
-    int m_twoPartOptionCount = 5;
+    QString chosenOption;
+    QStringList yesNo;
+    QStringList twoPart;
+    int twoPartOptionCount = 5;
     bool m_optionRowsInColumn = true;
-    QIcon m_normalIcon;
-    QIcon m_selectedIcon;
+    QIcon normalIcon;
+    QIcon selectedIcon;
 
     QScrollArea *passageArea = nullptr;
     QVector<QPushButton *> sourceTabs;

@@ -33,15 +33,15 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     title->setAlignment(Qt::AlignCenter);
     title->setFont(UiState::largeFont);
 
-    m_back = new QPushButton(this);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setGeometry(0, 0, 146, 60);
-    m_back->setFlat(true);
-    m_back->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
-    m_back->setIconSize(QSize(146, 60));
-    m_back->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setFocusPolicy(Qt::NoFocus);
+    back = new QPushButton(this);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setGeometry(0, 0, 146, 60);
+    back->setFlat(true);
+    back->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
+    back->setIconSize(QSize(146, 60));
+    back->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setFocusPolicy(Qt::NoFocus);
 
     auto *hint = new QLabel(this);
     hint->setGeometry(0, 100, w, 25);
@@ -50,7 +50,7 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     hint->setFont(UiState::uiFont);
     hint->setAlignment(Qt::AlignCenter);
 
-    connect(m_back, &QPushButton::clicked, this, &ReviewListScreen::review_fanhui_clicked);
+    connect(back, &QPushButton::clicked, this, &ReviewListScreen::review_fanhui_clicked);
 }
 
 void ReviewListScreen::review_fanhui_clicked()
@@ -106,10 +106,10 @@ void ReviewListScreen::setQuestionRow(int row, int number, const QuestionRecord 
 
 bool ReviewListScreen::leaveTo(Screen next)
 {
-    m_leaving = true;
+    leaving = true;
     if (openScreen(next, this))
         return true;
-    m_leaving = false;
+    leaving = false;
     return false;
 }
 
@@ -128,9 +128,9 @@ void ReviewListScreen::closeEvent(QCloseEvent *event)
     // Released first: the screen opened below takes the connection again.
     closeRecordDatabase();
     event->accept();
-    if (!m_leaving) {
+    if (!leaving) {
         // The window's close button: do what Back does.
-        m_leaving = true;
+        leaving = true;
         reopenQuestionScreen();
     }
 }

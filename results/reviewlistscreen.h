@@ -30,7 +30,7 @@ protected:
     // ids are the rows' numbers; a width of 0 stretches that column. A
     // double click on a row calls review_double_clicked().
     ListTableView *buildTable(const QStringList &headers, const QVector<int> &widths, int rows);
-    QPushButton *backButton() const { return m_back; }
+    QPushButton *backButton() const { return back; }
     // Fills `row` from `q`: its number, its kind (and with `typeColumn` its
     // type), title, answer, the correct answer once answered, and status.
     void setQuestionRow(int row, int number, const QuestionRecord &q, bool typeColumn);
@@ -51,6 +51,6 @@ protected:
 
 private:
     ListRowModel *m_rows = nullptr;
-    QPushButton *m_back = nullptr;
-    bool m_leaving = false;
+    QPushButton *back = nullptr;
+    bool leaving = false;
 };

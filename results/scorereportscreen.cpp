@@ -90,15 +90,15 @@ void ScoreReportScreen::buildFrame(Qt::WindowFlags flags)
     m_panel->setStyleSheet(QStringLiteral("background-color:rgb(0 , 107 , 169);"));
 
     // Created after the panel so that they stand above it.
-    m_back = new QPushButton(this);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setGeometry(0, 0, 100, 43);
-    m_back->setIcon(QIcon(QStringLiteral(":/image/ic_return(1).png")));
-    m_back->setIconSize(QSize(100, 43));
-    m_back->setFocusPolicy(Qt::NoFocus);
-    m_back->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setFlat(true);
+    back = new QPushButton(this);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setGeometry(0, 0, 100, 43);
+    back->setIcon(QIcon(QStringLiteral(":/image/ic_return(1).png")));
+    back->setIconSize(QSize(100, 43));
+    back->setFocusPolicy(Qt::NoFocus);
+    back->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setFlat(true);
 
     auto *title = new QLabel(this);
     title->setObjectName(QStringLiteral("titleLabel"));

@@ -43,7 +43,7 @@ protected:
     // The blue panel, the Back button and the title above it.
     void buildFrame(Qt::WindowFlags flags);
     QWidget *panel() const { return m_panel; }
-    QPushButton *backButton() const { return m_back; }
+    QPushButton *backButton() const { return back; }
 
     // Six rows (IR, PS, DS, SC, CR, RC) of counts and rates from `tally`.
     // `columnWidths` empty: every column stretches.
@@ -68,6 +68,6 @@ protected:
 
 private:
     QWidget *m_panel = nullptr;
-    QPushButton *m_back = nullptr;
+    QPushButton *back = nullptr;
     int m_clickedKey = 0;
 };

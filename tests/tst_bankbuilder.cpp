@@ -153,24 +153,24 @@ private:
     QSqlQuery query(const QString &sql);
     QVector<Row> rows(const QString &table);
 
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TestEnvironment> env;
     QString m_install;
     QSqlDatabase m_db;
 };
 
 void tst_bankbuilder::initTestCase()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    QVERIFY(m_env->isValid());
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
     QVERIFY2(QFileInfo::exists(sourceDataFolder()), "ZELK_SOURCE_DIR must point at the source tree");
-    m_install = m_env->makeFolder(QStringLiteral("install"));
+    m_install = env->makeFolder(QStringLiteral("install"));
     QuestionBankBuilder builder;
     QVERIFY2(builder.load(sourceDataFolder()), qPrintable(builder.errorString()));
-    QVERIFY2(builder.write(m_install, m_env->passPhrase(), QDate(2027, 3, 20)), qPrintable(builder.errorString()));
+    QVERIFY2(builder.write(m_install, env->passPhrase(), QDate(2027, 3, 20)), qPrintable(builder.errorString()));
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), QStringLiteral("bank"));
     m_db.setDatabaseName(QuestionBankBuilder::databasePath(m_install));
-    m_db.setPassword(m_env->passPhrase());
+    m_db.setPassword(env->passPhrase());
     QVERIFY2(m_db.open(), qPrintable(m_db.lastError().text()));
 }
 
@@ -179,7 +179,7 @@ void tst_bankbuilder::cleanupTestCase()
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bank"));
-    m_env.reset();
+    env.reset();
 }
 
 QSqlQuery tst_bankbuilder::query(const QString &sql)
@@ -540,7 +540,7 @@ void tst_bankbuilder::bankIsEncrypted()
     QProcess p;
     p.start(shell, {path});
     QVERIFY(p.waitForStarted());
-    p.write(QStringLiteral("PRAGMA key = '%1';\nselect count(*) from Test;\n").arg(m_env->passPhrase()).toUtf8());
+    p.write(QStringLiteral("PRAGMA key = '%1';\nselect count(*) from Test;\n").arg(env->passPhrase()).toUtf8());
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished(20000));
     QSqlQuery count = query(QStringLiteral("select count(*) from Test"));
@@ -597,7 +597,7 @@ void tst_bankbuilder::malformedSourcesAreRefused()
     QFETCH(QString, to);
     QFETCH(QString, expected);
 
-    const QString data = m_env->makeFolder(QStringLiteral("broken-data"));
+    const QString data = env->makeFolder(QStringLiteral("broken-data"));
     QVERIFY(copyFolder(sourceDataFolder(), data));
     QFile source(data + QLatin1Char('/') + file);
     QVERIFY(source.open(QIODevice::ReadOnly));
@@ -636,7 +636,7 @@ void tst_bankbuilder::toolKeepsThePassPhraseAcrossRebuilds()
     QSettings settings(QStringLiteral("zelk"), QStringLiteral("zelk"));
     settings.remove(PassPhrase::settingKey());
     settings.sync();
-    const QString install = m_env->makeFolder(QStringLiteral("tool-install"));
+    const QString install = env->makeFolder(QStringLiteral("tool-install"));
     auto run = [&]() {
         QProcess tool;
         tool.start(builderProgram(), {QStringLiteral("--data"), sourceDataFolder(), QStringLiteral("--out"), install});
@@ -649,7 +649,7 @@ void tst_bankbuilder::toolKeepsThePassPhraseAcrossRebuilds()
     QVERIFY(PassPhrase::isWellFormed(phrase));
 
     // The candidate's records are a copy of the bank, encrypted with the same phrase.
-    const QString record = m_env->makeFolder(QStringLiteral("records")) + QStringLiteral("/ZELK.db");
+    const QString record = env->makeFolder(QStringLiteral("records")) + QStringLiteral("/ZELK.db");
     QVERIFY(QFile::copy(QuestionBankBuilder::databasePath(install), record));
 
     QVERIFY(run());
@@ -666,7 +666,7 @@ void tst_bankbuilder::toolKeepsThePassPhraseAcrossRebuilds()
         }
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
     }
-    PassPhrase::store(m_env->passPhrase());
+    PassPhrase::store(env->passPhrase());
 }
 
 void tst_bankbuilder::scaleBankHasTheRequestedPapers()
@@ -681,12 +681,12 @@ void tst_bankbuilder::scaleBankHasTheRequestedPapers()
     QVERIFY(sources < 100);
     QVERIFY(builder.content().papers.at(0).questions.at(20).question
             != builder.content().papers.at(sources).questions.at(20).question);
-    const QString install = m_env->makeFolder(QStringLiteral("scale"));
-    QVERIFY2(builder.write(install, m_env->passPhrase(), QDate(2027, 3, 20)), qPrintable(builder.errorString()));
+    const QString install = env->makeFolder(QStringLiteral("scale"));
+    QVERIFY2(builder.write(install, env->passPhrase(), QDate(2027, 3, 20)), qPrintable(builder.errorString()));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), QStringLiteral("scale"));
         db.setDatabaseName(QuestionBankBuilder::databasePath(install));
-        db.setPassword(m_env->passPhrase());
+        db.setPassword(env->passPhrase());
         QVERIFY(db.open());
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("select count(*), max(AnswerId), count(distinct TestId) from TestContext")) && q.next());

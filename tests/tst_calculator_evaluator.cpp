@@ -27,15 +27,15 @@ private slots:
 
 private:
     // Keeps the calculator's store away from the user's own settings.
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TestEnvironment> env;
 };
 
 void tst_calculator_evaluator::initTestCase()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    QVERIFY(m_env->isValid());
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
     QSettings probe(CalculatorSettings::organisationName(), CalculatorSettings::applicationName());
-    QVERIFY2(probe.fileName().startsWith(m_env->root()), qPrintable(probe.fileName()));
+    QVERIFY2(probe.fileName().startsWith(env->root()), qPrintable(probe.fileName()));
 }
 
 void tst_calculator_evaluator::evaluates_data()

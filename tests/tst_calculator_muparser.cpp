@@ -21,13 +21,13 @@ private slots:
     void sameValues();
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TestEnvironment> env;
 };
 
 void tst_calculator_muparser::initTestCase()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    QVERIFY(m_env->isValid());
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
 }
 
 void tst_calculator_muparser::sameValues_data()

@@ -54,7 +54,7 @@ private:
     QLineEdit *result() const { return edit("result_lineEdit"); }
     void typeAndEvaluate(const QString &text);
 
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TestEnvironment> env;
     QPointer<Calculator> m_window;
 };
 
@@ -73,10 +73,10 @@ void tst_calculator_window::initTestCase()
 {
     previousHandler = qInstallMessageHandler(dropRaiseNotice);
     Q_INIT_RESOURCE(resources);
-    m_env = std::make_unique<TestEnvironment>();
-    QVERIFY(m_env->isValid());
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
     QSettings probe(CalculatorSettings::organisationName(), CalculatorSettings::applicationName());
-    QVERIFY(probe.fileName().startsWith(m_env->root()));
+    QVERIFY(probe.fileName().startsWith(env->root()));
     UiState::screenWidth = 1366;
     UiState::screenHeight = 728;
 }

@@ -147,15 +147,15 @@ private slots:
 
 private:
     // HOME and the XDG folders are private too: the shell reads ~/.sqliterc.
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TestEnvironment> env;
     QScopedPointer<QTemporaryDir> m_dir;
     QString path(const QString &name) const { return m_dir->filePath(name); }
 };
 
 void tst_driver::initTestCase()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    QVERIFY(m_env->isValid());
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
     registerSqliteCipherDriver();
 }
 

@@ -67,13 +67,13 @@ private slots:
     void boundedFileReadsOnlySmallRegularFiles();
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TestEnvironment> env;
 };
 
 void tst_platform::initTestCase()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    QVERIFY(m_env->isValid());
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
 }
 
 void tst_platform::init()
@@ -116,7 +116,7 @@ void tst_platform::recordFolderFollowsAppData()
     const QString marker = RecordLocation::versionMarkerPath();
     qputenv("APPDATA", saved);
 
-    const QString base = expectedBase == QLatin1String("<data>") ? m_env->dataFolder() : expectedBase;
+    const QString base = expectedBase == QLatin1String("<data>") ? env->dataFolder() : expectedBase;
     QCOMPARE(folder, base + "/ZELK_RECORD");
     QCOMPARE(database, base + "/ZELK_RECORD/ZELK.db");
     QCOMPARE(marker, base + "/ZELK_RECORD/Version.txt");
@@ -125,7 +125,7 @@ void tst_platform::recordFolderFollowsAppData()
 
 void tst_platform::settingsLiveInTheTemporaryConfigFolder()
 {
-    QCOMPARE(AppSettings::fileName(), m_env->configFolder() + "/zelk/zelk.conf");
+    QCOMPARE(AppSettings::fileName(), env->configFolder() + "/zelk/zelk.conf");
     QVERIFY(AppSettings::setValue("setfont/size", 16));
     bool ok = false;
     QCOMPARE(AppSettings::value("setfont/size", 0, &ok).toInt(), 16);
@@ -156,7 +156,7 @@ void tst_platform::secretSettingsAreUserOnly()
         direct.setValue("setfont/style", "Arial");
     }
     QCOMPARE(QFile::permissions(AppSettings::fileName()), userOnly);
-    QVERIFY(!AppSettings::restrictFileToUser(m_env->root() + "/no-such-file"));
+    QVERIFY(!AppSettings::restrictFileToUser(env->root() + "/no-such-file"));
 }
 
 void tst_platform::passPhraseMissingReadsEmpty()
@@ -232,7 +232,7 @@ void tst_platform::passPhraseNeverLogged()
 
 void tst_platform::passPhraseForNewBankKeepsRecordsReadable()
 {
-    const QString folder = m_env->makeFolder("newbank");
+    const QString folder = env->makeFolder("newbank");
     const QString record = folder + "/ZELK_RECORD/ZELK.db";
 
     // A stored pass phrase is used whatever exists.
@@ -337,10 +337,10 @@ void tst_platform::linkFilter()
 void tst_platform::startProgramRejectsEmptyProgram()
 {
     QVERIFY(!DesktopLauncher::startProgram(QString()));
-    QVERIFY(!DesktopLauncher::startProgram(m_env->root() + "/no-such-program", {"a; rm -rf /"}));
+    QVERIFY(!DesktopLauncher::startProgram(env->root() + "/no-such-program", {"a; rm -rf /"}));
 
     // Arguments reach the program as they are: no shell splits or expands them.
-    const QString out = m_env->root() + "/args.txt";
+    const QString out = env->root() + "/args.txt";
     const QString tricky = "a b;$HOME `x` 'q'";
     QVERIFY(DesktopLauncher::startProgram("/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out}));
     auto written = [&out] {

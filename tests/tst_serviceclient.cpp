@@ -53,14 +53,14 @@ public:
     ServerThread()
     {
         m_thread.start();
-        m_context->moveToThread(&m_thread);
+        context->moveToThread(&m_thread);
         run([this] { m_server = new LocalHttpServer; });
     }
     ~ServerThread()
     {
         run([this] {
             delete m_server;
-            m_context->deleteLater();
+            context->deleteLater();
         });
         m_thread.quit();
         m_thread.wait();
@@ -96,11 +96,11 @@ private:
     template <typename Function>
     void run(Function function)
     {
-        QMetaObject::invokeMethod(m_context, function, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(context, function, Qt::BlockingQueuedConnection);
     }
 
     QThread m_thread;
-    QObject *m_context = new QObject;
+    QObject *context = new QObject;
     LocalHttpServer *m_server = nullptr;
 };
 

@@ -34,7 +34,7 @@ private:
     QByteArray post(const QString &path, const QByteArray &body, int *status);
     bool start(QProcess &process, const QStringList &arguments, QString *base);
 
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TestEnvironment> env;
     QProcess m_process;
     QString m_base;
 };
@@ -64,8 +64,8 @@ void tst_standin::initTestCase()
     Q_INIT_RESOURCE(resources);
     UiState::screenWidth = 1366;
     UiState::screenHeight = 728;
-    m_env = std::make_unique<TestEnvironment>();
-    QVERIFY(m_env->isValid());
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
     if (!QFileInfo(qEnvironmentVariable("ZELK_BINARY_DIR") + "/zelk-standin").isExecutable())
         QSKIP("zelk-standin was not built");
     QVERIFY(start(m_process, {"--latest", "1.0.4", "--report-code", "102", "--announcement", QString::fromUtf8("公告")},

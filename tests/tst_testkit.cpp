@@ -101,32 +101,32 @@ private slots:
     void fixtureTemplateGivesFreshCopies();
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TestEnvironment> env;
 };
 
 void tst_testkit::initTestCase()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    QVERIFY(m_env->isValid());
+    env = std::make_unique<TestEnvironment>();
+    QVERIFY(env->isValid());
 }
 
 void tst_testkit::environmentIsPrivate()
 {
-    QCOMPARE(qEnvironmentVariable("APPDATA"), m_env->appDataFolder());
-    QCOMPARE(QDir::homePath(), m_env->homeFolder());
-    QCOMPARE(RecordLocation::recordDatabasePath(), m_env->recordDatabasePath());
-    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), m_env->configFolder());
-    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), m_env->runtimeFolder());
-    const QFileDevice::Permissions runtime = QFileInfo(m_env->runtimeFolder()).permissions();
+    QCOMPARE(qEnvironmentVariable("APPDATA"), env->appDataFolder());
+    QCOMPARE(QDir::homePath(), env->homeFolder());
+    QCOMPARE(RecordLocation::recordDatabasePath(), env->recordDatabasePath());
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), env->configFolder());
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), env->runtimeFolder());
+    const QFileDevice::Permissions runtime = QFileInfo(env->runtimeFolder()).permissions();
     QCOMPARE(runtime & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(int(runtime & 0x0077), 0);
-    for (const QString &folder : {m_env->resourceFolder(), m_env->imageFolder(), m_env->dateFolder()})
+    for (const QString &folder : {env->resourceFolder(), env->imageFolder(), env->dateFolder()})
         QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
-    QVERIFY(m_env->root().startsWith(QDir::tempPath()));
+    QVERIFY(env->root().startsWith(QDir::tempPath()));
     QSettings settings("zelk", "zelk");
-    QVERIFY(settings.fileName().startsWith(m_env->root()));
-    QCOMPARE(PassPhrase::read(), m_env->passPhrase());
+    QVERIFY(settings.fileName().startsWith(env->root()));
+    QCOMPARE(PassPhrase::read(), env->passPhrase());
     QVERIFY(qEnvironmentVariableIsEmpty("http_proxy"));
     QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
 
@@ -141,9 +141,9 @@ void tst_testkit::environmentIsPrivate()
         QCOMPARE(qEnvironmentVariable("APPDATA"), inner.appDataFolder());
     }
     QCOMPARE(QDir::currentPath(), before);
-    QCOMPARE(qEnvironmentVariable("APPDATA"), m_env->appDataFolder());
-    QCOMPARE(QSettings("zelk", "zelk").fileName(), m_env->configFolder() + "/zelk/zelk.conf");
-    QCOMPARE(PassPhrase::read(), m_env->passPhrase());
+    QCOMPARE(qEnvironmentVariable("APPDATA"), env->appDataFolder());
+    QCOMPARE(QSettings("zelk", "zelk").fileName(), env->configFolder() + "/zelk/zelk.conf");
+    QCOMPARE(PassPhrase::read(), env->passPhrase());
 }
 
 void tst_testkit::serverAnswersCannedReplies()
@@ -436,7 +436,7 @@ QList<QVariantList> rows(QSqlDatabase db, const QString &sql, const QVariantList
 
 void tst_testkit::schemaHasEveryTableAndColumn()
 {
-    FixtureBuilder bank(m_env->makeFolder("schema") + "/bank.db");
+    FixtureBuilder bank(env->makeFolder("schema") + "/bank.db");
     QVERIFY2(bank.ok(), qPrintable(bank.error()));
     QVERIFY(bank.createdNew());
     QSqlDatabase db = bank.database();
@@ -481,7 +481,7 @@ void tst_testkit::schemaHasEveryTableAndColumn()
 
 void tst_testkit::schemaCreatesLookupIndexes()
 {
-    FixtureBuilder bank(m_env->makeFolder("indexes") + "/bank.db");
+    FixtureBuilder bank(env->makeFolder("indexes") + "/bank.db");
     QVERIFY(bank.ok());
     QSet<QString> indexed;
     for (const QVariantList &row : rows(bank.database(), "SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index'")) {
@@ -499,7 +499,7 @@ void tst_testkit::schemaCreatesLookupIndexes()
 
 void tst_testkit::schemaCreationIsAllOrNothing()
 {
-    const QString path = m_env->makeFolder("partial") + "/bank.db";
+    const QString path = env->makeFolder("partial") + "/bank.db";
     {
         FixtureBuilder plain(path); // creates the full schema
         QVERIFY(plain.ok());
@@ -516,26 +516,26 @@ void tst_testkit::schemaCreationIsAllOrNothing()
 
 void tst_testkit::fixtureIsEncryptedWithThePassPhrase()
 {
-    const QString path = m_env->recordDatabasePath();
+    const QString path = env->recordDatabasePath();
     {
         FixtureBuilder bank(path);
         QVERIFY2(bank.ok(), qPrintable(bank.error()));
-        QCOMPARE(bank.passPhrase(), m_env->passPhrase());
+        QCOMPARE(bank.passPhrase(), env->passPhrase());
         QVERIFY(bank.addPaper("P").testId > 0);
     }
-    QVERIFY(FixtureBuilder::writeVersionMarker(m_env->recordFolder()));
-    QFile marker(m_env->recordFolder() + "/Version.txt");
+    QVERIFY(FixtureBuilder::writeVersionMarker(env->recordFolder()));
+    QFile marker(env->recordFolder() + "/Version.txt");
     QVERIFY(marker.open(QIODevice::ReadOnly));
     QCOMPARE(marker.readAll(), QByteArray("103"));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.read(16).startsWith("SQLite format 3"));
-    QVERIFY(FixtureBuilder::canOpen(path, m_env->passPhrase()));
+    QVERIFY(FixtureBuilder::canOpen(path, env->passPhrase()));
     QVERIFY(!FixtureBuilder::canOpen(path, "135791"));
     QVERIFY(!FixtureBuilder::canOpen(path, QString()));
-    QVERIFY(!FixtureBuilder::canOpen(m_env->root() + "/missing.db", m_env->passPhrase()));
-    QVERIFY(!QFile::exists(m_env->root() + "/missing.db"));
+    QVERIFY(!FixtureBuilder::canOpen(env->root() + "/missing.db", env->passPhrase()));
+    QVERIFY(!QFile::exists(env->root() + "/missing.db"));
 
     // Reopening adds to the same file.
     FixtureBuilder again(path);
@@ -547,7 +547,7 @@ void tst_testkit::fixtureIsEncryptedWithThePassPhrase()
 
 void tst_testkit::fixturePaperHasEightyQuestions()
 {
-    FixtureBuilder bank(m_env->makeFolder("paper") + "/bank.db");
+    FixtureBuilder bank(env->makeFolder("paper") + "/bank.db");
     const FixtureBuilder::Paper paper = bank.addPaper(QString::fromUtf8("模考一"));
     QVERIFY2(bank.ok(), qPrintable(bank.error()));
     QCOMPARE(paper.testId, 1);
@@ -608,7 +608,7 @@ void tst_testkit::fixturePaperHasEightyQuestions()
 
 void tst_testkit::fixturePaperOverridesAndMore()
 {
-    FixtureBuilder bank(m_env->makeFolder("override") + "/bank.db");
+    FixtureBuilder bank(env->makeFolder("override") + "/bank.db");
     FixtureBuilder::PaperOptions options;
     options.testKind = "2";
     options.score = "650";
@@ -644,7 +644,7 @@ void tst_testkit::fixturePaperOverridesAndMore()
 
 void tst_testkit::fixturePracticeSetsAndWordLists()
 {
-    FixtureBuilder bank(m_env->makeFolder("practice") + "/bank.db");
+    FixtureBuilder bank(env->makeFolder("practice") + "/bank.db");
     FixtureBuilder::PracticeOptions options;
     options.questionCount = 4;
     options.status = QString::fromUtf8("完成");
@@ -687,12 +687,12 @@ void tst_testkit::fixturePracticeSetsAndWordLists()
 
 void tst_testkit::fixtureTemplateGivesFreshCopies()
 {
-    AppConfig::recordDbPath = m_env->makeFolder("template-case") + "/records/ZELK.db";
+    AppConfig::recordDbPath = env->makeFolder("template-case") + "/records/ZELK.db";
     FixtureTemplate fixture;
     QVERIFY(!fixture.restore()); // nothing built yet
     QVERIFY(!QFile::exists(AppConfig::recordDbPath));
-    QVERIFY(!fixture.build(*m_env, [](const QString &) { return false; }));
-    QVERIFY(fixture.build(*m_env, [](const QString &path) {
+    QVERIFY(!fixture.build(*env, [](const QString &) { return false; }));
+    QVERIFY(fixture.build(*env, [](const QString &path) {
         FixtureBuilder bank(path);
         bank.addPaper("Template paper");
         return bank.ok();

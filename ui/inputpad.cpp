@@ -23,10 +23,10 @@ frmInput::frmInput(QWidget *parent)
 {
     ui->setupUi(this);
     ui->btnClose->hide();
-    m_displays[0] = ui->label;
-    m_displays[1] = ui->label_2;
-    m_displays[2] = ui->label_3;
-    m_displays[3] = ui->label_4;
+    displays[0] = ui->label;
+    displays[1] = ui->label_2;
+    displays[2] = ui->label_3;
+    displays[3] = ui->label_4;
 
     // Keys that repeat while held.
     ui->btnDot->setProperty("btnOther", true);
@@ -35,15 +35,15 @@ frmInput::frmInput(QWidget *parent)
     for (QPushButton *key : digitKeys)
         key->setProperty("btnNum", true);
 
-    m_dragging = false;
+    dragging = false;
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        m_deskSize = screen->availableGeometry().size();
+        deskSize = screen->availableGeometry().size();
     m_padSize = size();
-    m_firstFocus = true;
-    m_longPress = false;
-    m_repeatTimer = new QTimer(this);
-    connect(m_repeatTimer, &QTimer::timeout, this, &frmInput::reClicked);
+    firstFocus = true;
+    longPress = false;
+    repeatTimer = new QTimer(this);
+    connect(repeatTimer, &QTimer::timeout, this, &frmInput::reClicked);
 
     const QList<QPushButton *> buttons = findChildren<QPushButton *>();
     for (QPushButton *button : buttons)
@@ -66,17 +66,17 @@ QString frmInput::columnText(int column) const
 {
     if (column < 0 || column > 3)
         return QString();
-    return m_displays[column]->text();
+    return displays[column]->text();
 }
 
 int frmInput::repeatInterval() const
 {
-    return m_repeatTimer->interval();
+    return repeatTimer->interval();
 }
 
 bool frmInput::repeatActive() const
 {
-    return m_repeatTimer->isActive();
+    return repeatTimer->isActive();
 }
 
 void frmInput::setKeyboardOptions(const QString &placementMode, const QString &colorScheme,
@@ -128,13 +128,13 @@ void frmInput::focusChanged(QWidget *oldWidget, QWidget *nowWidget)
     // top, blocked by the modal box) would otherwise cover the box.
     const auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     if (modal && modal->windowModality() == Qt::ApplicationModal) {
-        m_firstFocus = false;
+        firstFocus = false;
         stopServing();
         return;
     }
-    if (!oldWidget && !m_firstFocus)
+    if (!oldWidget && !firstFocus)
         return;
-    m_firstFocus = false;
+    firstFocus = false;
 
     if (auto *editor = qobject_cast<QLineEdit *>(nowWidget)) {
         m_currentEditor = editor;
@@ -151,7 +151,7 @@ void frmInput::focusChanged(QWidget *oldWidget, QWidget *nowWidget)
 void frmInput::placePad(QWidget *nowWidget)
 {
     const QPoint anchor = nowWidget->mapToGlobal(QPoint(0, nowWidget->height() + 1));
-    const QRect target = answerPadGeometry(m_placementMode, m_deskSize, m_padSize, anchor);
+    const QRect target = answerPadGeometry(m_placementMode, deskSize, m_padSize, anchor);
     if (target.isValid())
         setGeometry(target);
 }
@@ -167,16 +167,16 @@ void frmInput::btn_clicked(QPushButton *key)
     if (column >= 0) {
         QFont displayFont;
         displayFont.setPointSize(15);
-        QLabel *display = m_displays[column];
+        QLabel *display = displays[column];
         display->setFont(displayFont);
         display->setAlignment(Qt::AlignHCenter);
         display->setText(key->text());
     } else if (name == QLatin1String("btnClose_2")) {
         if (m_currentEditor)
-            m_currentEditor->setText(answerPadAnswer(m_displays[0]->text(), m_displays[1]->text(),
-                                                     m_displays[2]->text(), m_displays[3]->text()));
+            m_currentEditor->setText(answerPadAnswer(displays[0]->text(), displays[1]->text(),
+                                                     displays[2]->text(), displays[3]->text()));
     } else if (name == QLatin1String("btnClose_4")) {
-        for (QLabel *display : m_displays)
+        for (QLabel *display : displays)
             display->clear();
         if (m_currentEditor)
             m_currentEditor->setText(QString());
@@ -192,10 +192,10 @@ bool frmInput::isRepeatKey(const QObject *object) const
 
 void frmInput::reClicked()
 {
-    if (!m_longPress || !m_longPressButton)
+    if (!longPress || !longPressButton)
         return;
-    m_repeatTimer->setInterval(kNextRepeatMs);
-    m_longPressButton->click();
+    repeatTimer->setInterval(kNextRepeatMs);
+    longPressButton->click();
 }
 
 bool frmInput::handleKeyPress(QKeyEvent *event)
@@ -228,15 +228,15 @@ bool frmInput::eventFilter(QObject *watched, QEvent *event)
         if (!m_editorKind.isEmpty() && watched != ui->btnClose)
             show();
         if (isRepeatKey(watched)) {
-            m_longPressButton = static_cast<QPushButton *>(watched);
-            m_longPress = true;
-            m_repeatTimer->start(kFirstRepeatMs);
+            longPressButton = static_cast<QPushButton *>(watched);
+            longPress = true;
+            repeatTimer->start(kFirstRepeatMs);
         }
         break;
     case QEvent::MouseButtonRelease:
         if (isRepeatKey(watched)) {
-            m_longPress = false;
-            m_repeatTimer->stop();
+            longPress = false;
+            repeatTimer->stop();
         }
         break;
     case QEvent::KeyPress:
@@ -252,21 +252,21 @@ bool frmInput::eventFilter(QObject *watched, QEvent *event)
 void frmInput::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_dragOffset = event->globalPos() - pos();
+        dragging = true;
+        dragOffset = event->globalPos() - pos();
     }
     event->accept();
 }
 
 void frmInput::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_dragging && event->buttons() != Qt::NoButton)
-        move(event->screenPos().toPoint() - m_dragOffset);
+    if (dragging && event->buttons() != Qt::NoButton)
+        move(event->screenPos().toPoint() - dragOffset);
     event->accept();
 }
 
 void frmInput::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_dragging = false;
+    dragging = false;
     event->accept();
 }

@@ -58,15 +58,15 @@ private:
     bool isRepeatKey(const QObject *object) const;
 
     Ui::frmInput *ui;
-    QLabel *m_displays[4];
-    QSize m_deskSize;
+    QLabel *displays[4];
+    QSize deskSize;
     QSize m_padSize;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
-    bool m_longPress = false;
-    QPointer<QPushButton> m_longPressButton;
-    QTimer *m_repeatTimer = nullptr;
-    bool m_firstFocus = true;
+    bool dragging = false;
+    QPoint dragOffset;
+    bool longPress = false;
+    QPointer<QPushButton> longPressButton;
+    QTimer *repeatTimer = nullptr;
+    bool firstFocus = true;
     // A guarded pointer: the field's window may close while the pad keeps
     // serving it, and a later confirm must not write into a destroyed editor.
     QPointer<QLineEdit> m_currentEditor;

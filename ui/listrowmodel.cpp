@@ -95,8 +95,8 @@ QVariant ListRowModel::data(const QModelIndex &index, int role) const
         }
         return QVariant();
     case Qt::TextAlignmentRole: {
-        const auto column = m_columnAlignment.constFind(index.column());
-        return int(column != m_columnAlignment.constEnd() ? *column : c.alignment);
+        const auto column = columnAlignment.constFind(index.column());
+        return int(column != columnAlignment.constEnd() ? *column : c.alignment);
     }
     case Qt::ForegroundRole:
         return c.colour ? QVariant(QBrush(QColor::fromRgb(c.colour))) : QVariant();
@@ -218,9 +218,9 @@ int ListRowModel::rowOf(const QVariant &id) const
 void ListRowModel::setColumnAlignment(int column, Qt::Alignment alignment)
 {
     if (alignment)
-        m_columnAlignment.insert(column, alignment);
+        columnAlignment.insert(column, alignment);
     else
-        m_columnAlignment.remove(column);
+        columnAlignment.remove(column);
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, column), index(m_rows.size() - 1, column), {Qt::TextAlignmentRole});
 }

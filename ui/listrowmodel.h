@@ -99,5 +99,5 @@ private:
 
     QStringList m_headers;
     QVector<ListRow> m_rows;
-    QHash<int, Qt::Alignment> m_columnAlignment;
+    QHash<int, Qt::Alignment> columnAlignment;
 };

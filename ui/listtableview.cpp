@@ -7,9 +7,9 @@
 
 ListTableView::ListTableView(QWidget *parent)
     : QTableView(parent)
-    , m_delegate(new RowDelegate(this))
+    , delegate(new RowDelegate(this))
 {
-    setItemDelegate(m_delegate);
+    setItemDelegate(delegate);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Hover looks and the pointing hand follow the mouse.
     setMouseTracking(true);
@@ -36,7 +36,7 @@ void ListTableView::setColumnWidths(const QVector<int> &widths)
 
 void ListTableView::setButtonLook(int column, const RowButtonLook &look)
 {
-    m_delegate->setButtonLook(column, look);
+    delegate->setButtonLook(column, look);
 }
 
 QRect ListTableView::buttonRect(int row, int column) const
@@ -45,7 +45,7 @@ QRect ListTableView::buttonRect(int row, int column) const
     if (!index.isValid() || index.data(ListRowModel::CellKindRole).toInt() != ListCell::Button)
         return QRect();
     const QRect cell = visualRect(index);
-    return cell.isEmpty() ? QRect() : m_delegate->buttonRect(cell, column);
+    return cell.isEmpty() ? QRect() : delegate->buttonRect(cell, column);
 }
 
 QModelIndex ListTableView::buttonAt(const QPoint &position) const
@@ -71,7 +71,7 @@ void ListTableView::setHovered(const QModelIndex &index)
     if (index == m_hovered)
         return;
     m_hovered = index;
-    m_delegate->setButtonState(m_hovered, m_pressed);
+    delegate->setButtonState(m_hovered, m_pressed);
 }
 
 void ListTableView::mousePressEvent(QMouseEvent *event)
@@ -85,7 +85,7 @@ void ListTableView::mousePressEvent(QMouseEvent *event)
     // The button takes the press: the row under it is not selected.
     m_pressed = button;
     setHovered(button);
-    m_delegate->setButtonState(m_hovered, m_pressed);
+    delegate->setButtonState(m_hovered, m_pressed);
     event->accept();
 }
 
@@ -118,7 +118,7 @@ void ListTableView::mouseReleaseEvent(QMouseEvent *event)
     }
     const QPersistentModelIndex pressed = m_pressed;
     m_pressed = QPersistentModelIndex();
-    m_delegate->setButtonState(m_hovered, m_pressed);
+    delegate->setButtonState(m_hovered, m_pressed);
     event->accept();
     if (!pressed.isValid() || buttonAt(event->pos()) != pressed)
         return;

@@ -36,7 +36,7 @@ public:
     explicit ListTableView(QWidget *parent = nullptr);
 
     ListRowModel *rowModel() const;
-    RowDelegate *rowDelegate() const { return m_delegate; }
+    RowDelegate *rowDelegate() const { return delegate; }
 
     // Each column's fixed width; 0 makes that column stretch.
     void setColumnWidths(const QVector<int> &widths);
@@ -61,7 +61,7 @@ private:
     QModelIndex buttonAt(const QPoint &position) const;
     void setHovered(const QModelIndex &index);
 
-    RowDelegate *m_delegate;
+    RowDelegate *delegate;
     QPersistentModelIndex m_hovered;
     QPersistentModelIndex m_pressed;
     bool m_pointing = false; // the pointing hand is shown

@@ -37,10 +37,10 @@ myLabel::myLabel(const QString &text, QWidget *parent)
 
 ResourceOnlyDocument *myLabel::laidOut(int width) const
 {
-    if (m_documentText != text() || m_document->defaultFont() != font()) {
+    if (documentText != text() || m_document->defaultFont() != font()) {
         m_document->setDefaultFont(font());
         m_document->setHtml(text());
-        m_documentText = text();
+        documentText = text();
     }
     QTextOption option = m_document->defaultTextOption();
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;

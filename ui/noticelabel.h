@@ -44,5 +44,5 @@ private:
     QSize marginsSize() const;
 
     ResourceOnlyDocument *m_document;
-    mutable QString m_documentText;
+    mutable QString documentText;
 };

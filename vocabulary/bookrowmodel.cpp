@@ -2,8 +2,8 @@
 
 QVariant BookRowModel::data(const QModelIndex &index, int role) const
 {
-    if (role == Qt::ToolTipRole && !m_buttonToolTip.isEmpty() && index.isValid()
+    if (role == Qt::ToolTipRole && !buttonToolTip.isEmpty() && index.isValid()
         && cell(index.row(), index.column()).kind == ListCell::Button)
-        return m_buttonToolTip;
+        return buttonToolTip;
     return ListRowModel::data(index, role);
 }

@@ -12,10 +12,10 @@ public:
     using ListRowModel::ListRowModel;
 
     // The tooltip of every drawn button; empty: none.
-    void setButtonToolTip(const QString &toolTip) { m_buttonToolTip = toolTip; }
+    void setButtonToolTip(const QString &toolTip) { buttonToolTip = toolTip; }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    QString m_buttonToolTip;
+    QString buttonToolTip;
 };

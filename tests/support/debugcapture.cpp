@@ -14,7 +14,7 @@ DebugCapture::DebugCapture(bool forward)
     : m_forward(forward)
 {
     QMutexLocker lock(&g_mutex);
-    m_outer = g_current;
+    outer = g_current;
     g_current = this;
     m_previous = qInstallMessageHandler(&DebugCapture::handler);
 }
@@ -24,7 +24,7 @@ DebugCapture::~DebugCapture()
     QMutexLocker lock(&g_mutex);
     qInstallMessageHandler(m_previous);
     if (g_current == this)
-        g_current = m_outer;
+        g_current = outer;
 }
 
 void DebugCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
@@ -34,7 +34,7 @@ void DebugCapture::handler(QtMsgType type, const QMessageLogContext &context, co
     {
         QMutexLocker lock(&g_mutex);
         // Nested captures: each one that forwards passes the line outwards.
-        for (DebugCapture *capture = g_current; capture; capture = capture->m_outer) {
+        for (DebugCapture *capture = g_current; capture; capture = capture->outer) {
             capture->m_entries.append({type, text});
             forward = capture->m_forward;
             if (!forward || capture->m_previous != &DebugCapture::handler) {

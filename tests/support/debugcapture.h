@@ -40,7 +40,7 @@ private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text);
 
     QtMessageHandler m_previous = nullptr;
-    DebugCapture *m_outer = nullptr;
+    DebugCapture *outer = nullptr;
     bool m_forward;
     QList<Entry> m_entries;
 };

@@ -144,11 +144,11 @@ void DialogDriver::enqueue(const Step &step)
 
 void DialogDriver::startStep()
 {
-    m_preexisting.clear();
+    preexisting.clear();
     const auto widgets = QApplication::topLevelWidgets();
     for (QWidget *widget : widgets) {
         if (widget->isVisible())
-            m_preexisting.append(widget);
+            preexisting.append(widget);
     }
     m_elapsed.start();
     m_timer.start();
@@ -172,7 +172,7 @@ QWidget *DialogDriver::currentDialog() const
         if (!widget->isVisible() || !isDialogLike(widget) || handled(widget))
             continue;
         bool old = false;
-        for (const auto &p : m_preexisting)
+        for (const auto &p : preexisting)
             old = old || p == widget;
         if (!old)
             found = widget;

@@ -85,7 +85,7 @@ private:
     QElapsedTimer m_elapsed;
     QList<Step> m_steps;
     QList<QPointer<QWidget>> m_handled;
-    QList<QPointer<QWidget>> m_preexisting;
+    QList<QPointer<QWidget>> preexisting;
     int m_handledCount = 0;
     QString m_failure;
     QString m_text;

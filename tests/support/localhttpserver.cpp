@@ -196,9 +196,9 @@ void LocalHttpServer::setReply(const QString &path, int status, const QByteArray
 
 void LocalHttpServer::setDefaultReply(int status, const QByteArray &body, const QByteArray &contentType)
 {
-    m_defaultReply.status = status;
-    m_defaultReply.body = body;
-    m_defaultReply.contentType = contentType;
+    defaultReply.status = status;
+    defaultReply.body = body;
+    defaultReply.contentType = contentType;
 }
 
 void LocalHttpServer::setRedirect(const QString &path, const QByteArray &location, int status)
@@ -214,14 +214,14 @@ void LocalHttpServer::setReplyHeader(const QString &path, const QByteArray &name
 {
     auto it = m_replies.find(path);
     if (it == m_replies.end())
-        it = m_replies.insert(path, m_defaultReply);
+        it = m_replies.insert(path, defaultReply);
     it->headers.append(qMakePair(name, value));
 }
 
 qint64 LocalHttpServer::streamedBytes() const { return m_streamedBytes; }
 
-void LocalHttpServer::setMode(const QString &path, Mode mode) { m_modes.insert(path, mode); }
-void LocalHttpServer::setDefaultMode(Mode mode) { m_defaultMode = mode; }
+void LocalHttpServer::setMode(const QString &path, Mode mode) { modes.insert(path, mode); }
+void LocalHttpServer::setDefaultMode(Mode mode) { defaultMode = mode; }
 QList<RecordedRequest> LocalHttpServer::requests() const { return m_requests; }
 int LocalHttpServer::requestCount() const { return m_requests.size(); }
 RecordedRequest LocalHttpServer::lastRequest() const { return m_requests.value(m_requests.size() - 1); }
@@ -241,7 +241,7 @@ bool LocalHttpServer::waitForRequests(int count, int timeoutMs)
 
 LocalHttpServer::Mode LocalHttpServer::modeFor(const QString &path) const
 {
-    return m_modes.value(path, m_defaultMode);
+    return modes.value(path, defaultMode);
 }
 
 void LocalHttpServer::onNewConnection()
@@ -250,7 +250,7 @@ void LocalHttpServer::onNewConnection()
         ++m_connectionCount;
         socket->setParent(this);
         emit connectionAccepted();
-        if (m_defaultMode == Mode::Refuse) {
+        if (defaultMode == Mode::Refuse) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -347,7 +347,7 @@ void LocalHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
         break;
     }
     const Mode mode = modeFor(path);
-    const Reply reply = m_replies.value(path, m_defaultReply);
+    const Reply reply = m_replies.value(path, defaultReply);
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     if (mode != Mode::NoLength)

@@ -126,9 +126,9 @@ private:
     QTcpServer *m_server;
     QHash<QTcpSocket *, Connection> m_connections;
     QHash<QString, Reply> m_replies;
-    QHash<QString, Mode> m_modes;
-    Reply m_defaultReply;
-    Mode m_defaultMode = Mode::Reply;
+    QHash<QString, Mode> modes;
+    Reply defaultReply;
+    Mode defaultMode = Mode::Reply;
     QList<RecordedRequest> m_requests;
     int m_connectionCount = 0;
     qint64 m_streamedBytes = 0;

@@ -25,28 +25,28 @@ StallWatch::StallWatch()
 {
     // Linux sets the peak (VmHWM) back to the present size on "5".
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    m_peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
     clearRefs.close();
-    m_startResident = residentMegabytes();
-    m_clock.start();
+    startResident = residentMegabytes();
+    clock.start();
     m_timer.setInterval(10);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        const qint64 now = m_clock.elapsed();
-        m_longestGap = std::max(m_longestGap, now - m_lastTick);
-        m_lastTick = now;
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
     });
     m_timer.start();
 }
 
 qint64 StallWatch::longestGapMs() const
 {
-    return std::max(m_longestGap, m_clock.elapsed() - m_lastTick);
+    return std::max(longestGap, clock.elapsed() - lastTick);
 }
 
 double StallWatch::peakGrowthMegabytes() const
 {
-    const double peak = m_peakReset ? statusMegabytes("VmHWM:") : 0;
-    return std::max(peak, residentMegabytes()) - m_startResident;
+    const double peak = peakReset ? statusMegabytes("VmHWM:") : 0;
+    return std::max(peak, residentMegabytes()) - startResident;
 }
 
 double StallWatch::residentMegabytes()

@@ -27,9 +27,9 @@ public:
 
 private:
     QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastTick = 0;
-    qint64 m_longestGap = 0;
-    double m_startResident = 0;
-    bool m_peakReset = false;
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    double startResident = 0;
+    bool peakReset = false;
 };

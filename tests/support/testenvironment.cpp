@@ -85,18 +85,18 @@ TestEnvironment::TestEnvironment(const Options &options)
         qWarning("TestEnvironment: cannot store the test pass phrase");
         made = false;
     }
-    m_valid = made;
+    valid = made;
     if (m_options.enterWorkFolder)
-        m_valid = enterWorkFolder() && m_valid;
+        valid = enterWorkFolder() && valid;
 }
 
 TestEnvironment::~TestEnvironment()
 {
-    if (m_changedWorkingDirectory)
-        QDir::setCurrent(m_savedWorkingDirectory);
-    for (auto it = m_savedVariables.constBegin(); it != m_savedVariables.constEnd(); ++it)
+    if (changedWorkingDirectory)
+        QDir::setCurrent(savedWorkingDirectory);
+    for (auto it = savedVariables.constBegin(); it != savedVariables.constEnd(); ++it)
         qputenv(it.key().constData(), it.value());
-    for (const QByteArray &name : qAsConst(m_unsetVariables))
+    for (const QByteArray &name : qAsConst(unsetVariables))
         qunsetenv(name.constData());
     // Without an outer environment the settings paths stay inside the
     // (removed) temporary folder, so a late write never reaches the real
@@ -113,11 +113,11 @@ TestEnvironment::~TestEnvironment()
 void TestEnvironment::setVariable(const char *name, const QByteArray &value)
 {
     const QByteArray key(name);
-    if (!m_savedVariables.contains(key) && !m_unsetVariables.contains(key)) {
+    if (!savedVariables.contains(key) && !unsetVariables.contains(key)) {
         if (qEnvironmentVariableIsSet(name))
-            m_savedVariables.insert(key, qgetenv(name));
+            savedVariables.insert(key, qgetenv(name));
         else
-            m_unsetVariables.append(key);
+            unsetVariables.append(key);
     }
     qputenv(name, value);
 }
@@ -127,12 +127,12 @@ void TestEnvironment::unsetVariable(const char *name)
     const QByteArray key(name);
     if (!qEnvironmentVariableIsSet(name))
         return;
-    if (!m_savedVariables.contains(key) && !m_unsetVariables.contains(key))
-        m_savedVariables.insert(key, qgetenv(name));
+    if (!savedVariables.contains(key) && !unsetVariables.contains(key))
+        savedVariables.insert(key, qgetenv(name));
     qunsetenv(name);
 }
 
-bool TestEnvironment::isValid() const { return m_valid; }
+bool TestEnvironment::isValid() const { return valid; }
 QString TestEnvironment::root() const { return m_dir.path(); }
 QString TestEnvironment::appDataFolder() const { return root() + QStringLiteral("/appdata"); }
 QString TestEnvironment::homeFolder() const { return root() + QStringLiteral("/home"); }
@@ -158,9 +158,9 @@ QString TestEnvironment::makeFolder(const QString &name) const
 
 bool TestEnvironment::enterWorkFolder()
 {
-    if (!m_changedWorkingDirectory) {
-        m_savedWorkingDirectory = QDir::currentPath();
-        m_changedWorkingDirectory = true;
+    if (!changedWorkingDirectory) {
+        savedWorkingDirectory = QDir::currentPath();
+        changedWorkingDirectory = true;
     }
     return QDir::setCurrent(workFolder());
 }

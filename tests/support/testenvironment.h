@@ -74,11 +74,11 @@ private:
 
     Options m_options;
     QTemporaryDir m_dir;
-    bool m_valid = false;
-    QHash<QByteArray, QByteArray> m_savedVariables;
-    QList<QByteArray> m_unsetVariables;
-    QString m_savedWorkingDirectory;
-    bool m_changedWorkingDirectory = false;
+    bool valid = false;
+    QHash<QByteArray, QByteArray> savedVariables;
+    QList<QByteArray> unsetVariables;
+    QString savedWorkingDirectory;
+    bool changedWorkingDirectory = false;
 };
 
 // Qt's start-up hook takes a plain function name, not a qualified one.

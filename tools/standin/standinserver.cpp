@@ -75,10 +75,10 @@ void StandInServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
-        m_buffers.insert(socket, QByteArray());
+        buffers.insert(socket, QByteArray());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
+            buffers.remove(socket);
             socket->deleteLater();
         });
     }
@@ -86,8 +86,8 @@ void StandInServer::onNewConnection()
 
 void StandInServer::onReadyRead(QTcpSocket *socket)
 {
-    auto it = m_buffers.find(socket);
-    if (it == m_buffers.end())
+    auto it = buffers.find(socket);
+    if (it == buffers.end())
         return;
     it.value() += socket->readAll();
     const QByteArray &buffer = it.value();
@@ -111,7 +111,7 @@ void StandInServer::onReadyRead(QTcpSocket *socket)
         return; // body still coming
     const QByteArray method = request.value(0);
     const QByteArray target = request.value(1);
-    m_buffers.erase(it);
+    buffers.erase(it);
     respond(socket, method, target, length);
 }
 

@@ -44,5 +44,5 @@ private:
 
     Settings m_settings;
     QTcpServer *m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QTcpSocket *, QByteArray> buffers;
 };
