@@ -77,8 +77,7 @@ void makeEntryButton(QPushButton *button, const char *picture, int side)
     button->setCursor(Qt::PointingHandCursor);
 }
 
-void makeCornerButton(QPushButton *button, const QRect &rect, const QString &icon,
-                      const QString &tip)
+void makeCornerButton(QPushButton *button, const QRect &rect, const QString &icon, const QString &tip)
 {
     button->setGeometry(rect);
     button->setIcon(sharedIcon(icon));
@@ -118,8 +117,7 @@ void MainWindow::startPictureDecoding()
     // Two workers, each in the order the home screen asks for its
     // pictures: the entry pictures beside the rest.
     preloadPictures({QLatin1String(kFullScreenPicture), QLatin1String(kExitPicture),
-                     QLatin1String(kLogoPicture), QLatin1String(kBannerPicture),
-                     DateField::arrowPicture()});
+                     QLatin1String(kLogoPicture), QLatin1String(kBannerPicture), DateField::arrowPicture()});
     preloadPictures({entryPicture("exam_button", side), entryPicture("quorin_button", side)});
 }
 
@@ -145,8 +143,8 @@ void MainWindow::initUI()
                      QLatin1String(kFullScreenPicture), QStringLiteral("全屏"));
     exitButton = new QPushButton(this);
     exitButton->setObjectName(QStringLiteral("exitButton"));
-    makeCornerButton(exitButton, HomeGeometry::exitButtonRect(width),
-                     QLatin1String(kExitPicture), QStringLiteral("退出"));
+    makeCornerButton(exitButton, HomeGeometry::exitButtonRect(width), QLatin1String(kExitPicture),
+                     QStringLiteral("退出"));
 
     // Maintenance of the shipped database: never shown to the candidate.
     auto *encryptButton = new QPushButton(QStringLiteral("加密"), this);
@@ -238,8 +236,7 @@ void MainWindow::initHomeWidgets()
     auto *leftCaption = new QLabel(white.arg(tr("距离您的考试还剩")), this);
     daysLeftLabel = new QLabel(this);
     daysLeftLabel->setObjectName(QStringLiteral("daysLeftLabel"));
-    daysLeftLabel->setText(
-        daysText(ExamDate::daysLeft(QDate::currentDate(), examDateEdit->date())));
+    daysLeftLabel->setText(daysText(ExamDate::daysLeft(QDate::currentDate(), examDateEdit->date())));
     daysLeftLabel->setAlignment(Qt::AlignCenter);
     auto *dayUnit = new QLabel(white.arg(tr("天")), this);
     dayUnit->setAlignment(Qt::AlignCenter);
@@ -288,7 +285,8 @@ void MainWindow::initHomeWidgets()
     // longer notice is cut inside the room.
     noticeLabel->setFixedHeight(0);
     const int spare = UiState::screenHeight - layout->totalMinimumSize().height();
-    noticeLabel->setFixedHeight(HomeGeometry::noticeRoomHeight(spare, noticeLabel->fontMetrics().lineSpacing()));
+    noticeLabel->setFixedHeight(
+        HomeGeometry::noticeRoomHeight(spare, noticeLabel->fontMetrics().lineSpacing()));
     QSizePolicy noticePolicy = noticeLabel->sizePolicy();
     noticePolicy.setRetainSizeWhenHidden(true);
     noticeLabel->setSizePolicy(noticePolicy);
@@ -339,10 +337,10 @@ void MainWindow::accept2()
 {
     // An unset or malformed service address fails the request at once and
     // the notice is hidden; a stalled or oversized reply fails the same way.
-    checkRequest = ServiceClient::postForm(
-        ServiceClient::serviceUrl(QStringLiteral("/zep/softcheck")),
-        CheckReply::requestFields(AppConfig::softVersion, AppConfig::appName), this,
-        [this](const ServiceReply &reply) { replyFinished(reply); });
+    checkRequest =
+        ServiceClient::postForm(ServiceClient::serviceUrl(QStringLiteral("/zep/softcheck")),
+                                CheckReply::requestFields(AppConfig::softVersion, AppConfig::appName), this,
+                                [this](const ServiceReply &reply) { replyFinished(reply); });
 }
 
 void MainWindow::replyFinished(const ServiceReply &reply)
@@ -352,8 +350,7 @@ void MainWindow::replyFinished(const ServiceReply &reply)
         noticeLabel->hide();
         return;
     }
-    const HomeNotice notice =
-        HomeNotice::fromReply(CheckReply::parse(reply.body), AppConfig::softVersion);
+    const HomeNotice notice = HomeNotice::fromReply(CheckReply::parse(reply.body), AppConfig::softVersion);
     AppConfig::noticeUrl = notice.noticeUrl;
     AppConfig::downloadUrl = notice.downloadUrl;
     if (notice.kind == HomeNotice::Hidden) {
@@ -380,8 +377,9 @@ void MainWindow::fullscreen_clicked()
         fullScreenButton->setIconSize(QSize(32, 32));
         fullScreenButton->setToolTip(QStringLiteral("全屏"));
         showMaximized();
-        UiState::screenHeight = HomeGeometry::usableScreenHeight(
-            screen.height(), style()->pixelMetric(QStyle::PM_TitleBarHeight), false);
+        UiState::screenHeight =
+            HomeGeometry::usableScreenHeight(screen.height(), style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                                             false);
     } else {
         UiState::fullScreen = true;
         fullScreenButton->setIcon(sharedIcon(QStringLiteral(":/image/exitfullScreen.png")));

@@ -36,12 +36,12 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
 
     const QString runtimeVersion = QString::fromLatin1(qVersion());
     if (!isQtVersionAccepted(runtimeVersion)) {
-        const QString text = QApplication::translate("QApplication", "Executable '%1' requires Qt %2, found Qt %3.")
-                                 .arg(QCoreApplication::applicationName(),
-                                      QLatin1String(minimumQtVersion), runtimeVersion);
+        const QString text =
+            QApplication::translate("QApplication", "Executable '%1' requires Qt %2, found Qt %3.")
+                .arg(QCoreApplication::applicationName(), QLatin1String(minimumQtVersion), runtimeVersion);
         QMessageBox::critical(nullptr,
-                              QApplication::translate("QApplication", "Incompatible Qt Library Error"),
-                              text, QMessageBox::Abort);
+                              QApplication::translate("QApplication", "Incompatible Qt Library Error"), text,
+                              QMessageBox::Abort);
         qFatal("%s", qPrintable(text));
     }
 

@@ -53,18 +53,10 @@ QWidget *createScreen(Screen screen)
 void openToolWindow(ToolWindow window, QWidget *host)
 {
     switch (window) {
-    case ToolWindow::WordBook:
-        openWordBook();
-        return;
-    case ToolWindow::SentenceBook:
-        openSentenceBook();
-        return;
-    case ToolWindow::Dictionary:
-        openDictionary(host);
-        return;
-    case ToolWindow::WordDrill:
-        openWordDrill();
-        return;
+    case ToolWindow::WordBook: openWordBook(); return;
+    case ToolWindow::SentenceBook: openSentenceBook(); return;
+    case ToolWindow::Dictionary: openDictionary(host); return;
+    case ToolWindow::WordDrill: openWordDrill(); return;
     case ToolWindow::Calculator: {
         // The calculator deletes itself when it closes.
         auto *calculator = new Calculator(nullptr);

@@ -57,8 +57,8 @@ QString SingleApplication::lockPath(const QString &serverName)
     const QString channel = channelPath(serverName);
     if (QFileInfo(channel).isAbsolute())
         return channel + QLatin1String(".lock");
-    return QDir::tempPath() + QLatin1Char('/') + channel + QLatin1Char('-')
-           + qEnvironmentVariable("USER") + QLatin1String(".lock");
+    return QDir::tempPath() + QLatin1Char('/') + channel + QLatin1Char('-') + qEnvironmentVariable("USER")
+           + QLatin1String(".lock");
 }
 
 void SingleApplication::connectToRunningInstance()

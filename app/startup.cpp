@@ -42,9 +42,10 @@ void loadApplicationFonts()
     const QString fontPath = QStringLiteral(":/image/arial.ttf");
     const QResource resource(fontPath);
     const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
-        ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
-              reinterpret_cast<const char *>(resource.data()), int(resource.size())))
-        : QFontDatabase::addApplicationFont(fontPath);
+                       ? QFontDatabase::addApplicationFontFromData(
+                           QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                                   int(resource.size())))
+                       : QFontDatabase::addApplicationFont(fontPath);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
 
     // The names the screens ask for, mapped to what is installed: the

@@ -68,7 +68,8 @@ bool BankSourceReader::readText(const QString &text, const QString &fileLabel)
     m_entries.clear();
     m_error.clear();
 
-    static const QRegularExpression headerRx(QStringLiteral("^\\[([A-Za-z][A-Za-z0-9_-]*)(?:\\s+([^\\]]*))?\\]\\s*$"));
+    static const QRegularExpression headerRx(
+        QStringLiteral("^\\[([A-Za-z][A-Za-z0-9_-]*)(?:\\s+([^\\]]*))?\\]\\s*$"));
     static const QRegularExpression fieldRx(QStringLiteral("^([A-Za-z][A-Za-z0-9_-]*):(?:\\s(.*))?$"));
 
     QString body = text;

@@ -31,7 +31,11 @@ public:
 private:
     quint64 nextRandom();
     int range(int low, int high); // inclusive
-    template <typename T> const T &pick(const QList<T> &items) { return items.at(range(0, items.size() - 1)); }
+    template<typename T>
+    const T &pick(const QList<T> &items)
+    {
+        return items.at(range(0, items.size() - 1));
+    }
 
     GeneratedMathQuestion problemSolving();
     GeneratedMathQuestion dataSufficiency();

@@ -21,7 +21,7 @@ namespace {
 
 const QString kPaperKinds[] = {QStringLiteral("Writing"), QStringLiteral("IR"), QStringLiteral("Math"),
                                QStringLiteral("Reading")};
-const QStringList kIrTypes{QStringLiteral("IR-03"), QStringLiteral("IR-04"), QStringLiteral("IR-05"),
+const QStringList kIrTypes{QStringLiteral("IR-03"), QStringLiteral("IR-04"),    QStringLiteral("IR-05"),
                            QStringLiteral("IR-06"), QStringLiteral("IR-RC-01"), QStringLiteral("IR-RC-02")};
 const QString kLetters = QStringLiteral("ABCDEF");
 
@@ -64,7 +64,10 @@ QStringList splitList(const QString &text)
     return parts;
 }
 
-QString joinWithin(const QStringList &parts) { return parts.join(QLatin1Char('#')); }
+QString joinWithin(const QStringList &parts)
+{
+    return parts.join(QLatin1Char('#'));
+}
 
 bool moveOver(const QString &from, const QString &to)
 {
@@ -115,7 +118,8 @@ QStringList QuestionBankBuilder::practiceKinds(const QString &section)
     if (section == QLatin1String("Writing and Language"))
         return {QStringLiteral("Writing and Language")};
     if (section == QLatin1String("Math"))
-        return {QStringLiteral("Math _NoCalculator"), QStringLiteral("Math _Calculator"), QStringLiteral("Math")};
+        return {QStringLiteral("Math _NoCalculator"), QStringLiteral("Math _Calculator"),
+                QStringLiteral("Math")};
     return {};
 }
 
@@ -179,7 +183,8 @@ bool QuestionBankBuilder::load(const QString &dataDir)
         if (!readSourceFile(practiceDir.filePath(name), src))
             return false;
         if (src.entries.isEmpty() || src.entries.first().type != QLatin1String("set"))
-            return failAt(src.path, src.entries.isEmpty() ? 1 : src.entries.first().line, QStringLiteral("[set]"),
+            return failAt(src.path, src.entries.isEmpty() ? 1 : src.entries.first().line,
+                          QStringLiteral("[set]"),
                           QStringLiteral("a practice file starts with a [set] entry"));
         const BankSourceEntry &head = src.entries.first();
         const QString section = head.value(QStringLiteral("section"));
@@ -192,7 +197,8 @@ bool QuestionBankBuilder::load(const QString &dataDir)
             target = &m_content.mathSets;
         else
             return failAt(src.path, head.lineOf(QStringLiteral("section")), QStringLiteral("[set]"),
-                          QStringLiteral("section must be \"Reading\", \"Writing and Language\" or \"Math\", not \"%1\"")
+                          QStringLiteral(
+                              "section must be \"Reading\", \"Writing and Language\" or \"Math\", not \"%1\"")
                               .arg(section));
         for (int copy = 0; copy < qMax(1, scaleCopies); ++copy) {
             BankQuestionGroup set;
@@ -223,23 +229,28 @@ bool QuestionBankBuilder::buildGroup(const SourceFile &source, quint64 seedOffse
     const QString headType = practice ? QStringLiteral("set") : QStringLiteral("paper");
     if (source.entries.isEmpty() || source.entries.first().type != headType)
         return failAt(source.path, source.entries.isEmpty() ? 1 : source.entries.first().line,
-                      QStringLiteral("[%1]").arg(headType), QStringLiteral("the file must start with a [%1] entry").arg(headType));
+                      QStringLiteral("[%1]").arg(headType),
+                      QStringLiteral("the file must start with a [%1] entry").arg(headType));
     const BankSourceEntry &head = source.entries.first();
-    const QSet<QString> headKeys = practice ? QSet<QString>{QStringLiteral("name"), QStringLiteral("section"), QStringLiteral("kind")}
-                                            : QSet<QString>{QStringLiteral("name")};
+    const QSet<QString> headKeys =
+        practice ? QSet<QString>{QStringLiteral("name"), QStringLiteral("section"), QStringLiteral("kind")}
+                 : QSet<QString>{QStringLiteral("name")};
     for (const BankSourceField &f : head.fields)
         if (!headKeys.contains(f.key))
-            return failAt(source.path, f.line, QStringLiteral("[%1]").arg(headType), QStringLiteral("unknown field \"%1\"").arg(f.key));
+            return failAt(source.path, f.line, QStringLiteral("[%1]").arg(headType),
+                          QStringLiteral("unknown field \"%1\"").arg(f.key));
     group.name = head.value(QStringLiteral("name"));
     group.origin = QStringLiteral("%1:%2 [%3]").arg(source.path).arg(head.line).arg(headType);
     if (group.name.isEmpty())
-        return failAt(source.path, head.line, QStringLiteral("[%1]").arg(headType), QStringLiteral("the name is missing"));
+        return failAt(source.path, head.line, QStringLiteral("[%1]").arg(headType),
+                      QStringLiteral("the name is missing"));
     QString defaultKind = head.value(QStringLiteral("kind"));
     if (practice && defaultKind.isEmpty())
         defaultKind = section;
     if (practice && !practiceKinds(section).contains(defaultKind))
         return failAt(source.path, head.lineOf(QStringLiteral("kind")), QStringLiteral("[set]"),
-                      QStringLiteral("kind \"%1\" does not belong to section \"%2\"").arg(defaultKind, section));
+                      QStringLiteral("kind \"%1\" does not belong to section \"%2\"")
+                          .arg(defaultKind, section));
 
     // Passages first, so questions may refer to passages written after them.
     QHash<QString, int> passageIndex;
@@ -249,11 +260,13 @@ bool QuestionBankBuilder::buildGroup(const SourceFile &source, quint64 seedOffse
             continue;
         const QString what = QStringLiteral("[passage %1]").arg(e.argument);
         if (e.argument.isEmpty())
-            return failAt(source.path, e.line, QStringLiteral("[passage]"), QStringLiteral("the passage needs a name"));
+            return failAt(source.path, e.line, QStringLiteral("[passage]"),
+                          QStringLiteral("the passage needs a name"));
         if (passageIndex.contains(e.argument))
             return failAt(source.path, e.line, what, QStringLiteral("a passage of this name exists already"));
-        static const QSet<QString> keys{QStringLiteral("text"), QStringLiteral("tab1"), QStringLiteral("source1"),
-                                        QStringLiteral("tab2"), QStringLiteral("source2"), QStringLiteral("above"),
+        static const QSet<QString> keys{QStringLiteral("text"),    QStringLiteral("tab1"),
+                                        QStringLiteral("source1"), QStringLiteral("tab2"),
+                                        QStringLiteral("source2"), QStringLiteral("above"),
                                         QStringLiteral("below")};
         for (const BankSourceField &f : e.fields)
             if (!keys.contains(f.key))
@@ -261,25 +274,30 @@ bool QuestionBankBuilder::buildGroup(const SourceFile &source, quint64 seedOffse
         BankPassage p;
         p.origin = QStringLiteral("%1:%2 %3").arg(source.path).arg(e.line).arg(what);
         const bool plain = e.has(QStringLiteral("text"));
-        const bool sources = e.has(QStringLiteral("tab1")) || e.has(QStringLiteral("source1")) || e.has(QStringLiteral("tab2"))
-            || e.has(QStringLiteral("source2"));
+        const bool sources = e.has(QStringLiteral("tab1")) || e.has(QStringLiteral("source1"))
+                             || e.has(QStringLiteral("tab2")) || e.has(QStringLiteral("source2"));
         const bool table = e.has(QStringLiteral("above")) || e.has(QStringLiteral("below"));
         if (int(plain) + int(sources) + int(table) != 1)
-            return failAt(source.path, e.line, what,
-                          QStringLiteral("give either \"text\", or \"tab1\"/\"source1\"/\"tab2\"/\"source2\", or \"above\"/\"below\""));
+            return failAt(
+                source.path, e.line, what,
+                QStringLiteral(
+                    "give either \"text\", or \"tab1\"/\"source1\"/\"tab2\"/\"source2\", or \"above\"/\"below\""));
         if (plain) {
             p.text = e.value(QStringLiteral("text"));
         } else {
-            const QStringList keysInOrder = sources
-                ? QStringList{QStringLiteral("tab1"), QStringLiteral("source1"), QStringLiteral("tab2"), QStringLiteral("source2")}
-                : QStringList{QStringLiteral("above"), QStringLiteral("below")};
+            const QStringList keysInOrder =
+                sources ? QStringList{QStringLiteral("tab1"), QStringLiteral("source1"),
+                                      QStringLiteral("tab2"), QStringLiteral("source2")}
+                        : QStringList{QStringLiteral("above"), QStringLiteral("below")};
             QStringList parts{sources ? QStringLiteral("sources") : QStringLiteral("table")};
             for (const QString &k : keysInOrder) {
                 const QString v = e.value(k);
                 if (sources && v.isEmpty())
-                    return failAt(source.path, e.line, what, QStringLiteral("field \"%1\" is missing").arg(k));
+                    return failAt(source.path, e.line, what,
+                                  QStringLiteral("field \"%1\" is missing").arg(k));
                 if (v.contains(QLatin1Char('#')))
-                    return failAt(source.path, e.lineOf(k), what, QStringLiteral("field \"%1\" must not contain \"#\"").arg(k));
+                    return failAt(source.path, e.lineOf(k), what,
+                                  QStringLiteral("field \"%1\" must not contain \"#\"").arg(k));
                 parts.append(v);
                 if (table && k == QLatin1String("above"))
                     parts.append(QStringLiteral("table")); // part 3 lies between the texts above and below
@@ -310,35 +328,44 @@ bool QuestionBankBuilder::buildGroup(const SourceFile &source, quint64 seedOffse
             static const QRegularExpression rangeRx(QStringLiteral("^(\\d+)-(\\d+)$"));
             const QRegularExpressionMatch m = rangeRx.match(e.argument);
             if (!m.hasMatch() || m.captured(1).toInt() < 1 || m.captured(2).toInt() < m.captured(1).toInt())
-                return failAt(source.path, e.line, what, QStringLiteral("expected a range of question numbers such as 16-44"));
-            static const QSet<QString> keys{QStringLiteral("seed"), QStringLiteral("mix"), QStringLiteral("kind")};
+                return failAt(source.path, e.line, what,
+                              QStringLiteral("expected a range of question numbers such as 16-44"));
+            static const QSet<QString> keys{QStringLiteral("seed"), QStringLiteral("mix"),
+                                            QStringLiteral("kind")};
             for (const BankSourceField &f : e.fields)
                 if (!keys.contains(f.key))
-                    return failAt(source.path, f.line, what, QStringLiteral("unknown field \"%1\"").arg(f.key));
+                    return failAt(source.path, f.line, what,
+                                  QStringLiteral("unknown field \"%1\"").arg(f.key));
             bool ok = false;
             const quint64 seed = e.value(QStringLiteral("seed")).toULongLong(&ok);
             if (!ok)
-                return failAt(source.path, e.lineOf(QStringLiteral("seed")), what, QStringLiteral("seed must be a whole number"));
+                return failAt(source.path, e.lineOf(QStringLiteral("seed")), what,
+                              QStringLiteral("seed must be a whole number"));
             QStringList mix = e.value(QStringLiteral("mix")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (mix.isEmpty())
                 mix = QStringList{QStringLiteral("PS")};
             for (const QString &style : mix)
-                if (style != QLatin1String("PS") && style != QLatin1String("DS") && style != QLatin1String("FI"))
+                if (style != QLatin1String("PS") && style != QLatin1String("DS")
+                    && style != QLatin1String("FI"))
                     return failAt(source.path, e.lineOf(QStringLiteral("mix")), what,
                                   QStringLiteral("mix lists PS, DS or FI, not \"%1\"").arg(style));
             MathQuestionGenerator generator(seed + seedOffset * 1000003ULL);
             for (int n = m.captured(1).toInt(); n <= m.captured(2).toInt(); ++n) {
-                const GeneratedMathQuestion g = generator.next(mix.at((n - m.captured(1).toInt()) % mix.size()));
+                const GeneratedMathQuestion g =
+                    generator.next(mix.at((n - m.captured(1).toInt()) % mix.size()));
                 BankQuestion q;
                 q.qNumber = n;
                 q.kind = e.has(QStringLiteral("kind")) ? e.value(QStringLiteral("kind"))
                                                        : (practice ? defaultKind : paperKindFor(n));
                 q.type = g.type;
                 q.question = g.question;
-                q.answers = g.options.isEmpty() ? QStringList{QString(), QString(), QString(), QString(), QString()} : g.options;
+                q.answers = g.options.isEmpty()
+                                ? QStringList{QString(), QString(), QString(), QString(), QString()}
+                                : g.options;
                 q.trueAnswer = g.trueAnswer;
                 q.solution = g.solution;
-                q.origin = QStringLiteral("%1:%2 %3 question %4").arg(source.path).arg(e.line).arg(what).arg(n);
+                q.origin =
+                    QStringLiteral("%1:%2 %3 question %4").arg(source.path).arg(e.line).arg(what).arg(n);
                 group.questions.append(q);
             }
             continue;
@@ -348,7 +375,8 @@ bool QuestionBankBuilder::buildGroup(const SourceFile &source, quint64 seedOffse
     }
     for (auto it = passageIndex.constBegin(); it != passageIndex.constEnd(); ++it)
         if (!usedPassages.contains(it.value()))
-            return failAt(source.path, passageLine.value(it.key()), QStringLiteral("[passage %1]").arg(it.key()),
+            return failAt(source.path, passageLine.value(it.key()),
+                          QStringLiteral("[passage %1]").arg(it.key()),
                           QStringLiteral("no question refers to this passage"));
     return true;
 }
@@ -361,30 +389,35 @@ bool QuestionBankBuilder::buildQuestion(const SourceFile &source, const BankSour
     bool ok = false;
     q.qNumber = e.argument.toInt(&ok);
     if (!ok || q.qNumber < 1)
-        return failAt(source.path, e.line, what, QStringLiteral("the question needs its number, such as [question 14]"));
+        return failAt(source.path, e.line, what,
+                      QStringLiteral("the question needs its number, such as [question 14]"));
     q.origin = QStringLiteral("%1:%2 %3").arg(source.path).arg(e.line).arg(what);
     q.type = e.value(QStringLiteral("type"));
-    q.kind = e.has(QStringLiteral("kind")) ? e.value(QStringLiteral("kind")) : (practice ? defaultKind : paperKindFor(q.qNumber));
+    q.kind = e.has(QStringLiteral("kind")) ? e.value(QStringLiteral("kind"))
+                                           : (practice ? defaultKind : paperKindFor(q.qNumber));
     if (q.type.isEmpty())
         return failAt(source.path, e.line, what, QStringLiteral("the type is missing"));
 
-    QSet<QString> keys{QStringLiteral("kind"), QStringLiteral("type"), QStringLiteral("ref"),
+    QSet<QString> keys{QStringLiteral("kind"),     QStringLiteral("type"),   QStringLiteral("ref"),
                        QStringLiteral("question"), QStringLiteral("answer"), QStringLiteral("solution")};
     const bool twoPart = q.type == QLatin1String("IR-03") || q.type == QLatin1String("IR-06");
     const bool yesNo = q.type == QLatin1String("IR-04") || q.type == QLatin1String("IR-RC-01");
     if (isOrdinaryType(q.type))
-        keys += {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")};
+        keys += {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                 QStringLiteral("E")};
     else if (twoPart)
-        keys += {QStringLiteral("col1"), QStringLiteral("col2"), QStringLiteral("optcol"), QStringLiteral("A"),
-                 QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F")};
+        keys += {QStringLiteral("col1"), QStringLiteral("col2"), QStringLiteral("optcol"),
+                 QStringLiteral("A"),    QStringLiteral("B"),    QStringLiteral("C"),
+                 QStringLiteral("D"),    QStringLiteral("E"),    QStringLiteral("F")};
     else if (yesNo)
-        keys += {QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("statement1"), QStringLiteral("statement2"),
-                 QStringLiteral("statement3"), QStringLiteral("table")};
+        keys += {QStringLiteral("yes"),        QStringLiteral("no"),         QStringLiteral("statement1"),
+                 QStringLiteral("statement2"), QStringLiteral("statement3"), QStringLiteral("table")};
     else if (q.type == QLatin1String("IR-05"))
-        keys += {QStringLiteral("before"), QStringLiteral("between"), QStringLiteral("after"), QStringLiteral("choices1"),
-                 QStringLiteral("choices2")};
+        keys += {QStringLiteral("before"), QStringLiteral("between"), QStringLiteral("after"),
+                 QStringLiteral("choices1"), QStringLiteral("choices2")};
     else if (q.type != QLatin1String("WR"))
-        return failAt(source.path, e.lineOf(QStringLiteral("type")), what, QStringLiteral("unknown type \"%1\"").arg(q.type));
+        return failAt(source.path, e.lineOf(QStringLiteral("type")), what,
+                      QStringLiteral("unknown type \"%1\"").arg(q.type));
     if (q.type != QLatin1String("IR-04"))
         keys.remove(QStringLiteral("table"));
     for (const BankSourceField &f : e.fields)
@@ -395,7 +428,8 @@ bool QuestionBankBuilder::buildQuestion(const SourceFile &source, const BankSour
     if (e.has(QStringLiteral("ref"))) {
         const QString ref = e.value(QStringLiteral("ref"));
         if (!passageIndex.contains(ref))
-            return failAt(source.path, e.lineOf(QStringLiteral("ref")), what, QStringLiteral("no passage \"%1\" in this file").arg(ref));
+            return failAt(source.path, e.lineOf(QStringLiteral("ref")), what,
+                          QStringLiteral("no passage \"%1\" in this file").arg(ref));
         q.passage = passageIndex.value(ref);
     }
     q.question = e.value(QStringLiteral("question"));
@@ -409,7 +443,8 @@ bool QuestionBankBuilder::buildQuestion(const SourceFile &source, const BankSour
         if (required && out.isEmpty())
             return failAt(source.path, e.line, what, QStringLiteral("field \"%1\" is missing").arg(key));
         if (out.contains(QLatin1Char('#')))
-            return failAt(source.path, e.lineOf(key), what, QStringLiteral("field \"%1\" must not contain \"#\"").arg(key));
+            return failAt(source.path, e.lineOf(key), what,
+                          QStringLiteral("field \"%1\" must not contain \"#\"").arg(key));
         return true;
     };
 
@@ -418,7 +453,8 @@ bool QuestionBankBuilder::buildQuestion(const SourceFile &source, const BankSour
             q.answers[i] = e.value(QString(kLetters.at(i)));
     } else if (twoPart) {
         QString col1, col2, optcol;
-        if (!piece(QStringLiteral("col1"), QString(), true, col1) || !piece(QStringLiteral("col2"), QString(), true, col2)
+        if (!piece(QStringLiteral("col1"), QString(), true, col1)
+            || !piece(QStringLiteral("col2"), QString(), true, col2)
             || !piece(QStringLiteral("optcol"), QString(), true, optcol))
             return false;
         QStringList options;
@@ -439,19 +475,23 @@ bool QuestionBankBuilder::buildQuestion(const SourceFile &source, const BankSour
             q.answers[i] = options.value(next++);
     } else if (yesNo) {
         QString yes, no, s1, s2, s3;
-        if (!piece(QStringLiteral("yes"), QStringLiteral("Yes"), true, yes) || !piece(QStringLiteral("no"), QStringLiteral("No"), true, no)
-            || !piece(QStringLiteral("statement1"), QString(), true, s1) || !piece(QStringLiteral("statement2"), QString(), true, s2)
+        if (!piece(QStringLiteral("yes"), QStringLiteral("Yes"), true, yes)
+            || !piece(QStringLiteral("no"), QStringLiteral("No"), true, no)
+            || !piece(QStringLiteral("statement1"), QString(), true, s1)
+            || !piece(QStringLiteral("statement2"), QString(), true, s2)
             || !piece(QStringLiteral("statement3"), QString(), true, s3))
             return false;
         q.answers = QStringList{yes, no, s1, s2, s3};
         if (e.has(QStringLiteral("table"))) {
-            const QStringList lines = e.value(QStringLiteral("table")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList lines =
+                e.value(QStringLiteral("table")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             QVector<QStringList> rows;
             for (const QString &line : lines)
                 rows.append(splitList(line));
             const QStringList headings = rows.value(0);
             if (headings.size() > 9)
-                return failAt(source.path, e.lineOf(QStringLiteral("table")), what, QStringLiteral("a table has at most nine columns"));
+                return failAt(source.path, e.lineOf(QStringLiteral("table")), what,
+                              QStringLiteral("a table has at most nine columns"));
             for (int r = 0; r < rows.size(); ++r) {
                 QStringList cells = rows.at(r);
                 for (const QString &c : cells)
@@ -470,7 +510,8 @@ bool QuestionBankBuilder::buildQuestion(const SourceFile &source, const BankSour
                         }
                         cells[c] = QStringLiteral("%1#%2#%3")
                                        .arg(c + 1)
-                                       .arg(numeric ? QStringLiteral("number") : QStringLiteral("text"), cells.at(c));
+                                       .arg(numeric ? QStringLiteral("number") : QStringLiteral("text"),
+                                            cells.at(c));
                     }
                 }
                 while (cells.size() < 9)
@@ -480,7 +521,8 @@ bool QuestionBankBuilder::buildQuestion(const SourceFile &source, const BankSour
         }
     } else if (q.type == QLatin1String("IR-05")) {
         QString before, between, after;
-        if (!piece(QStringLiteral("before"), QString(), true, before) || !piece(QStringLiteral("between"), QString(), true, between)
+        if (!piece(QStringLiteral("before"), QString(), true, before)
+            || !piece(QStringLiteral("between"), QString(), true, between)
             || !piece(QStringLiteral("after"), QString(), false, after))
             return false;
         QStringList lists[2];
@@ -493,7 +535,8 @@ bool QuestionBankBuilder::buildQuestion(const SourceFile &source, const BankSour
             for (const QString &c : lists[k])
                 if (c.isEmpty() || c.contains(QLatin1Char(';')))
                     return failAt(source.path, e.lineOf(key), what,
-                                  QStringLiteral("choices are separated by \"|\", none empty and none with \";\""));
+                                  QStringLiteral(
+                                      "choices are separated by \"|\", none empty and none with \";\""));
             lists[k].prepend(QString::number(k + 1));
             lists[k].prepend(QStringLiteral("menu"));
         }
@@ -508,7 +551,8 @@ bool QuestionBankBuilder::readWordList(const QString &path, int pieces, QVector<
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("%1:0: cannot read the word list (%2)").arg(path, file.errorString()));
     QTextCodec::ConverterState state;
-    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(file.readAll().constData(), int(file.size()), &state);
+    const QString text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(file.readAll().constData(), int(file.size()), &state);
     if (state.invalidChars > 0)
         return fail(QStringLiteral("%1:0: the file is not valid UTF-8").arg(path));
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -523,9 +567,13 @@ bool QuestionBankBuilder::readWordList(const QString &path, int pieces, QVector<
             complete = complete && !p.isEmpty();
         if (!complete)
             return fail(QStringLiteral("%1:%2: entry \"%3\": expected %4 non-empty parts separated by \"|\"")
-                            .arg(path).arg(i + 1).arg(line).arg(pieces));
+                            .arg(path)
+                            .arg(i + 1)
+                            .arg(line)
+                            .arg(pieces));
         if (seen.contains(parts.first()))
-            return fail(QStringLiteral("%1:%2: entry \"%3\": listed twice").arg(path).arg(i + 1).arg(parts.first()));
+            return fail(
+                QStringLiteral("%1:%2: entry \"%3\": listed twice").arg(path).arg(i + 1).arg(parts.first()));
         seen.insert(parts.first());
         BankWord w;
         w.name = parts.first();
@@ -549,10 +597,10 @@ bool QuestionBankBuilder::validate()
     for (const BankQuestionGroup &paper : qAsConst(m_content.papers))
         if (!validateGroup(paper, true, QString()))
             return false;
-    const QPair<const QVector<BankQuestionGroup> *, QString> sections[] = {
-        {&m_content.readingSets, QStringLiteral("Reading")},
-        {&m_content.writingSets, QStringLiteral("Writing and Language")},
-        {&m_content.mathSets, QStringLiteral("Math")}};
+    const QPair<const QVector<BankQuestionGroup> *, QString> sections[] =
+        {{&m_content.readingSets, QStringLiteral("Reading")},
+         {&m_content.writingSets, QStringLiteral("Writing and Language")},
+         {&m_content.mathSets, QStringLiteral("Math")}};
     for (const auto &s : sections)
         for (const BankQuestionGroup &set : *s.first)
             if (!validateGroup(set, false, s.second))
@@ -573,8 +621,8 @@ bool QuestionBankBuilder::validate()
         if (!checkImages(p.text, p.origin))
             return false;
     }
-    const QVector<BankQuestionGroup> *groups[] = {&m_content.papers, &m_content.readingSets, &m_content.writingSets,
-                                                  &m_content.mathSets};
+    const QVector<BankQuestionGroup> *groups[] = {&m_content.papers, &m_content.readingSets,
+                                                  &m_content.writingSets, &m_content.mathSets};
     for (const auto *list : groups)
         for (const BankQuestionGroup &g : *list)
             for (const BankQuestion &q : g.questions) {
@@ -590,28 +638,39 @@ bool QuestionBankBuilder::validate()
 bool QuestionBankBuilder::validateGroup(const BankQuestionGroup &group, bool paper, const QString &section)
 {
     if (paper && group.questions.size() != 80)
-        return fail(QStringLiteral("%1: a paper has 80 questions, this one has %2").arg(group.origin).arg(group.questions.size()));
+        return fail(QStringLiteral("%1: a paper has 80 questions, this one has %2")
+                        .arg(group.origin)
+                        .arg(group.questions.size()));
     if (group.questions.isEmpty())
         return fail(QStringLiteral("%1: the set has no question").arg(group.origin));
     for (int i = 0; i < group.questions.size(); ++i) {
         const BankQuestion &q = group.questions.at(i);
         if (q.qNumber != i + 1)
-            return fail(QStringLiteral("%1: expected question %2 here (numbers run 1, 2, ... in order)").arg(q.origin).arg(i + 1));
+            return fail(QStringLiteral("%1: expected question %2 here (numbers run 1, 2, ... in order)")
+                            .arg(q.origin)
+                            .arg(i + 1));
         if (paper) {
             if (q.kind != paperKindFor(q.qNumber))
                 return fail(QStringLiteral("%1: question %2 is of kind \"%3\", not \"%4\"")
-                                .arg(q.origin).arg(q.qNumber).arg(paperKindFor(q.qNumber), q.kind));
+                                .arg(q.origin)
+                                .arg(q.qNumber)
+                                .arg(paperKindFor(q.qNumber), q.kind));
             if (!paperTypesFor(q.qNumber).contains(q.type))
                 return fail(QStringLiteral("%1: question %2 must be of type %3, not \"%4\"")
-                                .arg(q.origin).arg(q.qNumber).arg(paperTypesFor(q.qNumber).join(QLatin1Char('/')), q.type));
+                                .arg(q.origin)
+                                .arg(q.qNumber)
+                                .arg(paperTypesFor(q.qNumber).join(QLatin1Char('/')), q.type));
         } else {
             if (!practiceKinds(section).contains(q.kind))
-                return fail(QStringLiteral("%1: kind \"%2\" does not belong to section \"%3\"").arg(q.origin, q.kind, section));
-            const QStringList types = section == QLatin1String("Math")
-                ? QStringList{QStringLiteral("PS"), QStringLiteral("DS")}
-                : QStringList{QStringLiteral("SC"), QStringLiteral("CR"), QStringLiteral("RC")};
+                return fail(QStringLiteral("%1: kind \"%2\" does not belong to section \"%3\"")
+                                .arg(q.origin, q.kind, section));
+            const QStringList types =
+                section == QLatin1String("Math")
+                    ? QStringList{QStringLiteral("PS"), QStringLiteral("DS")}
+                    : QStringList{QStringLiteral("SC"), QStringLiteral("CR"), QStringLiteral("RC")};
             if (!types.contains(q.type))
-                return fail(QStringLiteral("%1: type \"%2\" does not belong to section \"%3\"").arg(q.origin, q.type, section));
+                return fail(QStringLiteral("%1: type \"%2\" does not belong to section \"%3\"")
+                                .arg(q.origin, q.type, section));
         }
         if (!validateQuestion(q, paper))
             return false;
@@ -649,10 +708,12 @@ bool QuestionBankBuilder::validateQuestion(const BankQuestion &q, bool paper)
                 if (!a.isEmpty())
                     return bad(QStringLiteral("a fill-in question (empty option A) has no other options"));
             if (paper || q.type.startsWith(QLatin1String("IR")))
-                return bad(QStringLiteral("option A is missing (fill-in questions exist only in practice sets)"));
+                return bad(
+                    QStringLiteral("option A is missing (fill-in questions exist only in practice sets)"));
             for (const QString &alt : alternatives)
                 if (alt.contains(QLatin1Char(';')) || alt != alt.trimmed())
-                    return bad(QStringLiteral("a typed answer \"%1\" has no \";\" and no outer blanks").arg(alt));
+                    return bad(
+                        QStringLiteral("a typed answer \"%1\" has no \";\" and no outer blanks").arg(alt));
         } else {
             for (int i = 0; i < 5; ++i)
                 if (q.answers.at(i).isEmpty())
@@ -669,8 +730,10 @@ bool QuestionBankBuilder::validateQuestion(const BankQuestion &q, bool paper)
         for (const QString &alt : alternatives) {
             const QStringList parts = alt.split(QLatin1Char(';'));
             if (parts.size() != 2 || !menu1.contains(parts.at(0)) || !menu2.contains(parts.at(1)))
-                return bad(QStringLiteral("answer \"%1\" is not a choice of the first list and a choice of the second joined by \";\"")
-                               .arg(alt));
+                return bad(
+                    QStringLiteral(
+                        "answer \"%1\" is not a choice of the first list and a choice of the second joined by \";\"")
+                        .arg(alt));
         }
     } else if (q.type == QLatin1String("IR-04") || q.type == QLatin1String("IR-RC-01")) {
         for (const QString &a : q.answers)
@@ -687,7 +750,8 @@ bool QuestionBankBuilder::validateQuestion(const BankQuestion &q, bool paper)
     } else if (q.type == QLatin1String("IR-03") || q.type == QLatin1String("IR-06")) {
         const QStringList first = q.answers.at(0).split(QLatin1Char('#'));
         if (first.size() != 5 && first.size() != 6)
-            return bad(QStringLiteral("option column A has %1 \"#\"-parts instead of 5 or 6").arg(first.size()));
+            return bad(
+                QStringLiteral("option column A has %1 \"#\"-parts instead of 5 or 6").arg(first.size()));
         for (int i = 1; i < first.size(); ++i)
             if (first.at(i).isEmpty())
                 return bad(QStringLiteral("part %1 of option column A is empty").arg(i + 1));
@@ -701,18 +765,22 @@ bool QuestionBankBuilder::validateQuestion(const BankQuestion &q, bool paper)
             for (const QString &p : parts)
                 ok = ok && p.size() == 1 && letters.contains(p);
             if (!ok)
-                return bad(QStringLiteral("answer \"%1\" is not two option letters %2 joined by \";\"").arg(alt, letters));
+                return bad(QStringLiteral("answer \"%1\" is not two option letters %2 joined by \";\"")
+                               .arg(alt, letters));
         }
     }
 
     // Layout needs of the passage and the data table.
     if (q.type == QLatin1String("IR-RC-01") || q.type == QLatin1String("IR-RC-02")) {
-        if (q.passage < 0 || !passage.startsWith(QLatin1String("sources#")) || passage.split(QLatin1Char('#')).size() != 5)
-            return bad(QStringLiteral("a multi-source question needs a passage with tab1, source1, tab2 and source2"));
+        if (q.passage < 0 || !passage.startsWith(QLatin1String("sources#"))
+            || passage.split(QLatin1Char('#')).size() != 5)
+            return bad(QStringLiteral(
+                "a multi-source question needs a passage with tab1, source1, tab2 and source2"));
     }
     if (q.type == QLatin1String("IR-04")) {
         if (q.passage < 0 || !passage.startsWith(QLatin1String("table#")))
-            return bad(QStringLiteral("a table question needs a passage with the texts above and below the table"));
+            return bad(
+                QStringLiteral("a table question needs a passage with the texts above and below the table"));
         if (q.irTable.size() < 2)
             return bad(QStringLiteral("a table question needs a heading row and at least one data row"));
         int columns = 0;
@@ -728,7 +796,10 @@ bool QuestionBankBuilder::validateQuestion(const BankQuestion &q, bool paper)
             for (const QString &cell : q.irTable.at(r))
                 cells += cell.isEmpty() ? 0 : 1;
             if (cells != columns)
-                return bad(QStringLiteral("table row %1 has %2 cells, the heading row %3 columns").arg(r).arg(cells).arg(columns));
+                return bad(QStringLiteral("table row %1 has %2 cells, the heading row %3 columns")
+                               .arg(r)
+                               .arg(cells)
+                               .arg(columns));
         }
     } else if (!q.irTable.isEmpty()) {
         return bad(QStringLiteral("only IR-04 questions have a data table"));
@@ -745,13 +816,15 @@ class RowWriter
 {
 public:
     RowWriter(const QSqlDatabase &db, const QString &table, const QStringList &columns)
-        : query(db), m_table(table)
+        : query(db)
+        , m_table(table)
     {
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks.append(QStringLiteral("?"));
-        m_ok = query.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                                   .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        m_ok = query.prepare(
+            QStringLiteral("insert into %1 (%2) values (%3)")
+                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         if (!m_ok)
             m_error = query.lastError().text();
     }
@@ -781,7 +854,10 @@ private:
 // Empty but not null: the screens compare these columns with empty text.
 const QString kEmpty = QLatin1String("");
 
-QString nonNull(const QString &s) { return s.isNull() ? kEmpty : s; }
+QString nonNull(const QString &s)
+{
+    return s.isNull() ? kEmpty : s;
+}
 
 QVariantList questionRow(int answerId, int testId, const BankQuestion &q, int refId)
 {
@@ -796,19 +872,21 @@ QVariantList questionRow(int answerId, int testId, const BankQuestion &q, int re
 
 QStringList questionColumns()
 {
-    return {QStringLiteral("AnswerId"), QStringLiteral("TestId"), QStringLiteral("Q_number"), QStringLiteral("Question"),
-            QStringLiteral("Answer_A"), QStringLiteral("Answer_B"), QStringLiteral("Answer_C"), QStringLiteral("Answer_D"),
-            QStringLiteral("Answer_E"), QStringLiteral("Solution"), QStringLiteral("TrueAnswer"), QStringLiteral("QuestionKind"),
+    return {QStringLiteral("AnswerId"),     QStringLiteral("TestId"),        QStringLiteral("Q_number"),
+            QStringLiteral("Question"),     QStringLiteral("Answer_A"),      QStringLiteral("Answer_B"),
+            QStringLiteral("Answer_C"),     QStringLiteral("Answer_D"),      QStringLiteral("Answer_E"),
+            QStringLiteral("Solution"),     QStringLiteral("TrueAnswer"),    QStringLiteral("QuestionKind"),
             QStringLiteral("QuestionType"), QStringLiteral("QuestionRefId"), QStringLiteral("PersonalAnswer"),
-            QStringLiteral("Answered"), QStringLiteral("Collect"), QStringLiteral("Note"), QStringLiteral("Wrong"),
-            QStringLiteral("Time"), QStringLiteral("CostTime")};
+            QStringLiteral("Answered"),     QStringLiteral("Collect"),       QStringLiteral("Note"),
+            QStringLiteral("Wrong"),        QStringLiteral("Time"),          QStringLiteral("CostTime")};
 }
 
 } // namespace
 
 bool QuestionBankBuilder::writeDatabase(const QString &path, const QString &passPhrase)
 {
-    const QString connection = QStringLiteral("bankbuilder-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString connection =
+        QStringLiteral("bankbuilder-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     QString error;
     {
@@ -831,14 +909,16 @@ bool QuestionBankBuilder::writeDatabase(const QString &path, const QString &pass
                 }
             };
 
-            RowWriter passages(db, QStringLiteral("PassageContext"), {QStringLiteral("QuestionRefId"), QStringLiteral("RefPassageContext")});
+            RowWriter passages(db, QStringLiteral("PassageContext"),
+                               {QStringLiteral("QuestionRefId"), QStringLiteral("RefPassageContext")});
             for (int i = 0; ok && i < m_content.passages.size(); ++i)
                 check(passages, {i + 1, m_content.passages.at(i).text});
 
             // Papers and their questions; ids run 1, 2, ... in stored order,
             // which the migration of a candidate's records relies on.
-            RowWriter tests(db, QStringLiteral("Test"), {QStringLiteral("TestId"), QStringLiteral("TestName"), QStringLiteral("TestKind"),
-                                                          QStringLiteral("Score"), QStringLiteral("TestDate"), QStringLiteral("Choice")});
+            RowWriter tests(db, QStringLiteral("Test"),
+                            {QStringLiteral("TestId"), QStringLiteral("TestName"), QStringLiteral("TestKind"),
+                             QStringLiteral("Score"), QStringLiteral("TestDate"), QStringLiteral("Choice")});
             RowWriter context(db, QStringLiteral("TestContext"), questionColumns());
             QStringList irColumns{QStringLiteral("AnswerId")};
             for (int k = 1; k <= 9; ++k)
@@ -872,7 +952,8 @@ bool QuestionBankBuilder::writeDatabase(const QString &path, const QString &pass
                             {&m_content.mathSets, "Practice_M", "TestContext_M"}};
             for (const auto &section : practice) {
                 RowWriter sets(db, QLatin1String(section.setTable),
-                               {QStringLiteral("TestId"), QStringLiteral("TestName"), QStringLiteral("Status")});
+                               {QStringLiteral("TestId"), QStringLiteral("TestName"),
+                                QStringLiteral("Status")});
                 RowWriter questions(db, QLatin1String(section.questionTable), questionColumns());
                 int id = 0;
                 for (int s = 0; ok && s < section.sets->size(); ++s) {
@@ -883,25 +964,28 @@ bool QuestionBankBuilder::writeDatabase(const QString &path, const QString &pass
                 }
             }
 
-            RowWriter dictionary(db, QStringLiteral("Dictionary"), {QStringLiteral("Name"), QStringLiteral("Paraphrasing"),
-                                                                     QStringLiteral("Biaoji"), QStringLiteral("Shanchu")});
+            RowWriter dictionary(db, QStringLiteral("Dictionary"),
+                                 {QStringLiteral("Name"), QStringLiteral("Paraphrasing"),
+                                  QStringLiteral("Biaoji"), QStringLiteral("Shanchu")});
             for (const BankWord &w : qAsConst(m_content.dictionary))
                 check(dictionary, {w.name, w.meaning, kEmpty, kEmpty});
             // The books keep an apostrophe as "*".
             RowWriter wordBook(db, QStringLiteral("Dictionary_Us"),
-                               {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Phonetic"), QStringLiteral("Paraphrasing"),
-                                QStringLiteral("Fenlei"), QStringLiteral("Biaoji"), QStringLiteral("Shanchu")});
+                               {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Phonetic"),
+                                QStringLiteral("Paraphrasing"), QStringLiteral("Fenlei"),
+                                QStringLiteral("Biaoji"), QStringLiteral("Shanchu")});
             for (int i = 0; i < m_content.wordBook.size(); ++i) {
                 const BankWord &w = m_content.wordBook.at(i);
-                check(wordBook, {i + 1, QString(w.name).replace(QLatin1Char('\''), QLatin1Char('*')), nonNull(w.phonetic), w.meaning,
-                                 QStringLiteral("ZEP词汇"), kEmpty, kEmpty});
+                check(wordBook, {i + 1, QString(w.name).replace(QLatin1Char('\''), QLatin1Char('*')),
+                                 nonNull(w.phonetic), w.meaning, QStringLiteral("ZEP词汇"), kEmpty, kEmpty});
             }
-            RowWriter sentences(db, QStringLiteral("Juziben"), {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Phonetic"),
-                                                                 QStringLiteral("Paraphrasing"), QStringLiteral("Fenlei")});
+            RowWriter sentences(db, QStringLiteral("Juziben"),
+                                {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Phonetic"),
+                                 QStringLiteral("Paraphrasing"), QStringLiteral("Fenlei")});
             for (int i = 0; i < m_content.sentences.size(); ++i) {
                 const BankWord &w = m_content.sentences.at(i);
-                check(sentences, {i + 1, QString(w.name).replace(QLatin1Char('\''), QLatin1Char('*')), kEmpty, w.meaning,
-                                  QStringLiteral("ZEP句子")});
+                check(sentences, {i + 1, QString(w.name).replace(QLatin1Char('\''), QLatin1Char('*')), kEmpty,
+                                  w.meaning, QStringLiteral("ZEP句子")});
             }
             if (ok && !db.commit()) {
                 ok = false;
@@ -955,8 +1039,8 @@ bool QuestionBankBuilder::write(const QString &installDir, const QString &passPh
         return fail(QStringLiteral("cannot replace %1").arg(dbPath));
     }
     QSaveFile date(dateFilePath(installDir));
-    if (!date.open(QIODevice::WriteOnly) || date.write(examDate.toString(QStringLiteral("yyyy-MM-dd")).toLatin1()) < 0
-        || !date.commit())
+    if (!date.open(QIODevice::WriteOnly)
+        || date.write(examDate.toString(QStringLiteral("yyyy-MM-dd")).toLatin1()) < 0 || !date.commit())
         return fail(QStringLiteral("cannot write %1").arg(dateFilePath(installDir)));
     return true;
 }

@@ -99,8 +99,8 @@ private:
     bool readSourceFile(const QString &path, SourceFile &out);
     bool buildGroup(const SourceFile &source, quint64 seedOffset, bool practice, const QString &section,
                     BankQuestionGroup &group);
-    bool buildQuestion(const SourceFile &source, const BankSourceEntry &entry, bool practice, const QString &defaultKind,
-                       const QHash<QString, int> &passageIndex, BankQuestion &q);
+    bool buildQuestion(const SourceFile &source, const BankSourceEntry &entry, bool practice,
+                       const QString &defaultKind, const QHash<QString, int> &passageIndex, BankQuestion &q);
     bool readWordList(const QString &path, int pieces, QVector<BankWord> &out);
     bool validateGroup(const BankQuestionGroup &group, bool paper, const QString &section);
     bool validateQuestion(const BankQuestion &q, bool paper);

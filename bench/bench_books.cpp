@@ -20,10 +20,10 @@ bool fillWrongAnswers(const QString &path, int rows)
         if (!q.exec(QStringLiteral("delete from Test")) || !q.exec(QStringLiteral("delete from TestContext")))
             return false;
         const int papers = qMax(1, (rows + 79) / 80);
-        q.prepare(QStringLiteral(
-            "insert into Test (TestId, TestName, TestKind, Score, TestDate, Choice) "
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-            "select i, 'Mock test paper ' || i, '1', '', '', '1' from n"));
+        q.prepare(
+            QStringLiteral("insert into Test (TestId, TestName, TestKind, Score, TestDate, Choice) "
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                           "select i, 'Mock test paper ' || i, '1', '', '', '1' from n"));
         q.addBindValue(papers);
         if (!q.exec())
             return false;

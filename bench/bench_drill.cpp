@@ -30,10 +30,10 @@ const char kPass[] = "bench-pass";
 
 bool fillDrill(QSqlQuery &query, int words)
 {
-    query.prepare(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO Dictionary (Name, Paraphrasing, Biaoji, Shanchu) "
-        "SELECT 'word' || i, 'n. the meaning of word ' || i, '', '' FROM n"));
+    query.prepare(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO Dictionary (Name, Paraphrasing, Biaoji, Shanchu) "
+                       "SELECT 'word' || i, 'n. the meaning of word ' || i, '', '' FROM n"));
     query.addBindValue(words);
     return query.exec();
 }
@@ -55,8 +55,8 @@ double timeSteps(int steps)
         drill->repaint();
         samples.push_back(clock.nsecsElapsed() / 1e6);
     }
-    const bool moved = DrillState::position == steps
-                       && drill->wordText() == QStringLiteral("word%1").arg(steps + 1);
+    const bool moved =
+        DrillState::position == steps && drill->wordText() == QStringLiteral("word%1").arg(steps + 1);
     drill->close();
     QApplication::processEvents();
     return moved ? benchMedian(samples) : -1;
@@ -98,9 +98,10 @@ int main(int argc, char **argv)
         }
     }
     const BenchFigures s = benchFiguresOf(times[0]), l = benchFiguresOf(times[1]);
-    std::printf("word drill, one Next (median of %d steps), %d rounds: %d words %.3f ms (min %.3f, max %.3f), "
-                "%d words %.3f ms (min %.3f, max %.3f), ratio %.2f (goal <= 1.5)\n",
-                steps, rounds, sizes[0], s.median, s.min, s.max, sizes[1], l.median, l.min, l.max,
-                s.median > 0 ? l.median / s.median : 0.0);
+    std::printf(
+        "word drill, one Next (median of %d steps), %d rounds: %d words %.3f ms (min %.3f, max %.3f), "
+        "%d words %.3f ms (min %.3f, max %.3f), ratio %.2f (goal <= 1.5)\n",
+        steps, rounds, sizes[0], s.median, s.min, s.max, sizes[1], l.median, l.min, l.max,
+        s.median > 0 ? l.median / s.median : 0.0);
     return 0;
 }

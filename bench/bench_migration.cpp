@@ -61,23 +61,28 @@ bool buildDatabase(const QString &path, bool answered)
         db.transaction();
         const QString html = QStringLiteral("<p>%1</p>").arg(QString(400, QLatin1Char('q')));
         QSqlQuery paper(db);
-        paper.prepare("insert into Test (TestId, TestName, TestKind, Score, TestDate, Choice) values (?, ?, ?, ?, ?, ?)");
+        paper.prepare(
+            "insert into Test (TestId, TestName, TestKind, Score, TestDate, Choice) values (?, ?, ?, ?, ?, ?)");
         QSqlQuery question(db);
         auto prepareQuestion = [&](QSqlQuery &q, const char *table) {
-            q.prepare(QStringLiteral("insert into %1 (AnswerId, TestId, Q_number, Question, Answer_A, Answer_B, "
-                                     "Answer_C, Answer_D, Answer_E, Solution, TrueAnswer, QuestionKind, "
-                                     "QuestionType, QuestionRefId, PersonalAnswer, Answered, Collect, Note, "
-                                     "Wrong, Time, CostTime) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                     "?, ?, ?, ?, ?, ?, ?)")
-                          .arg(QLatin1String(table)));
+            q.prepare(
+                QStringLiteral("insert into %1 (AnswerId, TestId, Q_number, Question, Answer_A, Answer_B, "
+                               "Answer_C, Answer_D, Answer_E, Solution, TrueAnswer, QuestionKind, "
+                               "QuestionType, QuestionRefId, PersonalAnswer, Answered, Collect, Note, "
+                               "Wrong, Time, CostTime) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?)")
+                    .arg(QLatin1String(table)));
         };
         auto state = [answered](int n) {
             if (!answered)
-                return QVariantList{QString(), QString(), QString(), QString(), QString(), QString(), QString()};
-            return QVariantList{QStringLiteral("B"), QStringLiteral("已做"),
+                return QVariantList{QString(), QString(), QString(), QString(),
+                                    QString(), QString(), QString()};
+            return QVariantList{QStringLiteral("B"),
+                                QStringLiteral("已做"),
                                 n % 7 == 0 ? QStringLiteral("收藏") : QString(),
                                 n % 11 == 0 ? QStringLiteral("a note of mine") : QString(),
-                                n % 3 == 0 ? QStringLiteral("1") : QString(), QString::number(30 + n % 90),
+                                n % 3 == 0 ? QStringLiteral("1") : QString(),
+                                QString::number(30 + n % 90),
                                 QString()};
         };
         prepareQuestion(question, "TestContext");
@@ -185,8 +190,15 @@ int main(int argc, char **argv)
     }
     const BenchFigures m = benchFiguresOf(migrations);
     const BenchFigures e = benchFiguresOf(exports);
-    out << QStringLiteral("migration   ms: min %1 median %2 max %3\n").arg(m.min, 0, 'f', 1).arg(m.median, 0, 'f', 1).arg(m.max, 0, 'f', 1);
-    out << QStringLiteral("shell export ms: min %1 median %2 max %3\n").arg(e.min, 0, 'f', 1).arg(e.median, 0, 'f', 1).arg(e.max, 0, 'f', 1);
-    out << QStringLiteral("ratio migration/export (medians): %1 (goal <= 3)\n").arg(m.median / e.median, 0, 'f', 2);
+    out << QStringLiteral("migration   ms: min %1 median %2 max %3\n")
+               .arg(m.min, 0, 'f', 1)
+               .arg(m.median, 0, 'f', 1)
+               .arg(m.max, 0, 'f', 1);
+    out << QStringLiteral("shell export ms: min %1 median %2 max %3\n")
+               .arg(e.min, 0, 'f', 1)
+               .arg(e.median, 0, 'f', 1)
+               .arg(e.max, 0, 'f', 1);
+    out << QStringLiteral("ratio migration/export (medians): %1 (goal <= 3)\n")
+               .arg(m.median / e.median, 0, 'f', 2);
     return 0;
 }

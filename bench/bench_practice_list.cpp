@@ -19,7 +19,8 @@ namespace {
 bool fillSets(const QString &path, int rows)
 {
     return changeBenchBank(path, QStringLiteral("bench-pass"), [rows](QSqlQuery &q) {
-        if (!q.exec(QStringLiteral("delete from Practice_R")) || !q.exec(QStringLiteral("delete from TestContext_R")))
+        if (!q.exec(QStringLiteral("delete from Practice_R"))
+            || !q.exec(QStringLiteral("delete from TestContext_R")))
             return false;
         if (rows == 0)
             return true;

@@ -67,7 +67,8 @@ int main(int argc, char **argv)
     const int rounds = benchRounds(argc, argv, 15);
 
     QTemporaryDir dir;
-    const QString one = buildBenchBank(dir.filePath(QStringLiteral("one")), {0, 1}, QString::fromLatin1(kPass));
+    const QString one =
+        buildBenchBank(dir.filePath(QStringLiteral("one")), {0, 1}, QString::fromLatin1(kPass));
     // Quick mode only checks that the benchmark still runs.
     const int copies = quick ? 5 : 100;
     const QString hundred =

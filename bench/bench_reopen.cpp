@@ -31,7 +31,8 @@ bool makeDatabase(const QString &path, const QString &pass)
         db.setConnectOptions(QStringLiteral("SQLITECIPHER_CREATE"));
         if (db.open()) {
             QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("CREATE TABLE TestContext (TestId INTEGER, Q_number INTEGER, Note TEXT)"));
+            ok = q.exec(
+                QStringLiteral("CREATE TABLE TestContext (TestId INTEGER, Q_number INTEGER, Note TEXT)"));
             ok = ok && db.transaction();
             ok = ok && q.prepare(QStringLiteral("INSERT INTO TestContext VALUES (?, ?, ?)"));
             for (int i = 0; ok && i < 2000; ++i) {
@@ -43,7 +44,8 @@ bool makeDatabase(const QString &path, const QString &pass)
             ok = ok && db.commit();
         }
         if (!ok)
-            std::fprintf(stderr, "cannot build %s: %s\n", qPrintable(path), qPrintable(db.lastError().text()));
+            std::fprintf(stderr, "cannot build %s: %s\n", qPrintable(path),
+                         qPrintable(db.lastError().text()));
         db.close();
     }
     QSqlDatabase::removeDatabase(kConn);

@@ -76,7 +76,7 @@ int main(int argc, char **argv)
         hundred.push_back(measureOpen(large, middlePaper));
     }
     const double openOne = benchMedian(one), openHundred = benchMedian(hundred);
-    std::printf("score report: 1 paper %.2f ms, %d papers %.2f ms, ratio %.2f (goal <= 1.2)\n",
-                openOne, bankSize, openHundred, openHundred / openOne);
+    std::printf("score report: 1 paper %.2f ms, %d papers %.2f ms, ratio %.2f (goal <= 1.2)\n", openOne,
+                bankSize, openHundred, openHundred / openOne);
     return 0;
 }

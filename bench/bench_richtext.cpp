@@ -47,11 +47,13 @@ void report(const char *name, const QString &input, const RichTextFilter::Limits
     std::vector<double> filterMicros;
     std::vector<double> copyMicros;
     for (int round = 0; round < rounds; ++round) {
-        filterMicros.push_back(timePerCall(3, [&] { sink += RichTextFilter::filter(input, limits).size(); }) / 1000.0);
-        copyMicros.push_back(timePerCall(20, [&] {
-                                 const QString copy(input.constData(), input.size());
-                                 sink += copy.size();
-                             })
+        filterMicros.push_back(timePerCall(3, [&] { sink += RichTextFilter::filter(input, limits).size(); })
+                               / 1000.0);
+        copyMicros.push_back(timePerCall(20,
+                                         [&] {
+                                             const QString copy(input.constData(), input.size());
+                                             sink += copy.size();
+                                         })
                              / 1000.0);
     }
     const BenchFigures filter = benchFiguresOf(filterMicros);
@@ -77,8 +79,8 @@ int main(int argc, char **argv)
                                           QStringLiteral("</td></tr></table>"))},
         {"nested <div>", nested(QStringLiteral("<div>"), QStringLiteral("x"), QStringLiteral("</div>"))},
         {"<i> x 333,000", QStringLiteral("<i>").repeated(333000)},
-        {"nested <b><i><font color=red>",
-         nested(QStringLiteral("<b><i><font color=red>y"), QStringLiteral("x"), QStringLiteral("</font></i></b>"))},
+        {"nested <b><i><font color=red>", nested(QStringLiteral("<b><i><font color=red>y"),
+                                                 QStringLiteral("x"), QStringLiteral("</font></i></b>"))},
         {"<img src=file:///dev/zero> lines",
          QStringLiteral("<img src=\"file:///dev/zero\">a<br>").repeated(kMegabyte / 32)},
         {"unclosed '<a' x 500,000", QStringLiteral("<a").repeated(kMegabyte / 2)},

@@ -40,8 +40,8 @@ void pointAt(int testId, int position)
 
 struct Samples
 {
-    std::vector<double> open;  // construct the runner on a question (load and render)
-    std::vector<double> next;  // store an answer, confirm Next, load and render the next question
+    std::vector<double> open; // construct the runner on a question (load and render)
+    std::vector<double> next; // store an answer, confirm Next, load and render the next question
 };
 
 // One round: open a runner on question 50 and move on 20 times.
@@ -74,7 +74,8 @@ int main(int argc, char **argv)
     const int rounds = benchRounds(argc, argv, 15);
 
     QTemporaryDir dir;
-    const QString small = buildBenchBank(dir.filePath(QStringLiteral("one")), {1, 0}, QString::fromLatin1(kPass));
+    const QString small =
+        buildBenchBank(dir.filePath(QStringLiteral("one")), {1, 0}, QString::fromLatin1(kPass));
     const QString large =
         buildBenchBank(dir.filePath(QStringLiteral("hundred")), {100, 0}, QString::fromLatin1(kPass));
     if (small.isEmpty() || large.isEmpty())

@@ -100,10 +100,11 @@ void printSeries(const char *what, const std::vector<double> &small, const std::
                  const int sizes[2])
 {
     const BenchFigures s = benchFiguresOf(small), l = benchFiguresOf(large);
-    std::printf("  %s: %d words %.2f ms (min %.2f, max %.2f), %d words %.2f ms (min %.2f, max %.2f), ratio %.2f "
-                "(goal <= 2)\n",
-                what, sizes[0], s.median, s.min, s.max, sizes[1], l.median, l.min, l.max,
-                s.median > 0 ? l.median / s.median : 0.0);
+    std::printf(
+        "  %s: %d words %.2f ms (min %.2f, max %.2f), %d words %.2f ms (min %.2f, max %.2f), ratio %.2f "
+        "(goal <= 2)\n",
+        what, sizes[0], s.median, s.min, s.max, sizes[1], l.median, l.min, l.max,
+        s.median > 0 ? l.median / s.median : 0.0);
 }
 
 } // namespace
@@ -128,7 +129,8 @@ int main(int argc, char **argv)
     Changes changes[2];
     for (int i = 0; i < 2; ++i) {
         const QString path = dir.filePath(QStringLiteral("words%1.db").arg(sizes[i]));
-        if (!createBenchRecords(path, QString::fromLatin1(kPass), [&](QSqlQuery &q) { return insertBenchWords(q, sizes[i]); }))
+        if (!createBenchRecords(path, QString::fromLatin1(kPass),
+                                [&](QSqlQuery &q) { return insertBenchWords(q, sizes[i]); }))
             return 1;
         closeRecordDatabase();
         benchOpenRecords(path, QString::fromLatin1(kPass));

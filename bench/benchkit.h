@@ -145,14 +145,15 @@ inline bool changeBenchBank(const QString &path, const QString &passPhrase,
 inline bool createBenchRecords(const QString &path, const QString &passPhrase,
                                const std::function<bool(QSqlQuery &)> &fill)
 {
-    return withBenchConnection(path, passPhrase, true, "records", [&fill](QSqlDatabase &db, QSqlQuery &query) {
-        QString error;
-        if (!RecordSchema::create(db, &error)) {
-            std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-            return false;
-        }
-        return db.transaction() && fill(query) && db.commit();
-    });
+    return withBenchConnection(path, passPhrase, true, "records",
+                               [&fill](QSqlDatabase &db, QSqlQuery &query) {
+                                   QString error;
+                                   if (!RecordSchema::create(db, &error)) {
+                                       std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+                                       return false;
+                                   }
+                                   return db.transaction() && fill(query) && db.commit();
+                               });
 }
 
 // VmRSS of this process in MB; 0 when it cannot be read.

@@ -58,10 +58,7 @@ struct ListBench
 class WindowPaintWatch : public QObject
 {
 public:
-    void watch(QWidget *window)
-    {
-        m_window = window;
-    }
+    void watch(QWidget *window) { m_window = window; }
     bool painted() const { return m_done; }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -288,8 +285,8 @@ inline int runListBench(int argc, char **argv, const ListBench &bench)
         const double listAdds = benchMedian(listMb), plainAdds = benchMedian(plainMb);
         if (rows == 0) {
             emptyList = listAdds;
-            std::printf("%s, empty: list %.1f ms, adds %.1f MB; plain table %.1f ms, adds %.1f MB\n", bench.title,
-                        l.median, listAdds, p.median, plainAdds);
+            std::printf("%s, empty: list %.1f ms, adds %.1f MB; plain table %.1f ms, adds %.1f MB\n",
+                        bench.title, l.median, listAdds, p.median, plainAdds);
             continue;
         }
         std::printf("%s, %d rows, %d rounds: list min %.1f, median %.1f, max %.1f ms; plain table min %.1f, "

@@ -26,11 +26,11 @@ inline bool insertBenchSentences(QSqlQuery &q, int rows)
 {
     if (rows <= 0)
         return true;
-    q.prepare(QStringLiteral(
-        "insert into Juziben (Id, Name, Phonetic, Paraphrasing, Fenlei) "
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-        "select i, char(65 + i % 26) || 'entence number ' || i || ' is a sentence.', '', "
-        "'the translation ' || i, case when i % 5 = 0 then ? else ? end from n"));
+    q.prepare(
+        QStringLiteral("insert into Juziben (Id, Name, Phonetic, Paraphrasing, Fenlei) "
+                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                       "select i, char(65 + i % 26) || 'entence number ' || i || ' is a sentence.', '', "
+                       "'the translation ' || i, case when i % 5 = 0 then ? else ? end from n"));
     q.addBindValue(rows);
     q.addBindValue(QStringLiteral("自定义"));
     q.addBindValue(QStringLiteral("ZEP句子"));

@@ -121,18 +121,18 @@ void BookScreen::Date_Table()
     const bool wrongBook = kind == BookKind::Wrong;
     if (!rows) {
         rows = new ListRowModel(
-            wrongBook ? QStringList{QStringLiteral("序号"),
-                                    QStringLiteral("题号（错题本中的题点击<点击查看>按钮后更正错误后自动去除）"),
-                                    QStringLiteral("题型"), QStringLiteral("错误次数"), QStringLiteral("查看题目")}
-                      : QStringList{QStringLiteral("序号"), QStringLiteral("题号"), QStringLiteral("题型"),
-                                    QStringLiteral("查看题目"), QStringLiteral("取消收藏")},
+            wrongBook
+                ? QStringList{QStringLiteral("序号"),
+                              QStringLiteral("题号（错题本中的题点击<点击查看>按钮后更正错误后自动去除）"),
+                              QStringLiteral("题型"), QStringLiteral("错误次数"), QStringLiteral("查看题目")}
+                : QStringList{QStringLiteral("序号"), QStringLiteral("题号"), QStringLiteral("题型"),
+                              QStringLiteral("查看题目"), QStringLiteral("取消收藏")},
             this);
     }
     rows->setRows(shown);
     if (bookTable)
         return;
-    ListTableView *view =
-        ListTable::createView(this, rows, {50, 0, wrongBook ? 280 : 260, 150, 150});
+    ListTableView *view = ListTable::createView(this, rows, {50, 0, wrongBook ? 280 : 260, 150, 150});
     bookTable = view;
     view->setObjectName(QStringLiteral("bookTable"));
     view->setSelectionMode(QAbstractItemView::NoSelection);

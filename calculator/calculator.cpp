@@ -36,27 +36,27 @@ struct ErrorMessage
 
 // Code -1 has two texts and is handled on its own.
 const ErrorMessage errorMessages[] = {
-    { 0, "There are some abnormal characters.", nullptr, Span::OneCharacter },
-    { -3, "There are some unmatched parentheses.", nullptr, Span::OneCharacter },
-    { -4, "There are some redundant points.", nullptr, Span::OneCharacter },
-    { -5, "There are two operators was used in conjunction.", nullptr, Span::ErrorSpan },
-    { -6, "The beginning of the expression is illegal.", nullptr, Span::OneCharacter },
-    { -7, "The ending of the expression is illegal.", nullptr, Span::OneCharacter },
-    { -8, "There is nothing in the brackets.", nullptr, Span::ErrorSpan },
-    { -9, "Operator ", "lacks operand number.", Span::None },
-    { -10, "Function ", "()lacks parameter.", Span::None },
-    { -11, "In the operator ", ", divisor cannot be zero.", Span::None },
-    { -12, "Operator ", " can only be used for integers.", Span::None },
-    { -13, "Operator ", " can only be used for non-negative integers.", Span::None },
-    { -14, "Negative number can't seek square root.", nullptr, Span::None },
-    { -15, "Function ", "()'s argument is illegal.", Span::None },
-    { -16, "Data overflow\xEF\xBC\x81", nullptr, Span::None },
-    { -17, "The comma was used illegally.", nullptr, Span::OneCharacter },
-    { -19, "The capital letter can't be used here.", nullptr, Span::OneCharacter },
-    { -20, "Function ", "()'s arguments must be integers.", Span::None },
-    { -22, "Please input variable's value.", nullptr, Span::None },
-    { -23, "This function can only be used in Complex.", nullptr, Span::None },
-    { -24, "Scientific notation wrong.", nullptr, Span::OneCharacter },
+    {0, "There are some abnormal characters.", nullptr, Span::OneCharacter},
+    {-3, "There are some unmatched parentheses.", nullptr, Span::OneCharacter},
+    {-4, "There are some redundant points.", nullptr, Span::OneCharacter},
+    {-5, "There are two operators was used in conjunction.", nullptr, Span::ErrorSpan},
+    {-6, "The beginning of the expression is illegal.", nullptr, Span::OneCharacter},
+    {-7, "The ending of the expression is illegal.", nullptr, Span::OneCharacter},
+    {-8, "There is nothing in the brackets.", nullptr, Span::ErrorSpan},
+    {-9, "Operator ", "lacks operand number.", Span::None},
+    {-10, "Function ", "()lacks parameter.", Span::None},
+    {-11, "In the operator ", ", divisor cannot be zero.", Span::None},
+    {-12, "Operator ", " can only be used for integers.", Span::None},
+    {-13, "Operator ", " can only be used for non-negative integers.", Span::None},
+    {-14, "Negative number can't seek square root.", nullptr, Span::None},
+    {-15, "Function ", "()'s argument is illegal.", Span::None},
+    {-16, "Data overflow\xEF\xBC\x81", nullptr, Span::None},
+    {-17, "The comma was used illegally.", nullptr, Span::OneCharacter},
+    {-19, "The capital letter can't be used here.", nullptr, Span::OneCharacter},
+    {-20, "Function ", "()'s arguments must be integers.", Span::None},
+    {-22, "Please input variable's value.", nullptr, Span::None},
+    {-23, "This function can only be used in Complex.", nullptr, Span::None},
+    {-24, "Scientific notation wrong.", nullptr, Span::OneCharacter},
 };
 
 // The program's style sheet recolours and pads every button, line edit and
@@ -66,17 +66,17 @@ const ErrorMessage errorMessages[] = {
 // form puts them, and each key's text in the colour its palette gives.
 QString ownLookRules(const QList<QPushButton *> &keys)
 {
-    QString rules = QStringLiteral(
-        "QPushButton { border: 1px solid rgb(160, 160, 160); border-radius: 2px; padding: 0px;"
-        " margin: 0px; min-height: 0px; min-width: 0px; color: rgb(0, 0, 0);"
-        " background: rgb(255, 255, 255); }"
-        "QPushButton:hover { background: rgb(229, 241, 251); }"
-        "QPushButton:pressed { background: rgb(204, 228, 247); }"
-        "QGroupBox { border: 1px solid rgb(160, 160, 160); border-radius: 0px; margin: 0px;"
-        " padding: 0px; }"
-        "QLineEdit { border: 1px solid rgb(122, 122, 122); border-radius: 0px; padding: 0px;"
-        " background: rgb(206, 224, 255); selection-background-color: rgb(0, 120, 215);"
-        " selection-color: rgb(255, 255, 255); }");
+    QString rules =
+        QStringLiteral("QPushButton { border: 1px solid rgb(160, 160, 160); border-radius: 2px; padding: 0px;"
+                       " margin: 0px; min-height: 0px; min-width: 0px; color: rgb(0, 0, 0);"
+                       " background: rgb(255, 255, 255); }"
+                       "QPushButton:hover { background: rgb(229, 241, 251); }"
+                       "QPushButton:pressed { background: rgb(204, 228, 247); }"
+                       "QGroupBox { border: 1px solid rgb(160, 160, 160); border-radius: 0px; margin: 0px;"
+                       " padding: 0px; }"
+                       "QLineEdit { border: 1px solid rgb(122, 122, 122); border-radius: 0px; padding: 0px;"
+                       " background: rgb(206, 224, 255); selection-background-color: rgb(0, 120, 215);"
+                       " selection-color: rgb(255, 255, 255); }");
     for (const QPushButton *key : keys) {
         if (key->objectName().isEmpty())
             continue;
@@ -132,7 +132,7 @@ Calculator::Calculator(QWidget *parent)
     QFont expressionFont;
     expressionFont.fromString(QStringLiteral("Arial,20,-1,5,50,0,0,0,0,0"));
     const QString fontStyle = QStringLiteral("font-size : %1px").arg(expressionFont.pointSize());
-    for (QLineEdit *edit : { express_lineEdit, result_lineEdit, memory_lineEdit }) {
+    for (QLineEdit *edit : {express_lineEdit, result_lineEdit, memory_lineEdit}) {
         edit->setPalette(palette);
         edit->setFont(expressionFont);
         edit->setStyleSheet(fontStyle);
@@ -289,49 +289,187 @@ void Calculator::inputPoint()
         insertKey("0.");
 }
 
-void Calculator::inputNumOne() { insertKey("1"); }
-void Calculator::inputNumTwo() { insertKey("2"); }
-void Calculator::inputNumThree() { insertKey("3"); }
-void Calculator::inputNumFour() { insertKey("4"); }
-void Calculator::inputNumFive() { insertKey("5"); }
-void Calculator::inputNumSix() { insertKey("6"); }
-void Calculator::inputNumSeven() { insertKey("7"); }
-void Calculator::inputNumEight() { insertKey("8"); }
-void Calculator::inputNumNine() { insertKey("9"); }
-void Calculator::inputNumZero() { insertKey("0"); }
-void Calculator::inputOperAdd() { insertKey("+"); }
-void Calculator::inputOperSubtract() { insertKey("-"); }
-void Calculator::inputOperMultiply() { insertKey("*"); }
-void Calculator::inputOperDivide() { insertKey("/"); }
-void Calculator::inputOperMod() { insertKey(" mod "); }
-void Calculator::inputOperPercent() { insertKey("%"); }
-void Calculator::inputOperFact() { insertKey("!"); }
-void Calculator::inputOperComb() { insertKey(" nad "); }
-void Calculator::inputOperPower() { insertKey("^"); }
-void Calculator::inputOperSqr() { insertKey("^2"); }
-void Calculator::inputOperCub() { insertKey("^3"); }
-void Calculator::inputOperExpE() { insertKey("$e^"); }
-void Calculator::inputOperExp10() { insertKey("10^"); }
-void Calculator::inputOperSqrt() { insertKey("^(1/2)"); }
-void Calculator::inputOperCur() { insertKey("^(1/3)"); }
-void Calculator::inputOperXYsqrt() { insertKey("^(1/)", 1); }
-void Calculator::inputLeftBack() { insertKey("("); }
-void Calculator::inputRightBack() { insertKey(")"); }
-void Calculator::inputConst_e() { insertKey("$e"); }
-void Calculator::inputConst_g() { insertKey("$g"); }
-void Calculator::inputConst_pi() { insertKey("$pi"); }
-void Calculator::inputFunSin() { insertKey("sin()", 1); }
-void Calculator::inputFunCos() { insertKey("cos()", 1); }
-void Calculator::inputFunTan() { insertKey("tan()", 1); }
-void Calculator::inputFunCot() { insertKey("cot()", 1); }
-void Calculator::inputFunArcSin() { insertKey("arcsin()", 1); }
-void Calculator::inputFunArcCos() { insertKey("arccos()", 1); }
-void Calculator::inputFunArcTan() { insertKey("arctan()", 1); }
-void Calculator::inputFunArcCot() { insertKey("arccot()", 1); }
-void Calculator::inputFunLg() { insertKey("lg()", 1); }
-void Calculator::inputFunLn() { insertKey("ln()", 1); }
-void Calculator::inputFunAbs() { insertKey("abs()", 1); }
-void Calculator::inputFunLog() { insertKey("log( , )", 3); }
-void Calculator::inputFunPow() { insertKey("pow( , )", 3); }
-void Calculator::inputFunGcd() { insertKey("gcd( , )", 3); }
-void Calculator::inputFunLcm() { insertKey("lcm( , )", 3); }
+void Calculator::inputNumOne()
+{
+    insertKey("1");
+}
+void Calculator::inputNumTwo()
+{
+    insertKey("2");
+}
+void Calculator::inputNumThree()
+{
+    insertKey("3");
+}
+void Calculator::inputNumFour()
+{
+    insertKey("4");
+}
+void Calculator::inputNumFive()
+{
+    insertKey("5");
+}
+void Calculator::inputNumSix()
+{
+    insertKey("6");
+}
+void Calculator::inputNumSeven()
+{
+    insertKey("7");
+}
+void Calculator::inputNumEight()
+{
+    insertKey("8");
+}
+void Calculator::inputNumNine()
+{
+    insertKey("9");
+}
+void Calculator::inputNumZero()
+{
+    insertKey("0");
+}
+void Calculator::inputOperAdd()
+{
+    insertKey("+");
+}
+void Calculator::inputOperSubtract()
+{
+    insertKey("-");
+}
+void Calculator::inputOperMultiply()
+{
+    insertKey("*");
+}
+void Calculator::inputOperDivide()
+{
+    insertKey("/");
+}
+void Calculator::inputOperMod()
+{
+    insertKey(" mod ");
+}
+void Calculator::inputOperPercent()
+{
+    insertKey("%");
+}
+void Calculator::inputOperFact()
+{
+    insertKey("!");
+}
+void Calculator::inputOperComb()
+{
+    insertKey(" nad ");
+}
+void Calculator::inputOperPower()
+{
+    insertKey("^");
+}
+void Calculator::inputOperSqr()
+{
+    insertKey("^2");
+}
+void Calculator::inputOperCub()
+{
+    insertKey("^3");
+}
+void Calculator::inputOperExpE()
+{
+    insertKey("$e^");
+}
+void Calculator::inputOperExp10()
+{
+    insertKey("10^");
+}
+void Calculator::inputOperSqrt()
+{
+    insertKey("^(1/2)");
+}
+void Calculator::inputOperCur()
+{
+    insertKey("^(1/3)");
+}
+void Calculator::inputOperXYsqrt()
+{
+    insertKey("^(1/)", 1);
+}
+void Calculator::inputLeftBack()
+{
+    insertKey("(");
+}
+void Calculator::inputRightBack()
+{
+    insertKey(")");
+}
+void Calculator::inputConst_e()
+{
+    insertKey("$e");
+}
+void Calculator::inputConst_g()
+{
+    insertKey("$g");
+}
+void Calculator::inputConst_pi()
+{
+    insertKey("$pi");
+}
+void Calculator::inputFunSin()
+{
+    insertKey("sin()", 1);
+}
+void Calculator::inputFunCos()
+{
+    insertKey("cos()", 1);
+}
+void Calculator::inputFunTan()
+{
+    insertKey("tan()", 1);
+}
+void Calculator::inputFunCot()
+{
+    insertKey("cot()", 1);
+}
+void Calculator::inputFunArcSin()
+{
+    insertKey("arcsin()", 1);
+}
+void Calculator::inputFunArcCos()
+{
+    insertKey("arccos()", 1);
+}
+void Calculator::inputFunArcTan()
+{
+    insertKey("arctan()", 1);
+}
+void Calculator::inputFunArcCot()
+{
+    insertKey("arccot()", 1);
+}
+void Calculator::inputFunLg()
+{
+    insertKey("lg()", 1);
+}
+void Calculator::inputFunLn()
+{
+    insertKey("ln()", 1);
+}
+void Calculator::inputFunAbs()
+{
+    insertKey("abs()", 1);
+}
+void Calculator::inputFunLog()
+{
+    insertKey("log( , )", 3);
+}
+void Calculator::inputFunPow()
+{
+    insertKey("pow( , )", 3);
+}
+void Calculator::inputFunGcd()
+{
+    insertKey("gcd( , )", 3);
+}
+void Calculator::inputFunLcm()
+{
+    insertKey("lcm( , )", 3);
+}

@@ -38,7 +38,7 @@ Variable::Variable(QWidget *parent)
     // All six cells are made and styled before itemChanged is connected:
     // styling a cell emits itemChanged, and a label must never be stored
     // as a value.
-    const char *const labels[3] = { "X", "Y", "Z" };
+    const char *const labels[3] = {"X", "Y", "Z"};
     QFont labelFont(QStringLiteral("Arial"), 12);
     for (int row = 0; row < 3; ++row) {
         auto *label = new QTableWidgetItem(QCoreApplication::translate("variableDialog", labels[row]));

@@ -87,8 +87,9 @@ ErrorReportForm::ErrorReportForm(QWidget *host, ErrorReport::Host kind)
 
     feedbackTypeCombo = new QComboBox;
     feedbackTypeCombo->setObjectName(QStringLiteral("feedbackTypeCombo"));
-    feedbackTypeCombo->addItems({QStringLiteral("其他"), QStringLiteral("内容错误"), QStringLiteral("格式错误"),
-                                 QStringLiteral("答案错误"), QStringLiteral("解析错误")});
+    feedbackTypeCombo->addItems({QStringLiteral("其他"), QStringLiteral("内容错误"),
+                                 QStringLiteral("格式错误"), QStringLiteral("答案错误"),
+                                 QStringLiteral("解析错误")});
     feedbackTypeCombo->setFont(UiState::uiFont);
     feedbackTypeCombo->setStyleSheet(UiState::styleSheet);
 
@@ -122,7 +123,8 @@ ErrorReportForm::ErrorReportForm(QWidget *host, ErrorReport::Host kind)
     layout->addSpacing(5);
     layout->addWidget(feedbackTextEdit);
     layout->addSpacing(5);
-    layout->addWidget(formLabel(QStringLiteral("您希望收到Velora教育团队对此题修正的反馈(请输入您的QQ号和手机号)")));
+    layout->addWidget(
+        formLabel(QStringLiteral("您希望收到Velora教育团队对此题修正的反馈(请输入您的QQ号和手机号)")));
     layout->addSpacing(5);
     auto *contactRow = new QHBoxLayout;
     contactRow->addWidget(feedbackQqEdit);
@@ -158,7 +160,8 @@ void ErrorReportForm::btn_sure_clicked()
     // While its screen is on show the report names the question on show
     // there; once the screen has been left, the question the form names.
     const bool hostOnShow = m_host && m_host->isVisible();
-    const ErrorReport::Place place = ErrorReport::sentPlace(m_kind, hostOnShow ? currentQuestion() : m_question);
+    const ErrorReport::Place place =
+        ErrorReport::sentPlace(m_kind, hostOnShow ? currentQuestion() : m_question);
     if (hostOnShow)
         ExamSession::location = place.location;
     const QList<QPair<QString, QString>> fields =
@@ -184,15 +187,12 @@ void ErrorReportForm::handleReply(QPointer<ErrorReportForm> form, const ServiceR
     }
     const ErrorReport::ReplyMeaning meaning = ErrorReport::readReply(reply.body);
     switch (meaning.kind) {
-    case ErrorReport::ReplyKind::Empty:
-        showMessageBox(meaning.text);
-        break;
+    case ErrorReport::ReplyKind::Empty: showMessageBox(meaning.text); break;
     case ErrorReport::ReplyKind::Known:
         if (form)
             form->close();
         showMessageBoxOfKind(meaning.text, meaning.boxKind);
         break;
-    case ErrorReport::ReplyKind::Unknown:
-        break;
+    case ErrorReport::ReplyKind::Unknown: break;
     }
 }

@@ -45,15 +45,20 @@ QHBoxLayout *fontRow(const QString &caption, QComboBox *combo)
 
 QStringList ReadingFontDialog::families()
 {
-    return {QStringLiteral("Arial"),    QStringLiteral("Bodoni"),   QStringLiteral("BatangChe"),
-            QStringLiteral("Calibri"),  QStringLiteral("Cambria"),  QStringLiteral("Candara"),
-            QStringLiteral("Century"),  QStringLiteral("Dotum"),    QStringLiteral("DotumChe"),
-            QStringLiteral("Futura"),   QStringLiteral("Garamond"), QStringLiteral("Georgia"),
-            QStringLiteral("Gulim"),    QStringLiteral("Gungsuh"),  QStringLiteral("Helvetica"),
-            QStringLiteral("Meiryo"),   QStringLiteral("Officina"), QStringLiteral("Optima"),
-            QStringLiteral("Univers"),  QStringLiteral("Verdana"),  QStringLiteral("Tahoma"),
-            QStringLiteral("Times New Roman"), QStringLiteral("微软雅黑"), QStringLiteral("宋体"),
-            QStringLiteral("黑体"),     QStringLiteral("隶书"),     QStringLiteral("楷体")};
+    return {QStringLiteral("Arial"),     QStringLiteral("Bodoni"),
+            QStringLiteral("BatangChe"), QStringLiteral("Calibri"),
+            QStringLiteral("Cambria"),   QStringLiteral("Candara"),
+            QStringLiteral("Century"),   QStringLiteral("Dotum"),
+            QStringLiteral("DotumChe"),  QStringLiteral("Futura"),
+            QStringLiteral("Garamond"),  QStringLiteral("Georgia"),
+            QStringLiteral("Gulim"),     QStringLiteral("Gungsuh"),
+            QStringLiteral("Helvetica"), QStringLiteral("Meiryo"),
+            QStringLiteral("Officina"),  QStringLiteral("Optima"),
+            QStringLiteral("Univers"),   QStringLiteral("Verdana"),
+            QStringLiteral("Tahoma"),    QStringLiteral("Times New Roman"),
+            QStringLiteral("微软雅黑"),  QStringLiteral("宋体"),
+            QStringLiteral("黑体"),      QStringLiteral("隶书"),
+            QStringLiteral("楷体")};
 }
 
 QStringList ReadingFontDialog::sizes()

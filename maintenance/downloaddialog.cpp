@@ -226,30 +226,24 @@ QString DownLoad::failureText(const ServiceReply &reply, const QString &writeErr
     const QString bytes = QStringLiteral("%1 字节");
     QString why;
     switch (reply.failure) {
-    case Failure::TooManyRedirects:
-        why = QStringLiteral("下载地址被重定向的次数过多。");
-        break;
-    case Failure::RedirectRefused:
-        why = QStringLiteral("下载地址被重定向到不允许的位置。");
-        break;
+    case Failure::TooManyRedirects: why = QStringLiteral("下载地址被重定向的次数过多。"); break;
+    case Failure::RedirectRefused: why = QStringLiteral("下载地址被重定向到不允许的位置。"); break;
     case Failure::Cut:
         why = reply.announcedBytes >= 0
-            ? QStringLiteral("传输中断，只收到 %1，服务器声明的长度为 %2。")
-                  .arg(bytes.arg(reply.receivedBytes), bytes.arg(reply.announcedBytes))
-            : QStringLiteral("传输中断，只收到 %1。").arg(bytes.arg(reply.receivedBytes));
+                  ? QStringLiteral("传输中断，只收到 %1，服务器声明的长度为 %2。")
+                        .arg(bytes.arg(reply.receivedBytes), bytes.arg(reply.announcedBytes))
+                  : QStringLiteral("传输中断，只收到 %1。").arg(bytes.arg(reply.receivedBytes));
         break;
     case Failure::TooLarge:
         why = reply.announcedBytes > kMaxInstallerBytes
-            ? QStringLiteral("服务器声明的文件长度（%1）超过 2 GB，无法下载。")
-                  .arg(bytes.arg(reply.announcedBytes))
-            : QStringLiteral("收到的数据超过 2 GB，无法下载。");
+                  ? QStringLiteral("服务器声明的文件长度（%1）超过 2 GB，无法下载。")
+                        .arg(bytes.arg(reply.announcedBytes))
+                  : QStringLiteral("收到的数据超过 2 GB，无法下载。");
         break;
     case Failure::WriteFailed:
         why = QStringLiteral("安装程序无法写入磁盘，磁盘可能已满（%1）。").arg(writeError);
         break;
-    case Failure::Timeout:
-        why = QStringLiteral("服务器长时间没有响应。");
-        break;
+    case Failure::Timeout: why = QStringLiteral("服务器长时间没有响应。"); break;
     case Failure::HttpStatus:
         why = QStringLiteral("服务器返回错误（HTTP %1）。").arg(reply.httpStatus);
         break;
@@ -259,9 +253,7 @@ QString DownLoad::failureText(const ServiceReply &reply, const QString &writeErr
                   .arg(bytes.arg(reply.receivedBytes), bytes.arg(reply.announcedBytes));
         break;
     case Failure::NoAddress:
-    case Failure::Network:
-        why = QStringLiteral("网络连接失败。");
-        break;
+    case Failure::Network: why = QStringLiteral("网络连接失败。"); break;
     }
     return QStringLiteral("下载失败：") + why + QStringLiteral("\n请稍后再试。");
 }
@@ -272,7 +264,8 @@ void DownLoad::downLoadFinished(const ServiceReply &reply)
     if (!downloadFile)
         return;
     // Shorter or longer than announced: not the file the server meant.
-    const bool complete = reply.ok && (reply.announcedBytes < 0 || reply.receivedBytes == reply.announcedBytes);
+    const bool complete =
+        reply.ok && (reply.announcedBytes < 0 || reply.receivedBytes == reply.announcedBytes);
     if (!complete) {
         failDownload(failureText(reply, downloadFile->errorString()));
         return;

@@ -40,7 +40,7 @@ public:
     // Where installers are kept: the user's download folder, else the
     // program's data folder.
     static QString downloadFolder();
-    static QString downloadFileName();   // "download.exe"
+    static QString downloadFileName(); // "download.exe"
     QString downloadPath() const;
 
     bool isDownloading() const { return !downloadRequest.isNull(); }

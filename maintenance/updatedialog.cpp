@@ -86,9 +86,8 @@ void UpDate::replyFinished(const ServiceReply &reply)
     messageView->setFont(UiState::uiFont);
     // The version texts come from outside too: shown as text.
     messageView->setHtml(QStringLiteral("软件更新提示：您当前的软件版本为")
-                         + AppConfig::softVersion.toHtmlEscaped()
-                         + QStringLiteral("，最新版本为") + check.latestVersion.toHtmlEscaped()
-                         + QStringLiteral("。<br>更新内容：<br>")
+                         + AppConfig::softVersion.toHtmlEscaped() + QStringLiteral("，最新版本为")
+                         + check.latestVersion.toHtmlEscaped() + QStringLiteral("。<br>更新内容：<br>")
                          + RichTextFilter::filter(check.releaseNotes, RichTextFilter::releaseNotes()));
     updateButton->show();
 }

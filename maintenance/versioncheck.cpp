@@ -18,10 +18,10 @@ QString requestVersionText(const QString &softVersion)
 
 ServiceRequest *send(QObject *receiver, ServiceRequest::Done done)
 {
-    return ServiceClient::postForm(
-        ServiceClient::serviceUrl(QStringLiteral("/zep/softcheck")),
-        CheckReply::requestFields(requestVersionText(AppConfig::softVersion), AppConfig::appName),
-        receiver, std::move(done));
+    return ServiceClient::postForm(ServiceClient::serviceUrl(QStringLiteral("/zep/softcheck")),
+                                   CheckReply::requestFields(requestVersionText(AppConfig::softVersion),
+                                                             AppConfig::appName),
+                                   receiver, std::move(done));
 }
 
 bool closeOnUnusableReply(QDialog *dialog, const ServiceReply &reply)

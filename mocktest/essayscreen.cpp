@@ -46,26 +46,18 @@ const int essayClockSeconds = 1799;
 QWidget *openScreenFor(EssayFlow::Target target)
 {
     switch (target) {
-    case EssayFlow::Target::Runner:
-        return createScreen(Screen::Runner);
-    case EssayFlow::Target::AnalysisViewer:
-        return createScreen(Screen::AnalysisViewer);
-    case EssayFlow::Target::PaperList:
-        return createScreen(Screen::PaperList);
-    case EssayFlow::Target::ScoreReport:
-        return createScreen(Screen::ScoreReport);
-    case EssayFlow::Target::WrongAnswerBook:
-        return createScreen(Screen::WrongBook);
-    case EssayFlow::Target::CollectionBook:
-        return createScreen(Screen::CollectBook);
-    case EssayFlow::Target::None:
-        break;
+    case EssayFlow::Target::Runner: return createScreen(Screen::Runner);
+    case EssayFlow::Target::AnalysisViewer: return createScreen(Screen::AnalysisViewer);
+    case EssayFlow::Target::PaperList: return createScreen(Screen::PaperList);
+    case EssayFlow::Target::ScoreReport: return createScreen(Screen::ScoreReport);
+    case EssayFlow::Target::WrongAnswerBook: return createScreen(Screen::WrongBook);
+    case EssayFlow::Target::CollectionBook: return createScreen(Screen::CollectBook);
+    case EssayFlow::Target::None: break;
     }
     return nullptr;
 }
 
-QPushButton *pictureButton(QWidget *parent, const QString &objectName, const QString &icon,
-                           const QSize &size)
+QPushButton *pictureButton(QWidget *parent, const QString &objectName, const QString &icon, const QSize &size)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(objectName);
@@ -82,10 +74,10 @@ QPushButton *pictureButton(QWidget *parent, const QString &objectName, const QSt
 } // namespace
 
 test_xiezuo::test_xiezuo(QWidget *parent)
-    : FullWindowScreen(parent),
-      paperId(ExamSession::testId),
-      paperName(ExamSession::testName),
-      origin(ExamSession::listOrigin)
+    : FullWindowScreen(parent)
+    , paperId(ExamSession::testId)
+    , paperName(ExamSession::testName)
+    , origin(ExamSession::listOrigin)
 {
     connectRecordDatabase();
     viewingMode = EssayFlow::isViewingMode(ExamSession::currentScreen, origin, ExamSession::browseMode);
@@ -222,8 +214,7 @@ void test_xiezuo::buildScreen()
     layout->addWidget(clipboardBar);
     layout->addWidget(essayEditor, 2);
     layout->addSpacing(20);
-    ExamFrame::addBottomBar(layout, {helpButton, endButton, pauseButton, resumeButton},
-                            {nextButton});
+    ExamFrame::addBottomBar(layout, {helpButton, endButton, pauseButton, resumeButton}, {nextButton});
 
     connect(nextButton, &QPushButton::clicked, this, &test_xiezuo::next_clicked);
     connect(listReturnButton, &QPushButton::clicked, this, &test_xiezuo::fanhui_clicked);
@@ -240,12 +231,12 @@ void test_xiezuo::buildScreen()
     // to the editor, Alt+T would type a "t" over the selection. Ctrl+Y is
     // the editor's redo only on some platforms.
     const QVector<QPair<QKeySequence, std::function<void()>>> editingKeys = {
-        { QKeySequence(Qt::CTRL + Qt::Key_Y), [this] { essayEditor->redo(); } },
-        { QKeySequence(Qt::ALT + Qt::Key_T), [this] { CUT_clicked(); } },
-        { QKeySequence(Qt::ALT + Qt::Key_C), [this] { COPY_clicked(); } },
-        { QKeySequence(Qt::ALT + Qt::Key_A), [this] { PASTE_clicked(); } },
-        { QKeySequence(Qt::ALT + Qt::Key_U), [this] { essayEditor->undo(); } },
-        { QKeySequence(Qt::ALT + Qt::Key_R), [this] { essayEditor->redo(); } },
+        {QKeySequence(Qt::CTRL + Qt::Key_Y), [this] { essayEditor->redo(); }},
+        {QKeySequence(Qt::ALT + Qt::Key_T), [this] { CUT_clicked(); }},
+        {QKeySequence(Qt::ALT + Qt::Key_C), [this] { COPY_clicked(); }},
+        {QKeySequence(Qt::ALT + Qt::Key_A), [this] { PASTE_clicked(); }},
+        {QKeySequence(Qt::ALT + Qt::Key_U), [this] { essayEditor->undo(); }},
+        {QKeySequence(Qt::ALT + Qt::Key_R), [this] { essayEditor->redo(); }},
     };
     for (const auto &key : editingKeys) {
         auto *shortcut = new QShortcut(key.first, essayEditor);
@@ -267,8 +258,7 @@ void test_xiezuo::loadPromptAndEssay()
         QuestionStore::loadQuestionOfType(QuestionTable::Mock, paperId, QStringLiteral("WR"));
     promptBrowser->setHtml(prompt ? prompt->question : QString());
 
-    const std::optional<QuestionRecord> essay =
-        QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
+    const std::optional<QuestionRecord> essay = QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
     // Shown as the characters stored, even when they look like markup.
     essayEditor->setPlainText(essay ? essay->personalAnswer : QString());
 }
@@ -316,8 +306,8 @@ void test_xiezuo::PASTE_clicked()
 void test_xiezuo::leaveViewingMode(bool fromNext)
 {
     const EssayFlow::Target target =
-        EssayFlow::viewingTarget(fromNext, ExamSession::position, ExamSession::currentScreen,
-                                 origin, ExamSession::browseMode);
+        EssayFlow::viewingTarget(fromNext, ExamSession::position, ExamSession::currentScreen, origin,
+                                 ExamSession::browseMode);
     if (target == EssayFlow::Target::None)
         return;
     if (target == EssayFlow::Target::AnalysisViewer) {
@@ -436,8 +426,7 @@ void test_xiezuo::submitAndHandOver(bool uploaded)
 RecordWrite test_xiezuo::storeEssay(const QString &essay)
 {
     // The essay's own row (question 1 of the paper); no row, no write.
-    const std::optional<QuestionRecord> row =
-        QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
+    const std::optional<QuestionRecord> row = QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
     if (!row)
         return RecordWrite::success();
     const RecordWrite stored =
@@ -455,10 +444,9 @@ RecordWrite test_xiezuo::storeEssayAndSecondsLeft()
     return runInRecordTransaction([&] {
         const RecordWrite essayKept = storeEssay(essay);
         const RecordWrite secondsKept =
-            paperId == 0
-                ? RecordWrite::success()
-                : PaperStore::updatePaper(paperId, {{QStringLiteral("TestDate"),
-                                                                 QString::number(ExamSession::clockSeconds)}});
+            paperId == 0 ? RecordWrite::success()
+                         : PaperStore::updatePaper(paperId, {{QStringLiteral("TestDate"),
+                                                              QString::number(ExamSession::clockSeconds)}});
         return essayKept ? secondsKept : essayKept;
     });
 }
@@ -472,8 +460,9 @@ void test_xiezuo::uploadEssay(const QString &essay)
     }
     // The report outlives the screen and ends by itself (deadline, cap).
     ServiceClient::postForm(url,
-                            SectionFlow::getAnswersFields(EssayFlow::essayUpload(
-                                essay, paperId, AppConfig::appName, AppConfig::softVersion)),
+                            SectionFlow::getAnswersFields(EssayFlow::essayUpload(essay, paperId,
+                                                                                 AppConfig::appName,
+                                                                                 AppConfig::softVersion)),
                             this, [this](const ServiceReply &reply) { replyFinished(reply); });
 }
 

@@ -91,8 +91,7 @@ test::test(QWidget *parent)
     panelLayout->addSpacing(20);
     panelLayout->addWidget(questionView, 1);
     panelLayout->addSpacing(20);
-    ExamFrame::addBottomBar(panelLayout, {helpButton, endButton, pauseButton, resumeButton},
-                            {nextButton});
+    ExamFrame::addBottomBar(panelLayout, {helpButton, endButton, pauseButton, resumeButton}, {nextButton});
     SettingMenu::leaveTextMenusToScreen(this);
 
     loadQuestion();
@@ -141,15 +140,18 @@ void test::buildRunnerWindow()
     const QString barStyle = ExamFrame::bottomButtonStyle();
     helpButton = makeButton(QStringLiteral("helpButton"), QStringLiteral(":/image/help.png"), QSize(76, 27));
     endButton = makeButton(QStringLiteral("endButton"), QStringLiteral(":/image/end.png"), QSize(127, 27));
-    pauseButton = makeButton(QStringLiteral("pauseButton"), QStringLiteral(":/image/pause.png"), QSize(69, 27));
-    resumeButton = makeButton(QStringLiteral("resumeButton"), QStringLiteral(":/image/resume.png"), QSize(84, 27));
+    pauseButton =
+        makeButton(QStringLiteral("pauseButton"), QStringLiteral(":/image/pause.png"), QSize(69, 27));
+    resumeButton =
+        makeButton(QStringLiteral("resumeButton"), QStringLiteral(":/image/resume.png"), QSize(84, 27));
     nextButton = makeButton(QStringLiteral("nextButton"), QStringLiteral(":/image/next.png"), QSize(69, 27));
-    for (QPushButton *button : { helpButton, endButton, pauseButton, resumeButton, nextButton })
+    for (QPushButton *button : {helpButton, endButton, pauseButton, resumeButton, nextButton})
         button->setStyleSheet(barStyle);
     resumeButton->hide();
 
     // Clock and location at the top right.
-    clockButton = makeButton(QStringLiteral("clockButton"), QStringLiteral(":/image/time.png"), QSize(23, 21));
+    clockButton =
+        makeButton(QStringLiteral("clockButton"), QStringLiteral(":/image/time.png"), QSize(23, 21));
     clockButton->setFont(UiState::uiFont);
     clockButton->setProperty("whiteText", true);
     clockButton->setText(SectionFlow::clockText(ExamSession::clockSeconds));
@@ -166,10 +168,11 @@ void test::buildRunnerWindow()
         sectionClockTimer->stop();
     }
 
-    locationButton = makeButton(QStringLiteral("locationButton"), QStringLiteral(":/image/num.png"), QSize(29, 21));
+    locationButton =
+        makeButton(QStringLiteral("locationButton"), QStringLiteral(":/image/num.png"), QSize(29, 21));
     locationButton->setFont(UiState::uiFont);
     locationButton->setProperty("whiteText", true);
-    controls.attach({ this, sectionClockTimer, clockButton, locationButton, pauseButton, resumeButton });
+    controls.attach({this, sectionClockTimer, clockButton, locationButton, pauseButton, resumeButton});
     headerLabel->setFont(UiState::uiFont);
 
     questionView = new QuestionView(QuestionTable::Mock, QuestionView::Mode::Answering, contentPanel);
@@ -212,10 +215,10 @@ void test::loadQuestion()
     ExamSession::answerChosen = currentQuestion.personalAnswer.isEmpty() ? 0 : 1;
 
     const SectionFlow::SectionPlace place =
-            SectionFlow::sectionPlace(ExamSession::testKind, ExamSession::section, ExamSession::position);
+        SectionFlow::sectionPlace(ExamSession::testKind, ExamSession::section, ExamSession::position);
     if (place.known) {
         headerLabel->setText(tr("<font color = white>%1%2</font>")
-                                     .arg(ExamSession::testName.toHtmlEscaped(), place.headerSuffix));
+                                 .arg(ExamSession::testName.toHtmlEscaped(), place.headerSuffix));
         ExamSession::locationTotal = place.locationTotal;
         ExamSession::location = place.location;
         calculatorButton->setVisible(place.calculatorShown);
@@ -227,7 +230,7 @@ void test::loadQuestion()
     copyChoiceState();
 
     const RecordWrite shown = QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId,
-                                                            { { QStringLiteral("Answered"), answeredMark } });
+                                                            {{QStringLiteral("Answered"), answeredMark}});
     if (!shown && !progressFailureShown) {
         // Told once: every later question of this run would fail alike.
         progressFailureShown = true;
@@ -285,11 +288,12 @@ RecordWrite test::storeAnswer(const QString &answer)
     // The seconds left go with every answer, so a crash loses at most the
     // seconds of the question on screen.
     return runInRecordTransaction([&] {
-        const RecordWrite stored = QuestionStore::updateQuestion(
-                QuestionTable::Mock, currentQuestion.answerId,
-                { { QStringLiteral("PersonalAnswer"), answer },
-                  { QStringLiteral("Answered"), answeredMark },
-                  { QStringLiteral("Wrong"), SectionFlow::nextWrongCount(currentQuestion.wrong, correct) } });
+        const RecordWrite stored =
+            QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId,
+                                          {{QStringLiteral("PersonalAnswer"), answer},
+                                           {QStringLiteral("Answered"), answeredMark},
+                                           {QStringLiteral("Wrong"),
+                                            SectionFlow::nextWrongCount(currentQuestion.wrong, correct)}});
         return combinedRecordWrite(stored, storeSecondsLeft());
     });
 }
@@ -298,8 +302,8 @@ RecordWrite test::storeSecondsLeft()
 {
     if (ExamSession::testId == 0)
         return RecordWrite::success();
-    return PaperStore::updatePaper(ExamSession::testId,
-                                   { { QStringLiteral("TestDate"), QString::number(ExamSession::clockSeconds) } });
+    return PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestDate"),
+                                                          QString::number(ExamSession::clockSeconds)}});
 }
 
 // ------------------------------------------------------------------ Next
@@ -401,7 +405,8 @@ void test::next_clicked()
         return;
     }
 
-    const SectionFlow::SectionEnd end = SectionFlow::sectionEndAt(ExamSession::testKind, ExamSession::position);
+    const SectionFlow::SectionEnd end =
+        SectionFlow::sectionEndAt(ExamSession::testKind, ExamSession::position);
     if (end.isEnd && !end.uploadType.isEmpty())
         uploadSectionAnswers(end.finishedKind, end.uploadType);
 
@@ -432,7 +437,7 @@ RecordWrite test::storeTime(bool markAnswered)
 {
     if (!questionFound)
         return RecordWrite::success();
-    QVariantMap columns{ { QStringLiteral("Time"), QString::number(ExamSession::questionSeconds) } };
+    QVariantMap columns{{QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}};
     if (markAnswered)
         columns.insert(QStringLiteral("Answered"), answeredMark);
     return QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId, columns);
@@ -561,6 +566,4 @@ void test::resume_clicked()
 
 // ------------------------------------------------- window-level helpers
 
-void test::undo()
-{
-}
+void test::undo() { }

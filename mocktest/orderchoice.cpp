@@ -66,8 +66,8 @@ test_xuanze::test_xuanze(QWidget *parent)
     titleLabel->setText(QStringLiteral("考试题型顺序选择"));
 
     auto *scroll = new QScrollArea(frame.panel());
-    scroll->setStyleSheet(QStringLiteral(
-        "background-color: rgb(255, 255, 255);border-width:0;border-style:outset"));
+    scroll->setStyleSheet(
+        QStringLiteral("background-color: rgb(255, 255, 255);border-width:0;border-style:outset"));
     scroll->setWidgetResizable(true);
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
@@ -101,9 +101,9 @@ test_xuanze::test_xuanze(QWidget *parent)
     auto *browser = new QTextBrowser(content);
     browser->setStyleSheet(QString::fromLatin1(kWhiteStyle));
     browser->setTextInteractionFlags(Qt::NoTextInteraction);
-    browser->setHtml(QStringLiteral(
-        "<p >Click<img src=':/image/next.png' align='absmiddle'/>button to start the exam."
-        "You will begin the ZELK exam on the next screen.</p>"));
+    browser->setHtml(
+        QStringLiteral("<p >Click<img src=':/image/next.png' align='absmiddle'/>button to start the exam."
+                       "You will begin the ZELK exam on the next screen.</p>"));
     // One line of text: no room left to scroll through.
     limitHeightToText(browser);
     contentLayout->addWidget(browser);
@@ -149,19 +149,20 @@ test_xuanze::test_xuanze(QWidget *parent)
 void test_xuanze::markChosen(const QString &kind)
 {
     for (QPushButton *button : orderButtons) {
-        button->setIcon(QIcon(button->objectName() == kind
-                                  ? QStringLiteral(":/image/radio_selected.png")
-                                  : QStringLiteral(":/image/radio_normal.png")));
+        button->setIcon(QIcon(button->objectName() == kind ? QStringLiteral(":/image/radio_selected.png")
+                                                           : QStringLiteral(":/image/radio_normal.png")));
     }
 }
 
 void test_xuanze::chooseKind(const QString &kind)
 {
     markChosen(kind);
-    const RecordWrite chosen = PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestKind"), kind}});
+    const RecordWrite chosen =
+        PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestKind"), kind}});
     if (!chosen) {
         // Continue would take the stored order: show and run that one.
-        markChosen(sectionOrderIndex(ExamSession::testKind) >= 0 ? ExamSession::testKind : QStringLiteral("1"));
+        markChosen(sectionOrderIndex(ExamSession::testKind) >= 0 ? ExamSession::testKind
+                                                                 : QStringLiteral("1"));
         showRecordWriteFailure(chosen, RecordItem::Order);
         return;
     }
@@ -169,9 +170,18 @@ void test_xuanze::chooseKind(const QString &kind)
     ExamSession::testKind = kind;
 }
 
-void test_xuanze::btn_xuanze1_clicked() { chooseKind(QStringLiteral("1")); }
-void test_xuanze::btn_xuanze2_clicked() { chooseKind(QStringLiteral("2")); }
-void test_xuanze::btn_xuanze3_clicked() { chooseKind(QStringLiteral("3")); }
+void test_xuanze::btn_xuanze1_clicked()
+{
+    chooseKind(QStringLiteral("1"));
+}
+void test_xuanze::btn_xuanze2_clicked()
+{
+    chooseKind(QStringLiteral("2"));
+}
+void test_xuanze::btn_xuanze3_clicked()
+{
+    chooseKind(QStringLiteral("3"));
+}
 
 void test_xuanze::next_clicked()
 {

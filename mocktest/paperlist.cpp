@@ -92,7 +92,8 @@ void test_list::refreshPaper(int testId)
 void test_list::rowAction(int action)
 {
     const PaperRowSlots<test_list> targets = {&test_list::onButtonClicked, &test_list::onButton_jxksClicked,
-                                              &test_list::onButton_llsjClicked, &test_list::onButton_cxcsClicked,
+                                              &test_list::onButton_llsjClicked,
+                                              &test_list::onButton_cxcsClicked,
                                               &test_list::button_print_Clicked};
     runPaperRowAction(this, action, targets);
 }
@@ -147,8 +148,7 @@ void test_list::onButton_jxksClicked()
     // Shown marks by question number, so rows stored out of order or
     // missing cannot shift them.
     QHash<int, QString> shown;
-    for (const QuestionRecord &row : QuestionStore::listQuestions(QuestionTable::Mock,
-                                                                  ExamSession::testId)) {
+    for (const QuestionRecord &row : QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId)) {
         if (!shown.contains(row.rowQNumber))
             shown.insert(row.rowQNumber, row.answered);
     }
@@ -214,8 +214,7 @@ void test_list::buildRedoOrder()
 {
     g_redoOrderText.clear();
     QVector<RedoRow> rows;
-    for (const QuestionRecord &q : QuestionStore::listQuestions(QuestionTable::Mock,
-                                                                ExamSession::testId))
+    for (const QuestionRecord &q : QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId))
         rows.append({q.rowQNumber, q.questionRefId});
     g_redoOrderText = buildRedoOrderText(rows, *QRandomGenerator::global());
     qDebug() << g_redoOrderText;

@@ -28,11 +28,9 @@ QString AppSettings::applicationName()
 
 QVariant AppSettings::value(const QString &key, const QVariant &defaultValue, bool *ok)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                       organisationName(), applicationName());
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisationName(), applicationName());
     const QFileInfo info(settings.fileName());
-    const bool readable = settings.status() == QSettings::NoError
-                          && (!info.exists() || info.isReadable());
+    const bool readable = settings.status() == QSettings::NoError && (!info.exists() || info.isReadable());
     const bool present = readable && settings.contains(key);
     if (ok)
         *ok = present;
@@ -42,8 +40,7 @@ QVariant AppSettings::value(const QString &key, const QVariant &defaultValue, bo
 bool AppSettings::setValue(const QString &key, const QVariant &value)
 {
     prepareUserOnlyStore();
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                       organisationName(), applicationName());
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisationName(), applicationName());
     settings.setValue(key, value);
     settings.sync();
     if (settings.status() != QSettings::NoError)
@@ -53,8 +50,7 @@ bool AppSettings::setValue(const QString &key, const QVariant &value)
 
 bool AppSettings::remove(const QString &key)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                       organisationName(), applicationName());
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisationName(), applicationName());
     settings.remove(key);
     settings.sync();
     return settings.status() == QSettings::NoError;
@@ -62,8 +58,7 @@ bool AppSettings::remove(const QString &key)
 
 bool AppSettings::isReadable()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                       organisationName(), applicationName());
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisationName(), applicationName());
     if (settings.status() != QSettings::NoError)
         return false;
     const QFileInfo info(settings.fileName());
@@ -72,8 +67,7 @@ bool AppSettings::isReadable()
 
 QString AppSettings::fileName()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                       organisationName(), applicationName());
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisationName(), applicationName());
     return settings.fileName();
 }
 

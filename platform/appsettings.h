@@ -18,8 +18,7 @@ public:
 
     // Reads a value; `ok` is false when the store cannot be read or the
     // key is absent.
-    static QVariant value(const QString &key, const QVariant &defaultValue = QVariant(),
-                          bool *ok = nullptr);
+    static QVariant value(const QString &key, const QVariant &defaultValue = QVariant(), bool *ok = nullptr);
 
     // Writes a value, flushes it to disk and restricts the file to the user.
     // Returns false when the store could not be written.

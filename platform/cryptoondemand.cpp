@@ -32,7 +32,7 @@ void *cryptoLibrary()
     return library;
 }
 
-template <typename Function>
+template<typename Function>
 Function resolved(const char *name)
 {
     void *symbol = dlsym(cryptoLibrary(), name);
@@ -44,8 +44,8 @@ Function resolved(const char *name)
 } // namespace
 
 // Each forwarder resolves its function once (thread-safe static).
-#define ZELK_FORWARD(name, ...)                                                                        \
-    static const auto real = resolved<decltype(&name)>(#name);                                         \
+#define ZELK_FORWARD(name, ...) \
+    static const auto real = resolved<decltype(&name)>(#name); \
     return real(__VA_ARGS__)
 
 EVP_CIPHER_CTX *EVP_CIPHER_CTX_new(void)

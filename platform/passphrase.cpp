@@ -45,12 +45,12 @@ QString PassPhrase::ensureForNewBank(const QString &recordDatabasePath, QString 
     const QFileInfo record(recordDatabasePath);
     if (!recordDatabasePath.isEmpty() && record.exists()) {
         if (refusal) {
-            *refusal = QStringLiteral(
-                           "no database pass phrase is stored, but a record database exists at %1. "
-                           "It is encrypted with the lost pass phrase: a new one would lock the "
-                           "candidate's records out. Restore the setting \"%2\" with the old pass "
-                           "phrase, or move the record database away first.")
-                           .arg(QDir::toNativeSeparators(record.absoluteFilePath()), settingKey());
+            *refusal =
+                QStringLiteral("no database pass phrase is stored, but a record database exists at %1. "
+                               "It is encrypted with the lost pass phrase: a new one would lock the "
+                               "candidate's records out. Restore the setting \"%2\" with the old pass "
+                               "phrase, or move the record database away first.")
+                    .arg(QDir::toNativeSeparators(record.absoluteFilePath()), settingKey());
         }
         return QString();
     }

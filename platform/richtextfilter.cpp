@@ -30,12 +30,11 @@ Kind kindOf(const char *name, int length)
             return Kind::Break;
         if (same(name, "td", 2) || same(name, "th", 2))
             return Kind::Cell;
-        if ((name[0] == 'h' && name[1] >= '1' && name[1] <= '6') || same(name, "tr", 2)
-            || same(name, "li", 2) || same(name, "ul", 2) || same(name, "ol", 2))
+        if ((name[0] == 'h' && name[1] >= '1' && name[1] <= '6') || same(name, "tr", 2) || same(name, "li", 2)
+            || same(name, "ul", 2) || same(name, "ol", 2))
             return Kind::Block;
         return Kind::Other;
-    case 3:
-        return same(name, "div", 3) || same(name, "pre", 3) ? Kind::Block : Kind::Other;
+    case 3: return same(name, "div", 3) || same(name, "pre", 3) ? Kind::Block : Kind::Other;
     case 4:
         if (same(name, "font", 4))
             return Kind::Font;
@@ -44,12 +43,9 @@ Kind kindOf(const char *name, int length)
         if (same(name, "table", 5))
             return Kind::Block;
         return same(name, "style", 5) || same(name, "title", 5) ? Kind::Hidden : Kind::Other;
-    case 6:
-        return same(name, "script", 6) ? Kind::Hidden : Kind::Other;
-    case 10:
-        return same(name, "blockquote", 10) ? Kind::Block : Kind::Other;
-    default:
-        return Kind::Other;
+    case 6: return same(name, "script", 6) ? Kind::Hidden : Kind::Other;
+    case 10: return same(name, "blockquote", 10) ? Kind::Block : Kind::Other;
+    default: return Kind::Other;
     }
 }
 
@@ -254,9 +250,7 @@ private:
                 hiddenLength = length;
             }
             break;
-        case Kind::Break:
-            lineBreak();
-            break;
+        case Kind::Break: lineBreak(); break;
         case Kind::Bold:
         case Kind::Italic:
         case Kind::Underline:
@@ -266,15 +260,12 @@ private:
             else
                 open(kind, kind == Kind::Font ? colorOf(p, end) : QString());
             break;
-        case Kind::Block:
-            blockBoundary();
-            break;
+        case Kind::Block: blockBoundary(); break;
         case Kind::Cell:
             if (closing)
                 text(' ');
             break;
-        case Kind::Other:
-            break;
+        case Kind::Other: break;
         }
         return end + 1;
     }
@@ -517,7 +508,7 @@ private:
     bool pendingBreak = false;
     bool afterBreak = false;
     Open m_open[RichTextFilter::maxDepth];
-    int depth = 0;   // tags open
+    int depth = 0;     // tags open
     int m_written = 0; // of them, written (a tag is written with the first text inside it)
 };
 

@@ -20,8 +20,8 @@
 //                             [this](const ServiceReply &reply) { ... });
 namespace ServiceClient {
 
-constexpr int timeoutMs = 20000;               // every request
-constexpr qint64 maxReplyBytes = 1024 * 1024;  // larger reply = failure
+constexpr int timeoutMs = 20000;              // every request
+constexpr qint64 maxReplyBytes = 1024 * 1024; // larger reply = failure
 
 // The maker's service base URL from the settings followed by `path`
 // ("/zep/getanswers"); invalid when no usable base is set.
@@ -29,17 +29,17 @@ QUrl serviceUrl(const QString &path);
 
 // Form POST: each value UTF-8 and percent-encoded on its own, pairs joined
 // in the given order.
-ServiceRequest *postForm(const QUrl &url, const QList<QPair<QString, QString>> &fields,
-                         QObject *receiver, std::function<void(const ServiceReply &)> done);
+ServiceRequest *postForm(const QUrl &url, const QList<QPair<QString, QString>> &fields, QObject *receiver,
+                         std::function<void(const ServiceReply &)> done);
 
 // GET with each query value percent-encoded on its own (replaces any query
 // of `url`; an empty list keeps `url` as it is).
-ServiceRequest *get(const QUrl &url, const QList<QPair<QString, QString>> &query,
-                    QObject *receiver, std::function<void(const ServiceReply &)> done);
+ServiceRequest *get(const QUrl &url, const QList<QPair<QString, QString>> &query, QObject *receiver,
+                    std::function<void(const ServiceReply &)> done);
 
 // GET with caller-chosen deadline, cap and sink (downloads).
-ServiceRequest *send(const QUrl &url, const ServiceRequest::Options &options,
-                     QObject *receiver, std::function<void(const ServiceReply &)> done);
+ServiceRequest *send(const QUrl &url, const ServiceRequest::Options &options, QObject *receiver,
+                     std::function<void(const ServiceReply &)> done);
 
 // Options every request starts from: timeoutMs (or the test override) and
 // maxReplyBytes.

@@ -108,7 +108,8 @@ void ServiceRequest::sendTo(const QUrl &url)
     // that start, and once more when the answer's headers are in.
     limitReadBuffer();
     QMetaObject::invokeMethod(
-        this, [this, reply = m_reply] {
+        this,
+        [this, reply = m_reply] {
             if (reply && reply == m_reply)
                 limitReadBuffer();
         },
@@ -128,7 +129,7 @@ bool ServiceRequest::isRedirect() const
         return false;
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status >= 300 && status < 400
-        && m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+           && m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
 }
 
 bool ServiceRequest::followRedirect()
@@ -201,8 +202,7 @@ void ServiceRequest::onReadyRead()
     if (isRedirect()) {
         // A redirect's own body is not part of the answer; read and dropped
         // a chunk at a time.
-        while (m_reply->bytesAvailable() > 0 && !m_reply->read(readChunkBytes).isEmpty()) {
-        }
+        while (m_reply->bytesAvailable() > 0 && !m_reply->read(readChunkBytes).isEmpty()) { }
         return;
     }
     while (!m_finished && m_reply && m_reply->bytesAvailable() > 0) {
@@ -290,8 +290,8 @@ void ServiceRequest::onFinished()
     } else {
         reply.failure = ServiceReply::Failure::Network;
         reply.errorText = error == QNetworkReply::NoError
-            ? QStringLiteral("no HTTP status")
-            : QStringLiteral("network error %1").arg(int(error));
+                              ? QStringLiteral("no HTTP status")
+                              : QStringLiteral("network error %1").arg(int(error));
     }
     if (!reply.ok)
         qDebug() << "service request failed:" << logAddress(currentUrl) << reply.errorText;

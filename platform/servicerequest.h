@@ -37,7 +37,7 @@ struct ServiceReply
     QByteArray body;
     QString errorText;
     Failure failure = Failure::None;
-    qint64 receivedBytes = 0;  // body bytes of the final answer
+    qint64 receivedBytes = 0;   // body bytes of the final answer
     qint64 announcedBytes = -1; // its Content-Length, -1 when none
 };
 

@@ -70,8 +70,8 @@ QUrl ServiceSettings::join(const QString &base, const QString &path)
     QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.hasQuery() || url.hasFragment())
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.hasQuery()
+        || url.hasFragment())
         return QUrl();
     QString joined = url.path();
     while (joined.endsWith(QLatin1Char('/')))

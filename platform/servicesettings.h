@@ -11,9 +11,9 @@
 class ServiceSettings
 {
 public:
-    static QString makerServiceKey();    // "service/baseUrl"
-    static QString dictionaryHostKey();  // "dictionary/host"
-    static QString dictionaryKeyKey();   // "dictionary/key"
+    static QString makerServiceKey();   // "service/baseUrl"
+    static QString dictionaryHostKey(); // "dictionary/host"
+    static QString dictionaryKeyKey();  // "dictionary/key"
 
     // Base address of the maker's service: "http://host[:port][/prefix]"
     // or just "host[:port]" (plain HTTP then).

@@ -50,7 +50,10 @@ struct SecretBytes
 {
     QByteArray bytes;
     SecretBytes() = default;
-    explicit SecretBytes(QByteArray b) : bytes(std::move(b)) {}
+    explicit SecretBytes(QByteArray b)
+        : bytes(std::move(b))
+    {
+    }
     ~SecretBytes() { wipe(bytes); }
     SecretBytes(const SecretBytes &) = delete;
     SecretBytes &operator=(const SecretBytes &) = delete;
@@ -89,7 +92,8 @@ ConnectOptions parseOptions(const QString &text)
             bool ok = false;
             const int ms = value.toInt(&ok);
             if (!ok || ms < 0)
-                o.error = QStringLiteral("Invalid value \"%1\" for the connect option QSQLITE_BUSY_TIMEOUT").arg(value);
+                o.error = QStringLiteral("Invalid value \"%1\" for the connect option QSQLITE_BUSY_TIMEOUT")
+                              .arg(value);
             else
                 o.busyTimeoutMs = ms;
         } else {
@@ -160,8 +164,7 @@ QByteArray pragmaText(sqlite3 *db, const char *sql)
 {
     QByteArray out;
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
         out = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     }
     sqlite3_finalize(stmt);
@@ -193,9 +196,9 @@ QByteArray deriveKey(const QByteArray &passPhrase, const QByteArray &salt, int i
     ++g_keyDerivations;
     QByteArray key(kKeySize, '\0');
     if (PKCS5_PBKDF2_HMAC(passPhrase.constData(), passPhrase.size(),
-                          reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(),
-                          iterations, EVP_sha1(), key.size(),
-                          reinterpret_cast<unsigned char *>(key.data())) != 1) {
+                          reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(), iterations,
+                          EVP_sha1(), key.size(), reinterpret_cast<unsigned char *>(key.data()))
+        != 1) {
         wipe(key);
     }
     return key;
@@ -405,8 +408,8 @@ bool exportDatabase(sqlite3 *db, const QString &target, const QByteArray &key, Q
         return false;
     }
     const QByteArray exportSql = QByteArray("SELECT sqlcipher_export('") + kExportSchema + "')";
-    const QByteArray versionSql = QByteArray("PRAGMA ") + kExportSchema + ".user_version = "
-        + QByteArray::number(userVersion);
+    const QByteArray versionSql =
+        QByteArray("PRAGMA ") + kExportSchema + ".user_version = " + QByteArray::number(userVersion);
     bool done = execSql(db, exportSql.constData(), detail) && execSql(db, versionSql.constData(), detail);
     QString detachDetail;
     const QByteArray detachSql = QByteArray("DETACH DATABASE ") + kExportSchema;
@@ -424,7 +427,6 @@ void removeFileAndJournals(const QString &path)
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
 }
-
 
 struct OpenOutcome
 {
@@ -453,8 +455,8 @@ QString describeUnreadable(const FileState &file, bool withPassPhrase, int rc)
 // Opens an existing, non-empty database file and checks the pass phrase. For
 // an encrypted file the derived key is taken from the cache when it fits, and
 // otherwise derived once here and remembered.
-OpenOutcome openExisting(const QString &path, const FileState &file, int flags,
-                         const QByteArray &passPhrase, int busyTimeoutMs)
+OpenOutcome openExisting(const QString &path, const FileState &file, int flags, const QByteArray &passPhrase,
+                         int busyTimeoutMs)
 {
     OpenOutcome out;
     if (!passPhrase.isEmpty() && file.kind == FileKind::Plain) {
@@ -567,15 +569,13 @@ bool SqliteCipherDriver::hasFeature(DriverFeature feature) const
     case LastInsertId:
     case SimpleLocking:
     case LowPrecisionNumbers:
-    case FinishQuery:
-        return true;
+    case FinishQuery: return true;
     case QuerySize:
     case NamedPlaceholders: // Qt maps names onto positions for us
     case BatchOperations:
     case EventNotifications:
     case MultipleResultSets:
-    case CancelQuery:
-        return false;
+    case CancelQuery: return false;
     }
     return false;
 }
@@ -664,25 +664,27 @@ bool SqliteCipherDriver::open(const QString &db, const QString &user, const QStr
         if (!toEncrypted && file.kind == FileKind::Plain)
             return failOpen(QStringLiteral("The database is not encrypted; nothing was changed"));
         if (toEncrypted && file.kind != FileKind::Plain) {
-            OpenOutcome probe = openExisting(db, file, SQLITE_OPEN_READONLY, pass.bytes, options.busyTimeoutMs);
+            OpenOutcome probe =
+                openExisting(db, file, SQLITE_OPEN_READONLY, pass.bytes, options.busyTimeoutMs);
             if (probe.db) {
                 sqlite3_close(probe.db);
                 return failOpen(QStringLiteral("The database is already encrypted; nothing was changed"));
             }
-            return failOpen(QStringLiteral("The database file is not a plain database (already encrypted with "
-                                           "another pass phrase, or damaged); nothing was changed"),
+            return failOpen(QStringLiteral(
+                                "The database file is not a plain database (already encrypted with "
+                                "another pass phrase, or damaged); nothing was changed"),
                             probe.text);
         }
-        OpenOutcome source = openExisting(db, file, flags, toEncrypted ? QByteArray() : pass.bytes,
-                                          options.busyTimeoutMs);
+        OpenOutcome source =
+            openExisting(db, file, flags, toEncrypted ? QByteArray() : pass.bytes, options.busyTimeoutMs);
         if (!source.db)
             return failOpen(source.text + QStringLiteral("; nothing was changed"), source.detail);
         QString text;
         QString detail;
         if (!convertFile(source.db, db, toEncrypted ? pass.bytes : QByteArray(), &text, &detail))
             return failOpen(text, detail);
-        OpenOutcome result = openExisting(db, inspectFile(db), flags,
-                                          toEncrypted ? pass.bytes : QByteArray(), options.busyTimeoutMs);
+        OpenOutcome result = openExisting(db, inspectFile(db), flags, toEncrypted ? pass.bytes : QByteArray(),
+                                          options.busyTimeoutMs);
         if (!result.db)
             return failOpen(result.text, result.detail);
         return finishOpen(result.db);
@@ -742,7 +744,8 @@ bool SqliteCipherDriver::beginTransaction()
 
 bool SqliteCipherDriver::commitTransaction()
 {
-    return runSimple("COMMIT", QStringLiteral("Unable to commit the transaction"), QSqlError::TransactionError);
+    return runSimple("COMMIT", QStringLiteral("Unable to commit the transaction"),
+                     QSqlError::TransactionError);
 }
 
 bool SqliteCipherDriver::rollbackTransaction()
@@ -757,12 +760,16 @@ QStringList SqliteCipherDriver::tables(QSql::TableType type) const
     if (!isOpen() || !m_db)
         return names;
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
-                                 "ORDER BY name", -1, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
+                           "ORDER BY name",
+                           -1, &stmt, nullptr)
+        != SQLITE_OK)
         return names;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        const bool isView = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)), "view") == 0;
+        const bool isView =
+            qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)), "view") == 0;
         const bool isSystem = name.startsWith(QLatin1String("sqlite_"));
         if ((isView && (type & QSql::Views)) || (!isView && isSystem && (type & QSql::SystemTables))
             || (!isView && !isSystem && (type & QSql::Tables))) {

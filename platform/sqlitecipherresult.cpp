@@ -113,8 +113,8 @@ bool SqliteCipherResult::prepare(const QString &query)
     setAt(QSql::BeforeFirstRow);
 
     if (!m_driver || !m_driver->isOpen() || !m_driver->connection()) {
-        setLastError(QSqlError(QStringLiteral("The database is not open"), QString(),
-                               QSqlError::ConnectionError));
+        setLastError(
+            QSqlError(QStringLiteral("The database is not open"), QString(), QSqlError::ConnectionError));
         return false;
     }
     sqlite3 *db = m_driver->connection();
@@ -122,8 +122,7 @@ bool SqliteCipherResult::prepare(const QString &query)
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.constData(), sql.size() + 1, &stmt, &tail);
     if (rc != SQLITE_OK) {
-        setStatementError(QStringLiteral("Unable to prepare the statement"),
-                          QSqlError::StatementError, rc);
+        setStatementError(QStringLiteral("Unable to prepare the statement"), QSqlError::StatementError, rc);
         finalize();
         return false;
     }
@@ -135,8 +134,8 @@ bool SqliteCipherResult::prepare(const QString &query)
         const bool isStatement = extra != nullptr;
         sqlite3_finalize(extra);
         if (extraRc != SQLITE_OK || isStatement) {
-            setLastError(QSqlError(QStringLiteral("Only one statement can be run at a time"),
-                                   QString(), QSqlError::StatementError));
+            setLastError(QSqlError(QStringLiteral("Only one statement can be run at a time"), QString(),
+                                   QSqlError::StatementError));
             finalize();
             return false;
         }
@@ -145,8 +144,8 @@ bool SqliteCipherResult::prepare(const QString &query)
         tail = next;
     }
     if (!stmt) {
-        setLastError(QSqlError(QStringLiteral("The query holds no statement"), QString(),
-                               QSqlError::StatementError));
+        setLastError(
+            QSqlError(QStringLiteral("The query holds no statement"), QString(), QSqlError::StatementError));
         return false;
     }
     const int columns = sqlite3_column_count(stmt);
@@ -166,7 +165,8 @@ bool SqliteCipherResult::bindValues()
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (values.size() != expected) {
         setLastError(QSqlError(QStringLiteral("Parameter count mismatch: the statement has %1, %2 bound")
-                                   .arg(expected).arg(values.size()),
+                                   .arg(expected)
+                                   .arg(values.size()),
                                QString(), QSqlError::StatementError));
         return false;
     }
@@ -184,32 +184,18 @@ bool SqliteCipherResult::bindValues()
                 break;
             }
             case QVariant::Bool:
-            case QVariant::Int:
-                rc = sqlite3_bind_int(stmt, pos, v.toInt());
-                break;
+            case QVariant::Int: rc = sqlite3_bind_int(stmt, pos, v.toInt()); break;
             case QVariant::UInt:
-            case QVariant::LongLong:
-                rc = sqlite3_bind_int64(stmt, pos, v.toLongLong());
-                break;
+            case QVariant::LongLong: rc = sqlite3_bind_int64(stmt, pos, v.toLongLong()); break;
             case QVariant::ULongLong:
                 rc = sqlite3_bind_int64(stmt, pos, sqlite3_int64(v.toULongLong()));
                 break;
             case QVariant::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, pos, v.toDouble());
-                break;
-            case QVariant::DateTime:
-                rc = bindText(pos, v.toDateTime().toString(Qt::ISODateWithMs));
-                break;
-            case QVariant::Date:
-                rc = bindText(pos, v.toDate().toString(Qt::ISODate));
-                break;
-            case QVariant::Time:
-                rc = bindText(pos, v.toTime().toString(Qt::ISODateWithMs));
-                break;
-            default:
-                rc = bindText(pos, v.toString());
-                break;
+            case QMetaType::Float: rc = sqlite3_bind_double(stmt, pos, v.toDouble()); break;
+            case QVariant::DateTime: rc = bindText(pos, v.toDateTime().toString(Qt::ISODateWithMs)); break;
+            case QVariant::Date: rc = bindText(pos, v.toDate().toString(Qt::ISODate)); break;
+            case QVariant::Time: rc = bindText(pos, v.toTime().toString(Qt::ISODateWithMs)); break;
+            default: rc = bindText(pos, v.toString()); break;
             }
         }
         if (rc != SQLITE_OK) {
@@ -236,8 +222,8 @@ bool SqliteCipherResult::exec()
     m_lastInsertId = QVariant();
 
     if (!stmt || !m_driver || !m_driver->connection()) {
-        setLastError(QSqlError(QStringLiteral("No prepared statement"), QString(),
-                               QSqlError::StatementError));
+        setLastError(
+            QSqlError(QStringLiteral("No prepared statement"), QString(), QSqlError::StatementError));
         return false;
     }
     sqlite3_reset(stmt);
@@ -269,8 +255,7 @@ bool SqliteCipherResult::exec()
         }
         sqlite3_reset(stmt);
     } else {
-        setStatementError(QStringLiteral("Unable to execute the statement"),
-                          QSqlError::StatementError, rc);
+        setStatementError(QStringLiteral("Unable to execute the statement"), QSqlError::StatementError, rc);
         sqlite3_reset(stmt);
         return false;
     }

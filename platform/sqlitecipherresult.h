@@ -57,9 +57,9 @@ private:
     sqlite3_stmt *stmt = nullptr;
     QSqlRecord m_record;
     QVector<QVariant::Type> declaredTypes;
-    Row m_current;          // forward-only: the row at at()
-    QVector<Row> m_rows;    // scrollable: rows read so far
-    Row lookahead;        // first row, stepped by exec()
+    Row m_current;       // forward-only: the row at at()
+    QVector<Row> m_rows; // scrollable: rows read so far
+    Row lookahead;       // first row, stepped by exec()
     bool hasLookahead = false;
     bool m_done = true;
     int rowsAffected = -1;

@@ -54,7 +54,8 @@ practice_list::practice_list(QWidget *parent)
     ExamSession::listOrigin = QStringLiteral("practice_List");
     ExamSession::currentScreen.clear();
 
-    buildListFrame({{QStringLiteral("  背单词  "), QStringLiteral("beidanciButton"), [this] { beidanci_clicked(); }}},
+    buildListFrame({{QStringLiteral("  背单词  "), QStringLiteral("beidanciButton"),
+                     [this] { beidanci_clicked(); }}},
                    [this] { fanhui_clicked(); });
 
     writingTab = sectionTab(this, QStringLiteral("Prep"), QStringLiteral(":/image/ic_writing_1.png"), 250);
@@ -108,7 +109,8 @@ void practice_list::fillSetTable(Build build)
         stored = PracticeSetStore::listSets(*tables);
         tally = PracticeSetStore::tallySets(*tables);
     } else {
-        qDebug() << "sql_query.lastError()" << "no practice section" << ExamSession::section;
+        qDebug() << "sql_query.lastError()"
+                 << "no practice section" << ExamSession::section;
     }
     QVector<ListRow> rows;
     rows.reserve(stored.size());
@@ -129,10 +131,11 @@ void practice_list::lookRebuilt()
 
 void practice_list::rowAction(int action)
 {
-    const PaperRowSlots<practice_list> targets = {
-        &practice_list::onButtonClicked, &practice_list::onButton_jxksClicked,
-        &practice_list::onButton_llsj_practiceClicked, &practice_list::onButton_cxcsClicked,
-        &practice_list::button_print_Clicked};
+    const PaperRowSlots<practice_list> targets = {&practice_list::onButtonClicked,
+                                                  &practice_list::onButton_jxksClicked,
+                                                  &practice_list::onButton_llsj_practiceClicked,
+                                                  &practice_list::onButton_cxcsClicked,
+                                                  &practice_list::button_print_Clicked};
     runPaperRowAction(this, action, targets);
 }
 
@@ -182,7 +185,8 @@ void practice_list::onButton_jxksClicked()
 {
     takeSet();
     if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
-        if (const std::optional<int> shown = PracticeSetStore::lastShownQuestion(*tables, ExamSession::testId))
+        if (const std::optional<int> shown =
+                PracticeSetStore::lastShownQuestion(*tables, ExamSession::testId))
             ExamSession::questionNumber = *shown;
     }
     openScreen(Screen::PracticeRunner, this);
@@ -238,4 +242,3 @@ void practice_list::fanhui_clicked()
     ExamSession::questionNumber = 1;
     openHomeScreen(this);
 }
-

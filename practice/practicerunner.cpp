@@ -45,12 +45,12 @@ const QString kHideAnswer = QStringLiteral("  隐藏答案  ");
 } // namespace
 
 practice::practice(QWidget *parent)
-    : QuestionScreen(parent),
-      setId(ExamSession::testId),
-      setName(ExamSession::testName),
-      origin(ExamSession::listOrigin),
-      tables(practiceTablesFor(ExamSession::section)),
-      section(ExamSession::section)
+    : QuestionScreen(parent)
+    , setId(ExamSession::testId)
+    , setName(ExamSession::testName)
+    , origin(ExamSession::listOrigin)
+    , tables(practiceTablesFor(ExamSession::section))
+    , section(ExamSession::section)
 {
     connectRecordDatabase();
     ExamSession::clockSeconds = 0;
@@ -74,8 +74,7 @@ void practice::initWindow()
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     UiState::menuMode = 1;
 
-    ExamSession::locationTotal =
-        PracticeRun::locationTotal(section, setId, ExamSession::locationTotal);
+    ExamSession::locationTotal = PracticeRun::locationTotal(section, setId, ExamSession::locationTotal);
 
     questionTimer = new QTimer(this);
     questionTimer->setObjectName(QStringLiteral("questionTimer"));
@@ -174,8 +173,7 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
     panelLayout->addSpacing(20);
     panelLayout->addWidget(view, 1);
     panelLayout->addSpacing(20);
-    ExamFrame::addBottomBar(panelLayout, {helpButton, endButton, pauseButton, resumeButton},
-                            {nextButton});
+    ExamFrame::addBottomBar(panelLayout, {helpButton, endButton, pauseButton, resumeButton}, {nextButton});
 
     connect(helpButton, &QPushButton::clicked, this, &practice::help_clicked);
     connect(endButton, &QPushButton::clicked, this, &practice::end_clicked);
@@ -192,13 +190,15 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
 
 void practice::setCollectLook(bool collected)
 {
-    collectButton->setIcon(QIcon(collected ? QStringLiteral(":/image/star1.png") : QStringLiteral(":/image/star0.png")));
+    collectButton->setIcon(
+        QIcon(collected ? QStringLiteral(":/image/star1.png") : QStringLiteral(":/image/star0.png")));
     collectButton->setText(collected ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
 }
 
 void practice::setNoteLook(bool hasNote)
 {
-    noteButton->setIcon(QIcon(hasNote ? QStringLiteral(":/image/biji1.png") : QStringLiteral(":/image/biji2.png")));
+    noteButton->setIcon(
+        QIcon(hasNote ? QStringLiteral(":/image/biji1.png") : QStringLiteral(":/image/biji2.png")));
     noteButton->setText(QStringLiteral("笔记本"));
 }
 
@@ -210,7 +210,8 @@ void practice::showQuestion()
     questionFound = row.has_value();
     if (!row) {
         // Nothing to show and nothing to write through.
-        qDebug() << "sql_query.lastError" << "no question" << setId << ExamSession::questionNumber;
+        qDebug() << "sql_query.lastError"
+                 << "no question" << setId << ExamSession::questionNumber;
         currentQuestion.clear();
         view->clear();
         return;
@@ -232,8 +233,8 @@ void practice::showQuestion()
     view->showQuestion(*row);
     renderQuestionText();
 
-    const RecordWrite shown =
-        QuestionStore::updateQuestion(tables->questionTable, row->answerId, {{QStringLiteral("Answered"), kShown}});
+    const RecordWrite shown = QuestionStore::updateQuestion(tables->questionTable, row->answerId,
+                                                            {{QStringLiteral("Answered"), kShown}});
     if (!shown) {
         qDebug() << "sql_query2.lastError";
         // Told once: every later question of this run would fail alike.
@@ -260,8 +261,8 @@ RecordWrite practice::storeAnswer(const QString &answer)
         return RecordWrite::success(); // no question, nothing to keep
     // One statement: the answer, its shown mark and the wrong count land
     // together or not at all.
-    const QString wrong =
-        SectionFlow::nextWrongCount(currentQuestion.wrong, isAnswerCorrect(answer, currentQuestion.trueAnswer));
+    const QString wrong = SectionFlow::nextWrongCount(currentQuestion.wrong,
+                                                      isAnswerCorrect(answer, currentQuestion.trueAnswer));
     const RecordWrite stored = QuestionStore::updateQuestion(tables->questionTable, currentQuestion.answerId,
                                                              {{QStringLiteral("PersonalAnswer"), answer},
                                                               {QStringLiteral("Answered"), kShown},
@@ -336,9 +337,7 @@ void practice::num_clock_clicked()
     controls.toggleLocation(SectionFlow::locationText(ExamSession::location, ExamSession::locationTotal));
 }
 
-void practice::undo()
-{
-}
+void practice::undo() { }
 
 // ---------------------------------------------------------------- marks and notes
 
@@ -356,8 +355,9 @@ void practice::shoucang_clicked()
         return;
     const bool collect = row->collect != kCollected;
     // The button shows the mark only once it is stored.
-    const RecordWrite marked = QuestionStore::updateQuestion(
-        tables->questionTable, row->answerId, {{QStringLiteral("Collect"), collect ? kCollected : QString()}});
+    const RecordWrite marked =
+        QuestionStore::updateQuestion(tables->questionTable, row->answerId,
+                                      {{QStringLiteral("Collect"), collect ? kCollected : QString()}});
     if (!marked) {
         qDebug() << "sql_query2.lastError";
         setCollectLook(row->collect == kCollected);
@@ -474,7 +474,8 @@ RecordWrite practice::storeTime(const PracticeTables &set)
         return RecordWrite::success();
     const RecordWrite stored =
         QuestionStore::updateQuestion(set.questionTable, currentQuestion.answerId,
-                                      {{QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}});
+                                      {{QStringLiteral("Time"),
+                                        QString::number(ExamSession::questionSeconds)}});
     if (!stored)
         qDebug() << "sql_query2.lastError4";
     return stored;
@@ -489,7 +490,8 @@ RecordWrite practice::storeCompletion(const PracticeTables &set)
         const RecordWrite last =
             QuestionStore::updateQuestion(set.questionTable, currentQuestion.answerId,
                                           {{QStringLiteral("Answered"), kShown},
-                                           {QStringLiteral("Time"), QString::number(ExamSession::questionSeconds)}});
+                                           {QStringLiteral("Time"),
+                                            QString::number(ExamSession::questionSeconds)}});
         if (!last)
             qDebug() << "sql_query2.lastError4";
         kept = combinedRecordWrite(kept, last);
@@ -616,7 +618,8 @@ void practice::fankui_clicked()
 
 void practice::ziti_clicked()
 {
-    ReadingFontDialog::run(this, [this] { return readingFontTargets(); }, fontDialog);
+    ReadingFontDialog::run(
+        this, [this] { return readingFontTargets(); }, fontDialog);
 }
 
 QList<QWidget *> practice::readingFontTargets() const

@@ -83,8 +83,10 @@ void ExamControls::pause(const std::function<void()> &onResume)
     auto *icon = new QLabel(dialog);
     icon->setStyleSheet(QStringLiteral("border-image: url(:/image/info.png)"));
     icon->setFixedSize(68, 68);
-    auto *text = new QLabel(
-        QStringLiteral("You have pause your practice exam. Click the Resume button below to continue."), dialog);
+    auto *text =
+        new QLabel(QStringLiteral(
+                       "You have pause your practice exam. Click the Resume button below to continue."),
+                   dialog);
     text->setWordWrap(true);
     text->setProperty("whiteText", true);
     dialog->middleRow()->addWidget(icon);
@@ -168,9 +170,9 @@ void ExamControls::showConfirm(const std::function<void()> &onYes, const std::fu
     auto *dialog = new ExamDialog;
     dialog->setObjectName(QStringLiteral("confirmDialog"));
     confirmDialog = dialog;
-    dialog->setTitleAndMessage(
-        QStringLiteral("Answer Confirmation"),
-        QStringLiteral("Click YES to fonfirm your answer and continue to the next question."));
+    dialog->setTitleAndMessage(QStringLiteral("Answer Confirmation"),
+                               QStringLiteral(
+                                   "Click YES to fonfirm your answer and continue to the next question."));
     QObject::connect(dialog->addButton(QStringLiteral("YES")), &QPushButton::clicked, m.owner, onYes);
     QObject::connect(dialog->addButton(QStringLiteral("NO")), &QPushButton::clicked, m.owner, onNo);
     dialog->exec();

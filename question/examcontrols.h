@@ -20,8 +20,8 @@ class ExamControls
 public:
     struct Parts
     {
-        QWidget *owner = nullptr;        // the screen; also the dialogs' receiver
-        QTimer *sectionClock = nullptr;  // ticks once a second while running
+        QWidget *owner = nullptr;       // the screen; also the dialogs' receiver
+        QTimer *sectionClock = nullptr; // ticks once a second while running
         QPushButton *clock = nullptr;
         QPushButton *location = nullptr;
         QPushButton *pause = nullptr;

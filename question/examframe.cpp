@@ -28,7 +28,8 @@ class BackgroundFollower : public QObject
 {
 public:
     BackgroundFollower(QWidget *screen, QWidget *background)
-        : QObject(screen), m_background(background)
+        : QObject(screen)
+        , m_background(background)
     {
         screen->installEventFilter(this);
     }
@@ -50,7 +51,8 @@ class TextHeightLimit : public QObject
 {
 public:
     explicit TextHeightLimit(QTextBrowser *browser)
-        : QObject(browser), m_browser(browser)
+        : QObject(browser)
+        , m_browser(browser)
     {
         browser->installEventFilter(this);
         connect(browser->document(), &QTextDocument::contentsChanged, this, [this] { apply(); });

@@ -24,9 +24,8 @@ QuestionNoteDialog *QuestionNoteDialog::open(QWidget *host, QuestionTable table,
     }
     // Without its row there is nothing to show, and a save would overwrite a
     // note that could not be read.
-    const std::optional<QuestionRecord> row = answerId > 0
-                                                  ? QuestionStore::loadQuestionByAnswerId(table, answerId)
-                                                  : std::nullopt;
+    const std::optional<QuestionRecord> row =
+        answerId > 0 ? QuestionStore::loadQuestionByAnswerId(table, answerId) : std::nullopt;
     if (!row)
         return nullptr;
     auto *note = new QuestionNoteDialog(host, table, answerId, row->note);
@@ -64,9 +63,10 @@ QuestionNoteDialog::QuestionNoteDialog(QWidget *host, QuestionTable table, int a
 {
     setObjectName(QStringLiteral("noteDialog"));
     const Qt::WindowFlags hostFlags = host ? host->windowFlags() : windowFlags();
-    setWindowFlags((hostFlags & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                                  | Qt::WindowCloseButtonHint))
-                   | Qt::WindowStaysOnTopHint);
+    setWindowFlags(
+        (hostFlags
+         & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint))
+        | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("做题笔记"));
     setFixedSize(int(UiState::screenWidth / 2.3), int(UiState::screenHeight / 1.9));
@@ -103,7 +103,8 @@ QuestionNoteDialog::QuestionNoteDialog(QWidget *host, QuestionTable table, int a
 void QuestionNoteDialog::btn_sure1_clicked()
 {
     const QString note = edit_note->toPlainText();
-    const RecordWrite saved = QuestionStore::updateQuestion(m_table, m_answerId, {{QStringLiteral("Note"), note}});
+    const RecordWrite saved =
+        QuestionStore::updateQuestion(m_table, m_answerId, {{QStringLiteral("Note"), note}});
     if (!saved) {
         qDebug() << "sql_query2.lastError";
         // The text stays in the window for another try.

@@ -28,9 +28,9 @@
 
 namespace {
 
-const QString chosenTabStyle = QStringLiteral(
-    "QPushButton{ color:rgb(0,0,0); background-color:rgba(14 , 150 , 254 , 20%); "
-    "border: 1.2px solid rgba(14 , 150 , 254 , 20%); border-radius:8px;}");
+const QString chosenTabStyle =
+    QStringLiteral("QPushButton{ color:rgb(0,0,0); background-color:rgba(14 , 150 , 254 , 20%); "
+                   "border: 1.2px solid rgba(14 , 150 , 254 , 20%); border-radius:8px;}");
 const QString plainTabStyle = QStringLiteral(
     "QPushButton{ color:black;background-color: transparent;border: 1.2px solid rgb(0 , 0 , 0);"
     "border-radius:8px;}QPushButton:hover{ color:rgb(255,255,255); "
@@ -39,11 +39,11 @@ const QString plainTabStyle = QStringLiteral(
 // On the box alone: a bare rule would also reach its pop-up list.
 // The analysis viewers show the candidate's drop-down choices disabled: the
 // greyed box says they cannot be changed, the text must still read.
-const QString comboStyle = QStringLiteral(
-    "QComboBox{border: 1px solid rgb(0 , 0 , 0);border-radius:5px;}"
-    "QComboBox:disabled{color: rgb(51, 51, 51);background-color: rgb(242, 242, 242);}");
-const QString paneStyle = QStringLiteral(
-    "background-color: rgb(255, 255, 255);border-width:0;border-style:outset");
+const QString comboStyle =
+    QStringLiteral("QComboBox{border: 1px solid rgb(0 , 0 , 0);border-radius:5px;}"
+                   "QComboBox:disabled{color: rgb(51, 51, 51);background-color: rgb(242, 242, 242);}");
+const QString paneStyle =
+    QStringLiteral("background-color: rgb(255, 255, 255);border-width:0;border-style:outset");
 const QString correctOptionStyle = QStringLiteral("background-color: rgb(255, 0, 0);");
 const QString otherOptionStyle = QStringLiteral("background-color: rgb(255, 255, 255);");
 const QString fillInHintText = QStringLiteral("请输入答案(输入格式示例：0.25或者1/4)");
@@ -79,9 +79,8 @@ QuestionView::QuestionView(QuestionTable table, Mode mode, QWidget *parent)
     : QWidget(parent)
     , m_table(table)
     , m_mode(mode)
-    , yesNo{ QString(), QString(), QString() }
-    , twoPart{ QString(), QString() }
-    // Shared, never rebuilt: a fresh icon per question or per screen would
+    , yesNo{QString(), QString(), QString()}
+    , twoPart{QString(), QString()} // Shared, never rebuilt: a fresh icon per question or per screen would
     // leave new pixmaps in Qt's pixmap cache every time.
     , normalIcon(sharedIcon(QStringLiteral(":/image/radio_normal.png")))
     , selectedIcon(sharedIcon(QStringLiteral(":/image/radio_selected.png")))
@@ -204,7 +203,7 @@ void QuestionView::build()
 
     questionLabel = makeLabel(QStringLiteral("questionLabel"), questionWidget);
     questionLabel->setContentsMargins(0, 0, 0, 8);
-    questionColumn->addWidget(questionLabel);                       // 0
+    questionColumn->addWidget(questionLabel); // 0
     for (int i = 0; i < 3; ++i) {
         dropDownLabels << makeLabel(QStringLiteral("dropDownLabel%1").arg(i + 1), questionWidget);
         if (i < 2) {
@@ -216,11 +215,11 @@ void QuestionView::build()
             dropDowns << box;
         }
     }
-    questionColumn->addWidget(dropDownLabels[0]);                   // 1
-    questionColumn->addWidget(dropDowns[0]);                        // 2
-    questionColumn->addWidget(dropDownLabels[1]);                   // 3
-    questionColumn->addWidget(dropDowns[1]);                        // 4
-    questionColumn->addWidget(dropDownLabels[2]);                   // 5
+    questionColumn->addWidget(dropDownLabels[0]); // 1
+    questionColumn->addWidget(dropDowns[0]);      // 2
+    questionColumn->addWidget(dropDownLabels[1]); // 3
+    questionColumn->addWidget(dropDowns[1]);      // 4
+    questionColumn->addWidget(dropDownLabels[2]); // 5
 
     // Each option row, and each grid, sits on a widget of its own: a hidden
     // widget takes no room, while an empty layout would keep its margins.
@@ -237,7 +236,7 @@ void QuestionView::build()
         optionButtons << button;
         optionLabels << label;
         optionRowWidgets << rowWidget;
-        questionColumn->addWidget(rowWidget);                       // 6..10
+        questionColumn->addWidget(rowWidget); // 6..10
     }
 
     fillInRow = new QWidget(questionWidget);
@@ -273,7 +272,7 @@ void QuestionView::build()
         yesNoHeadings << heading;
         yesNoGrid->addWidget(heading, 0, i);
     }
-    for (const char *prefix : { "Y", "N" }) {
+    for (const char *prefix : {"Y", "N"}) {
         for (int k = 1; k <= 3; ++k) {
             QPushButton *button = makeButton(QLatin1String(prefix) + QString::number(k), yesNoPanel);
             yesNoButtons << button;
@@ -373,7 +372,8 @@ void QuestionView::showQuestion(const QuestionRecord &question)
         q.passage = q.question;
         q.question.clear();
     }
-    for (QString *text : { &q.passage, &q.question, &q.answerA, &q.answerB, &q.answerC, &q.answerD, &q.answerE })
+    for (QString *text :
+         {&q.passage, &q.question, &q.answerA, &q.answerB, &q.answerC, &q.answerD, &q.answerE})
         *text = SectionFlow::rewriteImagePaths(*text, AppConfig::appDir);
 
     // A stored letter is marked; a typed or Integrated Reasoning answer
@@ -389,26 +389,38 @@ void QuestionView::showQuestion(const QuestionRecord &question)
 
 void QuestionView::render()
 {
-    for (QComboBox *box : { dropDowns[0], dropDowns[1], sortBox }) {
+    for (QComboBox *box : {dropDowns[0], dropDowns[1], sortBox}) {
         const QSignalBlocker blocker(box);
         box->clear();
     }
     tableRows.clear();
 
-    QList<QWidget *> controls{ questionLabel, passageArea, sortByLabel, tableTextAbove, tableTextBelow,
-                               sortBox, dataTable, fillInRow, yesNoPanel, twoPartPanel };
-    for (QLabel *label : qAsConst(optionLabels)) controls << label;
-    for (QPushButton *button : qAsConst(optionButtons)) controls << button;
-    for (QPushButton *button : qAsConst(yesNoButtons)) controls << button;
-    for (QLabel *label : qAsConst(yesNoHeadings)) controls << label;
-    for (QLabel *label : qAsConst(statementLabels)) controls << label;
-    for (QPushButton *tab : qAsConst(sourceTabs)) controls << tab;
-    for (QLabel *label : qAsConst(dropDownLabels)) controls << label;
-    for (QComboBox *box : qAsConst(dropDowns)) controls << box;
-    for (QPushButton *button : qAsConst(twoPartButtons)) controls << button;
-    for (QLabel *label : qAsConst(twoPartOptionLabels)) controls << label;
-    for (QLabel *label : qAsConst(twoPartHeadings)) controls << label;
-    for (QWidget *row : qAsConst(optionRowWidgets)) controls << row;
+    QList<QWidget *> controls{questionLabel, passageArea, sortByLabel, tableTextAbove, tableTextBelow,
+                              sortBox,       dataTable,   fillInRow,   yesNoPanel,     twoPartPanel};
+    for (QLabel *label : qAsConst(optionLabels))
+        controls << label;
+    for (QPushButton *button : qAsConst(optionButtons))
+        controls << button;
+    for (QPushButton *button : qAsConst(yesNoButtons))
+        controls << button;
+    for (QLabel *label : qAsConst(yesNoHeadings))
+        controls << label;
+    for (QLabel *label : qAsConst(statementLabels))
+        controls << label;
+    for (QPushButton *tab : qAsConst(sourceTabs))
+        controls << tab;
+    for (QLabel *label : qAsConst(dropDownLabels))
+        controls << label;
+    for (QComboBox *box : qAsConst(dropDowns))
+        controls << box;
+    for (QPushButton *button : qAsConst(twoPartButtons))
+        controls << button;
+    for (QLabel *label : qAsConst(twoPartOptionLabels))
+        controls << label;
+    for (QLabel *label : qAsConst(twoPartHeadings))
+        controls << label;
+    for (QWidget *row : qAsConst(optionRowWidgets))
+        controls << row;
     for (QWidget *control : qAsConst(controls))
         control->hide();
     // No marker of an earlier question stays behind, shown or not.
@@ -420,7 +432,7 @@ void QuestionView::render()
     const QuestionRecord &q = m_question;
     passageView->setText(q.passage);
     questionLabel->setText(q.question);
-    const QString options[5] = { q.answerA, q.answerB, q.answerC, q.answerD, q.answerE };
+    const QString options[5] = {q.answerA, q.answerB, q.answerC, q.answerD, q.answerE};
     for (int i = 0; i < 5; ++i)
         optionLabels[i]->setText(options[i]);
 
@@ -471,12 +483,12 @@ void QuestionView::render()
 void QuestionView::renderDropDowns()
 {
     const QuestionRecord &q = m_question;
-    const QString texts[3] = { q.answerA, q.answerB, q.answerC };
+    const QString texts[3] = {q.answerA, q.answerB, q.answerC};
     for (int i = 0; i < 3; ++i) {
         dropDownLabels[i]->setText(texts[i]);
         dropDownLabels[i]->show();
     }
-    const QString lists[2] = { q.answerD, q.answerE };
+    const QString lists[2] = {q.answerD, q.answerE};
     const QStringList stored = IrLayouts::storedChoices(q.personalAnswer, 2);
     for (int i = 0; i < 2; ++i) {
         for (const QString &choice : IrLayouts::partsFrom(lists[i], hashSeparator, 3))
@@ -497,7 +509,7 @@ void QuestionView::renderYesNo()
 
     yesNoHeadings[0]->setText(q.answerA);
     yesNoHeadings[1]->setText(q.answerB);
-    const QString statements[3] = { q.answerC, q.answerD, q.answerE };
+    const QString statements[3] = {q.answerC, q.answerD, q.answerE};
     for (int k = 0; k < 3; ++k)
         statementLabels[k]->setText(statements[k]);
     markYesNo();
@@ -521,7 +533,8 @@ void QuestionView::renderDataTable()
     tableTextAbove->setVisible(!tableTextAbove->text().isEmpty());
     tableTextBelow->setVisible(!tableTextBelow->text().isEmpty());
 
-    const IrLayouts::DataTable table = IrLayouts::dataTable(QuestionStore::loadIrTableRows(m_question.answerId));
+    const IrLayouts::DataTable table =
+        IrLayouts::dataTable(QuestionStore::loadIrTableRows(m_question.answerId));
     tableRows = table.rows;
     {
         const QSignalBlocker blocker(sortBox);
@@ -572,13 +585,15 @@ void QuestionView::fitDataTable()
     const QFontMetrics metrics = header->fontMetrics();
     int headingHeight = 0;
     for (int c = 0; c < columns; ++c) {
-        const int width = (fits ? qMax(header->sectionSizeHint(c), view->sizeHintForColumn(c))
-                                : available / columns) - margin;
-        const QString text = dataTable->horizontalHeaderItem(c) ? dataTable->horizontalHeaderItem(c)->text()
-                                                                : QString();
-        headingHeight = qMax(headingHeight,
-                             metrics.boundingRect(QRect(0, 0, qMax(width, 1), 10000),
-                                                  Qt::AlignCenter | Qt::TextWordWrap, text).height());
+        const int width =
+            (fits ? qMax(header->sectionSizeHint(c), view->sizeHintForColumn(c)) : available / columns)
+            - margin;
+        const QString text =
+            dataTable->horizontalHeaderItem(c) ? dataTable->horizontalHeaderItem(c)->text() : QString();
+        headingHeight = qMax(headingHeight, metrics
+                                                .boundingRect(QRect(0, 0, qMax(width, 1), 10000),
+                                                              Qt::AlignCenter | Qt::TextWordWrap, text)
+                                                .height());
     }
     header->setFixedHeight(qMax(30, headingHeight + 10));
 
@@ -611,8 +626,8 @@ void QuestionView::renderSourceTabs()
 void QuestionView::renderTwoPart()
 {
     const QuestionRecord &q = m_question;
-    const IrLayouts::TwoPartLayout layout = IrLayouts::twoPartLayout(q.answerA, q.answerB, q.answerC,
-                                                                     q.answerD, q.answerE);
+    const IrLayouts::TwoPartLayout layout =
+        IrLayouts::twoPartLayout(q.answerA, q.answerB, q.answerC, q.answerD, q.answerE);
     twoPartOptionCount = layout.options.size();
     twoPartPanel->show();
     for (int i = 0; i < 3; ++i) {
@@ -656,9 +671,9 @@ void QuestionView::applyMode()
 
 void QuestionView::scrollToTop()
 {
-    for (QAbstractScrollArea *area : { static_cast<QAbstractScrollArea *>(passageArea),
-                                       static_cast<QAbstractScrollArea *>(questionArea),
-                                       static_cast<QAbstractScrollArea *>(passageView) }) {
+    for (QAbstractScrollArea *area :
+         {static_cast<QAbstractScrollArea *>(passageArea), static_cast<QAbstractScrollArea *>(questionArea),
+          static_cast<QAbstractScrollArea *>(passageView)}) {
         area->verticalScrollBar()->setValue(0);
         area->horizontalScrollBar()->setValue(0);
     }
@@ -710,7 +725,8 @@ void QuestionView::IR_4_btn_clicked(QPushButton *button)
         return;
     const QString name = button->objectName();
     const int k = name.mid(1).toInt();
-    if (name.size() != 2 || k < 1 || k > 3 || (name.at(0) != QLatin1Char('Y') && name.at(0) != QLatin1Char('N')))
+    if (name.size() != 2 || k < 1 || k > 3
+        || (name.at(0) != QLatin1Char('Y') && name.at(0) != QLatin1Char('N')))
         return;
     yesNo[k - 1] = name.left(1);
     markYesNo();
@@ -795,18 +811,13 @@ QuestionView::AnswerForm QuestionView::answerForm() const
 QString QuestionView::answer() const
 {
     switch (answerForm()) {
-    case AnswerForm::Option:
-        return chosenOption;
+    case AnswerForm::Option: return chosenOption;
     case AnswerForm::DropDowns:
-        return IrLayouts::joinChoices({ dropDowns[0]->currentText(), dropDowns[1]->currentText() });
-    case AnswerForm::YesNo:
-        return IrLayouts::joinChoices(yesNo);
-    case AnswerForm::TwoPart:
-        return IrLayouts::joinChoices(twoPart);
-    case AnswerForm::FillIn:
-        return fillInEdit->text();
-    case AnswerForm::None:
-        break;
+        return IrLayouts::joinChoices({dropDowns[0]->currentText(), dropDowns[1]->currentText()});
+    case AnswerForm::YesNo: return IrLayouts::joinChoices(yesNo);
+    case AnswerForm::TwoPart: return IrLayouts::joinChoices(twoPart);
+    case AnswerForm::FillIn: return fillInEdit->text();
+    case AnswerForm::None: break;
     }
     return QString();
 }
@@ -814,18 +825,13 @@ QString QuestionView::answer() const
 bool QuestionView::answerComplete() const
 {
     switch (answerForm()) {
-    case AnswerForm::Option:
-        return !chosenOption.isEmpty();
+    case AnswerForm::Option: return !chosenOption.isEmpty();
     case AnswerForm::DropDowns:
         return !dropDowns[0]->currentText().isEmpty() && !dropDowns[1]->currentText().isEmpty();
-    case AnswerForm::YesNo:
-        return !yesNo.contains(QString());
-    case AnswerForm::TwoPart:
-        return !twoPart.contains(QString());
-    case AnswerForm::FillIn:
-        return !fillInEdit->text().trimmed().isEmpty();
-    case AnswerForm::None:
-        break;
+    case AnswerForm::YesNo: return !yesNo.contains(QString());
+    case AnswerForm::TwoPart: return !twoPart.contains(QString());
+    case AnswerForm::FillIn: return !fillInEdit->text().trimmed().isEmpty();
+    case AnswerForm::None: break;
     }
     return false;
 }
@@ -839,14 +845,22 @@ bool QuestionView::answeredCorrectly() const
 
 QList<QWidget *> QuestionView::readingFontWidgets() const
 {
-    QList<QWidget *> widgets{ passageView, questionLabel, tableTextAbove, tableTextBelow, sortByLabel, sortBox };
-    for (QLabel *label : dropDownLabels) widgets << label;
-    for (QComboBox *box : dropDowns) widgets << box;
-    for (QLabel *label : optionLabels) widgets << label;
-    for (QLabel *label : yesNoHeadings) widgets << label;
-    for (QLabel *label : statementLabels) widgets << label;
-    for (QLabel *label : twoPartHeadings) widgets << label;
-    for (QLabel *label : twoPartOptionLabels) widgets << label;
+    QList<QWidget *> widgets{passageView,    questionLabel, tableTextAbove,
+                             tableTextBelow, sortByLabel,   sortBox};
+    for (QLabel *label : dropDownLabels)
+        widgets << label;
+    for (QComboBox *box : dropDowns)
+        widgets << box;
+    for (QLabel *label : optionLabels)
+        widgets << label;
+    for (QLabel *label : yesNoHeadings)
+        widgets << label;
+    for (QLabel *label : statementLabels)
+        widgets << label;
+    for (QLabel *label : twoPartHeadings)
+        widgets << label;
+    for (QLabel *label : twoPartOptionLabels)
+        widgets << label;
     return widgets;
 }
 

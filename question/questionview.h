@@ -125,7 +125,6 @@ private slots:
     void IR_3_btn_clicked(QPushButton *button);
 
 private:
-
     QuestionTable m_table;
     Mode m_mode;
     QuestionRecord m_question;

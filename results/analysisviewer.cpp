@@ -32,8 +32,8 @@ const QString stepButtonStyle = QStringLiteral(
     "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);"
     "border-radius:8px;}QPushButton:hover{ color:rgb(255,255,255); background-color:rgba(14 , 150 , 254 , 20%); "
     "border: 1.2px solid rgba(14 , 150 , 254 , 20%); border-radius:8px;}");
-const QString locationStyle =
-    QStringLiteral("QPushButton{background-color: transparent; text-align : center;color: rgb(255, 255, 255);}");
+const QString locationStyle = QStringLiteral(
+    "QPushButton{background-color: transparent; text-align : center;color: rgb(255, 255, 255);}");
 
 QPushButton *stepButton(const QString &text, const QString &objectName, QWidget *parent)
 {
@@ -77,7 +77,8 @@ void AnalysisViewer::buildViewerWindow()
          {QStringLiteral("笔记本"), QStringLiteral("noteButton"), [this] { zuotibiji_clicked(); }},
          {QStringLiteral("收藏"), QStringLiteral("collectButton"), [this] { shoucang_clicked(); }},
          {QStringLiteral("  句子本  "), QStringLiteral("juzibenButton"), [this] { juziben_clicked(); }},
-         {QStringLiteral("  生词本  "), QStringLiteral("shengcibenButton"), [this] { shengciben_clicked(); }, 10},
+         {QStringLiteral("  生词本  "), QStringLiteral("shengcibenButton"), [this] { shengciben_clicked(); },
+          10},
          {QStringLiteral("  在线字典  "), QStringLiteral("zidianButton"), [this] { zidian_clicked(); }, 10},
          {QStringLiteral("  Review  "), QStringLiteral("reviewButton"), [this] { Review_clicked(); }}},
         0, QStringLiteral("toolBar"));
@@ -172,8 +173,8 @@ bool AnalysisViewer::showRow(const std::optional<QuestionRecord> &row)
     currentQuestion.solution = SectionFlow::rewriteImagePaths(row->solution, AppConfig::appDir);
     setNoteLook(!row->note.isEmpty());
     setCollectLook(row->collect == collectedMark);
-    text_analysis->setHtml(AnalysisText::answerPaneHtml(row->personalAnswer, row->trueAnswer, row->solution,
-                                                        AppConfig::appDir));
+    text_analysis->setHtml(
+        AnalysisText::answerPaneHtml(row->personalAnswer, row->trueAnswer, row->solution, AppConfig::appDir));
     return true;
 }
 
@@ -194,13 +195,15 @@ void AnalysisViewer::setCalculatorShown(bool shownNow)
 
 void AnalysisViewer::setNoteLook(bool hasNote)
 {
-    btn_biji->setIcon(sharedIcon(hasNote ? QStringLiteral(":/image/biji1.png") : QStringLiteral(":/image/biji2.png")));
+    btn_biji->setIcon(
+        sharedIcon(hasNote ? QStringLiteral(":/image/biji1.png") : QStringLiteral(":/image/biji2.png")));
     btn_biji->setText(QStringLiteral("笔记本"));
 }
 
 void AnalysisViewer::setCollectLook(bool collected)
 {
-    btn_shoucang->setIcon(sharedIcon(collected ? QStringLiteral(":/image/star1.png") : QStringLiteral(":/image/star0.png")));
+    btn_shoucang->setIcon(
+        sharedIcon(collected ? QStringLiteral(":/image/star1.png") : QStringLiteral(":/image/star0.png")));
     btn_shoucang->setText(collected ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
 }
 
@@ -218,14 +221,16 @@ void AnalysisViewer::shoucang_clicked()
     if (!questionFound)
         return;
     // The stored mark decides, not the button.
-    const std::optional<QuestionRecord> row = QuestionStore::loadQuestionByAnswerId(m_kind.table, shown.answerId);
+    const std::optional<QuestionRecord> row =
+        QuestionStore::loadQuestionByAnswerId(m_kind.table, shown.answerId);
     if (!row) {
         qDebug() << "sql_query.lastError";
         return;
     }
     const bool collect = row->collect != collectedMark;
-    const RecordWrite marked = QuestionStore::updateQuestion(
-        m_kind.table, row->answerId, {{QStringLiteral("Collect"), collect ? collectedMark : QString()}});
+    const RecordWrite marked =
+        QuestionStore::updateQuestion(m_kind.table, row->answerId,
+                                      {{QStringLiteral("Collect"), collect ? collectedMark : QString()}});
     if (!marked) {
         qDebug() << "sql_query2.lastError";
         showRecordWriteFailure(marked, RecordItem::Collect);
@@ -265,7 +270,8 @@ void AnalysisViewer::fankui_clicked()
 
 void AnalysisViewer::ziti_clicked()
 {
-    ReadingFontDialog::run(this, [this] { return readingFontTargets(); }, fontDialog);
+    ReadingFontDialog::run(
+        this, [this] { return readingFontTargets(); }, fontDialog);
 }
 
 void AnalysisViewer::Review_clicked()

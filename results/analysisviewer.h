@@ -42,7 +42,7 @@ public:
         QuestionTable table = QuestionTable::Mock;
         ErrorReport::Host reportHost = ErrorReport::Host::MockAnalysis;
         Screen reviewScreen = Screen::Review;
-        bool helpButton = false;   // the help icon at the bottom left
+        bool helpButton = false; // the help icon at the bottom left
     };
 
     ~AnalysisViewer() override;

@@ -27,7 +27,8 @@ AnalysisViewer::Kind mockKind()
 
 void markSeen(int answerId)
 {
-    if (!QuestionStore::updateQuestion(QuestionTable::Mock, answerId, {{QStringLiteral("Answered"), seenMark}}))
+    if (!QuestionStore::updateQuestion(QuestionTable::Mock, answerId,
+                                       {{QStringLiteral("Answered"), seenMark}}))
         qDebug() << "sql_query2.lastError";
 }
 
@@ -57,7 +58,8 @@ void test_jiexi::loadQuestion()
     const SectionFlow::SectionPlace place =
         SectionFlow::sectionPlace(ExamSession::testKind, ExamSession::section, ExamSession::position);
     if (place.known) {
-        setTitle(tr("<font color = white>%1%2</font>").arg(ExamSession::testName.toHtmlEscaped(), place.headerSuffix));
+        setTitle(tr("<font color = white>%1%2</font>")
+                     .arg(ExamSession::testName.toHtmlEscaped(), place.headerSuffix));
         ExamSession::locationTotal = place.locationTotal;
         ExamSession::location = place.location;
         setCalculatorShown(place.calculatorShown);

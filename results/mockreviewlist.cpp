@@ -53,7 +53,13 @@ void test_review::review_double_clicked(int row, int column)
         reopenQuestionScreen();
         return;
     }
-    struct Section { const char *kind; int clock; const char *total; int firstNumber; };
+    struct Section
+    {
+        const char *kind;
+        int clock;
+        const char *total;
+        int firstNumber;
+    };
     static const Section sections[] = {
         {"IR", 1799, "12", 2},
         {"Math", 3719, "31", 14},

@@ -21,10 +21,10 @@
 using ReportTexts::ReportSection;
 
 test_pingfen::test_pingfen(QWidget *parent)
-    : ScoreReportScreen(QStringLiteral("test_Pingfen"), parent),
-      testId(ExamSession::testId),
-      activeOrder(ExamSession::activeOrder),
-      testKind(ExamSession::testKind)
+    : ScoreReportScreen(QStringLiteral("test_Pingfen"), parent)
+    , testId(ExamSession::testId)
+    , activeOrder(ExamSession::activeOrder)
+    , testKind(ExamSession::testKind)
 {
     scoreTally = ScoreTally();
     computeScores();
@@ -83,9 +83,9 @@ void test_pingfen::buildSummary()
 
     auto *scoreLabel = new QLabel(panel());
     scoreLabel->setObjectName(QStringLiteral("scoreLabel"));
-    scoreLabel->setStyleSheet(QStringLiteral(
-        "QLabel{border-width: 1px;border-style: solid;border-color: rgb(255, 255, 255);"
-        "background-color:rgba(0,0,0,0%);color:rgb(255,255,255);}"));
+    scoreLabel->setStyleSheet(
+        QStringLiteral("QLabel{border-width: 1px;border-style: solid;border-color: rgb(255, 255, 255);"
+                       "background-color:rgba(0,0,0,0%);color:rgb(255,255,255);}"));
     scoreLabel->setFont(UiState::uiFont);
     const QString unitBreak = QStringLiteral("分&nbsp;&nbsp;<br><br>");
     scoreLabel->setText(

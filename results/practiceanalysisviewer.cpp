@@ -24,12 +24,12 @@ AnalysisViewer::Kind practiceViewerKind(const std::optional<PracticeTables> &tab
 } // namespace
 
 practice_jiexi::practice_jiexi(QWidget *parent)
-    : AnalysisViewer(practiceViewerKind(practiceTablesFor(ExamSession::section)), parent),
-      setId(ExamSession::testId),
-      setName(ExamSession::testName),
-      origin(ExamSession::listOrigin),
-      tables(practiceTablesFor(ExamSession::section)),
-      section(ExamSession::section)
+    : AnalysisViewer(practiceViewerKind(practiceTablesFor(ExamSession::section)), parent)
+    , setId(ExamSession::testId)
+    , setName(ExamSession::testName)
+    , origin(ExamSession::listOrigin)
+    , tables(practiceTablesFor(ExamSession::section))
+    , section(ExamSession::section)
 {
     ExamSession::currentScreen = QStringLiteral("practice_Jiexi");
     ExamSession::locationTotal = PracticeRun::locationTotal(section, setId, ExamSession::locationTotal);
@@ -44,7 +44,8 @@ void practice_jiexi::showQuestion()
         row = QuestionStore::loadQuestion(tables->questionTable, setId, ExamSession::questionNumber);
     if (!showRow(row)) {
         // An empty question, and nothing written for it.
-        qDebug() << "sql_query.lastError" << "no question" << setId << ExamSession::questionNumber;
+        qDebug() << "sql_query.lastError"
+                 << "no question" << setId << ExamSession::questionNumber;
         return;
     }
     // The row's kind names its section ("Math _Calculator", ...); a kind

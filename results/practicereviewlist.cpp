@@ -7,8 +7,9 @@ practice_review::practice_review(QWidget *parent)
     : ReviewListScreen(parent)
 {
     set = readPracticeSetRows(ExamSession::section, ExamSession::testId);
-    buildTable({QStringLiteral("No."), QStringLiteral("Kind"), QStringLiteral("Type"), QStringLiteral("Title"),
-                QStringLiteral("You Answer"), QStringLiteral("Correct Answer"), QStringLiteral("Status")},
+    buildTable({QStringLiteral("No."), QStringLiteral("Kind"), QStringLiteral("Type"),
+                QStringLiteral("Title"), QStringLiteral("You Answer"), QStringLiteral("Correct Answer"),
+                QStringLiteral("Status")},
                {50, 1, 150, 0, 150, 150, 150}, set.rows.size());
     for (int r = 0; r < set.rows.size(); ++r)
         setQuestionRow(r, r + 1, set.rows.at(r), true);

@@ -32,9 +32,8 @@ const char kQuestionHeaderStyle[] =
 const char kTypeTableStyle[] =
     "QTableWidget{border-width: 1px;border-style: solid;border-color: rgb(255, 255, 255);"
     "background-color:rgba(0,0,0,0%);color:rgb(255,255,255);}";
-const char kTypeHeaderStyle[] =
-    "QHeaderView::section{border-width: 0px;background-color:rgba(0,0,0,0%);"
-    "color:rgb(255,255,255);border: 0px}";
+const char kTypeHeaderStyle[] = "QHeaderView::section{border-width: 0px;background-color:rgba(0,0,0,0%);"
+                                "color:rgb(255,255,255);border: 0px}";
 
 QTableWidgetItem *centredItem(const QString &text)
 {
@@ -113,10 +112,13 @@ void ScoreReportScreen::buildFrame(Qt::WindowFlags flags)
     title->setGraphicsEffect(shadow);
 }
 
-QTableWidget *ScoreReportScreen::buildTypeTable(const ScoreTally &tally,
-                                                const QList<int> &columnWidths)
+QTableWidget *ScoreReportScreen::buildTypeTable(const ScoreTally &tally, const QList<int> &columnWidths)
 {
-    struct Row { const char *name; TypeSlot slot; };
+    struct Row
+    {
+        const char *name;
+        TypeSlot slot;
+    };
     static const Row rows[] = {
         {"IR", TypeSlot::IR},
         {"Q-Problem Solving", TypeSlot::PS},
@@ -160,13 +162,14 @@ QTableWidget *ScoreReportScreen::buildTypeTable(const ScoreTally &tally,
     return table;
 }
 
-ListTableView *ScoreReportScreen::buildQuestionTable(int minimumHeight, int rows, const QVector<int> &columnWidths)
+ListTableView *ScoreReportScreen::buildQuestionTable(int minimumHeight, int rows,
+                                                     const QVector<int> &columnWidths)
 {
-    auto *model = new ListRowModel({QStringLiteral("题号"), QStringLiteral("题型"), QStringLiteral("题目"),
-                                    QStringLiteral("正确答案"), QStringLiteral("您的答案"),
-                                    QStringLiteral("耗费时间"), QStringLiteral("正确/错误"),
-                                    QStringLiteral("查看解析")},
-                                   this);
+    auto *model =
+        new ListRowModel({QStringLiteral("题号"), QStringLiteral("题型"), QStringLiteral("题目"),
+                          QStringLiteral("正确答案"), QStringLiteral("您的答案"), QStringLiteral("耗费时间"),
+                          QStringLiteral("正确/错误"), QStringLiteral("查看解析")},
+                         this);
     model->setRows(QVector<ListRow>(rows));
     auto *table = new ListTableView(this);
     table->setModel(model);
@@ -189,7 +192,8 @@ ListTableView *ScoreReportScreen::buildQuestionTable(int minimumHeight, int rows
     return table;
 }
 
-void ScoreReportScreen::setQuestionRow(ListTableView *table, int row, const ReportQuestionRow &data, bool centreTime)
+void ScoreReportScreen::setQuestionRow(ListTableView *table, int row, const ReportQuestionRow &data,
+                                       bool centreTime)
 {
     ListRowModel *model = table->rowModel();
     QVector<ListCell> cells(8);
@@ -199,8 +203,10 @@ void ScoreReportScreen::setQuestionRow(ListTableView *table, int row, const Repo
     cells[3] = ListCell::centred(data.trueAnswer);
     cells[4] = ListCell::centred(data.personalAnswer);
     cells[5] = centreTime ? ListCell::centred(data.time) : ListCell::plain(data.time);
-    cells[6] = data.right ? ListCell::mark(QStringLiteral(":/image/right.png"), QStringLiteral("True"), qRgb(255, 0, 0))
-                          : ListCell::mark(QStringLiteral(":/image/wrong.png"), QStringLiteral("False"), qRgb(0, 0, 0));
+    cells[6] =
+        data.right
+            ? ListCell::mark(QStringLiteral(":/image/right.png"), QStringLiteral("True"), qRgb(255, 0, 0))
+            : ListCell::mark(QStringLiteral(":/image/wrong.png"), QStringLiteral("False"), qRgb(0, 0, 0));
     if (data.key != 0)
         cells[7] = ListCell::button(QStringLiteral(":/image/jiexi.png"), 1);
     while (model->rowCount() <= row)

@@ -12,14 +12,14 @@ struct ScoreTally;
 // One row of a score report's question table.
 struct ReportQuestionRow
 {
-    QString number;        // running number within the table
+    QString number; // running number within the table
     QString type;
-    QString question;      // plain text
-    QString trueAnswer;    // alternatives joined by " or "
+    QString question;   // plain text
+    QString trueAnswer; // alternatives joined by " or "
     QString personalAnswer;
-    QString time;          // "1:5"
+    QString time; // "1:5"
     bool right = false;
-    int key = 0;           // what the analysis button hands over; 0: no button
+    int key = 0; // what the analysis button hands over; 0: no button
 };
 
 // What the mock-test and practice score reports share: the full window on
@@ -54,7 +54,8 @@ protected:
     // rows); right-clicks open the menu, an analysis button calls
     // onButtonClicked(). A width of 0 stretches that column.
     ListTableView *buildQuestionTable(int minimumHeight, int rows,
-                                      const QVector<int> &columnWidths = {50, 150, 0, 200, 200, 150, 150, 150});
+                                      const QVector<int> &columnWidths = {50, 150, 0, 200, 200, 150, 150,
+                                                                          150});
     // The row of question `q` without its number and key; an Integrated
     // Reasoning row shows "IR" and its text as such a question's.
     static ReportQuestionRow questionRowOf(const QuestionRecord &q, bool integratedReasoning = false);

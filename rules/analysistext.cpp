@@ -5,8 +5,8 @@
 
 namespace AnalysisText {
 
-QString answerPaneHtml(const QString &personalAnswer, const QString &trueAnswer,
-                       const QString &solution, const QString &appDir)
+QString answerPaneHtml(const QString &personalAnswer, const QString &trueAnswer, const QString &solution,
+                       const QString &appDir)
 {
     const QString mark = isAnswerCorrect(personalAnswer, trueAnswer)
                              ? QStringLiteral("<img src = ':/image/right.png'/>")

@@ -9,7 +9,7 @@ namespace AnalysisText {
 // (HTML-escaped, so it never turns into markup), four blanks, the right or
 // wrong picture (judged by isAnswerCorrect), a line break and the solution
 // with its image paths pointing into `appDir`.
-QString answerPaneHtml(const QString &personalAnswer, const QString &trueAnswer,
-                       const QString &solution, const QString &appDir);
+QString answerPaneHtml(const QString &personalAnswer, const QString &trueAnswer, const QString &solution,
+                       const QString &appDir);
 
 } // namespace AnalysisText

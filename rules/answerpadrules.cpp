@@ -33,8 +33,7 @@ const QHash<QString, int> &columnTable()
         t.insert(QStringLiteral("btn0_8"), 0);
         for (int d = 1; d <= 9; ++d)
             t.insert(QStringLiteral("btn%1").arg(d), 0);
-        const QString suffixes[] = {QStringLiteral("_5"), QStringLiteral("_6"),
-                                    QStringLiteral("_7")};
+        const QString suffixes[] = {QStringLiteral("_5"), QStringLiteral("_6"), QStringLiteral("_7")};
         for (int c = 0; c < 3; ++c) {
             t.insert(QStringLiteral("btnDot") + suffixes[c], c + 1);
             for (int d = 0; d <= 9; ++d)
@@ -65,33 +64,34 @@ bool answerPadKeyRepeats(const QString &objectName)
     return false;
 }
 
-QRect answerPadGeometry(const QString &mode, const QSize &desk, const QSize &pad,
-                        const QPoint &anchor)
+QRect answerPadGeometry(const QString &mode, const QSize &desk, const QSize &pad, const QPoint &anchor)
 {
     if (mode == QLatin1String("center"))
-        return QRect(desk.width() / 2 - pad.width() / 2, desk.height() / 2 - pad.height() / 2,
-                     pad.width(), pad.height());
+        return QRect(desk.width() / 2 - pad.width() / 2, desk.height() / 2 - pad.height() / 2, pad.width(),
+                     pad.height());
     if (mode == QLatin1String("bottom"))
-        return QRect(QPoint(0, desk.height() - pad.height()),
-                     QPoint(desk.width() - 1, desk.height() - 1));
+        return QRect(QPoint(0, desk.height() - pad.height()), QPoint(desk.width() - 1, desk.height() - 1));
     if (mode == QLatin1String("control"))
         return QRect(anchor, pad);
     return QRect();
 }
 
-QString answerPadStyle(const QString &topColor, const QString &bottomColor,
-                       const QString &borderColor, const QString &textColor)
+QString answerPadStyle(const QString &topColor, const QString &bottomColor, const QString &borderColor,
+                       const QString &textColor)
 {
     QStringList qss;
-    qss << QStringLiteral("QWidget#frmInput{background:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
+    qss << QStringLiteral(
+               "QWidget#frmInput{background:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
                .arg(topColor, bottomColor)
         << QStringLiteral("QPushButton{padding:5px;border-radius:3px;}")
-        << QStringLiteral("QPushButton:hover{background:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
+        << QStringLiteral(
+               "QPushButton:hover{background:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
                .arg(topColor, bottomColor)
         << QStringLiteral("QLabel,QPushButton{color:%1;}").arg(textColor)
         << QStringLiteral("QPushButton#btnPre,QPushButton#btnNext,QPushButton#btnClose{padding:5px;}")
         << QStringLiteral("QPushButton{border:1px solid %1;}").arg(borderColor)
-        << QStringLiteral("QLineEdit{border:1px solid %1;border-radius:5px;padding:2px;background:none;selection-background-color:%2;selection-color:%3;}")
+        << QStringLiteral(
+               "QLineEdit{border:1px solid %1;border-radius:5px;padding:2px;background:none;selection-background-color:%2;selection-color:%3;}")
                .arg(borderColor, bottomColor, topColor);
     return qss.join(QString());
 }
@@ -100,14 +100,13 @@ QString answerPadSchemeStyle(const QString &scheme)
 {
     for (const Scheme &s : kSchemes) {
         if (scheme == QLatin1String(s.name))
-            return answerPadStyle(QLatin1String(s.top), QLatin1String(s.bottom),
-                                  QLatin1String(s.border), QLatin1String(s.text));
+            return answerPadStyle(QLatin1String(s.top), QLatin1String(s.bottom), QLatin1String(s.border),
+                                  QLatin1String(s.text));
     }
     return QString();
 }
 
-QString answerPadAnswer(const QString &c1, const QString &c2, const QString &c3,
-                        const QString &c4)
+QString answerPadAnswer(const QString &c1, const QString &c2, const QString &c3, const QString &c4)
 {
     return c1 + c2 + c3 + c4;
 }

@@ -13,16 +13,14 @@ bool answerPadKeyRepeats(const QString &objectName);
 // Where the pad goes for a placement mode. For "control" the anchor is the
 // screen point just below the focused widget. Returns an empty rect for an
 // unknown mode (the pad then stays where it is).
-QRect answerPadGeometry(const QString &mode, const QSize &desk, const QSize &pad,
-                        const QPoint &anchor);
+QRect answerPadGeometry(const QString &mode, const QSize &desk, const QSize &pad, const QPoint &anchor);
 
 // Style sheet of a named colour scheme; empty for a name that is not listed.
 QString answerPadSchemeStyle(const QString &scheme);
 
 // The style sheet built from the four colours of a scheme.
-QString answerPadStyle(const QString &topColor, const QString &bottomColor,
-                       const QString &borderColor, const QString &textColor);
+QString answerPadStyle(const QString &topColor, const QString &bottomColor, const QString &borderColor,
+                       const QString &textColor);
 
 // Text written into the answer field: the four column displays joined.
-QString answerPadAnswer(const QString &c1, const QString &c2, const QString &c3,
-                        const QString &c4);
+QString answerPadAnswer(const QString &c1, const QString &c2, const QString &c3, const QString &c4);

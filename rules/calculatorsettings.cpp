@@ -13,8 +13,14 @@ QLatin1String letter(int index)
 }
 } // namespace
 
-QString CalculatorSettings::organisationName() { return QStringLiteral("zelk"); }
-QString CalculatorSettings::applicationName() { return QStringLiteral("calculator"); }
+QString CalculatorSettings::organisationName()
+{
+    return QStringLiteral("zelk");
+}
+QString CalculatorSettings::applicationName()
+{
+    return QStringLiteral("calculator");
+}
 
 QString CalculatorSettings::boolKey(int index)
 {

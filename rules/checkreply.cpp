@@ -15,8 +15,7 @@ CheckReply CheckReply::parse(const QByteArray &body)
     if (version >= 0 && isVersionText(versionText(text, version + versionMarker.size())))
         reply.latestVersion = text.mid(version + versionMarker.size(), 5);
     reply.announcement = cut(text, QStringLiteral("<ptip><![CDATA["), QStringLiteral("]]></ptip>"));
-    reply.announcementLink =
-        cut(text, QStringLiteral("<ptipUrl><![CDATA["), QStringLiteral("]]></ptipUrl>"));
+    reply.announcementLink = cut(text, QStringLiteral("<ptipUrl><![CDATA["), QStringLiteral("]]></ptipUrl>"));
     reply.windowsLink = cut(text, QStringLiteral("<![CDATA[[windows]"), QStringLiteral("[mac]"));
     reply.macLink = cut(text, QStringLiteral("[mac]"), QStringLiteral("]]></versionUrl>"));
     return reply;
@@ -84,8 +83,7 @@ QByteArray CheckReply::requestBody(const QString &softVersion, const QString &mo
     return FormEncoding::encode(requestFields(softVersion, module));
 }
 
-QList<QPair<QString, QString>> CheckReply::requestFields(const QString &softVersion,
-                                                         const QString &module)
+QList<QPair<QString, QString>> CheckReply::requestFields(const QString &softVersion, const QString &module)
 {
     return {{QStringLiteral("method"), QStringLiteral("check")},
             {QStringLiteral("softVersion"), softVersion},

@@ -45,8 +45,7 @@ public:
     // Form body of the check request: method, softVersion, moudle, in this
     // order, each value percent-encoded on its own.
     static QByteArray requestBody(const QString &softVersion, const QString &module);
-    static QList<QPair<QString, QString>> requestFields(const QString &softVersion,
-                                                        const QString &module);
+    static QList<QPair<QString, QString>> requestFields(const QString &softVersion, const QString &module);
 };
 
 // What the home screen makes of a check reply.
@@ -54,9 +53,9 @@ struct HomeNotice
 {
     enum Kind { Hidden, Update, Announcement };
     Kind kind = Hidden;
-    QString text;         // rich text for the notice label
-    QString noticeUrl;    // announcement link without blanks; empty for an update
-    QString downloadUrl;  // Windows download link as cut
+    QString text;        // rich text for the notice label
+    QString noticeUrl;   // announcement link without blanks; empty for an update
+    QString downloadUrl; // Windows download link as cut
 
     static HomeNotice fromReply(const CheckReply &reply, const QString &softVersion);
 };

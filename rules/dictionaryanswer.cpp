@@ -38,16 +38,11 @@ QString answerPart(QString part)
         const char *text;
         const char *replacement;
     } rules[] = {
-        {"\r\n", ""},
-        {"<pos>", ""},
-        {"<orig>", "#<b>"},
-        {"</orig><trans>", "</b>#"},
-        {"<sent>", ""},
-        {"</sent>", ""},
-        {"</trans>", "##"},
-        {"</pos>", ""},
-        {"<acceptation>", " "},
-        {"</acceptation>", "##"},
+        {"\r\n", ""},           {"<pos>", ""},
+        {"<orig>", "#<b>"},     {"</orig><trans>", "</b>#"},
+        {"<sent>", ""},         {"</sent>", ""},
+        {"</trans>", "##"},     {"</pos>", ""},
+        {"<acceptation>", " "}, {"</acceptation>", "##"},
         {"#", "<br>"},
     };
     for (const auto &rule : rules)
@@ -62,7 +57,8 @@ QString answerHtml(const QString &answer)
     // The headings' own "#" marks are already line breaks here: no rule
     // could match across a heading's edge.
     QString html = QStringLiteral("<h3><div style='color:red'>译文：</div></h3><br>") + answerPart(meanings)
-                   + QStringLiteral("<br><br><h3><div style='color:red'>例句：</div></h3>") + answerPart(sentences);
+                   + QStringLiteral("<br><br><h3><div style='color:red'>例句：</div></h3>")
+                   + answerPart(sentences);
     if (meanings.isEmpty())
         html.remove(QStringLiteral("译文："));
     if (sentences.isEmpty())

@@ -10,12 +10,12 @@
 // search (the service's layout is relied on, not validated).
 struct DictionaryAnswer
 {
-    QString key;            // first <key>
-    QString firstPhonetic;  // first <ps>: British
-    QString lastPhonetic;   // last <ps>: American
-    QString firstPronUrl;   // first <pron>: British sound file
-    QString lastPronUrl;    // last <pron>: American sound file
-    QString html;           // meanings and example sentences for the result view
+    QString key;           // first <key>
+    QString firstPhonetic; // first <ps>: British
+    QString lastPhonetic;  // last <ps>: American
+    QString firstPronUrl;  // first <pron>: British sound file
+    QString lastPronUrl;   // last <pron>: American sound file
+    QString html;          // meanings and example sentences for the result view
 };
 
 // Reads a reply body: UTF-8 up to its first NUL byte. Nothing (no answer)

@@ -32,16 +32,13 @@ EntryCheck checkEntry(const QString &lineText, AddVariant variant)
         return check;
     }
     QString letters = withoutBlanks;
-    for (const QChar mark : {QLatin1Char(','), QLatin1Char('.'), QLatin1Char(':'), QLatin1Char('?'), QLatin1Char('\'')})
+    for (const QChar mark :
+         {QLatin1Char(','), QLatin1Char('.'), QLatin1Char(':'), QLatin1Char('?'), QLatin1Char('\'')})
         letters.remove(mark);
     if (letters.isEmpty()) {
         switch (variant) {
-        case AddVariant::WordBook:
-            check.message = QStringLiteral("您输入的单词不合法");
-            break;
-        case AddVariant::SentenceBook:
-            check.message = QStringLiteral("您输入的句子不合法");
-            break;
+        case AddVariant::WordBook: check.message = QStringLiteral("您输入的单词不合法"); break;
+        case AddVariant::SentenceBook: check.message = QStringLiteral("您输入的句子不合法"); break;
         case AddVariant::DictionaryWord:
         case AddVariant::DictionarySentence:
             check.message = QStringLiteral("您输入的单词或句子不合法");

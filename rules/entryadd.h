@@ -14,8 +14,8 @@ enum class AddVariant {
 struct EntryCheck
 {
     bool accepted = false;
-    QString entry;       // the line's text without blanks at either end
-    QString message;     // error box text when refused
+    QString entry;          // the line's text without blanks at either end
+    QString message;        // error box text when refused
     bool clearLine = false; // refused in a way that empties the entry line
 };
 
@@ -36,6 +36,6 @@ QString typedParaphrase(const QString &lineText);
 QString trimBlanks(const QString &text);
 
 // The texts of the add flows.
-QString addedToastText(AddVariant variant);   // "单词添加成功" / "句子添加成功"
-QString presentMessage(AddVariant variant);   // the entry is already in its table
+QString addedToastText(AddVariant variant); // "单词添加成功" / "句子添加成功"
+QString presentMessage(AddVariant variant); // the entry is already in its table
 bool addsToWordBook(AddVariant variant);

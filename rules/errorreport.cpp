@@ -33,7 +33,11 @@ QString mockSection(const QString &section)
 // IR, Math, Reading.
 bool runOffset(const QString &testKind, const QString &section, int *offset)
 {
-    static const struct { const char *kind; int ir, math, reading; } orders[] = {
+    static const struct
+    {
+        const char *kind;
+        int ir, math, reading;
+    } orders[] = {
         {"1", 1, 13, 44},
         {"2", 67, 36, 0},
         {"3", 67, 0, 31},
@@ -120,7 +124,7 @@ Place sentPlace(Host host, const Question &question)
 QString infoLine(const Place &place)
 {
     return place.label + QStringLiteral(" 第") + place.setNumber + QStringLiteral("套 ") + place.section
-        + QStringLiteral(" 第") + place.number + QStringLiteral("题");
+           + QStringLiteral(" 第") + place.number + QStringLiteral("题");
 }
 
 bool isDescriptionEmpty(const QString &description)
@@ -133,15 +137,14 @@ bool isDescriptionEmpty(const QString &description)
 }
 
 QList<QPair<QString, QString>> formFields(const QString &errorType, const QString &description,
-                                          const Place &place, const QString &softVersion,
-                                          const QString &qq, const QString &mobile)
+                                          const Place &place, const QString &softVersion, const QString &qq,
+                                          const QString &mobile)
 {
-    const QString content =
-        QStringLiteral("<错题类型选择：") + errorType + QStringLiteral("><错题内容描述：") + description
-        + QStringLiteral(">");
+    const QString content = QStringLiteral("<错题类型选择：") + errorType + QStringLiteral("><错题内容描述：")
+                            + description + QStringLiteral(">");
     const QString currentPart = QStringLiteral("<试卷分类：") + place.label + QStringLiteral("><试卷套数：第")
-        + place.setNumber + QStringLiteral("套><题目分类：") + place.section + QStringLiteral("><分类题号：第")
-        + place.number + QStringLiteral("题>");
+                                + place.setNumber + QStringLiteral("套><题目分类：") + place.section
+                                + QStringLiteral("><分类题号：第") + place.number + QStringLiteral("题>");
     return {{QStringLiteral("method"), QStringLiteral("submitmessage")},
             {QStringLiteral("moudle"), AppConfig::appName},
             {QStringLiteral("content"), content},
@@ -167,7 +170,12 @@ ReplyMeaning readReply(const QByteArray &body)
     if (start < 0 || end < start + open.size())
         return meaning;
     const QString code = text.mid(start + open.size(), end - start - open.size());
-    static const struct { const char *code; const char *text; int kind; } known[] = {
+    static const struct
+    {
+        const char *code;
+        const char *text;
+        int kind;
+    } known[] = {
         {"100", "提交成功，感谢您的意见和建议！", 0},
         {"102", "抱歉，您今天提交的次数已超过20次，请明天再次提交！", 2},
         {"101", "您反馈的内容已经提交过，无需重复提交", 2},

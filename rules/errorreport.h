@@ -22,11 +22,11 @@ enum class Host {
 struct Question
 {
     int testId = 0;
-    QString section;      // ExamSession::section
+    QString section; // ExamSession::section
     int questionNumber = 0;
-    QString testKind;     // mock-test section order "1", "2" or "3"
-    int position = 1;     // place in the mock-test run
-    QString location;     // ExamSession::location
+    QString testKind; // mock-test section order "1", "2" or "3"
+    int position = 1; // place in the mock-test run
+    QString location; // ExamSession::location
 };
 
 // Paper label, set, section and number of a question. `location` is the
@@ -61,8 +61,8 @@ bool isDescriptionEmpty(const QString &description);
 // The form fields in their order, values as typed (the service client
 // percent-encodes each one).
 QList<QPair<QString, QString>> formFields(const QString &errorType, const QString &description,
-                                          const Place &place, const QString &softVersion,
-                                          const QString &qq, const QString &mobile);
+                                          const Place &place, const QString &softVersion, const QString &qq,
+                                          const QString &mobile);
 
 enum class ReplyKind {
     Known,   // a status code of the service: close the form, show the box

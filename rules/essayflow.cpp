@@ -23,12 +23,12 @@ QString wordCountText(int count)
 
 bool isViewingMode(const QString &currentScreen, const QString &listOrigin, int browseMode)
 {
-    return currentScreen == QLatin1String("test_Jiexi")
-        || listOrigin == QLatin1String("test_Pingfen") || browseMode == 1;
+    return currentScreen == QLatin1String("test_Jiexi") || listOrigin == QLatin1String("test_Pingfen")
+           || browseMode == 1;
 }
 
-Target viewingTarget(bool fromNext, int position, const QString &currentScreen,
-                     const QString &listOrigin, int browseMode)
+Target viewingTarget(bool fromNext, int position, const QString &currentScreen, const QString &listOrigin,
+                     int browseMode)
 {
     if (fromNext && position == 1)
         return Target::AnalysisViewer;
@@ -59,8 +59,8 @@ Target endTarget(const QString &listOrigin)
     return Target::None;
 }
 
-SectionFlow::GetAnswersRequest essayUpload(const QString &essay, int testId,
-                                           const QString &moudle, const QString &softVersion)
+SectionFlow::GetAnswersRequest essayUpload(const QString &essay, int testId, const QString &moudle,
+                                           const QString &softVersion)
 {
     SectionFlow::GetAnswersRequest request;
     request.moudle = moudle;

@@ -34,8 +34,8 @@ enum class Target {
 };
 
 // Where the viewing mode's Next (`fromNext`) or its return button leads.
-Target viewingTarget(bool fromNext, int position, const QString &currentScreen,
-                     const QString &listOrigin, int browseMode);
+Target viewingTarget(bool fromNext, int position, const QString &currentScreen, const QString &listOrigin,
+                     int browseMode);
 
 // Where a submitted essay leads: the runner when the essay opened the order
 // (position 1), else the score report.
@@ -45,8 +45,8 @@ Target submitTarget(int position);
 Target endTarget(const QString &listOrigin);
 
 // The getanswers fields of an essay upload.
-SectionFlow::GetAnswersRequest essayUpload(const QString &essay, int testId,
-                                           const QString &moudle, const QString &softVersion);
+SectionFlow::GetAnswersRequest essayUpload(const QString &essay, int testId, const QString &moudle,
+                                           const QString &softVersion);
 
 // An essay is sent on End only when it holds more than white space.
 bool uploadOnEnd(const QString &essay);

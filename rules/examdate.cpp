@@ -11,7 +11,7 @@ namespace {
 const QString kFormat = QStringLiteral("yyyy-MM-dd");
 // A date is ten bytes; room for a few lines and line ends, never more.
 const qint64 kMaxFileBytes = 256;
-}
+} // namespace
 
 QString ExamDate::filePath(const QString &appDir)
 {

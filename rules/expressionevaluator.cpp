@@ -11,38 +11,73 @@
 namespace {
 
 enum OperatorIndex {
-    OpEnd = 0, OpPercent, OpFactorial, OpPower, OpNad, OpDiv, OpMod,
-    OpMultiply, OpDivide, OpAdd, OpSubtract, OpOpen, OpClose, OpComma
+    OpEnd = 0,
+    OpPercent,
+    OpFactorial,
+    OpPower,
+    OpNad,
+    OpDiv,
+    OpMod,
+    OpMultiply,
+    OpDivide,
+    OpAdd,
+    OpSubtract,
+    OpOpen,
+    OpClose,
+    OpComma
 };
 
 enum FunctionIndex {
-    FnAbs = 0, FnArccos, FnArccosh, FnArccot, FnArccoth, FnArcsin, FnArcsinh,
-    FnArctan, FnArctanh, FnConj, FnCos, FnCosh, FnCot, FnCoth, FnCsc, FnCur,
-    FnExp, FnGcd, FnLcm, FnLg, FnLn, FnLog, FnPow, FnSec, FnSin, FnSinh,
-    FnSqr, FnSqrt, FnTan, FnTanh
+    FnAbs = 0,
+    FnArccos,
+    FnArccosh,
+    FnArccot,
+    FnArccoth,
+    FnArcsin,
+    FnArcsinh,
+    FnArctan,
+    FnArctanh,
+    FnConj,
+    FnCos,
+    FnCosh,
+    FnCot,
+    FnCoth,
+    FnCsc,
+    FnCur,
+    FnExp,
+    FnGcd,
+    FnLcm,
+    FnLg,
+    FnLn,
+    FnLog,
+    FnPow,
+    FnSec,
+    FnSin,
+    FnSinh,
+    FnSqr,
+    FnSqrt,
+    FnTan,
+    FnTanh
 };
 
-const char *const operatorNames[14] = {
-    "#", "%", "!", "^", "nad", "div", "mod", "*", "/", "+", "-", "(", ")", ","
-};
-const int incomingPriority[14] = { 0, 14, 12, 11, 8, 6, 6, 4, 4, 2, 2, 0, 0, 0 };
-const int stackPriority[14] = { 0, 15, 13, 10, 9, 7, 7, 5, 5, 3, 3, 1, -1, 1 };
+const char *const operatorNames[14] = {"#", "%", "!", "^", "nad", "div", "mod",
+                                       "*", "/", "+", "-", "(",   ")",   ","};
+const int incomingPriority[14] = {0, 14, 12, 11, 8, 6, 6, 4, 4, 2, 2, 0, 0, 0};
+const int stackPriority[14] = {0, 15, 13, 10, 9, 7, 7, 5, 5, 3, 3, 1, -1, 1};
 
 // Both tables are sorted so that names are found by halving.
-const char *const constantNames[13] = {
-    "$c", "$e", "$en", "$eps0", "$g", "$h", "$k", "$me", "$mi0", "$mn", "$mp", "$mu", "$pi"
-};
-const double constantValues[13] = {
-    299792458, 2.71828182845905, 1.60217733e-19, 8.854187817e-12, 9.80665,
-    6.6260693e-34, 1.380658e-23, 9.1093897e-31, 1.2566370614e-06, 1.6749286e-27,
-    1.6726231e-27, 1.6605402e-27, 3.141592653589793
-};
+const char *const constantNames[13] = {"$c",  "$e",   "$en", "$eps0", "$g",  "$h", "$k",
+                                       "$me", "$mi0", "$mn", "$mp",   "$mu", "$pi"};
+const double constantValues[13] = {299792458,        2.71828182845905, 1.60217733e-19, 8.854187817e-12,
+                                   9.80665,          6.6260693e-34,    1.380658e-23,   9.1093897e-31,
+                                   1.2566370614e-06, 1.6749286e-27,    1.6726231e-27,  1.6605402e-27,
+                                   3.141592653589793};
 
-const char *const functionNames[30] = {
-    "abs", "arccos", "arccosh", "arccot", "arccoth", "arcsin", "arcsinh", "arctan",
-    "arctanh", "conj", "cos", "cosh", "cot", "coth", "csc", "cur", "exp", "gcd",
-    "lcm", "lg", "ln", "log", "pow", "sec", "sin", "sinh", "sqr", "sqrt", "tan", "tanh"
-};
+const char *const functionNames[30] = {"abs",     "arccos", "arccosh", "arccot", "arccoth", "arcsin",
+                                       "arcsinh", "arctan", "arctanh", "conj",   "cos",     "cosh",
+                                       "cot",     "coth",   "csc",     "cur",    "exp",     "gcd",
+                                       "lcm",     "lg",     "ln",      "log",    "pow",     "sec",
+                                       "sin",     "sinh",   "sqr",     "sqrt",   "tan",     "tanh"};
 
 constexpr double zeroTolerance = 1e-20;
 constexpr double exponentTolerance = 1e-10;
@@ -57,16 +92,29 @@ constexpr double lcmProductBound = 9.2e18;
 // Longest name worth collecting; anything longer is no known name.
 constexpr int nameBufferSize = 16;
 
-inline bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-inline bool isLower(QChar c) { return c.unicode() >= 'a' && c.unicode() <= 'z'; }
-inline bool isUpper(QChar c) { return c.unicode() >= 'A' && c.unicode() <= 'Z'; }
-inline bool isLetter(QChar c) { return isLower(c) || isUpper(c); }
+inline bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+inline bool isLower(QChar c)
+{
+    return c.unicode() >= 'a' && c.unicode() <= 'z';
+}
+inline bool isUpper(QChar c)
+{
+    return c.unicode() >= 'A' && c.unicode() <= 'Z';
+}
+inline bool isLetter(QChar c)
+{
+    return isLower(c) || isUpper(c);
+}
 
 int findName(const char *const *table, int count, const char *name)
 {
     const char *const *end = table + count;
-    const char *const *it = std::lower_bound(table, end, name,
-        [](const char *a, const char *b) { return std::strcmp(a, b) < 0; });
+    const char *const *it = std::lower_bound(table, end, name, [](const char *a, const char *b) {
+        return std::strcmp(a, b) < 0;
+    });
     if (it != end && std::strcmp(*it, name) == 0)
         return int(it - table);
     return -1;
@@ -101,10 +149,22 @@ bool quarterTurn(double degrees, int *quarter)
     double r = std::fmod(degrees, 360.0);
     if (r < 0)
         r += 360.0;
-    if (r == 0.0) { *quarter = 0; return true; }
-    if (r == 90.0) { *quarter = 1; return true; }
-    if (r == 180.0) { *quarter = 2; return true; }
-    if (r == 270.0) { *quarter = 3; return true; }
+    if (r == 0.0) {
+        *quarter = 0;
+        return true;
+    }
+    if (r == 90.0) {
+        *quarter = 1;
+        return true;
+    }
+    if (r == 180.0) {
+        *quarter = 2;
+        return true;
+    }
+    if (r == 270.0) {
+        *quarter = 3;
+        return true;
+    }
     return false;
 }
 
@@ -147,8 +207,8 @@ int power(double a, double b, double rootSlack, double *out)
         } else {
             const double inverse = 1.0 / b;
             const double t = std::trunc(inverse + rootSlack);
-            if (!std::isfinite(t) || std::fabs(t - inverse) >= exponentTolerance
-                || t < 1.0 || std::fmod(t, 2.0) != 1.0)
+            if (!std::isfinite(t) || std::fabs(t - inverse) >= exponentTolerance || t < 1.0
+                || std::fmod(t, 2.0) != 1.0)
                 return ExpressionEvaluator::NegativeRoot;
             r = -std::pow(-a, b);
         }
@@ -373,8 +433,8 @@ int ExpressionEvaluator::checkBeginning()
         return IllegalBeginning;
     }
     const QChar c = at(first);
-    if (isLetter(c) || isDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('.')
-        || c == QLatin1Char('+') || c == QLatin1Char('$') || c == QLatin1Char('('))
+    if (isLetter(c) || isDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('+')
+        || c == QLatin1Char('$') || c == QLatin1Char('('))
         return Success;
     errorPosition = quint16(first);
     return IllegalBeginning;
@@ -640,10 +700,22 @@ int ExpressionEvaluator::readOperator(std::vector<ExprToken> &tokens, ExprToken 
         }
         return Success;
     }
-    case '*': tokens.push_back(ExprToken::op(OpMultiply)); ++position; return Success;
-    case '/': tokens.push_back(ExprToken::op(OpDivide)); ++position; return Success;
-    case '(': tokens.push_back(ExprToken::op(OpOpen)); ++position; return Success;
-    case '^': tokens.push_back(ExprToken::op(OpPower)); ++position; return Success;
+    case '*':
+        tokens.push_back(ExprToken::op(OpMultiply));
+        ++position;
+        return Success;
+    case '/':
+        tokens.push_back(ExprToken::op(OpDivide));
+        ++position;
+        return Success;
+    case '(':
+        tokens.push_back(ExprToken::op(OpOpen));
+        ++position;
+        return Success;
+    case '^':
+        tokens.push_back(ExprToken::op(OpPower));
+        ++position;
+        return Success;
     case ')':
     case '%':
     case '!':
@@ -745,9 +817,7 @@ void ExpressionEvaluator::convertToPostfix(const std::vector<ExprToken> &tokens)
     auto isOpen = [](const ExprToken &t) {
         return t.kind == ExprToken::Operator && t.operatorIndex == OpOpen;
     };
-    auto isEnd = [](const ExprToken &t) {
-        return t.kind == ExprToken::Operator && t.operatorIndex == OpEnd;
-    };
+    auto isEnd = [](const ExprToken &t) { return t.kind == ExprToken::Operator && t.operatorIndex == OpEnd; };
     auto popUntilOpen = [&]() {
         while (!isOpen(stack.back()) && !isEnd(stack.back())) {
             postfix.push_back(stack.back());
@@ -765,9 +835,7 @@ void ExpressionEvaluator::convertToPostfix(const std::vector<ExprToken> &tokens)
             continue;
         }
         switch (token.operatorIndex) {
-        case OpOpen:
-            stack.push_back(token);
-            break;
+        case OpOpen: stack.push_back(token); break;
         case OpPercent:
         case OpFactorial:
             if (stack.back().kind == ExprToken::Function) {
@@ -786,9 +854,10 @@ void ExpressionEvaluator::convertToPostfix(const std::vector<ExprToken> &tokens)
             stack.push_back(token);
             break;
         default:
-            while (stack.back().kind == ExprToken::Function
-                   || (!isEnd(stack.back())
-                       && stackPriority[stack.back().operatorIndex] > incomingPriority[token.operatorIndex])) {
+            while (
+                stack.back().kind == ExprToken::Function
+                || (!isEnd(stack.back())
+                    && stackPriority[stack.back().operatorIndex] > incomingPriority[token.operatorIndex])) {
                 postfix.push_back(stack.back());
                 stack.pop_back();
             }
@@ -812,8 +881,7 @@ int ExpressionEvaluator::applyOperator(std::vector<ExprToken> &values, const Exp
     const bool topIsValue = top.kind == ExprToken::Number;
 
     switch (index) {
-    case OpEnd:
-        return topIsValue ? Success : OperatorLacksOperand;
+    case OpEnd: return topIsValue ? Success : OperatorLacksOperand;
     case OpPercent:
         if (!topIsValue)
             return OperatorLacksOperand;
@@ -838,11 +906,15 @@ int ExpressionEvaluator::applyOperator(std::vector<ExprToken> &values, const Exp
         top.value = n < 0 ? -product : product;
         return Success;
     }
-    case OpPower: case OpNad: case OpDiv: case OpMod:
-    case OpMultiply: case OpDivide: case OpAdd: case OpSubtract:
-        break;
-    default:
-        return Success;
+    case OpPower:
+    case OpNad:
+    case OpDiv:
+    case OpMod:
+    case OpMultiply:
+    case OpDivide:
+    case OpAdd:
+    case OpSubtract: break;
+    default: return Success;
     }
 
     if (values.size() < 2)
@@ -887,17 +959,13 @@ int ExpressionEvaluator::applyOperator(std::vector<ExprToken> &values, const Exp
             r = static_cast<double>(remainder64(p, q));
         break;
     }
-    case OpMultiply:
-        r = b * a;
-        break;
+    case OpMultiply: r = b * a; break;
     case OpDivide:
         if (std::fabs(b) < zeroTolerance)
             return DivisorZero;
         r = a / b;
         break;
-    case OpAdd:
-        r = a + b;
-        break;
+    case OpAdd: r = a + b; break;
     default: // OpSubtract
         r = a - b;
         break;
@@ -945,7 +1013,8 @@ int ExpressionEvaluator::applyFunction(std::vector<ExprToken> &values, const Exp
                 return FunctionNeedsIntegers;
             if (p == 0 || q == 0)
                 return IllegalArgument;
-            if (index == FnLcm && std::fabs(static_cast<double>(p) * static_cast<double>(q)) > lcmProductBound)
+            if (index == FnLcm
+                && std::fabs(static_cast<double>(p) * static_cast<double>(q)) > lcmProductBound)
                 return Overflow;
             const qint64 originalP = p;
             const qint64 originalQ = q;
@@ -983,9 +1052,7 @@ int ExpressionEvaluator::applyFunction(std::vector<ExprToken> &values, const Exp
             return IllegalArgument;
         r = std::log(x + std::sqrt(x * x - 1));
         break;
-    case FnArccot:
-        r = (x >= 0 ? halfPi - std::atan(x) : std::atan(-x) - halfPi) * radianFactor;
-        break;
+    case FnArccot: r = (x >= 0 ? halfPi - std::atan(x) : std::atan(-x) - halfPi) * radianFactor; break;
     case FnArccoth:
         if (std::fabs(x) <= 1)
             return IllegalArgument;

@@ -4,13 +4,12 @@ namespace InstructionPages {
 
 namespace {
 
-const char *const kContinueLine =
-    "<p>Click<img src=':/image/next.png' align='absmiddle'/>to continue.</p>";
+const char *const kContinueLine = "<p>Click<img src=':/image/next.png' align='absmiddle'/>to continue.</p>";
 
 QString heading(const char *text)
 {
     return QStringLiteral("<p align='center'><strong>") + QString::fromUtf8(text)
-        + QStringLiteral("</strong></p>");
+           + QStringLiteral("</strong></p>");
 }
 
 QString withEnding(const QString &body)
@@ -150,83 +149,76 @@ QString expandHeadings(const char *body)
 QString essayText()
 {
     return withEnding(
-        heading("Analytical Writing Assessment Instructions")
-        + heading("Analysis of an Argument Essay") + heading("Time- 30 minutes")
-        + QStringLiteral(
-            "<p><strong>Directions</strong></p>"
-            "<p>In this section you will be asked to write a critique of the argument "
-            "presented. You are not being asked to present your own views on the subject.</p>"
-            "<p><strong>WRITING YOUR RESPONSE:</strong></p>"
-            "<p>Take a few minutes to evaluate the argument and plan a response before you "
-            "begin writing. Be sure to leave enough time to reread your response and make "
-            "any revisions that you think are necessary.</p>"
-            "<p><strong>RESPONCE EVALUATION:</strong></p>"
-            "<p>Your response will be judged on how well you:</p>"
-            "<ul><li>organize, develop and express your ideas about the argument;</li>"
-            "<li>provide relevant supporting reasons and examples;</li>"
-            "<li>control the elements of standard written English.</li></ul>"));
+        heading("Analytical Writing Assessment Instructions") + heading("Analysis of an Argument Essay")
+        + heading("Time- 30 minutes")
+        + QStringLiteral("<p><strong>Directions</strong></p>"
+                         "<p>In this section you will be asked to write a critique of the argument "
+                         "presented. You are not being asked to present your own views on the subject.</p>"
+                         "<p><strong>WRITING YOUR RESPONSE:</strong></p>"
+                         "<p>Take a few minutes to evaluate the argument and plan a response before you "
+                         "begin writing. Be sure to leave enough time to reread your response and make "
+                         "any revisions that you think are necessary.</p>"
+                         "<p><strong>RESPONCE EVALUATION:</strong></p>"
+                         "<p>Your response will be judged on how well you:</p>"
+                         "<ul><li>organize, develop and express your ideas about the argument;</li>"
+                         "<li>provide relevant supporting reasons and examples;</li>"
+                         "<li>control the elements of standard written English.</li></ul>"));
 }
 
 QString reasoningText()
 {
     return withEnding(
-        heading("Integrated Reasoning Instructions") + heading("12 Questions")
-        + heading("Time-30 minutes")
-        + QStringLiteral(
-            "<p>The Integrated Reasoning section measures how well you use data presented "
-            "in several forms to solve problems. It has four formats of questions:</p>"
-            "<ul><li>Multi-Source Reasoning: information on two or three tabs;</li>"
-            "<li>Table Analysis: a table you can sort by its columns;</li>"
-            "<li>Graphics Interpretation: a graph or picture with statements to complete;</li>"
-            "<li>Two-Part Analysis: two answers chosen from one list of options.</li></ul>"
-            "<p>Many questions have more than one answer; you must answer every part of a "
-            "question to receive credit for it.</p>"
-            "<p>An on-screen calculator is available from the blue bar at the top of the "
-            "screen in this section. Click <img src=':/image/help.png' align='absmiddle'/> "
-            "for help at any time.</p>"));
+        heading("Integrated Reasoning Instructions") + heading("12 Questions") + heading("Time-30 minutes")
+        + QStringLiteral("<p>The Integrated Reasoning section measures how well you use data presented "
+                         "in several forms to solve problems. It has four formats of questions:</p>"
+                         "<ul><li>Multi-Source Reasoning: information on two or three tabs;</li>"
+                         "<li>Table Analysis: a table you can sort by its columns;</li>"
+                         "<li>Graphics Interpretation: a graph or picture with statements to complete;</li>"
+                         "<li>Two-Part Analysis: two answers chosen from one list of options.</li></ul>"
+                         "<p>Many questions have more than one answer; you must answer every part of a "
+                         "question to receive credit for it.</p>"
+                         "<p>An on-screen calculator is available from the blue bar at the top of the "
+                         "screen in this section. Click <img src=':/image/help.png' align='absmiddle'/> "
+                         "for help at any time.</p>"));
 }
 
 QString quantitativeText()
 {
     return withEnding(
-        heading("Quantitative Section Instructions") + heading("31 Questions")
-        + heading("Time-62 minutes")
-        + QStringLiteral(
-            "<p>This section has two kinds of questions: problem solving and data "
-            "sufficiency.</p>"
-            "<p><strong>Problem solving:</strong> solve the problem and choose the best of "
-            "the five answers.</p>"
-            "<p><strong>Data sufficiency:</strong> a question is followed by two statements. "
-            "Decide whether the statements give enough data to answer the question, and "
-            "choose</p>"
-            "<ul><li>A if statement (1) ALONE is sufficient, but statement (2) alone is not "
-            "sufficient;</li>"
-            "<li>B if statement (2) ALONE is sufficient, but statement (1) alone is not "
-            "sufficient;</li>"
-            "<li>C if BOTH statements TOGETHER are sufficient, but NEITHER statement ALONE "
-            "is sufficient;</li>"
-            "<li>D if EACH statement ALONE is sufficient;</li>"
-            "<li>E if statements (1) and (2) TOGETHER are NOT sufficient.</li></ul>"
-            "<p><strong>Figures:</strong> all numbers are real numbers. A figure lies in a "
-            "plane unless stated otherwise; it conforms to the information in the question "
-            "but not necessarily to the data in the statements, and it is not necessarily "
-            "drawn to scale.</p>"));
+        heading("Quantitative Section Instructions") + heading("31 Questions") + heading("Time-62 minutes")
+        + QStringLiteral("<p>This section has two kinds of questions: problem solving and data "
+                         "sufficiency.</p>"
+                         "<p><strong>Problem solving:</strong> solve the problem and choose the best of "
+                         "the five answers.</p>"
+                         "<p><strong>Data sufficiency:</strong> a question is followed by two statements. "
+                         "Decide whether the statements give enough data to answer the question, and "
+                         "choose</p>"
+                         "<ul><li>A if statement (1) ALONE is sufficient, but statement (2) alone is not "
+                         "sufficient;</li>"
+                         "<li>B if statement (2) ALONE is sufficient, but statement (1) alone is not "
+                         "sufficient;</li>"
+                         "<li>C if BOTH statements TOGETHER are sufficient, but NEITHER statement ALONE "
+                         "is sufficient;</li>"
+                         "<li>D if EACH statement ALONE is sufficient;</li>"
+                         "<li>E if statements (1) and (2) TOGETHER are NOT sufficient.</li></ul>"
+                         "<p><strong>Figures:</strong> all numbers are real numbers. A figure lies in a "
+                         "plane unless stated otherwise; it conforms to the information in the question "
+                         "but not necessarily to the data in the statements, and it is not necessarily "
+                         "drawn to scale.</p>"));
 }
 
 QString verbalText()
 {
     return withEnding(
-        heading("Verbal Section Instruction") + heading("36 Questions")
-        + heading("Time-65 minutes")
-        + QStringLiteral(
-            "<p>This section has three kinds of questions:</p>"
-            "<ul><li><strong>Critical reasoning:</strong> evaluate a short argument and "
-            "choose the answer that strengthens, weakens or explains it best.</li>"
-            "<li><strong>Reading comprehension:</strong> read a passage and answer the "
-            "questions about what it states or implies.</li>"
-            "<li><strong>Sentence correction:</strong> choose the best way to express the "
-            "underlined part of a sentence; the first option repeats the original.</li></ul>"
-            "<p>Each question has five options; choose the best one.</p>"));
+        heading("Verbal Section Instruction") + heading("36 Questions") + heading("Time-65 minutes")
+        + QStringLiteral("<p>This section has three kinds of questions:</p>"
+                         "<ul><li><strong>Critical reasoning:</strong> evaluate a short argument and "
+                         "choose the answer that strengthens, weakens or explains it best.</li>"
+                         "<li><strong>Reading comprehension:</strong> read a passage and answer the "
+                         "questions about what it states or implies.</li>"
+                         "<li><strong>Sentence correction:</strong> choose the best way to express the "
+                         "underlined part of a sentence; the first option repeats the original.</li></ul>"
+                         "<p>Each question has five options; choose the best one.</p>"));
 }
 
 } // namespace

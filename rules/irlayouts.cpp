@@ -46,14 +46,12 @@ QStringList storedYesNo(const QString &answer)
     return result;
 }
 
-TwoPartLayout twoPartLayout(const QString &answerA, const QString &answerB,
-                            const QString &answerC, const QString &answerD,
-                            const QString &answerE)
+TwoPartLayout twoPartLayout(const QString &answerA, const QString &answerB, const QString &answerC,
+                            const QString &answerD, const QString &answerE)
 {
     const QChar hash = QLatin1Char('#');
     TwoPartLayout layout;
-    layout.headings << partAt(answerA, hash, 2) << partAt(answerA, hash, 3)
-                    << partAt(answerA, hash, 4);
+    layout.headings << partAt(answerA, hash, 2) << partAt(answerA, hash, 3) << partAt(answerA, hash, 4);
     layout.options << partAt(answerA, hash, 5);
     if (answerA.split(hash).size() >= 6)
         layout.options << partAt(answerA, hash, 6);
@@ -66,7 +64,7 @@ QStringList storedTwoPart(const QString &answer, int optionCount)
     QStringList result = storedChoices(answer, 2);
     for (QString &letter : result) {
         const bool inRange = letter.size() == 1 && letter.at(0) >= QLatin1Char('A')
-                && letter.at(0).unicode() < 'A' + optionCount;
+                             && letter.at(0).unicode() < 'A' + optionCount;
         if (!inRange)
             letter.clear();
     }
@@ -144,8 +142,7 @@ QVector<int> sortedRowOrder(const QVector<QStringList> &rows, int column)
         std::stable_sort(order.begin(), order.end(),
                          [&](int a, int b) { return values.at(a) < values.at(b); });
     } else {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return cell(a) < cell(b); });
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cell(a) < cell(b); });
     }
     return order;
 }

@@ -29,12 +29,11 @@ QStringList storedYesNo(const QString &answer);
 // Two-part choice table built from Answer_A .. Answer_E.
 struct TwoPartLayout
 {
-    QStringList headings;   // three: answer column 1, answer column 2, option texts
-    QStringList options;    // five (A-E) or six (A-F) option texts
+    QStringList headings; // three: answer column 1, answer column 2, option texts
+    QStringList options;  // five (A-E) or six (A-F) option texts
 };
-TwoPartLayout twoPartLayout(const QString &answerA, const QString &answerB,
-                            const QString &answerC, const QString &answerD,
-                            const QString &answerE);
+TwoPartLayout twoPartLayout(const QString &answerA, const QString &answerB, const QString &answerC,
+                            const QString &answerD, const QString &answerE);
 
 // Two-part stored answer: letter of column 1 and of column 2, each kept only
 // when it names one of the `optionCount` rows.
@@ -45,7 +44,7 @@ QStringList storedTwoPart(const QString &answer, int optionCount);
 struct DataTable
 {
     QStringList headings;
-    QVector<QStringList> rows;   // rows.size() == matching rows - 1, each headings.size() cells
+    QVector<QStringList> rows; // rows.size() == matching rows - 1, each headings.size() cells
     int matchingRows = 0;
 };
 DataTable dataTable(const QVector<QStringList> &storedRows);

@@ -14,7 +14,8 @@ PaperScoring scoreAndStorePaper(int testId)
         qDebug() << "score not stored: the paper's questions could not be read";
         return scoring;
     }
-    scoring.scoreWrite = PaperStore::updatePaper(testId, {{QStringLiteral("Score"), scoring.tally.totalScoreText}});
+    scoring.scoreWrite =
+        PaperStore::updatePaper(testId, {{QStringLiteral("Score"), scoring.tally.totalScoreText}});
     if (!scoring.scoreWrite)
         qDebug() << "sql_query2.lastError";
     return scoring;

@@ -20,7 +20,8 @@ QString locationTotal(const QString &section, int testId, const QString &handedO
 {
     const std::optional<PracticeTables> tables = practiceTablesFor(section);
     if (!tables) {
-        qDebug() << "sql_query.lastError()" << "no practice section" << section;
+        qDebug() << "sql_query.lastError()"
+                 << "no practice section" << section;
         return handedOver;
     }
     // A set without rows keeps the count handed over.

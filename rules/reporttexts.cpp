@@ -32,8 +32,7 @@ QString reviewStatus(const QString &answered)
     return answered;
 }
 
-QString reviewCorrectAnswer(const QString &status, const QString &answer,
-                            const QString &trueAnswer)
+QString reviewCorrectAnswer(const QString &status, const QString &answer, const QString &trueAnswer)
 {
     return status.isEmpty() && !answer.isEmpty() ? trueAnswer : QString();
 }

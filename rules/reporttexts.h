@@ -20,8 +20,7 @@ QString reviewStatus(const QString &answered);
 
 // The review lists show the correct answer only beside a seen and answered
 // question.
-QString reviewCorrectAnswer(const QString &status, const QString &answer,
-                            const QString &trueAnswer);
+QString reviewCorrectAnswer(const QString &status, const QString &answer, const QString &trueAnswer);
 
 // Which section table of the mock-test report lists a question type.
 enum class ReportSection { None = -1, Writing = 0, IR, Quant, Verbal };

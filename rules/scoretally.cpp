@@ -56,12 +56,18 @@ AnswerOutcome answerOutcome(const QString &answer, const QString &trueAnswer)
 bool isUnscoredQuestion(int qNumber)
 {
     switch (qNumber) {
-    case 4: case 7: case 10: case 13:
-    case 21: case 29: case 37:
-    case 52: case 59: case 66: case 73:
-        return true;
-    default:
-        return false;
+    case 4:
+    case 7:
+    case 10:
+    case 13:
+    case 21:
+    case 29:
+    case 37:
+    case 52:
+    case 59:
+    case 66:
+    case 73: return true;
+    default: return false;
     }
 }
 

@@ -6,18 +6,25 @@ namespace SectionFlow {
 
 SectionEnd sectionEndAt(const QString &testKind, int newPosition)
 {
-    struct Row { const char *kind; int position; const char *finished; const char *type; NextScreen next; };
+    struct Row
+    {
+        const char *kind;
+        int position;
+        const char *finished;
+        const char *type;
+        NextScreen next;
+    };
     static const Row rows[] = {
-        { "1", 2, "Writing", "", NextScreen::Instructions },
-        { "1", 14, "IR", "IR", NextScreen::Instructions },
-        { "1", 45, "Math", "math", NextScreen::Instructions },
-        { "1", 81, "Reading", "reading", NextScreen::ScoreReport },
-        { "2", 37, "Reading", "reading", NextScreen::Instructions },
-        { "2", 68, "Math", "math", NextScreen::Instructions },
-        { "2", 80, "IR", "IR", NextScreen::Essay },
-        { "3", 32, "Math", "math", NextScreen::Instructions },
-        { "3", 68, "Reading", "reading", NextScreen::Instructions },
-        { "3", 80, "IR", "IR", NextScreen::Essay },
+        {"1", 2, "Writing", "", NextScreen::Instructions},
+        {"1", 14, "IR", "IR", NextScreen::Instructions},
+        {"1", 45, "Math", "math", NextScreen::Instructions},
+        {"1", 81, "Reading", "reading", NextScreen::ScoreReport},
+        {"2", 37, "Reading", "reading", NextScreen::Instructions},
+        {"2", 68, "Math", "math", NextScreen::Instructions},
+        {"2", 80, "IR", "IR", NextScreen::Essay},
+        {"3", 32, "Math", "math", NextScreen::Instructions},
+        {"3", 68, "Reading", "reading", NextScreen::Instructions},
+        {"3", 80, "IR", "IR", NextScreen::Essay},
     };
     SectionEnd end;
     for (const Row &row : rows) {
@@ -34,11 +41,15 @@ SectionEnd sectionEndAt(const QString &testKind, int newPosition)
 
 SectionPlace sectionPlace(const QString &testKind, const QString &section, int position)
 {
-    struct Row { const char *kind; const char *section; int offset; };
+    struct Row
+    {
+        const char *kind;
+        const char *section;
+        int offset;
+    };
     static const Row rows[] = {
-        { "1", "IR", 1 }, { "1", "Math", 13 }, { "1", "Reading", 44 },
-        { "2", "IR", 67 }, { "2", "Math", 36 }, { "2", "Reading", 0 },
-        { "3", "IR", 67 }, { "3", "Math", 0 }, { "3", "Reading", 31 },
+        {"1", "IR", 1},      {"1", "Math", 13}, {"1", "Reading", 44}, {"2", "IR", 67},      {"2", "Math", 36},
+        {"2", "Reading", 0}, {"3", "IR", 67},   {"3", "Math", 0},     {"3", "Reading", 31},
     };
     SectionPlace place;
     for (const Row &row : rows) {
@@ -114,12 +125,12 @@ QByteArray getAnswersBody(const GetAnswersRequest &request)
 QList<QPair<QString, QString>> getAnswersFields(const GetAnswersRequest &request)
 {
     return {
-        { QStringLiteral("method"), QStringLiteral("getanswers") },
-        { QStringLiteral("moudle"), request.moudle },
-        { QStringLiteral("content"), request.content },
-        { QStringLiteral("partNumber"), request.partNumber },
-        { QStringLiteral("softVersion"), request.softVersion },
-        { QStringLiteral("type"), request.type },
+        {QStringLiteral("method"), QStringLiteral("getanswers")},
+        {QStringLiteral("moudle"), request.moudle},
+        {QStringLiteral("content"), request.content},
+        {QStringLiteral("partNumber"), request.partNumber},
+        {QStringLiteral("softVersion"), request.softVersion},
+        {QStringLiteral("type"), request.type},
     };
 }
 

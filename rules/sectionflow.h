@@ -14,8 +14,8 @@ enum class NextScreen { None, Instructions, Essay, ScoreReport };
 struct SectionEnd
 {
     bool isEnd = false;
-    QString finishedKind;   // QuestionKind of the section just finished
-    QString uploadType;     // "IR", "math", "reading"; empty for the essay
+    QString finishedKind; // QuestionKind of the section just finished
+    QString uploadType;   // "IR", "math", "reading"; empty for the essay
     NextScreen next = NextScreen::None;
 };
 
@@ -25,10 +25,10 @@ SectionEnd sectionEndAt(const QString &testKind, int newPosition);
 
 struct SectionPlace
 {
-    bool known = false;       // false: testKind/section pair not recognised
-    QString headerSuffix;     // "--IR", "--Quantitative", "--Verbal"
-    QString location;         // number within the section, decimal
-    QString locationTotal;    // "12", "31", "36"
+    bool known = false;    // false: testKind/section pair not recognised
+    QString headerSuffix;  // "--IR", "--Quantitative", "--Verbal"
+    QString location;      // number within the section, decimal
+    QString locationTotal; // "12", "31", "36"
     bool calculatorShown = false;
 };
 

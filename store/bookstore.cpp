@@ -73,8 +73,8 @@ QVector<BookEntry> listBook(QuestionTable table, BookKind kind)
     // A range on Wrong and an equality on Collect: both served by their
     // indexes, so only marked rows are read. The name comes from the set's
     // own row, looked up by its id.
-    const QString marked = kind == BookKind::Wrong ? QStringLiteral("c.Wrong > ''")
-                                                   : QStringLiteral("c.Collect = ?");
+    const QString marked =
+        kind == BookKind::Wrong ? QStringLiteral("c.Wrong > ''") : QStringLiteral("c.Collect = ?");
     const QString sql =
         QStringLiteral("select c.AnswerId, c.TestId, c.Q_number, c.QuestionKind, c.QuestionType, "
                        "c.Wrong, c.Collect, c.PersonalAnswer, c.TrueAnswer, "

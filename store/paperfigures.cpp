@@ -2,9 +2,8 @@
 
 #include "store/answercheck.h"
 
-void addQuestionRow(PaperTally &tally, int testId, const QString &answered,
-                    const QString &personalAnswer, const QString &trueAnswer,
-                    const QString &questionType)
+void addQuestionRow(PaperTally &tally, int testId, const QString &answered, const QString &personalAnswer,
+                    const QString &trueAnswer, const QString &questionType)
 {
     PaperCounts &counts = tally[testId];
     ++counts.total;

@@ -9,9 +9,8 @@
 
 // Adds one question row to the tally of its paper (the rule that
 // PaperStore::readPaperTally() follows in SQL).
-void addQuestionRow(PaperTally &tally, int testId, const QString &answered,
-                    const QString &personalAnswer, const QString &trueAnswer,
-                    const QString &questionType);
+void addQuestionRow(PaperTally &tally, int testId, const QString &answered, const QString &personalAnswer,
+                    const QString &trueAnswer, const QString &questionType);
 
 // Test.Score as a number; empty or non-numeric text reads as 0.
 int paperScore(const QString &scoreText);
@@ -25,9 +24,9 @@ double paperProgress(const PaperCounts &counts, int score);
 QString correctRateText(const PaperCounts &counts);
 
 enum class PaperButtons {
-    StartOnly,        // nothing shown yet
-    ContinueAndRedo,  // part done
-    BrowseRedoReport  // done or scored
+    StartOnly,       // nothing shown yet
+    ContinueAndRedo, // part done
+    BrowseRedoReport // done or scored
 };
 
 PaperButtons paperButtonsFor(double progress);

@@ -105,8 +105,7 @@ std::optional<PaperRow> loadPaper(int testId)
 
 RecordWrite updatePaper(int testId, const QVariantMap &columns)
 {
-    return updateRecordColumns(QStringLiteral("Test"), "TestId", testId, columns,
-                               writablePaperColumns());
+    return updateRecordColumns(QStringLiteral("Test"), "TestId", testId, columns, writablePaperColumns());
 }
 
 RecordWrite resetPaperForRedo(int testId, const QString &choice)

@@ -21,8 +21,7 @@ PracticeTables practiceTables(PracticeSection section)
         return {section, QStringLiteral("Practice_W"), QuestionTable::PracticeWriting,
                 QStringLiteral("reading")};
     case PracticeSection::Math:
-        return {section, QStringLiteral("Practice_M"), QuestionTable::PracticeMath,
-                QStringLiteral("math")};
+        return {section, QStringLiteral("Practice_M"), QuestionTable::PracticeMath, QStringLiteral("math")};
     }
     return {};
 }
@@ -30,12 +29,9 @@ PracticeTables practiceTables(PracticeSection section)
 QString practiceSectionName(PracticeSection section)
 {
     switch (section) {
-    case PracticeSection::Reading:
-        return QStringLiteral("Reading");
-    case PracticeSection::Writing:
-        return QStringLiteral("Writing and Language");
-    case PracticeSection::Math:
-        return QStringLiteral("Math");
+    case PracticeSection::Reading: return QStringLiteral("Reading");
+    case PracticeSection::Writing: return QStringLiteral("Writing and Language");
+    case PracticeSection::Math: return QStringLiteral("Math");
     }
     return {};
 }

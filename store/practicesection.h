@@ -17,9 +17,9 @@ enum class PracticeSection { Reading, Writing, Math };
 struct PracticeTables
 {
     PracticeSection section = PracticeSection::Reading;
-    QString setTable;                                            // "Practice_R"
+    QString setTable;                                             // "Practice_R"
     QuestionTable questionTable = QuestionTable::PracticeReading; // TestContext_R
-    QString uploadType;                                          // "reading" or "math"
+    QString uploadType;                                           // "reading" or "math"
 };
 
 // The tables of a section value; nothing for an unknown value.

@@ -17,7 +17,8 @@ PracticeSetRows readPracticeSetRows(const QString &section, int testId)
     PracticeSetRows set;
     const std::optional<PracticeTables> tables = practiceTablesFor(section);
     if (!tables) {
-        qDebug() << "sql_query.lastError" << "no practice section" << section;
+        qDebug() << "sql_query.lastError"
+                 << "no practice section" << section;
         return set;
     }
     set.read = QuestionStore::readQuestions(tables->questionTable, testId, &set.rows);

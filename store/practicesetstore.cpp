@@ -65,7 +65,8 @@ namespace PracticeSetStore {
 QVector<PracticeSetRow> listSets(const PracticeTables &tables)
 {
     QVector<PracticeSetRow> sets;
-    readRecordRows(QStringLiteral("select TestId, TestName, Status from %1 order by rowid").arg(tables.setTable),
+    readRecordRows(QStringLiteral("select TestId, TestName, Status from %1 order by rowid")
+                       .arg(tables.setTable),
                    {}, [&sets, record = QSqlRecord()](const QSqlQuery &query) mutable {
                        // Taken once: every row has the same columns.
                        if (record.isEmpty())
@@ -81,7 +82,8 @@ std::optional<PracticeSetRow> loadSet(const PracticeTables &tables, int testId)
     if (!readFirstRecordRow(QStringLiteral("select TestId, TestName, Status from %1 where TestId = ? "
                                            "order by rowid limit 1")
                                 .arg(tables.setTable),
-                            {testId}, [&set](const QSqlQuery &query) { set = readSet(query, query.record()); }))
+                            {testId},
+                            [&set](const QSqlQuery &query) { set = readSet(query, query.record()); }))
         return std::nullopt;
     return set;
 }
@@ -102,7 +104,8 @@ std::optional<int> lastShownQuestion(const PracticeTables &tables, int testId)
     if (!readFirstRecordRow(QStringLiteral("select Q_number from %1 where TestId = ? and Answered = ? "
                                            "order by rowid desc limit 1")
                                 .arg(questionTable(tables)),
-                            {testId, shownMark()}, [&number](const QSqlQuery &query) { number = query.value(0).toInt(); }))
+                            {testId, shownMark()},
+                            [&number](const QSqlQuery &query) { number = query.value(0).toInt(); }))
         return std::nullopt;
     return number;
 }

@@ -9,14 +9,10 @@
 QString questionTableName(QuestionTable table)
 {
     switch (table) {
-    case QuestionTable::Mock:
-        return QStringLiteral("TestContext");
-    case QuestionTable::PracticeReading:
-        return QStringLiteral("TestContext_R");
-    case QuestionTable::PracticeWriting:
-        return QStringLiteral("TestContext_W");
-    case QuestionTable::PracticeMath:
-        return QStringLiteral("TestContext_M");
+    case QuestionTable::Mock: return QStringLiteral("TestContext");
+    case QuestionTable::PracticeReading: return QStringLiteral("TestContext_R");
+    case QuestionTable::PracticeWriting: return QStringLiteral("TestContext_W");
+    case QuestionTable::PracticeMath: return QStringLiteral("TestContext_M");
     }
     return QStringLiteral("TestContext");
 }
@@ -55,10 +51,10 @@ QuestionRecord readQuestion(const QSqlQuery &query)
 
 const QStringList &writableQuestionColumns()
 {
-    static const QStringList columns = {
-        QStringLiteral("PersonalAnswer"), QStringLiteral("Answered"), QStringLiteral("Collect"),
-        QStringLiteral("Note"),           QStringLiteral("Wrong"),    QStringLiteral("Time"),
-        QStringLiteral("CostTime")};
+    static const QStringList columns = {QStringLiteral("PersonalAnswer"), QStringLiteral("Answered"),
+                                        QStringLiteral("Collect"),        QStringLiteral("Note"),
+                                        QStringLiteral("Wrong"),          QStringLiteral("Time"),
+                                        QStringLiteral("CostTime")};
     return columns;
 }
 
@@ -83,8 +79,7 @@ QVector<QuestionRecord> listAll(const QString &sql, const QVariantList &values =
 
 RecordWrite updateWhere(QuestionTable table, const char *keyColumn, int key, const QVariantMap &columns)
 {
-    return updateRecordColumns(questionTableName(table), keyColumn, key, columns,
-                               writableQuestionColumns());
+    return updateRecordColumns(questionTableName(table), keyColumn, key, columns, writableQuestionColumns());
 }
 
 } // namespace
@@ -99,8 +94,7 @@ std::optional<QuestionRecord> loadQuestion(QuestionTable table, int testId, int 
                    {testId, qNumber});
 }
 
-std::optional<QuestionRecord> loadQuestionOfType(QuestionTable table, int testId,
-                                                 const QString &questionType)
+std::optional<QuestionRecord> loadQuestionOfType(QuestionTable table, int testId, const QString &questionType)
 {
     return loadOne(QStringLiteral("select * from %1 where TestId = ? and QuestionType = ? "
                                   "order by rowid limit 1")
@@ -125,9 +119,10 @@ QVector<QuestionRecord> listQuestions(QuestionTable table, int testId)
 bool readQuestions(QuestionTable table, int testId, QVector<QuestionRecord> *rows)
 {
     rows->clear();
-    const bool read = readRecordRows(QStringLiteral("select * from %1 where TestId = ? order by rowid")
-                                         .arg(questionTableName(table)),
-                                     {testId}, [rows](const QSqlQuery &query) { *rows << readQuestion(query); });
+    const bool read =
+        readRecordRows(QStringLiteral("select * from %1 where TestId = ? order by rowid")
+                           .arg(questionTableName(table)),
+                       {testId}, [rows](const QSqlQuery &query) { *rows << readQuestion(query); });
     if (!read)
         rows->clear();
     return read;

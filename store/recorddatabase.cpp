@@ -204,8 +204,8 @@ ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, Q
         qDebug() << "文件存在";
         // Whatever is wrong with it, it may hold the candidate's records:
         // say so and leave it where it is.
-        const QString problem = databaseFileProblem(dbPath, AppConfig::dbPassPhrase, QStringList(),
-                                                   DatabaseCheck::ReadWrite);
+        const QString problem =
+            databaseFileProblem(dbPath, AppConfig::dbPassPhrase, QStringList(), DatabaseCheck::ReadWrite);
         if (!problem.isEmpty()) {
             qDebug() << "record database cannot be opened; left as it is";
             setMessage(message, QStringLiteral("您的记录数据库无法打开：%1\n原因：%2。\n"
@@ -268,9 +268,7 @@ bool provisionLetsListOpen(ProvisionOutcome outcome)
     case ProvisionOutcome::CopyFailed:
     case ProvisionOutcome::BankUnusable:
     case ProvisionOutcome::RecordUnusable:
-    case ProvisionOutcome::RecordsBusy:
-        return false;
-    default:
-        return true;
+    case ProvisionOutcome::RecordsBusy: return false;
+    default: return true;
     }
 }

@@ -51,7 +51,7 @@ bool readFirstRecordRow(const QString &sql, const QVariantList &values,
 // column names come only from `allowed`, so an unknown or empty map writes
 // nothing and fails.
 RecordWrite updateRecordColumns(const QString &table, const char *keyColumn, int key,
-                         const QVariantMap &columns, const QStringList &allowed);
+                                const QVariantMap &columns, const QStringList &allowed);
 
 // Closes the connection and removes it (the release in a screen's close
 // event); AppConfig::database becomes an invalid handle.
@@ -61,16 +61,16 @@ void closeRecordDatabase();
 QString versionDigits(const QString &version);
 
 enum class ProvisionOutcome {
-    Copied,            // first copy made, marker written
-    CopyFailed,        // the copy or its marker could not be written: nothing left behind
-    UpToDate,          // marker not older than the program
-    Migrated,          // migration reported success, marker rewritten
-    MigrationFailed,   // migration reported failure, marker kept for a retry
-    MarkerUnreadable,  // record database without a readable marker: left alone
-    MarkerNotWritten,  // migration done, but the marker could not be written
-    BankUnusable,      // the shipped bank is missing, damaged or incomplete: nothing copied
-    RecordUnusable,    // the record database exists but cannot be opened: left alone
-    RecordsBusy,       // another process held the record folder for the whole wait
+    Copied,           // first copy made, marker written
+    CopyFailed,       // the copy or its marker could not be written: nothing left behind
+    UpToDate,         // marker not older than the program
+    Migrated,         // migration reported success, marker rewritten
+    MigrationFailed,  // migration reported failure, marker kept for a retry
+    MarkerUnreadable, // record database without a readable marker: left alone
+    MarkerNotWritten, // migration done, but the marker could not be written
+    BankUnusable,     // the shipped bank is missing, damaged or incomplete: nothing copied
+    RecordUnusable,   // the record database exists but cannot be opened: left alone
+    RecordsBusy,      // another process held the record folder for the whole wait
 };
 
 // Makes sure the record database exists and is current: copies the shipped
@@ -83,8 +83,7 @@ enum class ProvisionOutcome {
 //
 // For the outcomes after which no list may open (see provisionLetsListOpen)
 // `message` receives the text for the candidate, naming the file.
-ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate,
-                                         QString *message = nullptr);
+ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, QString *message = nullptr);
 // The same with the program's own migration.
 ProvisionOutcome provisionRecordDatabase(QString *message = nullptr);
 

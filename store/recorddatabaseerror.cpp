@@ -42,17 +42,12 @@ RecordFailure classifyRecordError(const QSqlError &error)
     const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
     if (numeric) {
         switch (code) {
-        case kSqliteFull:
-            return RecordFailure::DiskFull;
-        case kSqliteReadOnly:
-            return RecordFailure::ReadOnly;
+        case kSqliteFull: return RecordFailure::DiskFull;
+        case kSqliteReadOnly: return RecordFailure::ReadOnly;
         case kSqliteCorrupt:
-        case kSqliteNotADb:
-            return RecordFailure::Damaged;
-        case kSqliteCantOpen:
-            return RecordFailure::Unavailable;
-        default:
-            break;
+        case kSqliteNotADb: return RecordFailure::Damaged;
+        case kSqliteCantOpen: return RecordFailure::Unavailable;
+        default: break;
         }
     }
     // Transaction and open errors carry only SQLite's message.
@@ -74,8 +69,7 @@ RecordFailure classifyRecordError(const QSqlError &error)
 RecordFailure classifyFileErrno(int error)
 {
     switch (error) {
-    case 0:
-        return RecordFailure::None;
+    case 0: return RecordFailure::None;
     case ENOSPC:
     case EFBIG:
 #ifdef EDQUOT
@@ -84,32 +78,23 @@ RecordFailure classifyFileErrno(int error)
         return RecordFailure::DiskFull;
     case EROFS:
     case EACCES:
-    case EPERM:
-        return RecordFailure::ReadOnly;
+    case EPERM: return RecordFailure::ReadOnly;
     case ENOENT:
     case ENOTDIR:
-    case EISDIR:
-        return RecordFailure::Unavailable;
-    default:
-        return RecordFailure::Other;
+    case EISDIR: return RecordFailure::Unavailable;
+    default: return RecordFailure::Other;
     }
 }
 
 QString recordFailureText(RecordFailure failure)
 {
     switch (failure) {
-    case RecordFailure::None:
-        return QString();
-    case RecordFailure::DiskFull:
-        return QStringLiteral("磁盘空间已满");
-    case RecordFailure::ReadOnly:
-        return QStringLiteral("记录文件或其所在文件夹是只读的");
-    case RecordFailure::Damaged:
-        return QStringLiteral("记录文件已损坏，或与数据库密码不符");
-    case RecordFailure::Unavailable:
-        return QStringLiteral("记录文件不存在或无法打开");
-    case RecordFailure::Other:
-        break;
+    case RecordFailure::None: return QString();
+    case RecordFailure::DiskFull: return QStringLiteral("磁盘空间已满");
+    case RecordFailure::ReadOnly: return QStringLiteral("记录文件或其所在文件夹是只读的");
+    case RecordFailure::Damaged: return QStringLiteral("记录文件已损坏，或与数据库密码不符");
+    case RecordFailure::Unavailable: return QStringLiteral("记录文件不存在或无法打开");
+    case RecordFailure::Other: break;
     }
     return QStringLiteral("写入记录文件时出错");
 }
@@ -120,26 +105,16 @@ namespace {
 QString notDoneText(RecordItem item)
 {
     switch (item) {
-    case RecordItem::Answer:
-        break;
-    case RecordItem::Note:
-        return QStringLiteral("笔记未能保存");
-    case RecordItem::Collect:
-        return QStringLiteral("收藏未能保存");
-    case RecordItem::Progress:
-        return QStringLiteral("做题记录未能保存");
-    case RecordItem::Score:
-        return QStringLiteral("成绩未能保存");
-    case RecordItem::Order:
-        return QStringLiteral("考试题型顺序未能保存");
-    case RecordItem::Reset:
-        return QStringLiteral("做题记录未能清除");
-    case RecordItem::WordBook:
-        return QStringLiteral("生词本未能保存");
-    case RecordItem::SentenceBook:
-        return QStringLiteral("句子本未能保存");
-    case RecordItem::WordDrill:
-        return QStringLiteral("背单词标记未能保存");
+    case RecordItem::Answer: break;
+    case RecordItem::Note: return QStringLiteral("笔记未能保存");
+    case RecordItem::Collect: return QStringLiteral("收藏未能保存");
+    case RecordItem::Progress: return QStringLiteral("做题记录未能保存");
+    case RecordItem::Score: return QStringLiteral("成绩未能保存");
+    case RecordItem::Order: return QStringLiteral("考试题型顺序未能保存");
+    case RecordItem::Reset: return QStringLiteral("做题记录未能清除");
+    case RecordItem::WordBook: return QStringLiteral("生词本未能保存");
+    case RecordItem::SentenceBook: return QStringLiteral("句子本未能保存");
+    case RecordItem::WordDrill: return QStringLiteral("背单词标记未能保存");
     }
     return QStringLiteral("答案未能保存");
 }
@@ -148,7 +123,6 @@ QString notDoneText(RecordItem item)
 
 QString recordWriteFailureMessage(const RecordWrite &write, RecordItem item)
 {
-    const QString reason =
-        write.reason.isEmpty() ? recordFailureText(RecordFailure::Other) : write.reason;
+    const QString reason = write.reason.isEmpty() ? recordFailureText(RecordFailure::Other) : write.reason;
     return QStringLiteral("%1：%2。").arg(notDoneText(item), reason);
 }

@@ -62,13 +62,13 @@ QString recordFailureText(RecordFailure failure);
 
 // What a failed write was to do; the message names it.
 enum class RecordItem {
-    Answer,   // "答案未能保存": answers, their times, the seconds left
-    Note,     // "笔记未能保存"
-    Collect,  // "收藏未能保存": collection marks
-    Progress, // "做题记录未能保存": the shown mark, a set's "完成"
-    Score,    // "成绩未能保存"
-    Order,    // "考试题型顺序未能保存": a paper's section order
-    Reset,    // "做题记录未能清除": redo, and marks taken out of a book
+    Answer,       // "答案未能保存": answers, their times, the seconds left
+    Note,         // "笔记未能保存"
+    Collect,      // "收藏未能保存": collection marks
+    Progress,     // "做题记录未能保存": the shown mark, a set's "完成"
+    Score,        // "成绩未能保存"
+    Order,        // "考试题型顺序未能保存": a paper's section order
+    Reset,        // "做题记录未能清除": redo, and marks taken out of a book
     WordBook,     // "生词本未能保存": a word added or deleted
     SentenceBook, // "句子本未能保存": a sentence added or deleted
     WordDrill,    // "背单词标记未能保存": the drill's mastered mark

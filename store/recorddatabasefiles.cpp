@@ -153,8 +153,8 @@ bool copyFilePrivately(const QString &source, const QString &target, int *error)
         return false;
     }
     const QFileInfo info(target);
-    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.")
-                                        + info.fileName() + QStringLiteral(".copy-XXXXXX"));
+    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                        + QStringLiteral(".copy-XXXXXX"));
     const int out = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
     if (out < 0) {
         setError(error, errno);
@@ -248,13 +248,9 @@ VersionMarker readVersionMarker(const QString &path)
     switch (file.status) {
     case BoundedFile::Status::Missing:
     case BoundedFile::Status::Unreadable:
-    case BoundedFile::Status::NotRegular:
-        return marker;
-    case BoundedFile::Status::TooLarge:
-        marker.state = VersionMarker::State::NotAVersion;
-        return marker;
-    case BoundedFile::Status::Read:
-        break;
+    case BoundedFile::Status::NotRegular: return marker;
+    case BoundedFile::Status::TooLarge: marker.state = VersionMarker::State::NotAVersion; return marker;
+    case BoundedFile::Status::Read: break;
     }
     marker.state = VersionMarker::State::NotAVersion;
     const QString text = QString::fromUtf8(file.bytes).trimmed();
@@ -275,12 +271,9 @@ VersionMarker readVersionMarker(const QString &path)
 bool VersionMarker::isOlderThan(const QString &currentDigits) const
 {
     switch (state) {
-    case State::Unreadable:
-        return false;
-    case State::NotAVersion:
-        return true;
-    case State::Version:
-        break;
+    case State::Unreadable: return false;
+    case State::NotAVersion: return true;
+    case State::Version: break;
     }
     // Compared as text, as the marker always was.
     return digits < currentDigits;

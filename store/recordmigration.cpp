@@ -47,7 +47,8 @@ const QVector<UpdatedTable> &updatedTables()
         {"Practice_M", "TestId", {QStringLiteral("Status")}},
         {"Practice_W", "TestId", {QStringLiteral("Status")}},
         {"Practice_R", "TestId", {QStringLiteral("Status")}},
-        {"Test", "TestId",
+        {"Test",
+         "TestId",
          {QStringLiteral("TestKind"), QStringLiteral("TestDate"), QStringLiteral("Score"),
           QStringLiteral("Choice")}},
         {"TestContext", "AnswerId", answerState},
@@ -67,19 +68,18 @@ struct BookTable
 
 const BookTable &wordBook()
 {
-    static const BookTable book = {
-        "Dictionary_Us",
-        {QStringLiteral("Name"), QStringLiteral("Phonetic"), QStringLiteral("Paraphrasing"),
-         QStringLiteral("Fenlei"), QStringLiteral("Biaoji"), QStringLiteral("Shanchu")}};
+    static const BookTable book = {"Dictionary_Us",
+                                   {QStringLiteral("Name"), QStringLiteral("Phonetic"),
+                                    QStringLiteral("Paraphrasing"), QStringLiteral("Fenlei"),
+                                    QStringLiteral("Biaoji"), QStringLiteral("Shanchu")}};
     return book;
 }
 
 const BookTable &sentenceBook()
 {
-    static const BookTable book = {
-        "Juziben",
-        {QStringLiteral("Name"), QStringLiteral("Phonetic"), QStringLiteral("Paraphrasing"),
-         QStringLiteral("Fenlei")}};
+    static const BookTable book = {"Juziben",
+                                   {QStringLiteral("Name"), QStringLiteral("Phonetic"),
+                                    QStringLiteral("Paraphrasing"), QStringLiteral("Fenlei")}};
     return book;
 }
 
@@ -238,8 +238,8 @@ bool RecordMigration::run()
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(newPath + QLatin1String(suffix));
     const QString tempPrefix = QLatin1Char('.') + QFileInfo(newPath).fileName() + QLatin1String(".copy-");
-    for (const QString &left : QDir(record.absolutePath()).entryList({tempPrefix + QLatin1Char('*')},
-                                                                     QDir::Files | QDir::Hidden))
+    for (const QString &left :
+         QDir(record.absolutePath()).entryList({tempPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
         QFile::remove(record.absolutePath() + QLatin1Char('/') + left);
 
     Records records;
@@ -286,17 +286,20 @@ bool RecordMigration::readRecords(Records &records)
     for (const UpdatedTable &table : updatedTables()) {
         QVector<KeyedRow> rows;
         const int width = table.columns.size();
-        const QString sql = QStringLiteral("select %1, %2 from %3 order by rowid")
-                                .arg(QLatin1String(table.key), columnList(table.columns),
-                                     QLatin1String(table.table));
-        const bool read = readRows(source.db(), sql, {}, [&rows, width](const QSqlQuery &q) {
-            KeyedRow row;
-            row.key = q.value(0);
-            row.values.reserve(width);
-            for (int i = 1; i <= width; ++i)
-                row.values << q.value(i);
-            rows << row;
-        }, &error);
+        const QString sql =
+            QStringLiteral("select %1, %2 from %3 order by rowid")
+                .arg(QLatin1String(table.key), columnList(table.columns), QLatin1String(table.table));
+        const bool read = readRows(
+            source.db(), sql, {},
+            [&rows, width](const QSqlQuery &q) {
+                KeyedRow row;
+                row.key = q.value(0);
+                row.values.reserve(width);
+                for (int i = 1; i <= width; ++i)
+                    row.values << q.value(i);
+                rows << row;
+            },
+            &error);
         if (!read)
             return fail(QStringLiteral("connect failed11: %1: %2").arg(QLatin1String(table.table), error));
         records.updated << rows;
@@ -306,15 +309,16 @@ bool RecordMigration::readRecords(Records &records)
         const int width = book.columns.size();
         const QString sql = QStringLiteral("select Id, %1 from %2 where Fenlei = ? order by rowid")
                                 .arg(columnList(book.columns), QLatin1String(book.table));
-        return readRows(source.db(), sql, {QString::fromUtf8(kOwnCategory)},
-                        [rows, width](const QSqlQuery &q) {
-                            BookRow row;
-                            row.id = q.value(0).toLongLong();
-                            for (int i = 1; i <= width; ++i)
-                                row.values << q.value(i);
-                            *rows << row;
-                        },
-                        &error);
+        return readRows(
+            source.db(), sql, {QString::fromUtf8(kOwnCategory)},
+            [rows, width](const QSqlQuery &q) {
+                BookRow row;
+                row.id = q.value(0).toLongLong();
+                for (int i = 1; i <= width; ++i)
+                    row.values << q.value(i);
+                *rows << row;
+            },
+            &error);
     };
     if (!readOwnRows(wordBook(), &records.ownWords))
         return fail(QStringLiteral("connect failed11: Dictionary_Us: %1").arg(error));
@@ -333,8 +337,11 @@ bool RecordMigration::readRecords(Records &records)
         return fail(QStringLiteral("connect failed11: Dictionary_Us: %1").arg(error));
     const bool drill = readRows(
         source.db(),
-        QStringLiteral("select Name, Biaoji from Dictionary where coalesce(Biaoji, '') <> '' order by rowid"), {},
-        [&records](const QSqlQuery &q) { records.drillMarks << QVariantList{q.value(0), q.value(1)}; },
+        QStringLiteral("select Name, Biaoji from Dictionary where coalesce(Biaoji, '') <> '' order by rowid"),
+        {},
+        [&records](const QSqlQuery &q) {
+            records.drillMarks << QVariantList{q.value(0), q.value(1)};
+        },
         &error);
     if (!drill)
         return fail(QStringLiteral("connect failed11: Dictionary: %1").arg(error));
@@ -362,10 +369,10 @@ bool RecordMigration::writeRecords(const QString &path, const Records &records)
             for (const QString &column : table.columns)
                 assignments << column + QLatin1String(" = ?");
             QSqlQuery update(db);
-            if (!prepare(update, QStringLiteral("update %1 set %2 where %3 = ?")
-                                     .arg(QLatin1String(table.table),
-                                          assignments.join(QStringLiteral(", ")),
-                                          QLatin1String(table.key)),
+            if (!prepare(update,
+                         QStringLiteral("update %1 set %2 where %3 = ?")
+                             .arg(QLatin1String(table.table), assignments.join(QStringLiteral(", ")),
+                                  QLatin1String(table.key)),
                          &error))
                 return false;
             for (const KeyedRow &row : records.updated.at(t)) {
@@ -379,20 +386,22 @@ bool RecordMigration::writeRecords(const QString &path, const Records &records)
             // unless a built-in row took it.
             QSet<qint64> taken;
             qint64 highest = 0;
-            if (!readRows(db, QStringLiteral("select Id from %1").arg(QLatin1String(book.table)), {},
-                          [&](const QSqlQuery &q) {
-                              const qint64 id = q.value(0).toLongLong();
-                              taken.insert(id);
-                              highest = qMax(highest, id);
-                          },
-                          &error))
+            if (!readRows(
+                    db, QStringLiteral("select Id from %1").arg(QLatin1String(book.table)), {},
+                    [&](const QSqlQuery &q) {
+                        const qint64 id = q.value(0).toLongLong();
+                        taken.insert(id);
+                        highest = qMax(highest, id);
+                    },
+                    &error))
                 return false;
             for (const BookRow &row : rows)
                 highest = qMax(highest, row.id);
             QSqlQuery insert(db);
-            if (!prepare(insert, QStringLiteral("insert into %1 (Id, %2) values (%3)")
-                                     .arg(QLatin1String(book.table), columnList(book.columns),
-                                          placeholders(book.columns.size() + 1)),
+            if (!prepare(insert,
+                         QStringLiteral("insert into %1 (Id, %2) values (%3)")
+                             .arg(QLatin1String(book.table), columnList(book.columns),
+                                  placeholders(book.columns.size() + 1)),
                          &error))
                 return false;
             for (const BookRow &row : rows) {
@@ -409,8 +418,9 @@ bool RecordMigration::writeRecords(const QString &path, const Records &records)
             return false;
 
         QSqlQuery mark(db);
-        if (!prepare(mark, QStringLiteral("update Dictionary_Us set Shanchu = ? where Name = ? "
-                                          "and coalesce(Fenlei, '') = coalesce(?, '')"),
+        if (!prepare(mark,
+                     QStringLiteral("update Dictionary_Us set Shanchu = ? where Name = ? "
+                                    "and coalesce(Fenlei, '') = coalesce(?, '')"),
                      &error))
             return false;
         for (const QVariantList &row : records.deletedBuiltInWords) {
@@ -452,12 +462,13 @@ bool RecordMigration::checkNewDatabase(const QString &newPath)
         return fail(QStringLiteral("the new database cannot be opened: %1").arg(db.lastError().text()));
     QString error;
     QString verdict;
-    if (!readRows(db, QStringLiteral("pragma quick_check"), {},
-                  [&verdict](const QSqlQuery &q) {
-                      if (verdict.isEmpty())
-                          verdict = q.value(0).toString();
-                  },
-                  &error))
+    if (!readRows(
+            db, QStringLiteral("pragma quick_check"), {},
+            [&verdict](const QSqlQuery &q) {
+                if (verdict.isEmpty())
+                    verdict = q.value(0).toString();
+            },
+            &error))
         return fail(QStringLiteral("the new database cannot be checked: %1").arg(error));
     if (verdict != QLatin1String("ok"))
         return fail(QStringLiteral("the new database is damaged: %1").arg(verdict));
@@ -468,8 +479,9 @@ bool RecordMigration::checkTables(QSqlDatabase &db, const QString &what)
 {
     QSet<QString> present;
     QString error;
-    if (!readRows(db, QStringLiteral("select name from sqlite_master where type = 'table'"), {},
-                  [&present](const QSqlQuery &q) { present.insert(q.value(0).toString()); }, &error))
+    if (!readRows(
+            db, QStringLiteral("select name from sqlite_master where type = 'table'"), {},
+            [&present](const QSqlQuery &q) { present.insert(q.value(0).toString()); }, &error))
         return fail(QStringLiteral("%1 cannot be read: %2").arg(what, error));
     for (const QString &table : requiredBankTables()) {
         if (!present.contains(table))

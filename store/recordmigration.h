@@ -35,13 +35,13 @@ class RecordMigration
 public:
     // Points of no return a test can stop at (the hook runs after each).
     enum class Step {
-        Read,        // everything read from the record database
-        Copied,      // shipped database copied beside it
-        Writing,     // records written into the copy, not yet committed
-        Written,     // records written and committed into the copy
-        Checked,     // the copy opened again and checked
-        BackedUp,    // old file kept as a backup
-        Replaced,    // copy renamed over the record database
+        Read,     // everything read from the record database
+        Copied,   // shipped database copied beside it
+        Writing,  // records written into the copy, not yet committed
+        Written,  // records written and committed into the copy
+        Checked,  // the copy opened again and checked
+        BackedUp, // old file kept as a backup
+        Replaced, // copy renamed over the record database
     };
 
     RecordMigration(const QString &recordPath, const QString &shippedPath, const QString &passPhrase);

@@ -21,13 +21,16 @@ struct Table
 QList<Column> questionColumns()
 {
     return {
-        {"AnswerId", "INTEGER"},     {"TestId", "INTEGER"},   {"Q_number", "INTEGER"},
-        {"Question", "TEXT"},        {"Answer_A", "TEXT"},    {"Answer_B", "TEXT"},
-        {"Answer_C", "TEXT"},        {"Answer_D", "TEXT"},    {"Answer_E", "TEXT"},
-        {"Solution", "TEXT"},        {"TrueAnswer", "TEXT"},  {"QuestionKind", "TEXT"},
-        {"QuestionType", "TEXT"},    {"QuestionRefId", "INTEGER"},
-        {"PersonalAnswer", "TEXT"},  {"Answered", "TEXT"},    {"Collect", "TEXT"},
-        {"Note", "TEXT"},            {"Wrong", "TEXT"},       {"Time", "TEXT"},
+        {"AnswerId", "INTEGER"},    {"TestId", "INTEGER"},
+        {"Q_number", "INTEGER"},    {"Question", "TEXT"},
+        {"Answer_A", "TEXT"},       {"Answer_B", "TEXT"},
+        {"Answer_C", "TEXT"},       {"Answer_D", "TEXT"},
+        {"Answer_E", "TEXT"},       {"Solution", "TEXT"},
+        {"TrueAnswer", "TEXT"},     {"QuestionKind", "TEXT"},
+        {"QuestionType", "TEXT"},   {"QuestionRefId", "INTEGER"},
+        {"PersonalAnswer", "TEXT"}, {"Answered", "TEXT"},
+        {"Collect", "TEXT"},        {"Note", "TEXT"},
+        {"Wrong", "TEXT"},          {"Time", "TEXT"},
         {"CostTime", "TEXT"},
     };
 }
@@ -41,13 +44,24 @@ const QList<Table> &tables()
 {
     static const QList<Table> all = {
         {"Test",
-         {{"TestId", "INTEGER"}, {"TestName", "TEXT"}, {"TestKind", "TEXT"},
-          {"Score", "TEXT"}, {"TestDate", "TEXT"}, {"Choice", "TEXT"}}},
+         {{"TestId", "INTEGER"},
+          {"TestName", "TEXT"},
+          {"TestKind", "TEXT"},
+          {"Score", "TEXT"},
+          {"TestDate", "TEXT"},
+          {"Choice", "TEXT"}}},
         {"TestContext", questionColumns()},
         {"TestContextIR",
-         {{"AnswerId", "INTEGER"}, {"Colum1", "TEXT"}, {"Colum2", "TEXT"}, {"Colum3", "TEXT"},
-          {"Colum4", "TEXT"}, {"Colum5", "TEXT"}, {"Colum6", "TEXT"}, {"Colum7", "TEXT"},
-          {"Colum8", "TEXT"}, {"Colum9", "TEXT"}}},
+         {{"AnswerId", "INTEGER"},
+          {"Colum1", "TEXT"},
+          {"Colum2", "TEXT"},
+          {"Colum3", "TEXT"},
+          {"Colum4", "TEXT"},
+          {"Colum5", "TEXT"},
+          {"Colum6", "TEXT"},
+          {"Colum7", "TEXT"},
+          {"Colum8", "TEXT"},
+          {"Colum9", "TEXT"}}},
         {"PassageContext", {{"QuestionRefId", "INTEGER"}, {"RefPassageContext", "TEXT"}}},
         {"Practice_R", practiceSetColumns()},
         {"Practice_W", practiceSetColumns()},
@@ -55,14 +69,21 @@ const QList<Table> &tables()
         {"TestContext_R", questionColumns()},
         {"TestContext_W", questionColumns()},
         {"TestContext_M", questionColumns()},
-        {"Dictionary",
-         {{"Name", "TEXT"}, {"Paraphrasing", "TEXT"}, {"Biaoji", "TEXT"}, {"Shanchu", "TEXT"}}},
+        {"Dictionary", {{"Name", "TEXT"}, {"Paraphrasing", "TEXT"}, {"Biaoji", "TEXT"}, {"Shanchu", "TEXT"}}},
         // The word and sentence books are filled by position: keep this order.
         {"Dictionary_Us",
-         {{"Id", "INTEGER"}, {"Name", "TEXT"}, {"Phonetic", "TEXT"}, {"Paraphrasing", "TEXT"},
-          {"Fenlei", "TEXT"}, {"Biaoji", "TEXT"}, {"Shanchu", "TEXT"}}},
+         {{"Id", "INTEGER"},
+          {"Name", "TEXT"},
+          {"Phonetic", "TEXT"},
+          {"Paraphrasing", "TEXT"},
+          {"Fenlei", "TEXT"},
+          {"Biaoji", "TEXT"},
+          {"Shanchu", "TEXT"}}},
         {"Juziben",
-         {{"Id", "INTEGER"}, {"Name", "TEXT"}, {"Phonetic", "TEXT"}, {"Paraphrasing", "TEXT"},
+         {{"Id", "INTEGER"},
+          {"Name", "TEXT"},
+          {"Phonetic", "TEXT"},
+          {"Paraphrasing", "TEXT"},
           {"Fenlei", "TEXT"}}},
     };
     return all;
@@ -121,15 +142,14 @@ QStringList definitionStatements()
     for (const Table &table : tables()) {
         QStringList columns;
         for (const Column &column : table.columns)
-            columns << QStringLiteral("%1 %2").arg(QLatin1String(column.name),
-                                                   QLatin1String(column.type));
+            columns << QStringLiteral("%1 %2").arg(QLatin1String(column.name), QLatin1String(column.type));
         statements << QStringLiteral("CREATE TABLE %1 (%2)")
                           .arg(QLatin1String(table.name), columns.join(QStringLiteral(", ")));
     }
     for (const Index &index : indexes()) {
-        QString statement = QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                                .arg(QLatin1String(index.name), QLatin1String(index.table),
-                                     QLatin1String(index.columns));
+        QString statement =
+            QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.columns));
         if (index.where)
             statement += QStringLiteral(" WHERE ") + QLatin1String(index.where);
         statements << statement;

@@ -10,7 +10,7 @@
 namespace {
 // GUI thread only, like the connection itself.
 bool insideTransaction = false;
-}
+} // namespace
 
 RecordWrite runInRecordTransaction(const std::function<RecordWrite()> &writes)
 {

@@ -40,9 +40,9 @@ constexpr SectionOrder makeOrder(int kind)
 // Verbal, Quantitative, Integrated Reasoning, essay; kind "3": Quantitative,
 // Verbal, Integrated Reasoning, essay. Constant-initialised, so every other
 // global may copy it during static initialisation.
-inline constexpr SectionOrders defaultSectionOrders = {
-    SectionOrderDetail::makeOrder(1), SectionOrderDetail::makeOrder(2),
-    SectionOrderDetail::makeOrder(3)};
+inline constexpr SectionOrders defaultSectionOrders = {SectionOrderDetail::makeOrder(1),
+                                                       SectionOrderDetail::makeOrder(2),
+                                                       SectionOrderDetail::makeOrder(3)};
 
 // True when entry 0 is 0 and entries 1..80 hold each of 1..80 exactly once.
 bool isValidSectionOrder(const SectionOrder &order);

@@ -55,8 +55,9 @@ QVector<BookEntry> readBookList(Book book, const QString &filter, bool *ok)
     // the sentence book, which never shows a translation, reads none: a
     // list of 50,000 rows turns fewer texts into strings.
     const bool words = book == Book::Words;
-    QString sql = QStringLiteral("SELECT Name, Fenlei = ?") + (words ? QStringLiteral(", Paraphrasing") : QString())
-                  + QStringLiteral(" FROM ") + tableOf(book) + QStringLiteral(" WHERE Fenlei IN (?, ?)");
+    QString sql = QStringLiteral("SELECT Name, Fenlei = ?")
+                  + (words ? QStringLiteral(", Paraphrasing") : QString()) + QStringLiteral(" FROM ")
+                  + tableOf(book) + QStringLiteral(" WHERE Fenlei IN (?, ?)");
     QVariantList values{ownCategory, ownCategory, builtInCategory(book)};
     if (words) {
         sql += QStringLiteral(" AND Shanchu IS NOT ?");
@@ -106,8 +107,10 @@ AddResult addBookEntry(Book book, const QString &storedName, const QString &para
     const QString table = tableOf(book);
     AddResult result = AddResult::Failed;
     QSqlQuery query(db);
-    write = runRecordQuery(query, QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE Name = ? LIMIT 1"),
-                           {storedName});
+    write =
+        runRecordQuery(query,
+                       QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE Name = ? LIMIT 1"),
+                       {storedName});
     if (write) {
         if (query.next()) {
             result = AddResult::Present;
@@ -126,7 +129,8 @@ AddResult addBookEntry(Book book, const QString &storedName, const QString &para
             } else {
                 inserted = runRecordQuery(
                     insert,
-                    QStringLiteral("INSERT INTO Juziben (Id,Name,Phonetic,Paraphrasing,Fenlei) VALUES (?,?,?,?,?)"),
+                    QStringLiteral(
+                        "INSERT INTO Juziben (Id,Name,Phonetic,Paraphrasing,Fenlei) VALUES (?,?,?,?,?)"),
                     {id, notNull(storedName), notNull(phonetic), notNull(paraphrasing), ownCategory});
             }
             if (inserted)
@@ -159,7 +163,8 @@ RecordWrite deleteBookEntries(Book book, const QString &storedName)
         return opened;
     QSqlQuery query(AppConfig::database);
     const RecordWrite deleted =
-        runRecordQuery(query, QStringLiteral("DELETE FROM ") + tableOf(book) + QStringLiteral(" WHERE Name = ?"),
+        runRecordQuery(query,
+                       QStringLiteral("DELETE FROM ") + tableOf(book) + QStringLiteral(" WHERE Name = ?"),
                        {storedName});
     if (deleted)
         noteBookChange(book);
@@ -175,7 +180,8 @@ bool readDrillList(DrillList *list)
 {
     *list = DrillList();
     return readRecordRows(
-        QStringLiteral("SELECT Name, Paraphrasing, Biaoji FROM Dictionary WHERE Shanchu IS NOT ? ORDER BY rowid"),
+        QStringLiteral(
+            "SELECT Name, Paraphrasing, Biaoji FROM Dictionary WHERE Shanchu IS NOT ? ORDER BY rowid"),
         {deletedMark}, [list](const QSqlQuery &query) {
             ++list->totalCount;
             if (query.value(2).toString() == masteredMark)

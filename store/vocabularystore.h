@@ -30,9 +30,9 @@ QVector<BookEntry> readBookList(Book book, const QString &filter, bool *ok = nul
 
 enum class AddResult {
     Added,
-    Present,     // an entry with this stored name is already there (deleted rows included)
-    NotOpen,     // the database did not open; nothing written
-    Failed,      // a statement failed; nothing written
+    Present, // an entry with this stored name is already there (deleted rows included)
+    NotOpen, // the database did not open; nothing written
+    Failed,  // a statement failed; nothing written
 };
 
 // Adds one entry of the candidate's ("自定义") with Id = rows + 1. On

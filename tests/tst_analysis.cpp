@@ -150,9 +150,9 @@ private:
 
     std::unique_ptr<TestEnvironment> environment;
     std::unique_ptr<LocalHttpServer> server;
-    FixtureBuilder::Paper first;   // order "1", with answers
-    FixtureBuilder::Paper second;  // order "2"
-    FixtureBuilder::Paper third;   // order "3"
+    FixtureBuilder::Paper first;  // order "1", with answers
+    FixtureBuilder::Paper second; // order "2"
+    FixtureBuilder::Paper third;  // order "3"
 };
 
 void tst_analysis::initTestCase()
@@ -181,7 +181,9 @@ void tst_analysis::init()
     one.questions.insert(7, {{"PersonalAnswer", "A"}, {"TrueAnswer", "C"}});
     one.questions.insert(14, {{"PersonalAnswer", "1/4"}, {"TrueAnswer", "0.25@1/4"}});
     one.questions.insert(16, {{"PersonalAnswer", "1"}, {"TrueAnswer", "10"}});
-    one.questions.insert(45, {{"PersonalAnswer", "B"}, {"TrueAnswer", "B"}, {"Note", "old note"},
+    one.questions.insert(45, {{"PersonalAnswer", "B"},
+                              {"TrueAnswer", "B"},
+                              {"Note", "old note"},
                               {"Collect", "收藏"}});
     one.questions.insert(46, {{"PersonalAnswer", ""}, {"TrueAnswer", "A@C"}});
     one.questions.insert(47, {{"PersonalAnswer", "b"}, {"TrueAnswer", "B"}});
@@ -234,13 +236,27 @@ void tst_analysis::answerPaneText_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<bool>("right");
 
-    QTest::newRow("letter right") << "B" << "B" << "您的回答为：B    " << true;
-    QTest::newRow("case counts") << "b" << "B" << "您的回答为：b    " << false;
-    QTest::newRow("unanswered") << "" << "A" << "您的回答为：    " << false;
-    QTest::newRow("alternative") << "1/4" << "0.25@1/4" << "您的回答为：1/4    " << true;
-    QTest::newRow("part of a number") << "1" << "10" << "您的回答为：1    " << false;
-    QTest::newRow("partial yes/no") << "Y;N" << "Y;N;Y" << "您的回答为：Y;N    " << false;
-    QTest::newRow("markup escaped") << "<b>&" << "x" << "您的回答为：&lt;b&gt;&amp;    " << false;
+    QTest::newRow("letter right") << "B"
+                                  << "B"
+                                  << "您的回答为：B    " << true;
+    QTest::newRow("case counts") << "b"
+                                 << "B"
+                                 << "您的回答为：b    " << false;
+    QTest::newRow("unanswered") << ""
+                                << "A"
+                                << "您的回答为：    " << false;
+    QTest::newRow("alternative") << "1/4"
+                                 << "0.25@1/4"
+                                 << "您的回答为：1/4    " << true;
+    QTest::newRow("part of a number") << "1"
+                                      << "10"
+                                      << "您的回答为：1    " << false;
+    QTest::newRow("partial yes/no") << "Y;N"
+                                    << "Y;N;Y"
+                                    << "您的回答为：Y;N    " << false;
+    QTest::newRow("markup escaped") << "<b>&"
+                                    << "x"
+                                    << "您的回答为：&lt;b&gt;&amp;    " << false;
 }
 
 void tst_analysis::answerPaneText()
@@ -270,16 +286,29 @@ void tst_analysis::navigation_data()
     QTest::addColumn<int>("question");
     QTest::addColumn<bool>("message");
 
-    QTest::newRow("1: next inside") << "1" << "test_Pingfen" << 2 << true << "test_jiexi" << 3 << 3 << false;
-    QTest::newRow("1: back to the essay") << "1" << "test_Pingfen" << 2 << false << "test_xiezuo" << 1 << 1 << false;
-    QTest::newRow("1: past 80 to the report") << "1" << "test_Pingfen" << 80 << true << "test_pingfen" << 81 << 80 << false;
-    QTest::newRow("1: past 80 to the list") << "1" << "test_List" << 80 << true << "test_list" << 81 << 80 << false;
-    QTest::newRow("2: next to the essay") << "2" << "test_Pingfen" << 79 << true << "test_xiezuo" << 80 << 1 << false;
-    QTest::newRow("2: back at the first") << "2" << "test_Pingfen" << 1 << false << "test_jiexi" << 1 << 45 << true;
-    QTest::newRow("2: back across sections") << "2" << "test_Pingfen" << 37 << false << "test_jiexi" << 36 << 80 << false;
-    QTest::newRow("3: next into IR") << "3" << "test_List" << 67 << true << "test_jiexi" << 68 << 2 << false;
-    QTest::newRow("3: back at the first") << "3" << "test_List" << 1 << false << "test_jiexi" << 1 << 14 << true;
-    QTest::newRow("3: next to the essay") << "3" << "test_List" << 79 << true << "test_xiezuo" << 80 << 1 << false;
+    QTest::newRow("1: next inside") << "1"
+                                    << "test_Pingfen" << 2 << true << "test_jiexi" << 3 << 3 << false;
+    QTest::newRow("1: back to the essay") << "1"
+                                          << "test_Pingfen" << 2 << false << "test_xiezuo" << 1 << 1 << false;
+    QTest::newRow("1: past 80 to the report")
+        << "1"
+        << "test_Pingfen" << 80 << true << "test_pingfen" << 81 << 80 << false;
+    QTest::newRow("1: past 80 to the list") << "1"
+                                            << "test_List" << 80 << true << "test_list" << 81 << 80 << false;
+    QTest::newRow("2: next to the essay")
+        << "2"
+        << "test_Pingfen" << 79 << true << "test_xiezuo" << 80 << 1 << false;
+    QTest::newRow("2: back at the first") << "2"
+                                          << "test_Pingfen" << 1 << false << "test_jiexi" << 1 << 45 << true;
+    QTest::newRow("2: back across sections")
+        << "2"
+        << "test_Pingfen" << 37 << false << "test_jiexi" << 36 << 80 << false;
+    QTest::newRow("3: next into IR") << "3"
+                                     << "test_List" << 67 << true << "test_jiexi" << 68 << 2 << false;
+    QTest::newRow("3: back at the first") << "3"
+                                          << "test_List" << 1 << false << "test_jiexi" << 1 << 14 << true;
+    QTest::newRow("3: next to the essay") << "3"
+                                          << "test_List" << 79 << true << "test_xiezuo" << 80 << 1 << false;
 }
 
 void tst_analysis::navigation()
@@ -293,13 +322,16 @@ void tst_analysis::navigation()
     QFETCH(int, question);
     QFETCH(bool, message);
 
-    const FixtureBuilder::Paper &paper = kind == QLatin1String("1") ? first : kind == QLatin1String("2") ? second : third;
+    const FixtureBuilder::Paper &paper = kind == QLatin1String("1")   ? first
+                                         : kind == QLatin1String("2") ? second
+                                                                      : third;
     test_jiexi *viewer = openViewer(paper, kind, start, origin);
     QVERIFY(viewer->hasQuestion());
     DialogDriver driver;
     if (message)
         driver.clickButton(QStringLiteral("btnOk"));
-    QVERIFY(survivesInEventLoop([&] { part<QPushButton>(viewer, forward ? "nextButton" : "previousButton")->click(); }));
+    QVERIFY(survivesInEventLoop(
+        [&] { part<QPushButton>(viewer, forward ? "nextButton" : "previousButton")->click(); }));
     QCOMPARE(driver.hasHandled(), message);
     if (message)
         QVERIFY(driver.dialogText().endsWith(QStringLiteral("\n已处于第一题，无法返回上一题。")));
@@ -321,8 +353,10 @@ void tst_analysis::backToOrigin_data()
     QTest::addColumn<QString>("screen");
     QTest::addColumn<bool>("cleared");
 
-    QTest::newRow("paper list") << "test_List" << "test_list" << true;
-    QTest::newRow("score report") << "test_Pingfen" << "test_pingfen" << false;
+    QTest::newRow("paper list") << "test_List"
+                                << "test_list" << true;
+    QTest::newRow("score report") << "test_Pingfen"
+                                  << "test_pingfen" << false;
 }
 
 void tst_analysis::backToOrigin()
@@ -348,13 +382,20 @@ void tst_analysis::locationPerSection_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<bool>("calculator");
 
-    QTest::newRow("1: first IR") << "1" << 2 << "Location 1 of 12" << "--IR" << true;
-    QTest::newRow("1: last IR") << "1" << 13 << "Location 12 of 12" << "--IR" << true;
-    QTest::newRow("1: Verbal") << "1" << 50 << "Location 6 of 36" << "--Verbal" << false;
-    QTest::newRow("2: Quant") << "2" << 40 << "Location 4 of 31" << "--Quantitative" << true;
-    QTest::newRow("2: IR") << "2" << 68 << "Location 1 of 12" << "--IR" << true;
-    QTest::newRow("3: Verbal") << "3" << 32 << "Location 1 of 36" << "--Verbal" << false;
-    QTest::newRow("3: Quant") << "3" << 31 << "Location 31 of 31" << "--Quantitative" << true;
+    QTest::newRow("1: first IR") << "1" << 2 << "Location 1 of 12"
+                                 << "--IR" << true;
+    QTest::newRow("1: last IR") << "1" << 13 << "Location 12 of 12"
+                                << "--IR" << true;
+    QTest::newRow("1: Verbal") << "1" << 50 << "Location 6 of 36"
+                               << "--Verbal" << false;
+    QTest::newRow("2: Quant") << "2" << 40 << "Location 4 of 31"
+                              << "--Quantitative" << true;
+    QTest::newRow("2: IR") << "2" << 68 << "Location 1 of 12"
+                           << "--IR" << true;
+    QTest::newRow("3: Verbal") << "3" << 32 << "Location 1 of 36"
+                               << "--Verbal" << false;
+    QTest::newRow("3: Quant") << "3" << 31 << "Location 31 of 31"
+                              << "--Quantitative" << true;
 }
 
 void tst_analysis::locationPerSection()
@@ -365,7 +406,9 @@ void tst_analysis::locationPerSection()
     QFETCH(QString, suffix);
     QFETCH(bool, calculator);
 
-    const FixtureBuilder::Paper &paper = kind == QLatin1String("1") ? first : kind == QLatin1String("2") ? second : third;
+    const FixtureBuilder::Paper &paper = kind == QLatin1String("1")   ? first
+                                         : kind == QLatin1String("2") ? second
+                                                                      : third;
     // Arriving by Next from the position before shows the same as opening there.
     test_jiexi *viewer = openViewer(paper, kind, position - 1);
     part<QPushButton>(viewer, "nextButton")->click();
@@ -449,14 +492,17 @@ void tst_analysis::questionTypes_data()
     QTest::addColumn<QStringList>("hidden");
 
     QTest::newRow("IR-04 table") << 2 << "N;Y;Y" << true << QStringList{"N1", "Y2", "Y3"} << QStringList{}
-                                 << QStringList{"dataTable", "sortBox", "yesNoPanel", "tableTextAbove", "tableTextBelow"}
+                                 << QStringList{"dataTable", "sortBox", "yesNoPanel", "tableTextAbove",
+                                                "tableTextBelow"}
                                  << QStringList{"passageView", "optionRowA", "sourceTab1", "twoPartPanel"};
-    QTest::newRow("IR-RC-01 short answer") << 3 << "Y;N" << false << QStringList{"N2", "Y1"} << QStringList{}
-                                           << QStringList{"sourceTab1", "sourceTab2", "yesNoPanel", "passageView"}
-                                           << QStringList{"dataTable", "optionRowA", "dropDown1"};
-    QTest::newRow("IR-05 drop-downs") << 4 << "lower;raise" << true << QStringList{} << QStringList{}
-                                      << QStringList{"dropDown1", "dropDown2", "dropDownLabel1", "dropDownLabel3", "passageView"}
-                                      << QStringList{"optionRowA", "yesNoPanel", "sourceTab1"};
+    QTest::newRow("IR-RC-01 short answer")
+        << 3 << "Y;N" << false << QStringList{"N2", "Y1"} << QStringList{}
+        << QStringList{"sourceTab1", "sourceTab2", "yesNoPanel", "passageView"}
+        << QStringList{"dataTable", "optionRowA", "dropDown1"};
+    QTest::newRow("IR-05 drop-downs")
+        << 4 << "lower;raise" << true << QStringList{} << QStringList{}
+        << QStringList{"dropDown1", "dropDown2", "dropDownLabel1", "dropDownLabel3", "passageView"}
+        << QStringList{"optionRowA", "yesNoPanel", "sourceTab1"};
     QTest::newRow("IR-03 five rows") << 5 << "C;F" << false << QStringList{"C1"} << QStringList{}
                                      << QStringList{"twoPartPanel", "twoPartOptionLabelE", "E2"}
                                      << QStringList{"twoPartOptionLabelF", "F1", "F2", "optionRowA"};
@@ -466,9 +512,9 @@ void tst_analysis::questionTypes_data()
     QTest::newRow("IR-RC-02 options") << 7 << "A" << false << QStringList{"A"} << QStringList{"optionLabelC"}
                                       << QStringList{"optionRowA", "sourceTab1", "sourceTab2", "passageView"}
                                       << QStringList{"yesNoPanel", "twoPartPanel"};
-    QTest::newRow("Quant alternative") << 14 << "1/4" << true << QStringList{} << QStringList{}
-                                       << QStringList{"optionRowA", "questionLabel"}
-                                       << QStringList{"passageArea", "fillInRow", "yesNoPanel"};
+    QTest::newRow("Quant alternative")
+        << 14 << "1/4" << true << QStringList{} << QStringList{} << QStringList{"optionRowA", "questionLabel"}
+        << QStringList{"passageArea", "fillInRow", "yesNoPanel"};
     QTest::newRow("Quant part of a number") << 16 << "1" << false << QStringList{} << QStringList{}
                                             << QStringList{"optionRowE"} << QStringList{"passageArea"};
     QTest::newRow("Verbal right") << 45 << "B" << true << QStringList{"B"} << QStringList{"optionLabelB"}
@@ -477,9 +523,9 @@ void tst_analysis::questionTypes_data()
                                        << QStringList{"optionRowA"} << QStringList{"passageArea"};
     QTest::newRow("Verbal wrong case") << 47 << "b" << false << QStringList{} << QStringList{"optionLabelB"}
                                        << QStringList{"optionRowA"} << QStringList{};
-    QTest::newRow("Verbal with passage") << 51 << "" << false << QStringList{} << QStringList{"optionLabelB"}
-                                         << QStringList{"passageArea", "passageView", "optionRowA"}
-                                         << QStringList{"sourceTab1", "dataTable"};
+    QTest::newRow("Verbal with passage")
+        << 51 << "" << false << QStringList{} << QStringList{"optionLabelB"}
+        << QStringList{"passageArea", "passageView", "optionRowA"} << QStringList{"sourceTab1", "dataTable"};
 }
 
 void tst_analysis::questionTypes()
@@ -496,7 +542,8 @@ void tst_analysis::questionTypes()
     QVERIFY(viewer->hasQuestion());
     auto *pane = part<QTextBrowser>(viewer, "analysisView");
     QVERIFY(pane->isVisible());
-    QVERIFY2(pane->toPlainText().startsWith(QStringLiteral("您的回答为：") + answer), qPrintable(pane->toPlainText()));
+    QVERIFY2(pane->toPlainText().startsWith(QStringLiteral("您的回答为：") + answer),
+             qPrintable(pane->toPlainText()));
     QVERIFY(pane->toPlainText().contains(QStringLiteral("Solution of question %1").arg(question)));
     QCOMPARE(pane->toHtml().contains(QLatin1String(":/image/right.png")), right);
     QCOMPARE(pane->toHtml().contains(QLatin1String(":/image/wrong.png")), !right);
@@ -635,9 +682,10 @@ void tst_analysis::shortAndRaggedFields()
     // another width than the heading row, show what is there.
     FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
     QVERIFY(bank.exec(QStringLiteral("delete from TestContextIR where AnswerId = ?"), {first.answerIds[2]}));
-    QVERIFY(bank.addIrRows(first.answerIds[2], {{QStringLiteral("c#1#Name"), QStringLiteral("Value")},
-                                                {QStringLiteral("Alpha")},
-                                                {QStringLiteral("Beta"), QStringLiteral("7"), QStringLiteral("extra")}}));
+    QVERIFY(bank.addIrRows(first.answerIds[2],
+                           {{QStringLiteral("c#1#Name"), QStringLiteral("Value")},
+                            {QStringLiteral("Alpha")},
+                            {QStringLiteral("Beta"), QStringLiteral("7"), QStringLiteral("extra")}}));
     QVERIFY(bank.setQuestion(first.answerIds[2], {{"PersonalAnswer", "Y"}}));
     const int shortSources = bank.addPassage(QStringLiteral("#Email"));
     QVERIFY(bank.setQuestion(first.answerIds[3], {{"QuestionRefId", shortSources}, {"PersonalAnswer", ""}}));
@@ -669,7 +717,9 @@ void tst_analysis::shortAndRaggedFields()
     part<QPushButton>(viewer, "nextButton")->click();
     QCOMPARE(ExamSession::questionNumber, 5);
     QVERIFY(viewer->hasQuestion());
-    QVERIFY(part<QTextBrowser>(viewer, "analysisView")->toPlainText().startsWith(QStringLiteral("您的回答为：B")));
+    QVERIFY(part<QTextBrowser>(viewer, "analysisView")
+                ->toPlainText()
+                .startsWith(QStringLiteral("您的回答为：B")));
 }
 
 // ------------------------------------------------------------ actions
@@ -695,8 +745,10 @@ void tst_analysis::markPicturesTellTheState_data()
 {
     QTest::addColumn<QString>("unset");
     QTest::addColumn<QString>("set");
-    QTest::newRow("collect") << ":/image/star0.png" << ":/image/star1.png";
-    QTest::newRow("note") << ":/image/biji2.png" << ":/image/biji1.png";
+    QTest::newRow("collect") << ":/image/star0.png"
+                             << ":/image/star1.png";
+    QTest::newRow("note") << ":/image/biji2.png"
+                          << ":/image/biji1.png";
 }
 
 // The note button says only by its picture whether the question has a note.
@@ -824,7 +876,8 @@ void tst_analysis::noteAfterEscape()
     delete viewer;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(dialog && dialog->isVisible());
-    QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->toPlainText(),
+             QStringLiteral("kept"));
 }
 
 void tst_analysis::noteSavedIntoItsQuestion()
@@ -861,7 +914,8 @@ void tst_analysis::noteFailureKeepsDialog()
     QVERIFY(driver.hasHandled());
     QVERIFY(driver.dialogText().contains(QStringLiteral("笔记未能保存")));
     QCOMPARE(visibleTopLevel(QStringLiteral("noteDialog")), dialog);
-    QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->toPlainText(), QStringLiteral("keep me"));
+    QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->toPlainText(),
+             QStringLiteral("keep me"));
     QCOMPARE(storedRow(first.answerIds[45]).note, QStringLiteral("old note"));
 }
 
@@ -885,9 +939,8 @@ void tst_analysis::fontButton()
     QSettings(AppConfig::appName, AppConfig::appName).remove(QStringLiteral("setfont"));
     test_jiexi *viewer = openViewer(first, QStringLiteral("1"), 2);
     DialogDriver driver;
-    driver.run([](QWidget *shown) {
-        chooseReadingFont(shown, QStringLiteral("Verdana"), QStringLiteral("21"));
-    });
+    driver.run(
+        [](QWidget *shown) { chooseReadingFont(shown, QStringLiteral("Verdana"), QStringLiteral("21")); });
     part<QPushButton>(viewer, "zitiButton")->click();
     QVERIFY(driver.hasHandled());
     QSettings settings(AppConfig::appName, AppConfig::appName);
@@ -925,12 +978,14 @@ void tst_analysis::toolBarAndVocabularyWindows()
 {
     test_jiexi *viewer = openViewer(first, QStringLiteral("1"), 20);
     QStringList texts;
-    for (QPushButton *button : viewer->findChild<QWidget *>(QStringLiteral("toolBar"))->findChildren<QPushButton *>())
+    for (QPushButton *button :
+         viewer->findChild<QWidget *>(QStringLiteral("toolBar"))->findChildren<QPushButton *>())
         texts << button->text();
-    QCOMPARE(texts, (QStringList{QStringLiteral("  计算器  "), QStringLiteral("  问题反馈  "),
-                                 QStringLiteral("  字体设置  "), QStringLiteral("笔记本"), QStringLiteral("收藏"),
-                                 QStringLiteral("  句子本  "), QStringLiteral("  生词本  "),
-                                 QStringLiteral("  在线字典  "), QStringLiteral("  Review  ")}));
+    QCOMPARE(texts,
+             (QStringList{QStringLiteral("  计算器  "), QStringLiteral("  问题反馈  "),
+                          QStringLiteral("  字体设置  "), QStringLiteral("笔记本"), QStringLiteral("收藏"),
+                          QStringLiteral("  句子本  "), QStringLiteral("  生词本  "),
+                          QStringLiteral("  在线字典  "), QStringLiteral("  Review  ")}));
 
     for (const char *name : {"zidianButton", "shengcibenButton", "juzibenButton"}) {
         const int before = QApplication::topLevelWidgets().size();

@@ -120,8 +120,7 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(QRect, expected);
-        QCOMPARE(answerPadGeometry(mode, QSize(1920, 1040), QSize(407, 614), QPoint(300, 421)),
-                 expected);
+        QCOMPARE(answerPadGeometry(mode, QSize(1920, 1040), QSize(407, 614), QPoint(300, 421)), expected);
     }
 
     void padSizeAndFlags()
@@ -147,8 +146,8 @@ private slots:
         QVERIFY(blue.startsWith(QStringLiteral(
             "QWidget#frmInput{background:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,stop:0 #DEF0FE,stop:1 #C0DEF6);}")));
         QVERIFY(blue.contains(QStringLiteral("QLabel,QPushButton{color:#386487;}")));
-        QVERIFY(blue.endsWith(QStringLiteral(
-            "selection-background-color:#C0DEF6;selection-color:#DEF0FE;}")));
+        QVERIFY(
+            blue.endsWith(QStringLiteral("selection-background-color:#C0DEF6;selection-color:#DEF0FE;}")));
         QCOMPARE(fresh.findChild<QPushButton *>(QStringLiteral("btn5"))->font().pointSize(), 12);
         QCOMPARE(fresh.findChild<QLabel *>(QStringLiteral("labPY"))->font().pointSize(), 9);
         fresh.setKeyboardOptions(QStringLiteral("center"), QStringLiteral("nosuch"), 10, 10);
@@ -162,8 +161,7 @@ private slots:
         QTest::newRow("fraction") << QStringList{"btn1", "btnOther12_5", "btn4_6"} << "1/4";
         QTest::newRow("leading dot") << QStringList{"btnDot_5", "btn2_6", "btn5_7"} << ".25";
         QTest::newRow("last key of a column wins") << QStringList{"btn7", "btn3"} << "3";
-        QTest::newRow("four columns") << QStringList{"btn0_7", "btn9_6", "btnDot_5", "btn1"}
-                                      << "1.90";
+        QTest::newRow("four columns") << QStringList{"btn0_7", "btn9_6", "btnDot_5", "btn1"} << "1.90";
         QTest::newRow("nothing") << QStringList{} << "";
     }
     void confirmWritesColumns()
@@ -178,8 +176,7 @@ private slots:
         QTest::mouseClick(key("btnClose_2"), Qt::LeftButton);
         QCOMPARE(screen->answer->text(), answer);
         // The displays keep their characters and the pad stays.
-        QCOMPARE(pad->columnText(0) + pad->columnText(1) + pad->columnText(2) + pad->columnText(3),
-                 answer);
+        QCOMPARE(pad->columnText(0) + pad->columnText(1) + pad->columnText(2) + pad->columnText(3), answer);
         QVERIFY(pad->isVisible());
         // The field kept the focus: no key of the pad takes it.
         QCOMPARE(QApplication::focusWidget(), screen->answer);
@@ -345,8 +342,8 @@ private slots:
         const QPoint inside(pad->width() - 5, pad->height() - 5);
         QTest::mousePress(pad, Qt::LeftButton, Qt::NoModifier, inside);
         QMouseEvent move(QEvent::MouseMove, QPointF(inside + QPoint(40, 30)),
-                         QPointF(pad->mapToGlobal(inside) + QPoint(40, 30)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+                         QPointF(pad->mapToGlobal(inside) + QPoint(40, 30)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(pad, &move);
         QTest::mouseRelease(pad, Qt::LeftButton, Qt::NoModifier, inside + QPoint(40, 30));
         QCOMPARE(pad->pos(), start + QPoint(40, 30));

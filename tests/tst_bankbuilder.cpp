@@ -77,7 +77,8 @@ bool answerFits(const Row &r, QString *why)
 {
     const QStringList alternatives = r.trueAnswer.split(QLatin1Char('@'));
     auto no = [&](const QString &text) {
-        *why = QStringLiteral("%1 %2 q%3 (%4): %5").arg(r.table).arg(r.testId).arg(r.qNumber).arg(r.type, text);
+        *why =
+            QStringLiteral("%1 %2 q%3 (%4): %5").arg(r.table).arg(r.testId).arg(r.qNumber).arg(r.type, text);
         return false;
     };
     if (r.type == QLatin1String("WR"))
@@ -166,7 +167,8 @@ void tst_bankbuilder::initTestCase()
     m_install = env->makeFolder(QStringLiteral("install"));
     QuestionBankBuilder builder;
     QVERIFY2(builder.load(sourceDataFolder()), qPrintable(builder.errorString()));
-    QVERIFY2(builder.write(m_install, env->passPhrase(), QDate(2027, 3, 20)), qPrintable(builder.errorString()));
+    QVERIFY2(builder.write(m_install, env->passPhrase(), QDate(2027, 3, 20)),
+             qPrintable(builder.errorString()));
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), QStringLiteral("bank"));
     m_db.setDatabaseName(QuestionBankBuilder::databasePath(m_install));
@@ -193,9 +195,11 @@ QSqlQuery tst_bankbuilder::query(const QString &sql)
 QVector<Row> tst_bankbuilder::rows(const QString &table)
 {
     QVector<Row> out;
-    QSqlQuery q = query(QStringLiteral("select AnswerId, TestId, Q_number, Question, Answer_A, Answer_B, Answer_C, Answer_D, "
-                                       "Answer_E, Solution, TrueAnswer, QuestionKind, QuestionType, QuestionRefId from %1 "
-                                       "order by rowid").arg(table));
+    QSqlQuery q = query(
+        QStringLiteral("select AnswerId, TestId, Q_number, Question, Answer_A, Answer_B, Answer_C, Answer_D, "
+                       "Answer_E, Solution, TrueAnswer, QuestionKind, QuestionType, QuestionRefId from %1 "
+                       "order by rowid")
+            .arg(table));
     while (q.next()) {
         Row r;
         r.table = table;
@@ -218,8 +222,9 @@ QVector<Row> tst_bankbuilder::rows(const QString &table)
 void tst_bankbuilder::demoBankHoldsEveryTable()
 {
     const QStringList tables = m_db.tables();
-    for (const char *t : {"Test", "TestContext", "TestContextIR", "PassageContext", "Practice_R", "Practice_W", "Practice_M",
-                          "TestContext_R", "TestContext_W", "TestContext_M", "Dictionary", "Dictionary_Us", "Juziben"})
+    for (const char *t :
+         {"Test", "TestContext", "TestContextIR", "PassageContext", "Practice_R", "Practice_W", "Practice_M",
+          "TestContext_R", "TestContext_W", "TestContext_M", "Dictionary", "Dictionary_Us", "Juziben"})
         QVERIFY2(tables.contains(QLatin1String(t)), t);
     QCOMPARE(m_db.record(QStringLiteral("Dictionary_Us")).fieldName(0), QStringLiteral("Id"));
     for (const QString &t : kQuestionTables)
@@ -243,7 +248,8 @@ void tst_bankbuilder::demoBankHoldsEveryTable()
 
 void tst_bankbuilder::papersHaveEightyQuestionsOfTheirKinds()
 {
-    QSqlQuery papers = query(QStringLiteral("select TestId, TestName, TestKind, Score, TestDate, Choice from Test order by rowid"));
+    QSqlQuery papers = query(QStringLiteral(
+        "select TestId, TestName, TestKind, Score, TestDate, Choice from Test order by rowid"));
     int count = 0;
     while (papers.next()) {
         ++count;
@@ -264,11 +270,13 @@ void tst_bankbuilder::papersHaveEightyQuestionsOfTheirKinds()
         const int n = r.qNumber;
         const QString kind = n == 1 ? "Writing" : n <= 13 ? "IR" : n <= 44 ? "Math" : "Reading";
         QCOMPARE(r.kind, kind);
-        const QStringList types = n == 1 ? QStringList{"WR"}
+        const QStringList types =
+            n == 1    ? QStringList{"WR"}
             : n <= 13 ? QStringList{"IR-03", "IR-04", "IR-05", "IR-06", "IR-RC-01", "IR-RC-02"}
             : n <= 44 ? QStringList{"PS", "DS"}
                       : QStringList{"SC", "CR", "RC"};
-        QVERIFY2(types.contains(r.type), qPrintable(QStringLiteral("paper %1 q%2 %3").arg(r.testId).arg(n).arg(r.type)));
+        QVERIFY2(types.contains(r.type),
+                 qPrintable(QStringLiteral("paper %1 q%2 %3").arg(r.testId).arg(n).arg(r.type)));
         QVERIFY2(!r.question.trimmed().isEmpty(), qPrintable(QString::number(n)));
         QVERIFY2(!r.solution.trimmed().isEmpty(), qPrintable(QString::number(n)));
     }
@@ -283,8 +291,10 @@ void tst_bankbuilder::papersCoverEveryLayoutAndType()
         for (const Row &r : all)
             if (r.testId == p)
                 types.insert(r.type);
-        for (const char *t : {"WR", "IR-03", "IR-04", "IR-05", "IR-06", "IR-RC-01", "IR-RC-02", "PS", "DS", "SC", "CR", "RC"})
-            QVERIFY2(types.contains(QLatin1String(t)), qPrintable(QStringLiteral("paper %1 lacks %2").arg(p).arg(QLatin1String(t))));
+        for (const char *t :
+             {"WR", "IR-03", "IR-04", "IR-05", "IR-06", "IR-RC-01", "IR-RC-02", "PS", "DS", "SC", "CR", "RC"})
+            QVERIFY2(types.contains(QLatin1String(t)),
+                     qPrintable(QStringLiteral("paper %1 lacks %2").arg(p).arg(QLatin1String(t))));
     }
 
     bool irWithoutPassage = false, alternatives = false, imageInQuestion = false, imageInOption = false;
@@ -306,13 +316,15 @@ void tst_bankbuilder::papersCoverEveryLayoutAndType()
     for (int n : qAsConst(questionsPerPassage))
         QVERIFY(n >= 3 && n <= 4);
 
-    QSqlQuery images = query(QStringLiteral("select count(*) from PassageContext where RefPassageContext like '%./resource/image/%'"));
+    QSqlQuery images = query(QStringLiteral(
+        "select count(*) from PassageContext where RefPassageContext like '%./resource/image/%'"));
     QVERIFY(images.next());
     QVERIFY(images.value(0).toInt() >= 1);
 
     // One data table with a numeric column, marked in its heading.
-    QSqlQuery numeric = query(QStringLiteral("select count(*) from TestContextIR where Colum2 like '%#number#%' "
-                                             "or Colum3 like '%#number#%' or Colum4 like '%#number#%'"));
+    QSqlQuery numeric =
+        query(QStringLiteral("select count(*) from TestContextIR where Colum2 like '%#number#%' "
+                             "or Colum3 like '%#number#%' or Colum4 like '%#number#%'"));
     QVERIFY(numeric.next());
     QVERIFY(numeric.value(0).toInt() >= 1);
 }
@@ -336,7 +348,8 @@ void tst_bankbuilder::irLayoutsParseAsTheRunnerReadsThem()
         QString passage;
         if (r.refId > 0) {
             QSqlQuery p(m_db);
-            p.prepare(QStringLiteral("select RefPassageContext from PassageContext where QuestionRefId = ? order by rowid"));
+            p.prepare(QStringLiteral(
+                "select RefPassageContext from PassageContext where QuestionRefId = ? order by rowid"));
             p.addBindValue(r.refId);
             QVERIFY(p.exec() && p.next());
             passage = p.value(0).toString();
@@ -347,7 +360,8 @@ void tst_bankbuilder::irLayoutsParseAsTheRunnerReadsThem()
             for (int i = 1; i < parts.size(); ++i)
                 QVERIFY2(!parts.at(i).isEmpty(), qPrintable(where));
             for (int i = 1; i < 5; ++i)
-                QVERIFY2(!r.answers.at(i).isEmpty() && !r.answers.at(i).contains(QLatin1Char('#')), qPrintable(where));
+                QVERIFY2(!r.answers.at(i).isEmpty() && !r.answers.at(i).contains(QLatin1Char('#')),
+                         qPrintable(where));
         } else if (layout == QLatin1String("IR-05")) {
             QVERIFY2(!r.answers.at(0).isEmpty(), qPrintable(where));
             QVERIFY2(r.answers.at(3).split(QLatin1Char('#')).size() >= 3, qPrintable(where));
@@ -406,7 +420,8 @@ void tst_bankbuilder::everyTrueAnswerIsAValidAnswer()
         }
     }
     QVERIFY(fillIns >= 2);
-    QSqlQuery q = query(QStringLiteral("select count(*) from TestContext_M where Answer_A = '' and TrueAnswer like '%@%/%'"));
+    QSqlQuery q = query(
+        QStringLiteral("select count(*) from TestContext_M where Answer_A = '' and TrueAnswer like '%@%/%'"));
     QVERIFY(q.next());
     QVERIFY(q.value(0).toInt() >= 1);
 }
@@ -414,12 +429,15 @@ void tst_bankbuilder::everyTrueAnswerIsAValidAnswer()
 void tst_bankbuilder::everyPassageReferenceHasAPassage()
 {
     for (const QString &t : kQuestionTables) {
-        QSqlQuery q = query(QStringLiteral("select count(*) from %1 where QuestionRefId > 0 and QuestionRefId not in "
-                                           "(select QuestionRefId from PassageContext)").arg(t));
+        QSqlQuery q =
+            query(QStringLiteral("select count(*) from %1 where QuestionRefId > 0 and QuestionRefId not in "
+                                 "(select QuestionRefId from PassageContext)")
+                      .arg(t));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 0);
     }
-    QSqlQuery empty = query(QStringLiteral("select count(*) from PassageContext where RefPassageContext = ''"));
+    QSqlQuery empty =
+        query(QStringLiteral("select count(*) from PassageContext where RefPassageContext = ''"));
     QVERIFY(empty.next());
     QCOMPARE(empty.value(0).toInt(), 0);
 }
@@ -429,9 +447,12 @@ void tst_bankbuilder::practiceSetsAreNumberedWithoutGaps_data()
     QTest::addColumn<QString>("setTable");
     QTest::addColumn<QString>("questionTable");
     QTest::addColumn<QStringList>("kinds");
-    QTest::newRow("reading") << "Practice_R" << "TestContext_R" << QStringList{"Reading"};
-    QTest::newRow("writing") << "Practice_W" << "TestContext_W" << QStringList{"Writing and Language"};
-    QTest::newRow("math") << "Practice_M" << "TestContext_M" << QStringList{"Math _NoCalculator", "Math _Calculator", "Math"};
+    QTest::newRow("reading") << "Practice_R"
+                             << "TestContext_R" << QStringList{"Reading"};
+    QTest::newRow("writing") << "Practice_W"
+                             << "TestContext_W" << QStringList{"Writing and Language"};
+    QTest::newRow("math") << "Practice_M"
+                          << "TestContext_M" << QStringList{"Math _NoCalculator", "Math _Calculator", "Math"};
 }
 
 void tst_bankbuilder::practiceSetsAreNumberedWithoutGaps()
@@ -439,7 +460,8 @@ void tst_bankbuilder::practiceSetsAreNumberedWithoutGaps()
     QFETCH(QString, setTable);
     QFETCH(QString, questionTable);
     QFETCH(QStringList, kinds);
-    QSqlQuery sets = query(QStringLiteral("select TestId, TestName, Status from %1 order by rowid").arg(setTable));
+    QSqlQuery sets =
+        query(QStringLiteral("select TestId, TestName, Status from %1 order by rowid").arg(setTable));
     int setCount = 0;
     while (sets.next()) {
         ++setCount;
@@ -462,13 +484,15 @@ void tst_bankbuilder::practiceSetsAreNumberedWithoutGaps()
 
 void tst_bankbuilder::wordListsAreBuiltIn()
 {
-    QSqlQuery dict = query(QStringLiteral("select count(*), count(distinct Name) from Dictionary "
-                                          "where Name <> '' and Paraphrasing <> '' and Biaoji = '' and Shanchu = ''"));
+    QSqlQuery dict =
+        query(QStringLiteral("select count(*), count(distinct Name) from Dictionary "
+                             "where Name <> '' and Paraphrasing <> '' and Biaoji = '' and Shanchu = ''"));
     QVERIFY(dict.next());
     QVERIFY(dict.value(0).toInt() >= 150);
     QCOMPARE(dict.value(1).toInt(), dict.value(0).toInt());
 
-    QSqlQuery words = query(QStringLiteral("select Id, Name, Fenlei, Shanchu from Dictionary_Us order by rowid"));
+    QSqlQuery words =
+        query(QStringLiteral("select Id, Name, Fenlei, Shanchu from Dictionary_Us order by rowid"));
     int n = 0;
     while (words.next()) {
         QCOMPARE(words.value(0).toInt(), ++n);
@@ -478,7 +502,8 @@ void tst_bankbuilder::wordListsAreBuiltIn()
     }
     QVERIFY(n >= 10);
 
-    QSqlQuery sentences = query(QStringLiteral("select Id, Name, Fenlei, Paraphrasing from Juziben order by rowid"));
+    QSqlQuery sentences =
+        query(QStringLiteral("select Id, Name, Fenlei, Paraphrasing from Juziben order by rowid"));
     n = 0;
     while (sentences.next()) {
         QCOMPARE(sentences.value(0).toInt(), ++n);
@@ -498,8 +523,11 @@ void tst_bankbuilder::imagesAndExamDateAreWritten()
     // Every image named in any stored HTML is in the install folder.
     QSet<QString> referenced;
     const QRegularExpression rx(QStringLiteral("\\./resource/image/([^\"'\\s>]+)"));
-    for (const QString &sql : {QStringLiteral("select Question || Answer_A || Answer_B || Answer_C || Answer_D || Answer_E || Solution from TestContext"),
-                               QStringLiteral("select RefPassageContext from PassageContext")}) {
+    for (
+        const QString &sql :
+        {QStringLiteral(
+             "select Question || Answer_A || Answer_B || Answer_C || Answer_D || Answer_E || Solution from TestContext"),
+         QStringLiteral("select RefPassageContext from PassageContext")}) {
         QSqlQuery q = query(sql);
         while (q.next()) {
             auto it = rx.globalMatch(q.value(0).toString());
@@ -527,7 +555,8 @@ void tst_bankbuilder::bankIsEncrypted()
     file.close();
 
     {
-        QSqlDatabase wrong = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), QStringLiteral("wrong"));
+        QSqlDatabase wrong =
+            QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), QStringLiteral("wrong"));
         wrong.setDatabaseName(path);
         wrong.setPassword(QStringLiteral("000000"));
         QVERIFY(!wrong.open());
@@ -540,12 +569,14 @@ void tst_bankbuilder::bankIsEncrypted()
     QProcess p;
     p.start(shell, {path});
     QVERIFY(p.waitForStarted());
-    p.write(QStringLiteral("PRAGMA key = '%1';\nselect count(*) from Test;\n").arg(env->passPhrase()).toUtf8());
+    p.write(
+        QStringLiteral("PRAGMA key = '%1';\nselect count(*) from Test;\n").arg(env->passPhrase()).toUtf8());
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished(20000));
     QSqlQuery count = query(QStringLiteral("select count(*) from Test"));
     QVERIFY(count.next());
-    QVERIFY2(p.readAllStandardOutput().contains(count.value(0).toString().toLatin1()), "the shell did not read the bank");
+    QVERIFY2(p.readAllStandardOutput().contains(count.value(0).toString().toLatin1()),
+             "the shell did not read the bank");
 }
 
 void tst_bankbuilder::malformedSourcesAreRefused_data()
@@ -555,38 +586,86 @@ void tst_bankbuilder::malformedSourcesAreRefused_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("expected"); // entry and reason named in the message
 
-    QTest::newRow("paper short of 80") << "papers/paper-01.txt" << "[math 16-44]" << "[math 16-43]" << "80 questions";
-    QTest::newRow("numbers out of order") << "papers/paper-01.txt" << "[question 46]" << "[question 47]" << "expected question 46";
+    QTest::newRow("paper short of 80") << "papers/paper-01.txt"
+                                       << "[math 16-44]"
+                                       << "[math 16-43]"
+                                       << "80 questions";
+    QTest::newRow("numbers out of order") << "papers/paper-01.txt"
+                                          << "[question 46]"
+                                          << "[question 47]"
+                                          << "expected question 46";
     QTest::newRow("wrong kind for its number") << "papers/paper-01.txt"
-                                               << "[question 45]\ntype: SC" << "[question 45]\ntype: PS" << "[question 45]";
-    QTest::newRow("answer names no option") << "papers/paper-01.txt" << "answer: C\nsolution: |\n  <p>BC ="
-                                            << "answer: F\nsolution: |\n  <p>BC =" << "[question 14]";
-    QTest::newRow("fill-in in a paper") << "papers/paper-01.txt" << "A: 6.0\nB: 6.6\nC: 7.2\nD: 7.5\nE: 8.0\n" << ""
+                                               << "[question 45]\ntype: SC"
+                                               << "[question 45]\ntype: PS"
+                                               << "[question 45]";
+    QTest::newRow("answer names no option") << "papers/paper-01.txt"
+                                            << "answer: C\nsolution: |\n  <p>BC ="
+                                            << "answer: F\nsolution: |\n  <p>BC ="
+                                            << "[question 14]";
+    QTest::newRow("fill-in in a paper") << "papers/paper-01.txt"
+                                        << "A: 6.0\nB: 6.6\nC: 7.2\nD: 7.5\nE: 8.0\n"
+                                        << ""
                                         << "[question 14]";
-    QTest::newRow("drop-down choice not listed") << "papers/paper-01.txt" << "answer: 200;first" << "answer: 200;third"
+    QTest::newRow("drop-down choice not listed") << "papers/paper-01.txt"
+                                                 << "answer: 200;first"
+                                                 << "answer: 200;third"
                                                  << "[question 2]";
-    QTest::newRow("yes/no answer short") << "papers/paper-01.txt" << "answer: N;Y;Y" << "answer: N;Y" << "[question 4]";
-    QTest::newRow("two-part letter outside") << "papers/paper-01.txt" << "answer: B;D\nsolution: |\n  <p>Each station"
-                                             << "answer: B;F\nsolution: |\n  <p>Each station" << "[question 6]";
-    QTest::newRow("alternative incomplete") << "papers/paper-01.txt" << "answer: B;C@B;E" << "answer: B;C@B" << "[question 7]";
-    QTest::newRow("passage missing") << "papers/paper-01.txt" << "[question 77]\ntype: RC\nref: rc-birds"
-                                     << "[question 77]\ntype: RC\nref: rc-nowhere" << "[question 77]";
-    QTest::newRow("table row of other width") << "papers/paper-01.txt" << "V-03 | 5 | 35 | 10.2" << "V-03 | 5 | 35"
+    QTest::newRow("yes/no answer short") << "papers/paper-01.txt"
+                                         << "answer: N;Y;Y"
+                                         << "answer: N;Y"
+                                         << "[question 4]";
+    QTest::newRow("two-part letter outside") << "papers/paper-01.txt"
+                                             << "answer: B;D\nsolution: |\n  <p>Each station"
+                                             << "answer: B;F\nsolution: |\n  <p>Each station"
+                                             << "[question 6]";
+    QTest::newRow("alternative incomplete") << "papers/paper-01.txt"
+                                            << "answer: B;C@B;E"
+                                            << "answer: B;C@B"
+                                            << "[question 7]";
+    QTest::newRow("passage missing") << "papers/paper-01.txt"
+                                     << "[question 77]\ntype: RC\nref: rc-birds"
+                                     << "[question 77]\ntype: RC\nref: rc-nowhere"
+                                     << "[question 77]";
+    QTest::newRow("table row of other width") << "papers/paper-01.txt"
+                                              << "V-03 | 5 | 35 | 10.2"
+                                              << "V-03 | 5 | 35"
                                               << "[question 3]";
-    QTest::newRow("table without data rows") << "papers/paper-01.txt"
-                                             << "table: |\n  District | Area sown (thousand ha) | Harvest (thousand t) | Yield (t per ha)\n  North | 24 | 120 | 5.0\n  East | 30 | 135 | 4.5\n  South | 18 | 99 | 5.5\n  West | 16 | 80 | 5.0\n  Central | 14 | 77 | 5.5\n"
-                                             << "table: |\n  District | Area sown (thousand ha) | Harvest (thousand t) | Yield (t per ha)\n"
-                                             << "[question 9]";
-    QTest::newRow("image missing") << "papers/paper-01.txt" << "zelk-triangle.png" << "zelk-missing.png" << "zelk-missing.png";
-    QTest::newRow("separator inside a tab") << "papers/paper-01.txt" << "tab2: Visitor figures" << "tab2: Visitor #figures"
+    QTest::newRow("table without data rows")
+        << "papers/paper-01.txt"
+        << "table: |\n  District | Area sown (thousand ha) | Harvest (thousand t) | Yield (t per ha)\n  North | 24 | 120 | 5.0\n  East | 30 | 135 | 4.5\n  South | 18 | 99 | 5.5\n  West | 16 | 80 | 5.0\n  Central | 14 | 77 | 5.5\n"
+        << "table: |\n  District | Area sown (thousand ha) | Harvest (thousand t) | Yield (t per ha)\n"
+        << "[question 9]";
+    QTest::newRow("image missing") << "papers/paper-01.txt"
+                                   << "zelk-triangle.png"
+                                   << "zelk-missing.png"
+                                   << "zelk-missing.png";
+    QTest::newRow("separator inside a tab") << "papers/paper-01.txt"
+                                            << "tab2: Visitor figures"
+                                            << "tab2: Visitor #figures"
                                             << "[passage ir-museum]";
-    QTest::newRow("unknown field") << "papers/paper-01.txt" << "optcol: Value\nA: 9" << "optcol: Value\nG: 9" << "\"G\"";
-    QTest::newRow("not a field") << "papers/paper-01.txt" << "name: ZELK Mock Test 01" << "name ZELK Mock Test 01" << ":5:";
-    QTest::newRow("practice gap") << "practice/reading-01.txt" << "[question 5]" << "[question 6]" << "expected question 5";
-    QTest::newRow("practice kind of another section") << "practice/math-01.txt" << "kind: Math _NoCalculator"
-                                                      << "kind: Reading" << "[set]";
-    QTest::newRow("word without meaning") << "words/dictionary.txt" << "abate | v. 减轻；减弱" << "abate" << "abate";
-    QTest::newRow("word listed twice") << "words/dictionary.txt" << "bolster | v. 支持；加强" << "abate | v. 支持；加强"
+    QTest::newRow("unknown field") << "papers/paper-01.txt"
+                                   << "optcol: Value\nA: 9"
+                                   << "optcol: Value\nG: 9"
+                                   << "\"G\"";
+    QTest::newRow("not a field") << "papers/paper-01.txt"
+                                 << "name: ZELK Mock Test 01"
+                                 << "name ZELK Mock Test 01"
+                                 << ":5:";
+    QTest::newRow("practice gap") << "practice/reading-01.txt"
+                                  << "[question 5]"
+                                  << "[question 6]"
+                                  << "expected question 5";
+    QTest::newRow("practice kind of another section") << "practice/math-01.txt"
+                                                      << "kind: Math _NoCalculator"
+                                                      << "kind: Reading"
+                                                      << "[set]";
+    QTest::newRow("word without meaning") << "words/dictionary.txt"
+                                          << "abate | v. 减轻；减弱"
+                                          << "abate"
+                                          << "abate";
+    QTest::newRow("word listed twice") << "words/dictionary.txt"
+                                       << "bolster | v. 支持；加强"
+                                       << "abate | v. 支持；加强"
                                        << "listed twice";
 }
 
@@ -639,8 +718,10 @@ void tst_bankbuilder::toolKeepsThePassPhraseAcrossRebuilds()
     const QString install = env->makeFolder(QStringLiteral("tool-install"));
     auto run = [&]() {
         QProcess tool;
-        tool.start(builderProgram(), {QStringLiteral("--data"), sourceDataFolder(), QStringLiteral("--out"), install});
-        return tool.waitForFinished(120000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        tool.start(builderProgram(),
+                   {QStringLiteral("--data"), sourceDataFolder(), QStringLiteral("--out"), install});
+        return tool.waitForFinished(120000) && tool.exitStatus() == QProcess::NormalExit
+               && tool.exitCode() == 0;
     };
     QVERIFY(run());
     bool ok = false;
@@ -656,7 +737,8 @@ void tst_bankbuilder::toolKeepsThePassPhraseAcrossRebuilds()
     QCOMPARE(PassPhrase::read(), phrase);
     for (const QString &path : {QuestionBankBuilder::databasePath(install), record}) {
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), QStringLiteral("check"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), QStringLiteral("check"));
             db.setDatabaseName(path);
             db.setPassword(phrase);
             QVERIFY2(db.open(), qPrintable(path));
@@ -677,19 +759,23 @@ void tst_bankbuilder::scaleBankHasTheRequestedPapers()
     QVERIFY2(builder.load(sourceDataFolder()), qPrintable(builder.errorString()));
     QCOMPARE(builder.content().papers.size(), 100);
     // Generated questions of copied papers differ from their originals.
-    const int sources = QDir(sourceDataFolder() + QStringLiteral("/papers")).entryList({QStringLiteral("*.txt")}).size();
+    const int sources =
+        QDir(sourceDataFolder() + QStringLiteral("/papers")).entryList({QStringLiteral("*.txt")}).size();
     QVERIFY(sources < 100);
     QVERIFY(builder.content().papers.at(0).questions.at(20).question
             != builder.content().papers.at(sources).questions.at(20).question);
     const QString install = env->makeFolder(QStringLiteral("scale"));
-    QVERIFY2(builder.write(install, env->passPhrase(), QDate(2027, 3, 20)), qPrintable(builder.errorString()));
+    QVERIFY2(builder.write(install, env->passPhrase(), QDate(2027, 3, 20)),
+             qPrintable(builder.errorString()));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), QStringLiteral("scale"));
         db.setDatabaseName(QuestionBankBuilder::databasePath(install));
         db.setPassword(env->passPhrase());
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("select count(*), max(AnswerId), count(distinct TestId) from TestContext")) && q.next());
+        QVERIFY(
+            q.exec(QStringLiteral("select count(*), max(AnswerId), count(distinct TestId) from TestContext"))
+            && q.next());
         QCOMPARE(q.value(0).toInt(), 8000);
         QCOMPARE(q.value(1).toInt(), 8000);
         QCOMPARE(q.value(2).toInt(), 100);
@@ -718,7 +804,8 @@ void tst_bankbuilder::readerKeepsBlocksAndSkipsComments()
     const BankSourceEntry &q = reader.entries().at(0);
     QCOMPARE(q.type, QStringLiteral("question"));
     QCOMPARE(q.argument, QStringLiteral("3"));
-    QCOMPARE(q.value(QStringLiteral("question")), QStringLiteral("<p>first line</p>\n\n  indented // not a comment"));
+    QCOMPARE(q.value(QStringLiteral("question")),
+             QStringLiteral("<p>first line</p>\n\n  indented // not a comment"));
     QCOMPARE(q.value(QStringLiteral("answer")), QStringLiteral("B@D"));
     QCOMPARE(q.lineOf(QStringLiteral("answer")), 9);
     QCOMPARE(reader.entries().at(1).argument, QStringLiteral("p-1"));
@@ -729,12 +816,18 @@ void tst_bankbuilder::readerRejectsBrokenLines_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("field before entry") << "type: PS\n" << "mem.txt:1:";
-    QTest::newRow("duplicate field") << "[question 1]\ntype: PS\ntype: DS\n" << "mem.txt:3:";
-    QTest::newRow("stray indented text") << "[question 1]\n  hello\n" << "mem.txt:2:";
-    QTest::newRow("no colon") << "[question 1]\ntype PS\n" << "mem.txt:2:";
-    QTest::newRow("empty block") << "[question 1]\nquestion: |\n\nanswer: A\n" << "mem.txt:2:";
-    QTest::newRow("broken header") << "[question 1\n" << "mem.txt:1:";
+    QTest::newRow("field before entry") << "type: PS\n"
+                                        << "mem.txt:1:";
+    QTest::newRow("duplicate field") << "[question 1]\ntype: PS\ntype: DS\n"
+                                     << "mem.txt:3:";
+    QTest::newRow("stray indented text") << "[question 1]\n  hello\n"
+                                         << "mem.txt:2:";
+    QTest::newRow("no colon") << "[question 1]\ntype PS\n"
+                              << "mem.txt:2:";
+    QTest::newRow("empty block") << "[question 1]\nquestion: |\n\nanswer: A\n"
+                                 << "mem.txt:2:";
+    QTest::newRow("broken header") << "[question 1\n"
+                                   << "mem.txt:1:";
 }
 
 void tst_bankbuilder::readerRejectsBrokenLines()
@@ -762,7 +855,8 @@ void tst_bankbuilder::generatorRepeatsForASeedAndSpreadsAnswers()
         differs = differs || a.question != c.question;
         QCOMPARE(a.options.size(), 5);
         QCOMPARE(QSet<QString>(a.options.begin(), a.options.end()).size(), 5); // no option twice
-        QVERIFY2(a.solution.contains(QStringLiteral("The answer is %1.").arg(a.trueAnswer)), qPrintable(a.solution));
+        QVERIFY2(a.solution.contains(QStringLiteral("The answer is %1.").arg(a.trueAnswer)),
+                 qPrintable(a.solution));
         letters.insert(a.trueAnswer);
     }
     QVERIFY(differs);

@@ -155,19 +155,58 @@ void tst_books::listing_data()
     QTest::addColumn<bool>("inWrongBook");
     QTest::addColumn<bool>("inCollectBook");
 
-    QTest::newRow("wrong once, still wrong") << "1" << "" << "B" << "A" << true << false;
-    QTest::newRow("wrong, then right") << "2" << "" << "A" << "A" << false << false;
-    QTest::newRow("accepted alternative") << "1" << "" << "1/4" << "0.25@1/4" << false << false;
-    QTest::newRow("other alternative") << "1" << "" << "0.25" << "0.25@1/4" << false << false;
-    QTest::newRow("part of a longer answer") << "1" << "" << "1" << "10" << true << false;
-    QTest::newRow("partial yes/no answer") << "1" << "" << "Y;N" << "Y;N;Y" << true << false;
-    QTest::newRow("letter case differs") << "1" << "" << "a" << "A" << true << false;
-    QTest::newRow("no answer") << "3" << "" << "" << "A" << true << false;
-    QTest::newRow("no wrong count") << "" << "" << "B" << "A" << false << false;
-    QTest::newRow("collected") << "" << "收藏" << "" << "A" << false << true;
-    QTest::newRow("collected and wrong") << "1" << "收藏" << "C" << "A" << true << true;
-    QTest::newRow("collect mark with blanks") << "" << " 收藏 " << "" << "A" << false << false;
-    QTest::newRow("other collect text") << "" << "收藏了" << "" << "A" << false << false;
+    QTest::newRow("wrong once, still wrong") << "1"
+                                             << ""
+                                             << "B"
+                                             << "A" << true << false;
+    QTest::newRow("wrong, then right") << "2"
+                                       << ""
+                                       << "A"
+                                       << "A" << false << false;
+    QTest::newRow("accepted alternative") << "1"
+                                          << ""
+                                          << "1/4"
+                                          << "0.25@1/4" << false << false;
+    QTest::newRow("other alternative") << "1"
+                                       << ""
+                                       << "0.25"
+                                       << "0.25@1/4" << false << false;
+    QTest::newRow("part of a longer answer") << "1"
+                                             << ""
+                                             << "1"
+                                             << "10" << true << false;
+    QTest::newRow("partial yes/no answer") << "1"
+                                           << ""
+                                           << "Y;N"
+                                           << "Y;N;Y" << true << false;
+    QTest::newRow("letter case differs") << "1"
+                                         << ""
+                                         << "a"
+                                         << "A" << true << false;
+    QTest::newRow("no answer") << "3"
+                               << ""
+                               << ""
+                               << "A" << true << false;
+    QTest::newRow("no wrong count") << ""
+                                    << ""
+                                    << "B"
+                                    << "A" << false << false;
+    QTest::newRow("collected") << ""
+                               << "收藏"
+                               << ""
+                               << "A" << false << true;
+    QTest::newRow("collected and wrong") << "1"
+                                         << "收藏"
+                                         << "C"
+                                         << "A" << true << true;
+    QTest::newRow("collect mark with blanks") << ""
+                                              << " 收藏 "
+                                              << ""
+                                              << "A" << false << false;
+    QTest::newRow("other collect text") << ""
+                                        << "收藏了"
+                                        << ""
+                                        << "A" << false << false;
 }
 
 void tst_books::listing()
@@ -184,7 +223,8 @@ void tst_books::listing()
 
     // The same row in a paper and in a practice set, among rows of other
     // papers and sets that no book lists.
-    const QVariantMap columns{{QStringLiteral("Wrong"), wrong}, {QStringLiteral("Collect"), collect},
+    const QVariantMap columns{{QStringLiteral("Wrong"), wrong},
+                              {QStringLiteral("Collect"), collect},
                               {QStringLiteral("PersonalAnswer"), answer},
                               {QStringLiteral("TrueAnswer"), trueAnswer}};
     QVERIFY(setQuestion(paperB.answerIds[30], columns));
@@ -221,7 +261,8 @@ void tst_books::rowTexts()
     QCOMPARE(ExamSession::listOrigin, QStringLiteral("test_Ctb"));
     // Stored order: paper A's rows were stored first.
     QCOMPARE(column(book, 0), (QStringList{"1", "2"}));
-    QCOMPARE(column(book, 1), (QStringList{QStringLiteral("Paper A  第50题"), QStringLiteral("Paper B  第7题")}));
+    QCOMPARE(column(book, 1),
+             (QStringList{QStringLiteral("Paper A  第50题"), QStringLiteral("Paper B  第7题")}));
     QCOMPARE(column(book, 2), (QStringList{"Reading", "IR"}));
     QCOMPARE(column(book, 3), (QStringList{"1", "2"}));
     QCOMPARE(tableOf(book)->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("错误次数"));
@@ -251,7 +292,8 @@ void tst_books::practiceSections()
     {
         FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
         const QVariantMap collected{{QStringLiteral("Collect"), QStringLiteral("收藏")}};
-        QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Reading, readingSet.answerIds[3], collected));
+        QVERIFY(
+            bank.setPracticeQuestion(FixtureBuilder::Practice::Reading, readingSet.answerIds[3], collected));
         QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Math, mathSet.answerIds[1], collected));
         QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Math, mathSet.answerIds[4], collected));
     }
@@ -295,8 +337,9 @@ void tst_books::viewOpensRunnerAtPosition()
     QFETCH(QString, kind);
 
     const FixtureBuilder::Paper &p = paper == 'A' ? paperA : paper == 'B' ? paperB : paperC;
-    QVERIFY(setQuestion(p.answerIds[qNumber], {{QStringLiteral("Wrong"), QStringLiteral("1")},
-                                               {QStringLiteral("PersonalAnswer"), QStringLiteral("not it")}}));
+    QVERIFY(
+        setQuestion(p.answerIds[qNumber], {{QStringLiteral("Wrong"), QStringLiteral("1")},
+                                           {QStringLiteral("PersonalAnswer"), QStringLiteral("not it")}}));
     ExamSession::position = 33;
     ExamSession::activeOrder = defaultSectionOrders[2];
     QPointer<test_ctb> book = new test_ctb(nullptr);
@@ -362,7 +405,8 @@ void tst_books::cancelThenClearAll()
         QVERIFY(setQuestion(paperA.answerIds[q], collected));
     {
         FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
-        QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Reading, readingSet.answerIds[1], collected));
+        QVERIFY(
+            bank.setPracticeQuestion(FixtureBuilder::Practice::Reading, readingSet.answerIds[1], collected));
     }
     QPointer<test_scb> book = new test_scb(nullptr);
     book->show();
@@ -374,12 +418,14 @@ void tst_books::cancelThenClearAll()
     QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
     QSignalSpy removed(table->model(), &QAbstractItemModel::rowsRemoved);
     QVERIFY(clickRowButton(table, 1, 4));
-    QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[21], QStringLiteral("Collect")), QString());
+    QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[21], QStringLiteral("Collect")),
+             QString());
     QCOMPARE(resets.count(), 0);
     QCOMPARE(removed.count(), 1);
     QCOMPARE(tableOf(book), table);
     QCOMPARE(column(book, 0), (QStringList{"1", "2"}));
-    QCOMPARE(column(book, 1), (QStringList{QStringLiteral("Paper A  第20题"), QStringLiteral("Paper A  第22题")}));
+    QCOMPARE(column(book, 1),
+             (QStringList{QStringLiteral("Paper A  第20题"), QStringLiteral("Paper A  第22题")}));
     QCOMPARE(book->entries().size(), 2);
     QCOMPARE(book->entries().at(1).answerId, paperA.answerIds[22]);
 
@@ -390,7 +436,8 @@ void tst_books::cancelThenClearAll()
     QVERIFY(driver.dialogText().endsWith(QStringLiteral("是否清空收藏本中所有题目？")));
     QCOMPARE(rowCountOf(tableOf(book)), 0);
     for (int q : {20, 22})
-        QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[q], QStringLiteral("Collect")), QString());
+        QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[q], QStringLiteral("Collect")),
+                 QString());
     // The practice book's mark is not this book's.
     QCOMPARE(columnOf(QStringLiteral("TestContext_R"), readingSet.answerIds[1], QStringLiteral("Collect")),
              QStringLiteral("收藏"));
@@ -404,10 +451,12 @@ void tst_books::buttonsFollowTheirRowAfterCancel()
     QPointer<test_scb> book = new test_scb(nullptr);
     book->show();
     QVERIFY(clickRowButton(tableOf(book), 0, 4));
-    QCOMPARE(column(book, 1), (QStringList{QStringLiteral("Paper A  第21题"), QStringLiteral("Paper A  第22题")}));
+    QCOMPARE(column(book, 1),
+             (QStringList{QStringLiteral("Paper A  第21题"), QStringLiteral("Paper A  第22题")}));
     // Row 1's cancel is question 22's now.
     QVERIFY(clickRowButton(tableOf(book), 1, 4));
-    QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[22], QStringLiteral("Collect")), QString());
+    QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[22], QStringLiteral("Collect")),
+             QString());
     QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[21], QStringLiteral("Collect")),
              QStringLiteral("收藏"));
     // And row 0's view opens question 21.
@@ -474,7 +523,8 @@ void tst_books::clearAllIsAllOrNothing()
     namedButton(book, "clearButton")->click();
     QCOMPARE(driver.handledCount(), 2);
     // The candidate is told the marks are still there.
-    QVERIFY2(driver.dialogText().contains(QStringLiteral("做题记录未能清除")), qPrintable(driver.dialogText()));
+    QVERIFY2(driver.dialogText().contains(QStringLiteral("做题记录未能清除")),
+             qPrintable(driver.dialogText()));
     QCOMPARE(rowCountOf(tableOf(book)), 3);
     for (int q : {14, 15, 16})
         QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[q], QStringLiteral("Wrong")),
@@ -500,16 +550,26 @@ void tst_books::clearedMarksAreEmptyTexts_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("how");
 
-    QTest::newRow("mock runner, right answer") << true << "Wrong" << "runner answer";
-    QTest::newRow("practice runner, right answer") << false << "Wrong" << "runner answer";
-    QTest::newRow("practice runner, uncollect") << false << "Collect" << "runner star";
-    QTest::newRow("mock viewer, uncollect") << true << "Collect" << "viewer star";
-    QTest::newRow("practice viewer, uncollect") << false << "Collect" << "viewer star";
-    QTest::newRow("mock collection book, cancel") << true << "Collect" << "book cancel";
-    QTest::newRow("practice collection book, cancel") << false << "Collect" << "book cancel";
-    QTest::newRow("mock wrong book, clear all") << true << "Wrong" << "book clear";
-    QTest::newRow("mock collection book, clear all") << true << "Collect" << "book clear";
-    QTest::newRow("practice wrong book, clear all") << false << "Wrong" << "book clear";
+    QTest::newRow("mock runner, right answer") << true << "Wrong"
+                                               << "runner answer";
+    QTest::newRow("practice runner, right answer") << false << "Wrong"
+                                                   << "runner answer";
+    QTest::newRow("practice runner, uncollect") << false << "Collect"
+                                                << "runner star";
+    QTest::newRow("mock viewer, uncollect") << true << "Collect"
+                                            << "viewer star";
+    QTest::newRow("practice viewer, uncollect") << false << "Collect"
+                                                << "viewer star";
+    QTest::newRow("mock collection book, cancel") << true << "Collect"
+                                                  << "book cancel";
+    QTest::newRow("practice collection book, cancel") << false << "Collect"
+                                                      << "book cancel";
+    QTest::newRow("mock wrong book, clear all") << true << "Wrong"
+                                                << "book clear";
+    QTest::newRow("mock collection book, clear all") << true << "Collect"
+                                                     << "book clear";
+    QTest::newRow("practice wrong book, clear all") << false << "Wrong"
+                                                    << "book clear";
 }
 
 // A cleared mark is stored as an empty text, never as NULL, whichever
@@ -526,7 +586,8 @@ void tst_books::clearedMarksAreEmptyTexts()
     {
         FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
         QVERIFY(bank.exec(QStringLiteral("update %1 set Wrong = '2', Collect = '收藏', PersonalAnswer = 'A', "
-                                         "TrueAnswer = 'B' where AnswerId = ?").arg(table),
+                                         "TrueAnswer = 'B' where AnswerId = ?")
+                              .arg(table),
                           {answerId}));
     }
     ExamSession::listOrigin = mock ? QStringLiteral("test_List") : QStringLiteral("practice_List");
@@ -547,7 +608,8 @@ void tst_books::clearedMarksAreEmptyTexts()
         QVERIFY(button);
         button->click();
     } else if (how == QLatin1String("viewer star")) {
-        QWidget *viewer = mock ? static_cast<QWidget *>(new test_jiexi(nullptr)) : new practice_jiexi(nullptr);
+        QWidget *viewer =
+            mock ? static_cast<QWidget *>(new test_jiexi(nullptr)) : new practice_jiexi(nullptr);
         viewer->show();
         QPushButton *star = part<QPushButton>(viewer, QStringLiteral("collectButton"));
         QVERIFY(star);
@@ -559,7 +621,8 @@ void tst_books::clearedMarksAreEmptyTexts()
         if (mock)
             book = wrongBook ? static_cast<BookScreen *>(new test_ctb(nullptr)) : new test_scb(nullptr);
         else
-            book = wrongBook ? static_cast<BookScreen *>(new practice_ctb(nullptr)) : new practice_scb(nullptr);
+            book =
+                wrongBook ? static_cast<BookScreen *>(new practice_ctb(nullptr)) : new practice_scb(nullptr);
         book->show();
         QCOMPARE(rowOf(book, answerId), 0);
         if (how == QLatin1String("book cancel")) {
@@ -574,7 +637,8 @@ void tst_books::clearedMarksAreEmptyTexts()
     }
 
     FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
-    const QString sql = QStringLiteral("select typeof(%1) || ':' || ifnull(%1, '') from %2 where AnswerId = ?");
+    const QString sql =
+        QStringLiteral("select typeof(%1) || ':' || ifnull(%1, '') from %2 where AnswerId = ?");
     QCOMPARE(bank.scalar(sql.arg(column, table), {answerId}).toString(), QStringLiteral("text:"));
 }
 

@@ -44,131 +44,240 @@ void tst_calculator_evaluator::evaluates_data()
     QTest::addColumn<QString>("result");
 
     // precedence and associativity
-    QTest::newRow("power right-assoc") << "2^3^2" << "512";
-    QTest::newRow("power over product") << "2*3^2" << "18";
-    QTest::newRow("minus left-assoc") << "10-4-3" << "3";
-    QTest::newRow("divide left-assoc") << "12/3/2" << "2";
-    QTest::newRow("product over sum") << "2+3*4" << "14";
-    QTest::newRow("brackets") << "(2+3)*4" << "20";
-    QTest::newRow("unary minus below power") << "-2^2" << "-4";
-    QTest::newRow("bracketed negative") << "(-2)^2" << "4";
-    QTest::newRow("unary plus dropped") << "+5-(+2)" << "3";
-    QTest::newRow("div over sum") << "1+7 div 2" << "4";
-    QTest::newRow("nad over div") << "10 div 5 nad 2" << "1";
-    QTest::newRow("function then power") << "sin(30)^2" << "0.25";
-    QTest::newRow("power of function") << "2^sin(30)" << "1.414 21";
-    QTest::newRow("function without brackets") << "sin 30 + 1" << "1.5";
-    QTest::newRow("percent at once") << "200*5%" << "10";
-    QTest::newRow("factorial then power") << "3!^2" << "36";
+    QTest::newRow("power right-assoc") << "2^3^2"
+                                       << "512";
+    QTest::newRow("power over product") << "2*3^2"
+                                        << "18";
+    QTest::newRow("minus left-assoc") << "10-4-3"
+                                      << "3";
+    QTest::newRow("divide left-assoc") << "12/3/2"
+                                       << "2";
+    QTest::newRow("product over sum") << "2+3*4"
+                                      << "14";
+    QTest::newRow("brackets") << "(2+3)*4"
+                              << "20";
+    QTest::newRow("unary minus below power") << "-2^2"
+                                             << "-4";
+    QTest::newRow("bracketed negative") << "(-2)^2"
+                                        << "4";
+    QTest::newRow("unary plus dropped") << "+5-(+2)"
+                                        << "3";
+    QTest::newRow("div over sum") << "1+7 div 2"
+                                  << "4";
+    QTest::newRow("nad over div") << "10 div 5 nad 2"
+                                  << "1";
+    QTest::newRow("function then power") << "sin(30)^2"
+                                         << "0.25";
+    QTest::newRow("power of function") << "2^sin(30)"
+                                       << "1.414 21";
+    QTest::newRow("function without brackets") << "sin 30 + 1"
+                                               << "1.5";
+    QTest::newRow("percent at once") << "200*5%"
+                                     << "10";
+    QTest::newRow("factorial then power") << "3!^2"
+                                          << "36";
 
     // implicit multiplication
-    QTest::newRow("number bracket") << "2(3)" << "6";
-    QTest::newRow("bracket bracket") << "(2)(3)" << "6";
-    QTest::newRow("percent number") << "50%2" << "1";
-    QTest::newRow("factorial number") << "3!2" << "12";
-    QTest::newRow("number function") << "2sin(30)" << "1";
-    QTest::newRow("constant constant") << "$pi$e" << "8.539 73";
-    QTest::newRow("constant bracket") << "$pi(2)" << "6.283 19";
-    QTest::newRow("blanks inside constant") << "$p i" << "3.141 59";
-    QTest::newRow("blanks inside number") << "1 000+1" << "1 001";
-    QTest::newRow("blanks inside word") << "s in(30)" << "0.5";
+    QTest::newRow("number bracket") << "2(3)"
+                                    << "6";
+    QTest::newRow("bracket bracket") << "(2)(3)"
+                                     << "6";
+    QTest::newRow("percent number") << "50%2"
+                                    << "1";
+    QTest::newRow("factorial number") << "3!2"
+                                      << "12";
+    QTest::newRow("number function") << "2sin(30)"
+                                     << "1";
+    QTest::newRow("constant constant") << "$pi$e"
+                                       << "8.539 73";
+    QTest::newRow("constant bracket") << "$pi(2)"
+                                      << "6.283 19";
+    QTest::newRow("blanks inside constant") << "$p i"
+                                            << "3.141 59";
+    QTest::newRow("blanks inside number") << "1 000+1"
+                                          << "1 001";
+    QTest::newRow("blanks inside word") << "s in(30)"
+                                        << "0.5";
 
     // scientific notation
-    QTest::newRow("2e5") << "2e5" << "200 000";
-    QTest::newRow("2e+5") << "2e+5" << "200 000";
-    QTest::newRow("2e-5") << "2e-5" << "2e-05";
-    QTest::newRow("exp after plus") << "1+exp(1)" << "3.718 28";
+    QTest::newRow("2e5") << "2e5"
+                         << "200 000";
+    QTest::newRow("2e+5") << "2e+5"
+                          << "200 000";
+    QTest::newRow("2e-5") << "2e-5"
+                          << "2e-05";
+    QTest::newRow("exp after plus") << "1+exp(1)"
+                                    << "3.718 28";
 
     // operators
-    QTest::newRow("percent") << "50%" << "0.5";
-    QTest::newRow("factorial") << "5!" << "120";
-    QTest::newRow("factorial 170") << "170!" << "7.25742e+306";
-    QTest::newRow("factorial negative") << "(-3)!" << "-6";
-    QTest::newRow("factorial zero") << "0!" << "1";
-    QTest::newRow("percent then factorial") << "500%!" << "120";
-    QTest::newRow("nad") << "5 nad 2" << "10";
-    QTest::newRow("div") << "7 div 2" << "3";
-    QTest::newRow("div negative") << "-7 div 2" << "-3";
-    QTest::newRow("mod") << "2 mod 3" << "2";
-    QTest::newRow("mod negative") << "-7 mod 2" << "-1";
-    QTest::newRow("mod bracketed operand") << "(7) mod 2" << "1";
-    QTest::newRow("odd root") << "(-8)^(1/3)" << "-2";
-    QTest::newRow("negative even power") << "(-8)^2" << "64";
-    QTest::newRow("divide") << "1/4" << "0.25";
+    QTest::newRow("percent") << "50%"
+                             << "0.5";
+    QTest::newRow("factorial") << "5!"
+                               << "120";
+    QTest::newRow("factorial 170") << "170!"
+                                   << "7.25742e+306";
+    QTest::newRow("factorial negative") << "(-3)!"
+                                        << "-6";
+    QTest::newRow("factorial zero") << "0!"
+                                    << "1";
+    QTest::newRow("percent then factorial") << "500%!"
+                                            << "120";
+    QTest::newRow("nad") << "5 nad 2"
+                         << "10";
+    QTest::newRow("div") << "7 div 2"
+                         << "3";
+    QTest::newRow("div negative") << "-7 div 2"
+                                  << "-3";
+    QTest::newRow("mod") << "2 mod 3"
+                         << "2";
+    QTest::newRow("mod negative") << "-7 mod 2"
+                                  << "-1";
+    QTest::newRow("mod bracketed operand") << "(7) mod 2"
+                                           << "1";
+    QTest::newRow("odd root") << "(-8)^(1/3)"
+                              << "-2";
+    QTest::newRow("negative even power") << "(-8)^2"
+                                         << "64";
+    QTest::newRow("divide") << "1/4"
+                            << "0.25";
 
     // functions, angles in degrees
-    QTest::newRow("abs") << "abs(-3)" << "3";
-    QTest::newRow("sin") << "sin(30)" << "0.5";
-    QTest::newRow("cos") << "cos(60)" << "0.5";
-    QTest::newRow("tan") << "tan(45)" << "1";
-    QTest::newRow("cot") << "cot(45)" << "1";
-    QTest::newRow("sec") << "sec(60)" << "2";
-    QTest::newRow("csc") << "csc(30)" << "2";
-    QTest::newRow("arcsin") << "arcsin(1)" << "90";
-    QTest::newRow("arccos") << "arccos(0.5)" << "60";
-    QTest::newRow("arctan") << "arctan(1)" << "45";
-    QTest::newRow("arccot") << "arccot(1)" << "45";
-    QTest::newRow("arccot negative") << "arccot(-1)" << "-45";
-    QTest::newRow("sinh") << "sinh(1)" << "1.175 2";
-    QTest::newRow("cosh") << "cosh(0)" << "1";
-    QTest::newRow("tanh") << "tanh(1)" << "0.761 594";
-    QTest::newRow("coth") << "coth(1)" << "1.313 04";
-    QTest::newRow("arcsinh") << "arcsinh(1)" << "0.881 374";
-    QTest::newRow("arccosh") << "arccosh(2)" << "1.316 96";
-    QTest::newRow("arctanh") << "arctanh(0.5)" << "0.549 306";
-    QTest::newRow("arccoth") << "arccoth(2)" << "0.549 306";
-    QTest::newRow("cur") << "cur(27)" << "3";
-    QTest::newRow("cur negative") << "cur(-8)" << "-2";
-    QTest::newRow("exp") << "exp(1)" << "2.718 28";
-    QTest::newRow("lg") << "lg(1000)" << "3";
-    QTest::newRow("ln") << "ln($e)" << "1";
-    QTest::newRow("log") << "log(2,8)" << "3";
-    QTest::newRow("pow") << "pow(2,10)" << "1 024";
-    QTest::newRow("pow odd root") << "pow(-8,1/3)" << "-2";
-    QTest::newRow("sqr") << "sqr(3)" << "9";
-    QTest::newRow("sqrt") << "sqrt(16)" << "4";
-    QTest::newRow("gcd") << "gcd(12,18)" << "6";
-    QTest::newRow("gcd sign first") << "gcd(-4,6)" << "2";
-    QTest::newRow("gcd sign second") << "gcd(4,-6)" << "-2";
-    QTest::newRow("gcd of sum") << "gcd(1+2,3)" << "3";
-    QTest::newRow("lcm") << "lcm(4,6)" << "12";
-    QTest::newRow("nested two-argument") << "gcd(lcm(2,3),4)" << "2";
+    QTest::newRow("abs") << "abs(-3)"
+                         << "3";
+    QTest::newRow("sin") << "sin(30)"
+                         << "0.5";
+    QTest::newRow("cos") << "cos(60)"
+                         << "0.5";
+    QTest::newRow("tan") << "tan(45)"
+                         << "1";
+    QTest::newRow("cot") << "cot(45)"
+                         << "1";
+    QTest::newRow("sec") << "sec(60)"
+                         << "2";
+    QTest::newRow("csc") << "csc(30)"
+                         << "2";
+    QTest::newRow("arcsin") << "arcsin(1)"
+                            << "90";
+    QTest::newRow("arccos") << "arccos(0.5)"
+                            << "60";
+    QTest::newRow("arctan") << "arctan(1)"
+                            << "45";
+    QTest::newRow("arccot") << "arccot(1)"
+                            << "45";
+    QTest::newRow("arccot negative") << "arccot(-1)"
+                                     << "-45";
+    QTest::newRow("sinh") << "sinh(1)"
+                          << "1.175 2";
+    QTest::newRow("cosh") << "cosh(0)"
+                          << "1";
+    QTest::newRow("tanh") << "tanh(1)"
+                          << "0.761 594";
+    QTest::newRow("coth") << "coth(1)"
+                          << "1.313 04";
+    QTest::newRow("arcsinh") << "arcsinh(1)"
+                             << "0.881 374";
+    QTest::newRow("arccosh") << "arccosh(2)"
+                             << "1.316 96";
+    QTest::newRow("arctanh") << "arctanh(0.5)"
+                             << "0.549 306";
+    QTest::newRow("arccoth") << "arccoth(2)"
+                             << "0.549 306";
+    QTest::newRow("cur") << "cur(27)"
+                         << "3";
+    QTest::newRow("cur negative") << "cur(-8)"
+                                  << "-2";
+    QTest::newRow("exp") << "exp(1)"
+                         << "2.718 28";
+    QTest::newRow("lg") << "lg(1000)"
+                        << "3";
+    QTest::newRow("ln") << "ln($e)"
+                        << "1";
+    QTest::newRow("log") << "log(2,8)"
+                         << "3";
+    QTest::newRow("pow") << "pow(2,10)"
+                         << "1 024";
+    QTest::newRow("pow odd root") << "pow(-8,1/3)"
+                                  << "-2";
+    QTest::newRow("sqr") << "sqr(3)"
+                         << "9";
+    QTest::newRow("sqrt") << "sqrt(16)"
+                          << "4";
+    QTest::newRow("gcd") << "gcd(12,18)"
+                         << "6";
+    QTest::newRow("gcd sign first") << "gcd(-4,6)"
+                                    << "2";
+    QTest::newRow("gcd sign second") << "gcd(4,-6)"
+                                     << "-2";
+    QTest::newRow("gcd of sum") << "gcd(1+2,3)"
+                                << "3";
+    QTest::newRow("lcm") << "lcm(4,6)"
+                         << "12";
+    QTest::newRow("nested two-argument") << "gcd(lcm(2,3),4)"
+                                         << "2";
 
     // constants
-    QTest::newRow("$c") << "$c" << "2.99792e+08";
-    QTest::newRow("$g") << "$g" << "9.806 65";
-    QTest::newRow("$en") << "$en" << "1.60218e-19";
-    QTest::newRow("$eps0") << "$eps0" << "8.85419e-12";
-    QTest::newRow("$h") << "$h" << "6.62607e-34";
-    QTest::newRow("$k") << "$k" << "1.38066e-23";
-    QTest::newRow("$me") << "$me" << "9.10939e-31";
-    QTest::newRow("$mi0") << "$mi0" << "1.25664e-06";
-    QTest::newRow("$mn") << "$mn" << "1.67493e-27";
-    QTest::newRow("$mp") << "$mp" << "1.67262e-27";
-    QTest::newRow("$mu") << "$mu" << "1.66054e-27";
+    QTest::newRow("$c") << "$c"
+                        << "2.99792e+08";
+    QTest::newRow("$g") << "$g"
+                        << "9.806 65";
+    QTest::newRow("$en") << "$en"
+                         << "1.60218e-19";
+    QTest::newRow("$eps0") << "$eps0"
+                           << "8.85419e-12";
+    QTest::newRow("$h") << "$h"
+                        << "6.62607e-34";
+    QTest::newRow("$k") << "$k"
+                        << "1.38066e-23";
+    QTest::newRow("$me") << "$me"
+                         << "9.10939e-31";
+    QTest::newRow("$mi0") << "$mi0"
+                          << "1.25664e-06";
+    QTest::newRow("$mn") << "$mn"
+                         << "1.67493e-27";
+    QTest::newRow("$mp") << "$mp"
+                         << "1.67262e-27";
+    QTest::newRow("$mu") << "$mu"
+                         << "1.66054e-27";
 
     // exact angles at whole multiples of 90 degrees
-    QTest::newRow("sin 180") << "sin(180)" << "0";
-    QTest::newRow("sin -90") << "sin(-90)" << "-1";
-    QTest::newRow("sin 540") << "sin(540)" << "0";
-    QTest::newRow("cos 90") << "cos(90)" << "0";
-    QTest::newRow("cos 180") << "cos(180)" << "-1";
-    QTest::newRow("cos -270") << "cos(-270)" << "0";
-    QTest::newRow("tan 180") << "tan(180)" << "0";
-    QTest::newRow("tan 90 is infinite") << "tan(90)" << "inf";
-    QTest::newRow("cot 90") << "cot(90)" << "0";
-    QTest::newRow("infinity times zero") << "tan(90)*0" << "nan";
+    QTest::newRow("sin 180") << "sin(180)"
+                             << "0";
+    QTest::newRow("sin -90") << "sin(-90)"
+                             << "-1";
+    QTest::newRow("sin 540") << "sin(540)"
+                             << "0";
+    QTest::newRow("cos 90") << "cos(90)"
+                            << "0";
+    QTest::newRow("cos 180") << "cos(180)"
+                             << "-1";
+    QTest::newRow("cos -270") << "cos(-270)"
+                              << "0";
+    QTest::newRow("tan 180") << "tan(180)"
+                             << "0";
+    QTest::newRow("tan 90 is infinite") << "tan(90)"
+                                        << "inf";
+    QTest::newRow("cot 90") << "cot(90)"
+                            << "0";
+    QTest::newRow("infinity times zero") << "tan(90)*0"
+                                         << "nan";
 
     // mended: 64-bit edge of div, mod and gcd
-    QTest::newRow("div -2^63 by -1") << "(-9223372036854775808) div (-1)" << "9.22337e+18";
-    QTest::newRow("mod -2^63 by -1") << "(-2^63) mod (-1)" << "0";
-    QTest::newRow("gcd -2^63 and -1") << "gcd(-2^63,-1)" << "-1";
-    QTest::newRow("gcd -1 and -2^63") << "gcd(-1,-2^63)" << "-1";
+    QTest::newRow("div -2^63 by -1") << "(-9223372036854775808) div (-1)"
+                                     << "9.22337e+18";
+    QTest::newRow("mod -2^63 by -1") << "(-2^63) mod (-1)"
+                                     << "0";
+    QTest::newRow("gcd -2^63 and -1") << "gcd(-2^63,-1)"
+                                      << "-1";
+    QTest::newRow("gcd -1 and -2^63") << "gcd(-1,-2^63)"
+                                      << "-1";
     // mended: near-integer exponent of a negative base
-    QTest::newRow("near-integer exponent") << "(-2)^(0.1*3*10)" << "-8";
-    QTest::newRow("near-integer pow") << "pow(-2,0.1*3*10)" << "-8";
+    QTest::newRow("near-integer exponent") << "(-2)^(0.1*3*10)"
+                                           << "-8";
+    QTest::newRow("near-integer pow") << "pow(-2,0.1*3*10)"
+                                      << "-8";
     // mended: exact combinations
-    QTest::newRow("20 nad 3") << "20 nad 3" << "1 140";
+    QTest::newRow("20 nad 3") << "20 nad 3"
+                              << "1 140";
 }
 
 void tst_calculator_evaluator::evaluates()
@@ -192,7 +301,9 @@ void tst_calculator_evaluator::errors_data()
 
     // checks before the tokens
     QTest::newRow("hash sign") << "3#4" << 0 << "" << 1 << -1;
-    QTest::newRow("non-ascii") << QString::fromUtf8("2\xC3\x97" "3") << 0 << "" << 1 << -1;
+    QTest::newRow("non-ascii") << QString::fromUtf8("2\xC3\x97"
+                                                    "3")
+                               << 0 << "" << 1 << -1;
     QTest::newRow("capital") << "Sin(30)" << -19 << "" << 0 << -1;
     QTest::newRow("open bracket") << "2*(3" << -3 << "" << 2 << -1;
     QTest::newRow("first open bracket") << "(1)+(2" << -3 << "" << 0 << -1;
@@ -345,15 +456,33 @@ void tst_calculator_evaluator::variables_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("x unset") << "" << "" << "x+1" << -22 << "";
-    QTest::newRow("x set") << "5" << "" << "x+1" << 1 << "6";
-    QTest::newRow("implicit product") << "5" << "" << "2x" << 1 << "10";
-    QTest::newRow("value then number") << "5" << "" << "x2" << 1 << "2";
-    QTest::newRow("bracketed") << "5" << "" << "2 mod (x)" << 1 << "2";
-    QTest::newRow("y missing") << "5" << "" << "x+y" << -22 << "";
-    QTest::newRow("blanks around value") << "5" << " 3 " << "x*y" << 1 << "15";
-    QTest::newRow("no number reads 0") << "abc" << "" << "x+1" << 1 << "1";
-    QTest::newRow("exponent text") << "1e3" << "" << "x" << 1 << "1 000";
+    QTest::newRow("x unset") << ""
+                             << ""
+                             << "x+1" << -22 << "";
+    QTest::newRow("x set") << "5"
+                           << ""
+                           << "x+1" << 1 << "6";
+    QTest::newRow("implicit product") << "5"
+                                      << ""
+                                      << "2x" << 1 << "10";
+    QTest::newRow("value then number") << "5"
+                                       << ""
+                                       << "x2" << 1 << "2";
+    QTest::newRow("bracketed") << "5"
+                               << ""
+                               << "2 mod (x)" << 1 << "2";
+    QTest::newRow("y missing") << "5"
+                               << ""
+                               << "x+y" << -22 << "";
+    QTest::newRow("blanks around value") << "5"
+                                         << " 3 "
+                                         << "x*y" << 1 << "15";
+    QTest::newRow("no number reads 0") << "abc"
+                                       << ""
+                                       << "x+1" << 1 << "1";
+    QTest::newRow("exponent text") << "1e3"
+                                   << ""
+                                   << "x" << 1 << "1 000";
 }
 
 void tst_calculator_evaluator::variables()
@@ -407,7 +536,8 @@ void tst_calculator_evaluator::combinationsAreExact()
 void tst_calculator_evaluator::deepNestingAndLength()
 {
     const int depth = (ExpressionEvaluator::maximumLength - 1) / 2;
-    const QString nested = QString(depth, QLatin1Char('(')) + QLatin1Char('1') + QString(depth, QLatin1Char(')'));
+    const QString nested =
+        QString(depth, QLatin1Char('(')) + QLatin1Char('1') + QString(depth, QLatin1Char(')'));
     QCOMPARE(nested.size(), ExpressionEvaluator::maximumLength);
     {
         ExpressionEvaluator evaluator;
@@ -416,8 +546,9 @@ void tst_calculator_evaluator::deepNestingAndLength()
         QCOMPARE(text, QStringLiteral("1"));
     }
     {
-        const QString functions = QString(depth / 5, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral("sin("))
-                                  + QLatin1Char('0') + QString(depth / 5, QLatin1Char(')'));
+        const QString functions =
+            QString(depth / 5, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral("sin("))
+            + QLatin1Char('0') + QString(depth / 5, QLatin1Char(')'));
         ExpressionEvaluator evaluator;
         QString text;
         QCOMPARE(evaluator.evaluate(text, functions), 1);

@@ -127,7 +127,7 @@ void tst_calculator_window::startUpState()
     QVERIFY(m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(m_window->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(m_window->palette().color(QPalette::Window), QColor(152, 204, 222));
-    for (QLineEdit *line : { expression(), result(), edit("memory_lineEdit") }) {
+    for (QLineEdit *line : {expression(), result(), edit("memory_lineEdit")}) {
         QCOMPARE(line->palette().color(QPalette::Base), QColor(206, 224, 255));
         QCOMPARE(line->font().family(), QStringLiteral("Arial"));
         QCOMPARE(line->font().pixelSize(), 20); // the style sheet's 20px wins over 20 points
@@ -146,10 +146,14 @@ void tst_calculator_window::startUpState()
         QVERIFY2(!button->autoDefault() && !button->isDefault(), qPrintable(button->objectName()));
         QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
     }
-    QCOMPARE(key(QStringLiteral("numSeven_pushButton"))->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
-    QCOMPARE(key(QStringLiteral("operAdd_pushButton"))->palette().color(QPalette::ButtonText), QColor(255, 0, 255));
-    QCOMPARE(key(QStringLiteral("result_pushButton"))->palette().color(QPalette::ButtonText), QColor(0, 170, 0));
-    QCOMPARE(key(QStringLiteral("fun_Sin_pushButton"))->palette().color(QPalette::Button), QColor(255, 255, 255));
+    QCOMPARE(key(QStringLiteral("numSeven_pushButton"))->palette().color(QPalette::ButtonText),
+             QColor(0, 0, 255));
+    QCOMPARE(key(QStringLiteral("operAdd_pushButton"))->palette().color(QPalette::ButtonText),
+             QColor(255, 0, 255));
+    QCOMPARE(key(QStringLiteral("result_pushButton"))->palette().color(QPalette::ButtonText),
+             QColor(0, 170, 0));
+    QCOMPARE(key(QStringLiteral("fun_Sin_pushButton"))->palette().color(QPalette::Button),
+             QColor(255, 255, 255));
     QVERIFY(!m_window->windowIcon().isNull());
     QVERIFY(!key(QStringLiteral("clear_pushButton"))->icon().isNull());
     QVERIFY(!key(QStringLiteral("backspace_pushButton"))->icon().isNull());
@@ -167,30 +171,58 @@ void tst_calculator_window::keypad_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("cursorAfter");
 
-    const struct { const char *button; const char *text; int back; } keys[] = {
-        { "numOne_pushButton", "1", 0 }, { "numTwo_pushButton", "2", 0 },
-        { "numThree_pushButton", "3", 0 }, { "numFour_pushButton", "4", 0 },
-        { "numFive_pushButton", "5", 0 }, { "numSix_pushButton", "6", 0 },
-        { "numSeven_pushButton", "7", 0 }, { "numEight_pushButton", "8", 0 },
-        { "numNine_pushButton", "9", 0 }, { "numZero_pushButton", "0", 0 },
-        { "operAdd_pushButton", "+", 0 }, { "operSubtract_pushButton", "-", 0 },
-        { "operMultiply_pushButton", "*", 0 }, { "operDivide_pushButton", "/", 0 },
-        { "operMod_pushButton", " mod ", 0 }, { "operPercent_pushButton", "%", 0 },
-        { "operFact_pushButton", "!", 0 }, { "operComb_pushButton", " nad ", 0 },
-        { "operPower_pushButton", "^", 0 }, { "operSqr_pushButton", "^2", 0 },
-        { "operCub_pushButton", "^3", 0 }, { "operExpE_pushButton", "$e^", 0 },
-        { "operExp10_pushButton", "10^", 0 }, { "operSqrt_pushButton", "^(1/2)", 0 },
-        { "operCur_pushButton", "^(1/3)", 0 }, { "operXYsqrt_pushButton", "^(1/)", 1 },
-        { "leftBack_pushButton", "(", 0 }, { "rightBack_pushButton", ")", 0 },
-        { "constEuler_pushButton", "$e", 0 }, { "constGravity_pushButton", "$g", 0 },
-        { "constPi_pushButton", "$pi", 0 }, { "fun_Sin_pushButton", "sin()", 1 },
-        { "fun_Cos_pushButton", "cos()", 1 }, { "fun_Tan_pushButton", "tan()", 1 },
-        { "fun_Cot_pushButton", "cot()", 1 }, { "fun_Arcsin_pushButton", "arcsin()", 1 },
-        { "fun_Arccos_pushButton", "arccos()", 1 }, { "fun_Arctan_pushButton", "arctan()", 1 },
-        { "fun_Arccot_pushButton", "arccot()", 1 }, { "fun_Lg_pushButton", "lg()", 1 },
-        { "fun_Ln_pushButton", "ln()", 1 }, { "fun_Abs_pushButton", "abs()", 1 },
-        { "fun_Log_pushButton", "log( , )", 3 }, { "fun_Pow_pushButton", "pow( , )", 3 },
-        { "fun_Gcd_pushButton", "gcd( , )", 3 }, { "fun_Lcm_pushButton", "lcm( , )", 3 },
+    const struct
+    {
+        const char *button;
+        const char *text;
+        int back;
+    } keys[] = {
+        {"numOne_pushButton", "1", 0},
+        {"numTwo_pushButton", "2", 0},
+        {"numThree_pushButton", "3", 0},
+        {"numFour_pushButton", "4", 0},
+        {"numFive_pushButton", "5", 0},
+        {"numSix_pushButton", "6", 0},
+        {"numSeven_pushButton", "7", 0},
+        {"numEight_pushButton", "8", 0},
+        {"numNine_pushButton", "9", 0},
+        {"numZero_pushButton", "0", 0},
+        {"operAdd_pushButton", "+", 0},
+        {"operSubtract_pushButton", "-", 0},
+        {"operMultiply_pushButton", "*", 0},
+        {"operDivide_pushButton", "/", 0},
+        {"operMod_pushButton", " mod ", 0},
+        {"operPercent_pushButton", "%", 0},
+        {"operFact_pushButton", "!", 0},
+        {"operComb_pushButton", " nad ", 0},
+        {"operPower_pushButton", "^", 0},
+        {"operSqr_pushButton", "^2", 0},
+        {"operCub_pushButton", "^3", 0},
+        {"operExpE_pushButton", "$e^", 0},
+        {"operExp10_pushButton", "10^", 0},
+        {"operSqrt_pushButton", "^(1/2)", 0},
+        {"operCur_pushButton", "^(1/3)", 0},
+        {"operXYsqrt_pushButton", "^(1/)", 1},
+        {"leftBack_pushButton", "(", 0},
+        {"rightBack_pushButton", ")", 0},
+        {"constEuler_pushButton", "$e", 0},
+        {"constGravity_pushButton", "$g", 0},
+        {"constPi_pushButton", "$pi", 0},
+        {"fun_Sin_pushButton", "sin()", 1},
+        {"fun_Cos_pushButton", "cos()", 1},
+        {"fun_Tan_pushButton", "tan()", 1},
+        {"fun_Cot_pushButton", "cot()", 1},
+        {"fun_Arcsin_pushButton", "arcsin()", 1},
+        {"fun_Arccos_pushButton", "arccos()", 1},
+        {"fun_Arctan_pushButton", "arctan()", 1},
+        {"fun_Arccot_pushButton", "arccot()", 1},
+        {"fun_Lg_pushButton", "lg()", 1},
+        {"fun_Ln_pushButton", "ln()", 1},
+        {"fun_Abs_pushButton", "abs()", 1},
+        {"fun_Log_pushButton", "log( , )", 3},
+        {"fun_Pow_pushButton", "pow( , )", 3},
+        {"fun_Gcd_pushButton", "gcd( , )", 3},
+        {"fun_Lcm_pushButton", "lcm( , )", 3},
     };
     // Every key inserts its text at the cursor of "1|2".
     for (const auto &k : keys) {
@@ -199,14 +231,20 @@ void tst_calculator_window::keypad_data()
                                 << QLatin1Char('1') + text + QLatin1Char('2') << 1 + text.size() - k.back;
     }
     // The point: "." after a digit, "0." anywhere else.
-    QTest::newRow("point at start") << "point_pushButton" << "" << 0 << "0." << 2;
-    QTest::newRow("point after digits") << "point_pushButton" << "12" << 2 << "12." << 3;
-    QTest::newRow("point after bracket") << "point_pushButton" << "(1)" << 3 << "(1)0." << 5;
-    QTest::newRow("point after point") << "point_pushButton" << "1." << 2 << "1.0." << 4;
-    QTest::newRow("point after letter") << "point_pushButton" << "$e" << 2 << "$e0." << 4;
-    QTest::newRow("point before digit") << "point_pushButton" << "5" << 0 << "0.5" << 2;
+    QTest::newRow("point at start") << "point_pushButton"
+                                    << "" << 0 << "0." << 2;
+    QTest::newRow("point after digits") << "point_pushButton"
+                                        << "12" << 2 << "12." << 3;
+    QTest::newRow("point after bracket") << "point_pushButton"
+                                         << "(1)" << 3 << "(1)0." << 5;
+    QTest::newRow("point after point") << "point_pushButton"
+                                       << "1." << 2 << "1.0." << 4;
+    QTest::newRow("point after letter") << "point_pushButton"
+                                        << "$e" << 2 << "$e0." << 4;
+    QTest::newRow("point before digit") << "point_pushButton"
+                                        << "5" << 0 << "0.5" << 2;
     QTest::newRow("point after arabic-indic digit") << "point_pushButton" << QString(QChar(0x0663)) << 1
-                                                  << QString(QChar(0x0663)) + QLatin1Char('.') << 2;
+                                                    << QString(QChar(0x0663)) + QLatin1Char('.') << 2;
 }
 
 void tst_calculator_window::keypad()
@@ -303,29 +341,72 @@ void tst_calculator_window::errors_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("selected");
 
-    QTest::newRow("0") << "3#4" << "There are some abnormal characters." << "#";
-    QTest::newRow("-1 string") << "1+$pix" << "There are some undeclared strings." << "$pix";
-    QTest::newRow("-1 character") << "2q" << "There are some undeclared characters." << "q";
-    QTest::newRow("-3") << "(1+2))" << "There are some unmatched parentheses." << ")";
-    QTest::newRow("-4") << "1.2.3" << "There are some redundant points." << ".";
-    QTest::newRow("-5") << "2*-3" << "There are two operators was used in conjunction." << "*-";
-    QTest::newRow("-6") << "*5" << "The beginning of the expression is illegal." << "*";
-    QTest::newRow("-7") << "5+" << "The ending of the expression is illegal." << "+";
-    QTest::newRow("-8") << "1+( )" << "There is nothing in the brackets." << "( )";
-    QTest::newRow("-9") << "(mod 3)" << "Operator modlacks operand number." << "";
-    QTest::newRow("-10") << "gcd(5)" << "Function gcd()lacks parameter." << "";
-    QTest::newRow("-11") << "1/0" << "In the operator /, divisor cannot be zero." << "";
-    QTest::newRow("-12") << "5.5!" << "Operator ! can only be used for integers." << "";
-    QTest::newRow("-13") << "5 nad (-1)" << "Operator nad can only be used for non-negative integers." << "";
-    QTest::newRow("-14") << "(-8)^0.5" << "Negative number can't seek square root." << "";
-    QTest::newRow("-15") << "sqrt(-4)" << "Function sqrt()'s argument is illegal." << "";
+    QTest::newRow("0") << "3#4"
+                       << "There are some abnormal characters."
+                       << "#";
+    QTest::newRow("-1 string") << "1+$pix"
+                               << "There are some undeclared strings."
+                               << "$pix";
+    QTest::newRow("-1 character") << "2q"
+                                  << "There are some undeclared characters."
+                                  << "q";
+    QTest::newRow("-3") << "(1+2))"
+                        << "There are some unmatched parentheses."
+                        << ")";
+    QTest::newRow("-4") << "1.2.3"
+                        << "There are some redundant points."
+                        << ".";
+    QTest::newRow("-5") << "2*-3"
+                        << "There are two operators was used in conjunction."
+                        << "*-";
+    QTest::newRow("-6") << "*5"
+                        << "The beginning of the expression is illegal."
+                        << "*";
+    QTest::newRow("-7") << "5+"
+                        << "The ending of the expression is illegal."
+                        << "+";
+    QTest::newRow("-8") << "1+( )"
+                        << "There is nothing in the brackets."
+                        << "( )";
+    QTest::newRow("-9") << "(mod 3)"
+                        << "Operator modlacks operand number."
+                        << "";
+    QTest::newRow("-10") << "gcd(5)"
+                         << "Function gcd()lacks parameter."
+                         << "";
+    QTest::newRow("-11") << "1/0"
+                         << "In the operator /, divisor cannot be zero."
+                         << "";
+    QTest::newRow("-12") << "5.5!"
+                         << "Operator ! can only be used for integers."
+                         << "";
+    QTest::newRow("-13") << "5 nad (-1)"
+                         << "Operator nad can only be used for non-negative integers."
+                         << "";
+    QTest::newRow("-14") << "(-8)^0.5"
+                         << "Negative number can't seek square root."
+                         << "";
+    QTest::newRow("-15") << "sqrt(-4)"
+                         << "Function sqrt()'s argument is illegal."
+                         << "";
     QTest::newRow("-16") << "171!" << QString::fromUtf8("Data overflow\xEF\xBC\x81") << "";
-    QTest::newRow("-17") << "sin(1,2)" << "The comma was used illegally." << ",";
-    QTest::newRow("-19") << "Sin(30)" << "The capital letter can't be used here." << "S";
-    QTest::newRow("-20") << "gcd(1.5,3)" << "Function gcd()'s arguments must be integers." << "";
-    QTest::newRow("-23") << "conj(2)" << "This function can only be used in Complex." << "";
-    QTest::newRow("-24") << "2ex" << "Scientific notation wrong." << "e";
-    const QString tooLong = QString(1000, QLatin1Char('1')) + QLatin1Char('+') + QString(1000, QLatin1Char('1'));
+    QTest::newRow("-17") << "sin(1,2)"
+                         << "The comma was used illegally."
+                         << ",";
+    QTest::newRow("-19") << "Sin(30)"
+                         << "The capital letter can't be used here."
+                         << "S";
+    QTest::newRow("-20") << "gcd(1.5,3)"
+                         << "Function gcd()'s arguments must be integers."
+                         << "";
+    QTest::newRow("-23") << "conj(2)"
+                         << "This function can only be used in Complex."
+                         << "";
+    QTest::newRow("-24") << "2ex"
+                         << "Scientific notation wrong."
+                         << "e";
+    const QString tooLong =
+        QString(1000, QLatin1Char('1')) + QLatin1Char('+') + QString(1000, QLatin1Char('1'));
     QTest::newRow("unknown") << tooLong << "The program meet a unknown error!" << tooLong;
 }
 
@@ -471,7 +552,7 @@ void tst_calculator_window::variableDialogCells()
     QCOMPARE(dialog.tableWidget->horizontalHeaderItem(1)->text(), QStringLiteral("Value"));
     QCOMPARE(dialog.tableWidget->columnWidth(1), 140);
     QVERIFY(dialog.calcButton->isDefault());
-    const char *labels[3] = { "X", "Y", "Z" };
+    const char *labels[3] = {"X", "Y", "Z"};
     for (int row = 0; row < 3; ++row) {
         QTableWidgetItem *label = dialog.tableWidget->item(row, 0);
         QCOMPARE(label->text(), QLatin1String(labels[row]));
@@ -591,19 +672,32 @@ void tst_calculator_window::ownLookUnderProgramStyle_data()
     QTest::addColumn<QColor>("colour");
 
     const QColor black(0, 0, 0), blue(0, 0, 255), magenta(255, 0, 255), green(0, 170, 0);
-    QTest::newRow("log") << "fun_Log_pushButton" << "log(x,y)" << black;
-    QTest::newRow("pow") << "fun_Pow_pushButton" << "pow(x,y)" << black;
-    QTest::newRow("gcd") << "fun_Gcd_pushButton" << "gcd(x,y)" << black;
-    QTest::newRow("lcm") << "fun_Lcm_pushButton" << "lcm(x,y)" << black;
-    QTest::newRow("square root") << "operSqrt_pushButton" << "x^(1/2)" << black;
-    QTest::newRow("cube root") << "operCur_pushButton" << "x^(1/3)" << black;
-    QTest::newRow("y-th root") << "operXYsqrt_pushButton" << "x^(1/y)" << black;
-    QTest::newRow("arccot") << "fun_Arccot_pushButton" << "arccot" << black;
-    QTest::newRow("seven") << "numSeven_pushButton" << "7" << blue;
-    QTest::newRow("bracket") << "leftBack_pushButton" << "(" << blue;
-    QTest::newRow("plus") << "operAdd_pushButton" << "+" << magenta;
-    QTest::newRow("percent") << "operPercent_pushButton" << "%" << magenta;
-    QTest::newRow("equals") << "result_pushButton" << "=" << green;
+    QTest::newRow("log") << "fun_Log_pushButton"
+                         << "log(x,y)" << black;
+    QTest::newRow("pow") << "fun_Pow_pushButton"
+                         << "pow(x,y)" << black;
+    QTest::newRow("gcd") << "fun_Gcd_pushButton"
+                         << "gcd(x,y)" << black;
+    QTest::newRow("lcm") << "fun_Lcm_pushButton"
+                         << "lcm(x,y)" << black;
+    QTest::newRow("square root") << "operSqrt_pushButton"
+                                 << "x^(1/2)" << black;
+    QTest::newRow("cube root") << "operCur_pushButton"
+                               << "x^(1/3)" << black;
+    QTest::newRow("y-th root") << "operXYsqrt_pushButton"
+                               << "x^(1/y)" << black;
+    QTest::newRow("arccot") << "fun_Arccot_pushButton"
+                            << "arccot" << black;
+    QTest::newRow("seven") << "numSeven_pushButton"
+                           << "7" << blue;
+    QTest::newRow("bracket") << "leftBack_pushButton"
+                             << "(" << blue;
+    QTest::newRow("plus") << "operAdd_pushButton"
+                          << "+" << magenta;
+    QTest::newRow("percent") << "operPercent_pushButton"
+                             << "%" << magenta;
+    QTest::newRow("equals") << "result_pushButton"
+                            << "=" << green;
 }
 
 // The program's blue style sheet applies to every window; the calculator
@@ -624,7 +718,7 @@ void tst_calculator_window::ownLookUnderProgramStyle()
             qApp->setStyleSheet(QString());
             QApplication::setFont(font);
         }
-    } restore{ font };
+    } restore{font};
     loadApplicationFonts();
     applyStyleSheetFile(QStringLiteral(":/image/navy.css"));
     QVERIFY(!qApp->styleSheet().isEmpty());
@@ -642,7 +736,8 @@ void tst_calculator_window::ownLookUnderProgramStyle()
     option.text = button->text();
     const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     QVERIFY2(button->fontMetrics().horizontalAdvance(caption) <= contents.width(),
-             qPrintable(QStringLiteral("%1 px in %2 px").arg(button->fontMetrics().horizontalAdvance(caption))
+             qPrintable(QStringLiteral("%1 px in %2 px")
+                            .arg(button->fontMetrics().horizontalAdvance(caption))
                             .arg(contents.width())));
     // The caption is drawn in the key's colour on a light key.
     const QImage picture = button->grab().toImage();

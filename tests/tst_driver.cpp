@@ -68,7 +68,8 @@ void makeDatabase(const QString &path, const QString &pass, int userVersion,
         QSqlDatabase db = connectTo(path, pass, QStringLiteral("SQLITECIPHER_CREATE"));
         QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
         QSqlQuery q(db);
-        QVERIFY2(q.exec(QStringLiteral("CREATE TABLE Words (Id INTEGER PRIMARY KEY, Name TEXT NOT NULL, Data BLOB)")),
+        QVERIFY2(q.exec(QStringLiteral(
+                     "CREATE TABLE Words (Id INTEGER PRIMARY KEY, Name TEXT NOT NULL, Data BLOB)")),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.prepare(QStringLiteral("INSERT INTO Words (Name, Data) VALUES (?, ?)")));
         for (const QString &n : names) {
@@ -227,27 +228,38 @@ void tst_driver::missingFileIsNotCreated()
     QSqlDatabase db = connectTo(file, pass, options);
     QVERIFY(!db.isOpen());
     QVERIFY(db.isOpenError());
-    QVERIFY2(db.lastError().text().contains(QLatin1String("does not exist")), qPrintable(db.lastError().text()));
+    QVERIFY2(db.lastError().text().contains(QLatin1String("does not exist")),
+             qPrintable(db.lastError().text()));
     QVERIFY(!QFile::exists(file));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_driver::badFilesFailToOpen_data()
 {
-    QTest::addColumn<QString>("kind");      // how the file is made
-    QTest::addColumn<QString>("pass");      // pass phrase given on open
-    QTest::addColumn<QString>("expected");  // part of the error text
+    QTest::addColumn<QString>("kind");     // how the file is made
+    QTest::addColumn<QString>("pass");     // pass phrase given on open
+    QTest::addColumn<QString>("expected"); // part of the error text
 
     const QString pass = QString::fromLatin1(kPass);
-    QTest::newRow("wrong pass phrase") << "encrypted" << "999999" << "Wrong pass phrase";
-    QTest::newRow("no pass phrase") << "encrypted" << "" << "needs a pass phrase";
+    QTest::newRow("wrong pass phrase") << "encrypted"
+                                       << "999999"
+                                       << "Wrong pass phrase";
+    QTest::newRow("no pass phrase") << "encrypted"
+                                    << ""
+                                    << "needs a pass phrase";
     QTest::newRow("plain with pass phrase") << "plain" << pass << "not encrypted";
     QTest::newRow("random bytes with pass phrase") << "random" << pass << "not an encrypted database";
-    QTest::newRow("random bytes without") << "random" << "" << "not a database";
+    QTest::newRow("random bytes without") << "random"
+                                          << ""
+                                          << "not a database";
     QTest::newRow("encrypted cut inside first page") << "encrypted-cut-500" << pass << "Wrong pass phrase";
     QTest::newRow("encrypted cut after first page") << "encrypted-cut-half" << pass << "truncated";
-    QTest::newRow("plain cut after first page") << "plain-cut-half" << "" << "truncated";
-    QTest::newRow("plain cut inside header") << "plain-cut-50" << "" << "damaged";
+    QTest::newRow("plain cut after first page") << "plain-cut-half"
+                                                << ""
+                                                << "truncated";
+    QTest::newRow("plain cut inside header") << "plain-cut-50"
+                                             << ""
+                                             << "damaged";
     QTest::newRow("empty file") << "empty" << pass << "empty";
 }
 
@@ -262,8 +274,9 @@ void tst_driver::badFilesFailToOpen()
         QStringList many;
         for (int i = 0; i < 400; ++i)
             many << QStringLiteral("名字 %1 ").arg(i).repeated(4);
-        makeDatabase(file, kind.startsWith(QLatin1String("encrypted")) ? QString::fromLatin1(kPass) : QString(),
-                     1, many);
+        makeDatabase(file,
+                     kind.startsWith(QLatin1String("encrypted")) ? QString::fromLatin1(kPass) : QString(), 1,
+                     many);
         QByteArray bytes = readAll(file);
         QVERIFY(bytes.size() > 8192);
         if (kind.endsWith(QLatin1String("cut-500")))
@@ -286,7 +299,8 @@ void tst_driver::badFilesFailToOpen()
     QSqlDatabase db = connectTo(file, pass);
     QVERIFY(!db.isOpen());
     QVERIFY(db.isOpenError());
-    QVERIFY2(db.lastError().text().contains(expected, Qt::CaseInsensitive), qPrintable(db.lastError().text()));
+    QVERIFY2(db.lastError().text().contains(expected, Qt::CaseInsensitive),
+             qPrintable(db.lastError().text()));
     QVERIFY(!db.driver()->isOpen());
     QCOMPARE(readAll(file), before);
 }
@@ -336,11 +350,13 @@ void tst_driver::convertsBothWays()
     const QString pass = QString::fromLatin1(kPass);
     const QString file = path(QStringLiteral("ZELK.db"));
     makeDatabase(file, toEncrypted ? QString() : pass, 103);
-    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+    QVERIFY(QFile::setPermissions(file,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
     const QFile::Permissions permissions = QFile::permissions(file);
 
-    QSqlDatabase db = connectTo(file, pass, toEncrypted ? QStringLiteral("QSQLITE_CREATE_KEY")
-                                                         : QStringLiteral("QSQLITE_REMOVE_KEY"));
+    QSqlDatabase db =
+        connectTo(file, pass,
+                  toEncrypted ? QStringLiteral("QSQLITE_CREATE_KEY") : QStringLiteral("QSQLITE_REMOVE_KEY"));
     QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
     // The connection is open on the converted file.
     QCOMPARE(namesIn(db), QStringList({QStringLiteral("甲"), QStringLiteral("乙")}));
@@ -358,8 +374,8 @@ void tst_driver::convertsBothWays()
     QCOMPARE(userVersionOf(db), 103);
     db = QSqlDatabase();
     // And the other way back.
-    db = connectTo(file, pass, toEncrypted ? QStringLiteral("QSQLITE_REMOVE_KEY")
-                                            : QStringLiteral("QSQLITE_CREATE_KEY"));
+    db = connectTo(file, pass,
+                   toEncrypted ? QStringLiteral("QSQLITE_REMOVE_KEY") : QStringLiteral("QSQLITE_CREATE_KEY"));
     QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
     QCOMPARE(userVersionOf(db), 103);
     QCOMPARE(isPlainSqlite(file), toEncrypted);
@@ -367,21 +383,38 @@ void tst_driver::convertsBothWays()
 
 void tst_driver::failedConversionLeavesFileAlone_data()
 {
-    QTest::addColumn<QString>("kind");    // encrypted, plain or random
+    QTest::addColumn<QString>("kind"); // encrypted, plain or random
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("expected");
 
     const QString pass = QString::fromLatin1(kPass);
-    QTest::newRow("decrypt, wrong pass phrase") << "encrypted" << "000000" << "QSQLITE_REMOVE_KEY" << "Wrong pass phrase";
-    QTest::newRow("decrypt, no pass phrase") << "encrypted" << "" << "QSQLITE_REMOVE_KEY" << "needs a pass phrase";
-    QTest::newRow("decrypt, already plain") << "plain" << pass << "QSQLITE_REMOVE_KEY" << "not encrypted";
-    QTest::newRow("encrypt, already encrypted") << "encrypted" << pass << "QSQLITE_CREATE_KEY" << "already encrypted";
-    QTest::newRow("encrypt, other pass phrase") << "encrypted" << "000000" << "QSQLITE_CREATE_KEY" << "another pass phrase";
-    QTest::newRow("encrypt, no pass phrase") << "plain" << "" << "QSQLITE_CREATE_KEY" << "needs a pass phrase";
-    QTest::newRow("encrypt, random bytes") << "random" << pass << "QSQLITE_CREATE_KEY" << "or damaged";
-    QTest::newRow("decrypt, random bytes") << "random" << pass << "QSQLITE_REMOVE_KEY" << "Wrong pass phrase";
-    QTest::newRow("both options") << "plain" << pass << "QSQLITE_CREATE_KEY;QSQLITE_REMOVE_KEY" << "exclude each other";
+    QTest::newRow("decrypt, wrong pass phrase") << "encrypted"
+                                                << "000000"
+                                                << "QSQLITE_REMOVE_KEY"
+                                                << "Wrong pass phrase";
+    QTest::newRow("decrypt, no pass phrase") << "encrypted"
+                                             << ""
+                                             << "QSQLITE_REMOVE_KEY"
+                                             << "needs a pass phrase";
+    QTest::newRow("decrypt, already plain") << "plain" << pass << "QSQLITE_REMOVE_KEY"
+                                            << "not encrypted";
+    QTest::newRow("encrypt, already encrypted") << "encrypted" << pass << "QSQLITE_CREATE_KEY"
+                                                << "already encrypted";
+    QTest::newRow("encrypt, other pass phrase") << "encrypted"
+                                                << "000000"
+                                                << "QSQLITE_CREATE_KEY"
+                                                << "another pass phrase";
+    QTest::newRow("encrypt, no pass phrase") << "plain"
+                                             << ""
+                                             << "QSQLITE_CREATE_KEY"
+                                             << "needs a pass phrase";
+    QTest::newRow("encrypt, random bytes") << "random" << pass << "QSQLITE_CREATE_KEY"
+                                           << "or damaged";
+    QTest::newRow("decrypt, random bytes") << "random" << pass << "QSQLITE_REMOVE_KEY"
+                                           << "Wrong pass phrase";
+    QTest::newRow("both options") << "plain" << pass << "QSQLITE_CREATE_KEY;QSQLITE_REMOVE_KEY"
+                                  << "exclude each other";
 }
 
 void tst_driver::failedConversionLeavesFileAlone()
@@ -428,12 +461,16 @@ void tst_driver::commandLineShellReadsOurFile()
     dropConnection();
 
     int code = 0;
-    const QString out = runShell(file, QStringLiteral("PRAGMA key = '%1';\nSELECT Name FROM Words ORDER BY rowid;\n"
-                                                      "PRAGMA user_version;\n").arg(QLatin1String(kPass)), &code);
+    const QString out = runShell(file,
+                                 QStringLiteral("PRAGMA key = '%1';\nSELECT Name FROM Words ORDER BY rowid;\n"
+                                                "PRAGMA user_version;\n")
+                                     .arg(QLatin1String(kPass)),
+                                 &code);
     QCOMPARE(code, 0);
     QCOMPARE(out, QStringLiteral("plain first\n加密后\n9"));
 
-    const QString wrong = runShell(file, QStringLiteral("PRAGMA key = '1';\nSELECT count(*) FROM Words;\n"), &code);
+    const QString wrong =
+        runShell(file, QStringLiteral("PRAGMA key = '1';\nSELECT count(*) FROM Words;\n"), &code);
     QVERIFY2(wrong.contains(QLatin1String("not a database")), qPrintable(wrong));
 }
 
@@ -443,9 +480,12 @@ void tst_driver::driverReadsCommandLineShellFile()
         QSKIP("the sqlcipher command-line shell is not installed");
     const QString file = path(QStringLiteral("theirs.db"));
     int code = 0;
-    runShell(file, QStringLiteral("PRAGMA key = '%1';\nCREATE TABLE Words (Id INTEGER PRIMARY KEY, Name TEXT, Data BLOB);\n"
-                                  "INSERT INTO Words (Name) VALUES ('外部');\nPRAGMA user_version = 4;\n")
-                       .arg(QLatin1String(kPass)), &code);
+    runShell(file,
+             QStringLiteral(
+                 "PRAGMA key = '%1';\nCREATE TABLE Words (Id INTEGER PRIMARY KEY, Name TEXT, Data BLOB);\n"
+                 "INSERT INTO Words (Name) VALUES ('外部');\nPRAGMA user_version = 4;\n")
+                 .arg(QLatin1String(kPass)),
+             &code);
     QCOMPARE(code, 0);
     QVERIFY(!isPlainSqlite(file));
 
@@ -460,7 +500,8 @@ void tst_driver::driverReadsCommandLineShellFile()
     QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
     db = QSqlDatabase();
     dropConnection();
-    const QString out = runShell(file, QStringLiteral("SELECT Name FROM Words;\nPRAGMA user_version;\n"), &code);
+    const QString out =
+        runShell(file, QStringLiteral("SELECT Name FROM Words;\nPRAGMA user_version;\n"), &code);
     QCOMPARE(code, 0);
     QCOMPARE(out, QStringLiteral("外部\n4"));
 }
@@ -540,11 +581,13 @@ void tst_driver::bindsAndReturnsValues_data()
 
     QTest::newRow("null") << QVariant(QVariant::String) << int(QVariant::String) << QVariant();
     QTest::newRow("int") << QVariant(-42) << int(QVariant::LongLong) << QVariant(qint64(-42));
-    QTest::newRow("int64") << QVariant(qint64(1) << 53) << int(QVariant::LongLong) << QVariant(qint64(1) << 53);
+    QTest::newRow("int64") << QVariant(qint64(1) << 53) << int(QVariant::LongLong)
+                           << QVariant(qint64(1) << 53);
     QTest::newRow("double") << QVariant(2.5) << int(QVariant::Double) << QVariant(2.5);
     QTest::newRow("chinese text") << QVariant(QStringLiteral("阅读理解：第一篇")) << int(QVariant::String)
                                   << QVariant(QStringLiteral("阅读理解：第一篇"));
-    QTest::newRow("empty text") << QVariant(QStringLiteral("")) << int(QVariant::String) << QVariant(QStringLiteral(""));
+    QTest::newRow("empty text") << QVariant(QStringLiteral("")) << int(QVariant::String)
+                                << QVariant(QStringLiteral(""));
     QTest::newRow("blob") << QVariant(QByteArray("\x00\x01\xff zero", 9)) << int(QVariant::ByteArray)
                           << QVariant(QByteArray("\x00\x01\xff zero", 9));
     QTest::newRow("bool") << QVariant(true) << int(QVariant::LongLong) << QVariant(qint64(1));
@@ -582,7 +625,8 @@ void tst_driver::bindsAndReturnsValues()
 
 void tst_driver::namedAndPositionalPlaceholders()
 {
-    QSqlDatabase db = connectTo(path(QStringLiteral("p.db")), QString(), QStringLiteral("SQLITECIPHER_CREATE"));
+    QSqlDatabase db =
+        connectTo(path(QStringLiteral("p.db")), QString(), QStringLiteral("SQLITECIPHER_CREATE"));
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE T (a, b, c)")));
 
@@ -622,7 +666,8 @@ void tst_driver::namedAndPositionalPlaceholders()
     // Batches run the statement once per row of values.
     QVERIFY(q.prepare(QStringLiteral("INSERT INTO T (a, b) VALUES (:a, :b)")));
     q.bindValue(QStringLiteral(":a"), QVariantList({10, 11, 12}));
-    q.bindValue(QStringLiteral(":b"), QVariantList({QStringLiteral("甲"), QVariant(QVariant::String), QStringLiteral("丙")}));
+    q.bindValue(QStringLiteral(":b"),
+                QVariantList({QStringLiteral("甲"), QVariant(QVariant::String), QStringLiteral("丙")}));
     QVERIFY2(q.execBatch(), qPrintable(q.lastError().text()));
     QVERIFY(q.exec(QStringLiteral("SELECT count(*), count(b) FROM T WHERE a >= 10")));
     QVERIFY(q.next());
@@ -705,7 +750,8 @@ void tst_driver::transactions()
     db = QSqlDatabase();
     q = QSqlQuery();
     db = connectTo(file, QString::fromLatin1(kPass));
-    QCOMPARE(namesIn(db), commit ? QStringList({QStringLiteral("added")}) : QStringList({QStringLiteral("kept")}));
+    QCOMPARE(namesIn(db),
+             commit ? QStringList({QStringLiteral("added")}) : QStringList({QStringLiteral("kept")}));
     // A commit without a transaction reports the failure.
     QVERIFY(!db.commit());
     QVERIFY(!db.lastError().text().isEmpty());
@@ -800,7 +846,8 @@ void tst_driver::connectOptions()
 
 void tst_driver::refusesSecondStatement()
 {
-    QSqlDatabase db = connectTo(path(QStringLiteral("m.db")), QString(), QStringLiteral("SQLITECIPHER_CREATE"));
+    QSqlDatabase db =
+        connectTo(path(QStringLiteral("m.db")), QString(), QStringLiteral("SQLITECIPHER_CREATE"));
     QSqlQuery q(db);
     QVERIFY(!q.exec(QStringLiteral("CREATE TABLE A (x); CREATE TABLE B (y)")));
     QVERIFY(q.lastError().text().contains(QLatin1String("one statement")));

@@ -141,8 +141,7 @@ private slots:
 
 private:
     test_xiezuo *openEssay(const QString &kind, int position, const QString &listOrigin,
-                           const QString &currentScreen = QString(), int browseMode = 0,
-                           int testId = 1);
+                           const QString &currentScreen = QString(), int browseMode = 0, int testId = 1);
     EssayRow essayRow(int testId);
     QString columnOf(int testId, int qNumber, const QString &column);
     QString leaveRunner(const QString &kind, int position, int questionSeconds);
@@ -199,8 +198,8 @@ test_xiezuo *tst_essay::openEssay(const QString &kind, int position, const QStri
                                   const QString &currentScreen, int browseMode, int testId)
 {
     ExamSession::testId = testId;
-    ExamSession::testName = testId == paperOne.testId ? QStringLiteral("Paper <one> & co")
-                                                      : QStringLiteral("Paper two");
+    ExamSession::testName =
+        testId == paperOne.testId ? QStringLiteral("Paper <one> & co") : QStringLiteral("Paper two");
     ExamSession::testKind = kind;
     ExamSession::activeOrder = defaultSectionOrders[sectionOrderIndex(kind)];
     // A paper of its own order: the first IR question is not number 2.
@@ -283,11 +282,16 @@ void tst_essay::viewingMode_data()
     QTest::addColumn<QString>("listOrigin");
     QTest::addColumn<int>("browseMode");
     QTest::addColumn<bool>("viewing");
-    QTest::newRow("running test from the list") << "" << "test_List" << 0 << false;
-    QTest::newRow("running test from a book") << "test" << "test_Ctb" << 0 << false;
-    QTest::newRow("from the analysis viewer") << "test_Jiexi" << "test_List" << 0 << true;
-    QTest::newRow("from the score report") << "test" << "test_Pingfen" << 0 << true;
-    QTest::newRow("browse") << "" << "test_List" << 1 << true;
+    QTest::newRow("running test from the list") << ""
+                                                << "test_List" << 0 << false;
+    QTest::newRow("running test from a book") << "test"
+                                              << "test_Ctb" << 0 << false;
+    QTest::newRow("from the analysis viewer") << "test_Jiexi"
+                                              << "test_List" << 0 << true;
+    QTest::newRow("from the score report") << "test"
+                                           << "test_Pingfen" << 0 << true;
+    QTest::newRow("browse") << ""
+                            << "test_List" << 1 << true;
 }
 
 void tst_essay::viewingMode()
@@ -308,23 +312,30 @@ void tst_essay::viewingTarget_data()
     QTest::addColumn<int>("browseMode");
     QTest::addColumn<int>("target");
     using T = EssayFlow::Target;
-    QTest::newRow("report, Next at 80") << true << 80 << "test" << "test_Pingfen" << 0 << int(T::ScoreReport);
-    QTest::newRow("report, return") << false << 80 << "test" << "test_Pingfen" << 0 << int(T::ScoreReport);
-    QTest::newRow("report, Next at 1") << true << 1 << "test" << "test_Pingfen" << 0 << int(T::AnalysisViewer);
-    QTest::newRow("report, return at 1") << false << 1 << "test" << "test_Pingfen" << 0 << int(T::ScoreReport);
-    QTest::newRow("analysis of a browsed paper, Next at 80")
-        << true << 80 << "test_Jiexi" << "test_List" << 1 << int(T::PaperList);
-    QTest::newRow("analysis of a browsed paper, Next at 1")
-        << true << 1 << "test_Jiexi" << "test_List" << 1 << int(T::AnalysisViewer);
-    QTest::newRow("analysis from the report, Next at 80")
-        << true << 80 << "test_Jiexi" << "test_Pingfen" << 0 << int(T::ScoreReport);
-    QTest::newRow("analysis, not browsed, Next at 80")
-        << true << 80 << "test_Jiexi" << "test_List" << 0 << int(T::None);
-    QTest::newRow("analysis, not browsed, return")
-        << false << 1 << "test_Jiexi" << "test_List" << 0 << int(T::None);
-    QTest::newRow("analysis from a book, browsed") << true << 80 << "test_Jiexi" << "test_Ctb" << 1 << int(T::None);
-    QTest::newRow("browse, Next at 80") << true << 80 << "" << "test_List" << 1 << int(T::PaperList);
-    QTest::newRow("browse, return") << false << 1 << "" << "test_List" << 1 << int(T::PaperList);
+    QTest::newRow("report, Next at 80") << true << 80 << "test"
+                                        << "test_Pingfen" << 0 << int(T::ScoreReport);
+    QTest::newRow("report, return") << false << 80 << "test"
+                                    << "test_Pingfen" << 0 << int(T::ScoreReport);
+    QTest::newRow("report, Next at 1") << true << 1 << "test"
+                                       << "test_Pingfen" << 0 << int(T::AnalysisViewer);
+    QTest::newRow("report, return at 1") << false << 1 << "test"
+                                         << "test_Pingfen" << 0 << int(T::ScoreReport);
+    QTest::newRow("analysis of a browsed paper, Next at 80") << true << 80 << "test_Jiexi"
+                                                             << "test_List" << 1 << int(T::PaperList);
+    QTest::newRow("analysis of a browsed paper, Next at 1") << true << 1 << "test_Jiexi"
+                                                            << "test_List" << 1 << int(T::AnalysisViewer);
+    QTest::newRow("analysis from the report, Next at 80") << true << 80 << "test_Jiexi"
+                                                          << "test_Pingfen" << 0 << int(T::ScoreReport);
+    QTest::newRow("analysis, not browsed, Next at 80") << true << 80 << "test_Jiexi"
+                                                       << "test_List" << 0 << int(T::None);
+    QTest::newRow("analysis, not browsed, return") << false << 1 << "test_Jiexi"
+                                                   << "test_List" << 0 << int(T::None);
+    QTest::newRow("analysis from a book, browsed") << true << 80 << "test_Jiexi"
+                                                   << "test_Ctb" << 1 << int(T::None);
+    QTest::newRow("browse, Next at 80") << true << 80 << ""
+                                        << "test_List" << 1 << int(T::PaperList);
+    QTest::newRow("browse, return") << false << 1 << ""
+                                    << "test_List" << 1 << int(T::PaperList);
 }
 
 void tst_essay::viewingTarget()
@@ -438,9 +449,10 @@ void tst_essay::paperWithoutEssayRow()
     // Nothing stored anywhere; the other paper's essay is untouched.
     QVERIFY(!essayRow(paperTwo.testId).found);
     FixtureBuilder reader(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
-    QCOMPARE(reader.scalar(QStringLiteral("select count(*) from TestContext where Answered = ? "
-                                          "or PersonalAnswer = ?"),
-                           {answeredMark, QStringLiteral("Written for a paper without an essay row.")})
+    QCOMPARE(reader
+                 .scalar(QStringLiteral("select count(*) from TestContext where Answered = ? "
+                                        "or PersonalAnswer = ?"),
+                         {answeredMark, QStringLiteral("Written for a paper without an essay row.")})
                  .toInt(),
              0);
     reader.close();
@@ -459,14 +471,22 @@ void tst_essay::submitHandsOver_data()
     QTest::addColumn<QString>("nextScreen");
     QTest::addColumn<bool>("uploaded");
 
-    const QString unanswered = QStringLiteral("Are you sure you want continue with the writing session unanswered?");
-    const QString confirm = QStringLiteral("Click YES to confirm your answer and continue to the next question");
-    QTest::newRow("order 1, empty") << "1" << "" << unanswered << "test" << false;
-    QTest::newRow("order 1, written") << "1" << "My essay." << confirm << "test" << true;
-    QTest::newRow("order 2, written") << "2" << "My essay." << confirm << "test_pingfen" << true;
-    QTest::newRow("order 2, white space only") << "2" << " \n " << confirm << "test_pingfen" << true;
-    QTest::newRow("order 3, empty") << "3" << "" << unanswered << "test_pingfen" << false;
-    QTest::newRow("order 3, written") << "3" << "Zwei Wörter." << confirm << "test_pingfen" << true;
+    const QString unanswered =
+        QStringLiteral("Are you sure you want continue with the writing session unanswered?");
+    const QString confirm =
+        QStringLiteral("Click YES to confirm your answer and continue to the next question");
+    QTest::newRow("order 1, empty") << "1"
+                                    << "" << unanswered << "test" << false;
+    QTest::newRow("order 1, written") << "1"
+                                      << "My essay." << confirm << "test" << true;
+    QTest::newRow("order 2, written") << "2"
+                                      << "My essay." << confirm << "test_pingfen" << true;
+    QTest::newRow("order 2, white space only") << "2"
+                                               << " \n " << confirm << "test_pingfen" << true;
+    QTest::newRow("order 3, empty") << "3"
+                                    << "" << unanswered << "test_pingfen" << false;
+    QTest::newRow("order 3, written") << "3"
+                                      << "Zwei Wörter." << confirm << "test_pingfen" << true;
 }
 
 void tst_essay::submitHandsOver()
@@ -571,16 +591,18 @@ void tst_essay::runnerToEssayToScoreReport()
 
 QString tst_essay::columnOf(int testId, int qNumber, const QString &column)
 {
-    static const QStringList readable{ QStringLiteral("Time"), QStringLiteral("Answered"),
-                                       QStringLiteral("TestDate") };
+    static const QStringList readable{QStringLiteral("Time"), QStringLiteral("Answered"),
+                                      QStringLiteral("TestDate")};
     if (!readable.contains(column))
         return QStringLiteral("?");
     FixtureBuilder reader(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
-    const QVariant value = column == QLatin1String("TestDate")
-        ? reader.scalar(QStringLiteral("select TestDate from Test where TestId = ?"), { testId })
-        : reader.scalar(QStringLiteral("select %1 from TestContext where TestId = ? and Q_number = ? "
-                                       "order by rowid").arg(column),
-                        { testId, qNumber });
+    const QVariant value =
+        column == QLatin1String("TestDate")
+            ? reader.scalar(QStringLiteral("select TestDate from Test where TestId = ?"), {testId})
+            : reader.scalar(QStringLiteral("select %1 from TestContext where TestId = ? and Q_number = ? "
+                                           "order by rowid")
+                                .arg(column),
+                            {testId, qNumber});
     return value.toString();
 }
 
@@ -666,7 +688,7 @@ void tst_essay::uploadFollowsStoredOrder()
     QStringList storedAnswers;
     for (int n = 13; n >= 2; --n) {
         options.storedOrder << n;
-        options.questions.insert(n, { { QStringLiteral("PersonalAnswer"), QStringLiteral("answer %1").arg(n) } });
+        options.questions.insert(n, {{QStringLiteral("PersonalAnswer"), QStringLiteral("answer %1").arg(n)}});
     }
     for (int n : options.storedOrder)
         storedAnswers << QStringLiteral("answer %1").arg(n);
@@ -687,12 +709,18 @@ void tst_essay::declinedConfirmationChangesNothing_data()
 {
     QTest::addColumn<QString>("essay");
     QTest::addColumn<QString>("how");
-    QTest::newRow("empty, NO") << "" << "NO";
-    QTest::newRow("empty, Escape") << "" << "escape";
-    QTest::newRow("empty, window closed") << "" << "close";
-    QTest::newRow("written, NO") << "Text." << "NO";
-    QTest::newRow("written, Escape") << "Text." << "escape";
-    QTest::newRow("written, window closed") << "Text." << "close";
+    QTest::newRow("empty, NO") << ""
+                               << "NO";
+    QTest::newRow("empty, Escape") << ""
+                                   << "escape";
+    QTest::newRow("empty, window closed") << ""
+                                          << "close";
+    QTest::newRow("written, NO") << "Text."
+                                 << "NO";
+    QTest::newRow("written, Escape") << "Text."
+                                     << "escape";
+    QTest::newRow("written, window closed") << "Text."
+                                            << "close";
 }
 
 void tst_essay::declinedConfirmationChangesNothing()
@@ -818,18 +846,22 @@ void tst_essay::viewingScreen_data()
     QTest::addColumn<bool>("fromNext");
     QTest::addColumn<QString>("nextScreen"); // empty: the essay screen stays
 
-    QTest::newRow("report, Next at 80") << "2" << 80 << "test" << "test_Pingfen" << 0 << true << "test_pingfen";
-    QTest::newRow("report, return") << "3" << 80 << "test" << "test_Pingfen" << 0 << false << "test_pingfen";
-    QTest::newRow("report, Next at 1") << "1" << 1 << "test" << "test_Pingfen" << 0 << true << "test_jiexi";
-    QTest::newRow("browsed analysis, Next at 80")
-        << "2" << 80 << "test_Jiexi" << "test_List" << 1 << true << "test_list";
-    QTest::newRow("browsed analysis, Next at 1")
-        << "1" << 1 << "test_Jiexi" << "test_List" << 1 << true << "test_jiexi";
-    QTest::newRow("browse, return") << "1" << 1 << "" << "test_List" << 1 << false << "test_list";
-    QTest::newRow("analysis, not browsed, Next at 80")
-        << "2" << 80 << "test_Jiexi" << "test_List" << 0 << true << "";
-    QTest::newRow("analysis, not browsed, return")
-        << "1" << 1 << "test_Jiexi" << "test_List" << 0 << false << "";
+    QTest::newRow("report, Next at 80") << "2" << 80 << "test"
+                                        << "test_Pingfen" << 0 << true << "test_pingfen";
+    QTest::newRow("report, return") << "3" << 80 << "test"
+                                    << "test_Pingfen" << 0 << false << "test_pingfen";
+    QTest::newRow("report, Next at 1") << "1" << 1 << "test"
+                                       << "test_Pingfen" << 0 << true << "test_jiexi";
+    QTest::newRow("browsed analysis, Next at 80") << "2" << 80 << "test_Jiexi"
+                                                  << "test_List" << 1 << true << "test_list";
+    QTest::newRow("browsed analysis, Next at 1") << "1" << 1 << "test_Jiexi"
+                                                 << "test_List" << 1 << true << "test_jiexi";
+    QTest::newRow("browse, return") << "1" << 1 << ""
+                                    << "test_List" << 1 << false << "test_list";
+    QTest::newRow("analysis, not browsed, Next at 80") << "2" << 80 << "test_Jiexi"
+                                                       << "test_List" << 0 << true << "";
+    QTest::newRow("analysis, not browsed, return") << "1" << 1 << "test_Jiexi"
+                                                   << "test_List" << 0 << false << "";
 }
 
 void tst_essay::viewingScreen()
@@ -862,9 +894,8 @@ void tst_essay::viewingScreen()
     namedButton(screen, "pasteButton")->click();
     QCOMPARE(screen->essayText(), QStringLiteral("An earlier essay, kept."));
 
-    QCOMPARE(runInEventLoop([&]() {
-                 namedButton(screen, fromNext ? "nextButton" : "listReturnButton")->click();
-             }),
+    QCOMPARE(runInEventLoop(
+                 [&]() { namedButton(screen, fromNext ? "nextButton" : "listReturnButton")->click(); }),
              42);
     if (nextScreen.isEmpty()) {
         QVERIFY(screen);
@@ -896,12 +927,22 @@ void tst_essay::endAction_data()
     QTest::addColumn<QString>("essay");
     QTest::addColumn<QString>("nextScreen");
     QTest::addColumn<bool>("uploaded");
-    QTest::newRow("list, written") << "test_List" << "Half an essay" << "test_list" << true;
-    QTest::newRow("list, empty") << "test_List" << "" << "test_list" << false;
-    QTest::newRow("list, blanks only") << "test_List" << " \n\t " << "test_list" << false;
+    QTest::newRow("list, written") << "test_List"
+                                   << "Half an essay"
+                                   << "test_list" << true;
+    QTest::newRow("list, empty") << "test_List"
+                                 << ""
+                                 << "test_list" << false;
+    QTest::newRow("list, blanks only") << "test_List"
+                                       << " \n\t "
+                                       << "test_list" << false;
     // The report outlives the closed screen.
-    QTest::newRow("wrong-answer book, written") << "test_Ctb" << "Half & half" << "test_ctb" << true;
-    QTest::newRow("collection book, empty") << "test_Scb" << "" << "test_scb" << false;
+    QTest::newRow("wrong-answer book, written") << "test_Ctb"
+                                                << "Half & half"
+                                                << "test_ctb" << true;
+    QTest::newRow("collection book, empty") << "test_Scb"
+                                            << ""
+                                            << "test_scb" << false;
 }
 
 void tst_essay::endAction()
@@ -1084,7 +1125,8 @@ void tst_essay::pauseAndResume()
     bool stoppedWhilePaused = false;
     DialogDriver driver;
     driver.run([&](QWidget *dialog) {
-        stoppedWhilePaused = !clockTimer(screen)->isActive() && namedButton(screen, "resumeButton")->isVisibleTo(screen)
+        stoppedWhilePaused = !clockTimer(screen)->isActive()
+                             && namedButton(screen, "resumeButton")->isVisibleTo(screen)
                              && !namedButton(screen, "pauseButton")->isVisibleTo(screen);
         DialogDriver::findButton(dialog, QStringLiteral("Resume"))->click();
     });
@@ -1223,7 +1265,8 @@ void tst_essay::undoRedoKeys()
 
     QTest::keyClick(text, Qt::Key(undoKey), Qt::KeyboardModifiers(modifier));
     QVERIFY(screen->essayText() != typed);
-    QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: %1").arg(EssayFlow::wordCount(screen->essayText())));
+    QCOMPARE(wordCountShown(screen),
+             QStringLiteral("Word Count: %1").arg(EssayFlow::wordCount(screen->essayText())));
     QTest::keyClick(text, Qt::Key(redoKey), Qt::KeyboardModifiers(modifier));
     QCOMPARE(screen->essayText(), typed);
     QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 2"));
@@ -1246,7 +1289,8 @@ void tst_essay::closedByFrameKeepsEssayAndClock()
     QFETCH(int, position);
     {
         FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
-        QVERIFY(bank.exec(QStringLiteral("update Test set TestKind = ? where TestId = ?"), {kind, paperOne.testId}));
+        QVERIFY(bank.exec(QStringLiteral("update Test set TestKind = ? where TestId = ?"),
+                          {kind, paperOne.testId}));
     }
     QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
     QVERIFY(!screen->isViewingMode());
@@ -1315,13 +1359,15 @@ void tst_essay::screenshot()
         QSKIP("set ZELK_SCREENSHOT_DIR to keep screenshots");
     for (const bool viewing : {false, true}) {
         QPointer<test_xiezuo> screen =
-            viewing ? openEssay(QStringLiteral("2"), 80, QStringLiteral("test_Pingfen"), QStringLiteral("test"))
-                    : openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+            viewing
+                ? openEssay(QStringLiteral("2"), 80, QStringLiteral("test_Pingfen"), QStringLiteral("test"))
+                : openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
         screen->setWindowState(Qt::WindowNoState);
         screen->resize(UiState::screenWidth, UiState::screenHeight);
         QApplication::processEvents();
-        const QString name = QString::fromLocal8Bit(folder)
-                             + (viewing ? QStringLiteral("/essay_viewing.png") : QStringLiteral("/essay.png"));
+        const QString name =
+            QString::fromLocal8Bit(folder)
+            + (viewing ? QStringLiteral("/essay_viewing.png") : QStringLiteral("/essay.png"));
         QVERIFY(screen->grab().save(name));
         if (!viewing) {
             DialogDriver driver;

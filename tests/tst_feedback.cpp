@@ -60,7 +60,7 @@ QString infoBox(const QString &text)
 QString shownFont(QWidget *dialog)
 {
     return dialog->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->currentText() + QLatin1Char('/')
-        + dialog->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->currentText();
+           + dialog->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->currentText();
 }
 
 QSettings appSettings()
@@ -216,26 +216,37 @@ void tst_feedback::infoLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("location");
 
-    QTest::newRow("practice reading") << Host::PracticeRunner << "Reading" << "" << 1 << 5
-                                      << "ZELK练习题 第12套 Verbal 第5题" << "5";
-    QTest::newRow("practice writing") << Host::PracticeRunner << "Writing and Language" << "" << 1 << 7
-                                      << "ZELK练习题 第12套 Prep 第7题" << "7";
-    QTest::newRow("practice calculator math") << Host::PracticeRunner << "Math _Calculator" << "" << 1 << 9
-                                              << "ZELK练习题 第12套 Quantitative 第9题" << "9";
+    QTest::newRow("practice reading") << Host::PracticeRunner << "Reading"
+                                      << "" << 1 << 5 << "ZELK练习题 第12套 Verbal 第5题"
+                                      << "5";
+    QTest::newRow("practice writing") << Host::PracticeRunner << "Writing and Language"
+                                      << "" << 1 << 7 << "ZELK练习题 第12套 Prep 第7题"
+                                      << "7";
+    QTest::newRow("practice calculator math") << Host::PracticeRunner << "Math _Calculator"
+                                              << "" << 1 << 9 << "ZELK练习题 第12套 Quantitative 第9题"
+                                              << "9";
     QTest::newRow("practice viewer math shows full name")
-        << Host::PracticeAnalysis << "Math" << "" << 1 << 3 << "ZELK练习题 第12套 Quantitative 第3题" << "3";
-    QTest::newRow("practice unknown section") << Host::PracticeRunner << "IR" << "" << 1 << 4
-                                              << "ZELK练习题 第12套  第old题" << "old";
-    QTest::newRow("mock order 2 math") << Host::MockAnalysis << "Math" << "2" << 40 << 51
-                                       << "ZELK完整真题 第12套 Quantitative 第4题" << "4";
-    QTest::newRow("mock order 3 reading") << Host::MockAnalysis << "Reading" << "3" << 32 << 45
-                                          << "ZELK完整真题 第12套 Verbal 第1题" << "1";
-    QTest::newRow("mock order 1 IR") << Host::MockAnalysis << "IR" << "1" << 2 << 2
-                                     << "ZELK完整真题 第12套 IR 第1题" << "1";
-    QTest::newRow("mock unknown order") << Host::MockAnalysis << "IR" << "4" << 2 << 2
-                                        << "ZELK完整真题 第12套  第old题" << "old";
-    QTest::newRow("mock unknown section") << Host::MockAnalysis << "Writing" << "1" << 2 << 2
-                                          << "ZELK完整真题 第12套  第old题" << "old";
+        << Host::PracticeAnalysis << "Math"
+        << "" << 1 << 3 << "ZELK练习题 第12套 Quantitative 第3题"
+        << "3";
+    QTest::newRow("practice unknown section") << Host::PracticeRunner << "IR"
+                                              << "" << 1 << 4 << "ZELK练习题 第12套  第old题"
+                                              << "old";
+    QTest::newRow("mock order 2 math") << Host::MockAnalysis << "Math"
+                                       << "2" << 40 << 51 << "ZELK完整真题 第12套 Quantitative 第4题"
+                                       << "4";
+    QTest::newRow("mock order 3 reading") << Host::MockAnalysis << "Reading"
+                                          << "3" << 32 << 45 << "ZELK完整真题 第12套 Verbal 第1题"
+                                          << "1";
+    QTest::newRow("mock order 1 IR") << Host::MockAnalysis << "IR"
+                                     << "1" << 2 << 2 << "ZELK完整真题 第12套 IR 第1题"
+                                     << "1";
+    QTest::newRow("mock unknown order") << Host::MockAnalysis << "IR"
+                                        << "4" << 2 << 2 << "ZELK完整真题 第12套  第old题"
+                                        << "old";
+    QTest::newRow("mock unknown section") << Host::MockAnalysis << "Writing"
+                                          << "1" << 2 << 2 << "ZELK完整真题 第12套  第old题"
+                                          << "old";
 }
 
 void tst_feedback::infoLine()
@@ -248,7 +259,8 @@ void tst_feedback::infoLine()
     QFETCH(QString, line);
     QFETCH(QString, location);
 
-    const ErrorReport::Question q = question(12, section, questionNumber, testKind, position, QStringLiteral("old"));
+    const ErrorReport::Question q =
+        question(12, section, questionNumber, testKind, position, QStringLiteral("old"));
     const ErrorReport::Place place = ErrorReport::formPlace(kind, q);
     QCOMPARE(ErrorReport::infoLine(place), line);
     QCOMPARE(place.location, location);
@@ -278,13 +290,25 @@ void tst_feedback::sentPlace_data()
 
     for (const char *order : {"1", "2", "3"})
         QTest::addRow("mock reading 50, order %s", order)
-            << Host::MockAnalysis << "Reading" << order << 50 << "Verbal" << "6";
-    QTest::newRow("mock math") << Host::MockAnalysis << "Math" << "2" << 20 << "Quantitative" << "7";
-    QTest::newRow("mock IR") << Host::MockAnalysis << "IR" << "3" << 13 << "IR" << "12";
-    QTest::newRow("mock unknown") << Host::MockAnalysis << "Writing" << "1" << 13 << "" << "";
-    QTest::newRow("runner math") << Host::PracticeRunner << "Math" << "" << 8 << "Quantitative" << "8";
-    QTest::newRow("viewer math") << Host::PracticeAnalysis << "Math _NoCalculator" << "" << 8 << "Quant" << "8";
-    QTest::newRow("viewer writing") << Host::PracticeAnalysis << "Writing and Language" << "" << 7 << "Prep"
+            << Host::MockAnalysis << "Reading" << order << 50 << "Verbal"
+            << "6";
+    QTest::newRow("mock math") << Host::MockAnalysis << "Math"
+                               << "2" << 20 << "Quantitative"
+                               << "7";
+    QTest::newRow("mock IR") << Host::MockAnalysis << "IR"
+                             << "3" << 13 << "IR"
+                             << "12";
+    QTest::newRow("mock unknown") << Host::MockAnalysis << "Writing"
+                                  << "1" << 13 << ""
+                                  << "";
+    QTest::newRow("runner math") << Host::PracticeRunner << "Math"
+                                 << "" << 8 << "Quantitative"
+                                 << "8";
+    QTest::newRow("viewer math") << Host::PracticeAnalysis << "Math _NoCalculator"
+                                 << "" << 8 << "Quant"
+                                 << "8";
+    QTest::newRow("viewer writing") << Host::PracticeAnalysis << "Writing and Language"
+                                    << "" << 7 << "Prep"
                                     << "7";
 }
 
@@ -298,7 +322,8 @@ void tst_feedback::sentPlace()
     QFETCH(QString, number);
 
     const ErrorReport::Place place =
-        ErrorReport::sentPlace(kind, question(3, section, questionNumber, testKind, 1, QStringLiteral("loc")));
+        ErrorReport::sentPlace(kind,
+                               question(3, section, questionNumber, testKind, 1, QStringLiteral("loc")));
     QCOMPARE(place.section, sentSection);
     QCOMPARE(place.number, number);
     QCOMPARE(place.setNumber, QStringLiteral("3"));
@@ -312,12 +337,14 @@ void tst_feedback::fieldsInOrder()
     const ErrorReport::Place place =
         ErrorReport::sentPlace(Host::PracticeRunner, question(3, QStringLiteral("Writing and Language"), 7,
                                                               QString(), 1, QString()));
-    const QList<QPair<QString, QString>> fields = ErrorReport::formFields(
-        QStringLiteral("答案错误"), QStringLiteral(" a b "), place, QStringLiteral("V1.0.3"), QString(), QString());
+    const QList<QPair<QString, QString>> fields =
+        ErrorReport::formFields(QStringLiteral("答案错误"), QStringLiteral(" a b "), place,
+                                QStringLiteral("V1.0.3"), QString(), QString());
     QStringList names;
     for (const auto &field : fields)
         names << field.first;
-    QCOMPARE(names, QStringList({"method", "moudle", "content", "currentPart", "softVersion", "qq", "mobile"}));
+    QCOMPARE(names,
+             QStringList({"method", "moudle", "content", "currentPart", "softVersion", "qq", "mobile"}));
     QCOMPARE(fields[0].second, QStringLiteral("submitmessage"));
     QCOMPARE(fields[1].second, QStringLiteral("zelk"));
     QCOMPARE(fields[2].second, QStringLiteral("<错题类型选择：答案错误><错题内容描述： a b >"));
@@ -394,8 +421,8 @@ void tst_feedback::replyCodes_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<bool>("closes");
 
-    QTest::newRow("100") << QByteArray("<statusCode>100</statusCode>") << infoBox("提交成功，感谢您的意见和建议！")
-                         << true;
+    QTest::newRow("100") << QByteArray("<statusCode>100</statusCode>")
+                         << infoBox("提交成功，感谢您的意见和建议！") << true;
     QTest::newRow("101") << QByteArray("<statusCode>101</statusCode>")
                          << errorBox("您反馈的内容已经提交过，无需重复提交") << true;
     QTest::newRow("102") << QByteArray("<statusCode>102</statusCode>")
@@ -600,7 +627,8 @@ void tst_feedback::fontOpeningWritesNothing()
         selection = shownFont(shown);
         shown->close();
     });
-    ReadingFontDialog::run(host.get(), [&] { return QList<QWidget *>{&target}; }, dialog);
+    ReadingFontDialog::run(
+        host.get(), [&] { return QList<QWidget *>{&target}; }, dialog);
     QVERIFY(driver.hasHandled());
     QCOMPARE(selection, QStringLiteral("Georgia/17"));
     QVERIFY(!appSettings().contains(QStringLiteral("setfont/style")));
@@ -615,10 +643,16 @@ void tst_feedback::fontChangeStoresAndApplies()
     QLabel first, second;
     DialogDriver driver;
     driver.run([](QWidget *shown) {
-        shown->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->setCurrentText(QStringLiteral("Verdana"));
+        shown->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))
+            ->setCurrentText(QStringLiteral("Verdana"));
         shown->close();
     });
-    ReadingFontDialog::run(host.get(), [&] { return QList<QWidget *>{&first, &second}; }, dialog);
+    ReadingFontDialog::run(
+        host.get(),
+        [&] {
+            return QList<QWidget *>{&first, &second};
+        },
+        dialog);
     QVERIFY(driver.hasHandled());
     QCOMPARE(appSettings().value(QStringLiteral("setfont/style")).toString(), QStringLiteral("Verdana"));
     QCOMPARE(appSettings().value(QStringLiteral("setfont/size")).toString(), QStringLiteral("13"));
@@ -630,7 +664,12 @@ void tst_feedback::fontChangeStoresAndApplies()
         shown->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->setCurrentText(QStringLiteral("22"));
         shown->close();
     });
-    ReadingFontDialog::run(host.get(), [&] { return QList<QWidget *>{&first, &second}; }, dialog);
+    ReadingFontDialog::run(
+        host.get(),
+        [&] {
+            return QList<QWidget *>{&first, &second};
+        },
+        dialog);
     QCOMPARE(appSettings().value(QStringLiteral("setfont/style")).toString(), QStringLiteral("Verdana"));
     QCOMPARE(appSettings().value(QStringLiteral("setfont/size")).toString(), QStringLiteral("22"));
     QCOMPARE(first.font().pointSize(), 22);
@@ -649,7 +688,8 @@ void tst_feedback::fontRestore()
         selection = shownFont(shown);
         shown->close();
     });
-    ReadingFontDialog::run(host.get(), [&] { return QList<QWidget *>{&target}; }, dialog);
+    ReadingFontDialog::run(
+        host.get(), [&] { return QList<QWidget *>{&target}; }, dialog);
     QVERIFY(driver.hasHandled());
     QCOMPARE(selection, QStringLiteral("Tahoma/13"));
     QCOMPARE(appSettings().value(QStringLiteral("setfont/style")).toString(), QStringLiteral("Tahoma"));
@@ -664,9 +704,12 @@ void tst_feedback::fontRoundTripIntoStartUp_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("size");
-    QTest::newRow("Verdana 18") << "Verdana" << "18";
-    QTest::newRow("Chinese family") << "微软雅黑" << "10";
-    QTest::newRow("largest") << "Times New Roman" << "30";
+    QTest::newRow("Verdana 18") << "Verdana"
+                                << "18";
+    QTest::newRow("Chinese family") << "微软雅黑"
+                                    << "10";
+    QTest::newRow("largest") << "Times New Roman"
+                             << "30";
 }
 
 void tst_feedback::fontRoundTripIntoStartUp()

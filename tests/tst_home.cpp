@@ -275,8 +275,7 @@ private slots:
         QCOMPARE(count->text(), QStringLiteral("<font color = yellow>%1</font>").arg(days));
         // Loading did not write the file back.
         QCOMPARE(QFile::exists(path), content != "<none>");
-        if (content != "<none>")
-            {
+        if (content != "<none>") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), content);
@@ -331,8 +330,7 @@ private slots:
             QVERIFY(writeFile(path, "2031-01-01\n"));
             QVERIFY(QFile::resize(path, (kind == "huge" ? 100 : 700) * qint64(1024 * 1024)));
         } else {
-            QVERIFY(writeFile(path, QByteArray("\xff\xfe not a date 2031-01-01x\n")
-                                        + QByteArray(100, '#')));
+            QVERIFY(writeFile(path, QByteArray("\xff\xfe not a date 2031-01-01x\n") + QByteArray(100, '#')));
         }
         const double residentBefore = StallWatch::residentMegabytes();
         DebugCapture capture;
@@ -410,32 +408,79 @@ private slots:
         QTest::addColumn<QString>("announcement");
         QTest::addColumn<QString>("announcementLink");
         QTest::addColumn<QString>("windowsLink");
-        QTest::newRow("full") << checkReplyBody("1.0.4", "考试通知", "http://a.example/n", "http://a.example/s.exe", "新题库")
-                              << "新题库" << "1.0.4" << "考试通知" << "http://a.example/n" << "http://a.example/s.exe";
+        QTest::newRow("full") << checkReplyBody("1.0.4", "考试通知", "http://a.example/n",
+                                                "http://a.example/s.exe", "新题库")
+                              << "新题库"
+                              << "1.0.4"
+                              << "考试通知"
+                              << "http://a.example/n"
+                              << "http://a.example/s.exe";
         QTest::newRow("six-character version is cut")
-            << checkReplyBody("1.0.10", "", "", "") << "修复了若干问题" << "1.0.1" << "" << "" << "";
+            << checkReplyBody("1.0.10", "", "", "") << "修复了若干问题"
+            << "1.0.1"
+            << ""
+            << ""
+            << "";
         QTest::newRow("markers in another order")
             << QByteArray("<ptip><![CDATA[A]]></ptip><versionNo>1.0.3</versionNo><tip><![CDATA[N]]></tip>")
-            << "N" << "1.0.3" << "A" << "" << "";
-        QTest::newRow("missing markers") << QByteArray("<versionNo>1.0.9") << "" << "1.0.9" << "" << "" << "";
-        QTest::newRow("garbage") << QByteArray("<html><body>502 Bad Gateway</body></html>")
-                                 << "" << "" << "" << "" << "";
-        QTest::newRow("closing marker first")
-            << QByteArray("]]></ptip> <ptip><![CDATA[late") << "" << "" << "" << "" << "";
+            << "N"
+            << "1.0.3"
+            << "A"
+            << ""
+            << "";
+        QTest::newRow("missing markers") << QByteArray("<versionNo>1.0.9") << ""
+                                         << "1.0.9"
+                                         << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("garbage") << QByteArray("<html><body>502 Bad Gateway</body></html>") << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("closing marker first") << QByteArray("]]></ptip> <ptip><![CDATA[late") << ""
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << "";
         QTest::newRow("text after a NUL is ignored")
-            << QByteArray("<versionNo>1.0.3</versionNo>\0<ptip><![CDATA[x]]></ptip>", 47)
-            << "" << "1.0.3" << "" << "" << "";
-        QTest::newRow("empty") << QByteArray() << "" << "" << "" << "" << "";
+            << QByteArray("<versionNo>1.0.3</versionNo>\0<ptip><![CDATA[x]]></ptip>", 47) << ""
+            << "1.0.3"
+            << ""
+            << ""
+            << "";
+        QTest::newRow("empty") << QByteArray() << ""
+                               << ""
+                               << ""
+                               << ""
+                               << "";
         // A version element that holds no version gives none.
-        QTest::newRow("empty version") << checkReplyBody("", "", "", "") << "修复了若干问题" << "" << "" << "" << "";
-        QTest::newRow("markup version") << checkReplyBody("<b>1.0.4</b>", "", "", "") << "修复了若干问题" << ""
-                                        << "" << "" << "";
-        QTest::newRow("words for a version") << checkReplyBody("new", "", "", "") << "修复了若干问题" << "" << ""
-                                             << "" << "";
-        QTest::newRow("version too long") << checkReplyBody("1.0.4.5.6.7.8.9.10", "", "", "") << "修复了若干问题"
-                                          << "" << "" << "" << "";
-        QTest::newRow("blank in the version") << checkReplyBody("1.0 4", "", "", "") << "修复了若干问题" << ""
-                                              << "" << "" << "";
+        QTest::newRow("empty version") << checkReplyBody("", "", "", "") << "修复了若干问题"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("markup version") << checkReplyBody("<b>1.0.4</b>", "", "", "") << "修复了若干问题"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("words for a version") << checkReplyBody("new", "", "", "") << "修复了若干问题"
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("version too long")
+            << checkReplyBody("1.0.4.5.6.7.8.9.10", "", "", "") << "修复了若干问题"
+            << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("blank in the version") << checkReplyBody("1.0 4", "", "", "") << "修复了若干问题"
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << "";
     }
     void parseReply()
     {
@@ -465,28 +510,36 @@ private slots:
             "<br><font color='blue'><u>点击此处进行软件下载更新</u></font>");
         QTest::newRow("update and announcement")
             << checkReplyBody("1.0.4", "新题上线", "http://n.example/a", "http://d.example/s.exe")
-            << int(HomeNotice::Update) << update.arg("1.0.4") << "" << "http://d.example/s.exe";
-        QTest::newRow("9.9.9 is newer as text")
-            << checkReplyBody("9.9.9", "", "", "http://d.example/s.exe")
-            << int(HomeNotice::Update) << update.arg("9.9.9") << "" << "http://d.example/s.exe";
+            << int(HomeNotice::Update) << update.arg("1.0.4") << ""
+            << "http://d.example/s.exe";
+        QTest::newRow("9.9.9 is newer as text") << checkReplyBody("9.9.9", "", "", "http://d.example/s.exe")
+                                                << int(HomeNotice::Update) << update.arg("9.9.9") << ""
+                                                << "http://d.example/s.exe";
         QTest::newRow("equal version, announcement")
             << checkReplyBody("1.0.3", "新题上线", "http://n.example/a b c", "http://d.example/s p.exe")
             << int(HomeNotice::Announcement) << "<font color='red'>公告：</font>新题上线"
-            << "http://n.example/abc" << "http://d.example/s p.exe";
+            << "http://n.example/abc"
+            << "http://d.example/s p.exe";
         QTest::newRow("10.00 is older as text")
-            << checkReplyBody("10.00", "", "", "") << int(HomeNotice::Hidden) << "" << "" << "";
+            << checkReplyBody("10.00", "", "", "") << int(HomeNotice::Hidden) << ""
+            << ""
+            << "";
         QTest::newRow("nothing to show")
-            << checkReplyBody("0.9.9", "", "http://n.example/a", "")
-            << int(HomeNotice::Hidden) << "" << "http://n.example/a" << "";
-        QTest::newRow("garbage")
-            << QByteArray("<html>Service Unavailable, try again in 10 minutes</html>")
-            << int(HomeNotice::Hidden) << "" << "" << "";
+            << checkReplyBody("0.9.9", "", "http://n.example/a", "") << int(HomeNotice::Hidden) << ""
+            << "http://n.example/a"
+            << "";
+        QTest::newRow("garbage") << QByteArray("<html>Service Unavailable, try again in 10 minutes</html>")
+                                 << int(HomeNotice::Hidden) << ""
+                                 << ""
+                                 << "";
         QTest::newRow("empty version, announcement")
             << checkReplyBody("", "新题上线", "http://n.example/a", "http://d.example/s.exe")
             << int(HomeNotice::Announcement) << "<font color='red'>公告：</font>新题上线"
-            << "http://n.example/a" << "http://d.example/s.exe";
+            << "http://n.example/a"
+            << "http://d.example/s.exe";
         QTest::newRow("markup version, nothing to show")
-            << checkReplyBody("</x>", "", "", "http://d.example/s.exe") << int(HomeNotice::Hidden) << "" << ""
+            << checkReplyBody("</x>", "", "", "http://d.example/s.exe") << int(HomeNotice::Hidden) << ""
+            << ""
             << "http://d.example/s.exe";
     }
     void noticeFromReply()
@@ -536,21 +589,40 @@ private slots:
         QTest::addColumn<QString>("startsWith");
         QTest::addColumn<QString>("noticeUrl");
         QTest::addColumn<QString>("downloadUrl");
-        const QString update = QStringLiteral("<font color='red'>软件更新提示：</font>您当前的软件版本为V1.0.3，最新版本为");
-        QTest::newRow("newer") << checkReplyBody("1.0.4", "", "", "http://127.0.0.1/s.exe")
-                               << true << update + "1.0.4" << "" << "http://127.0.0.1/s.exe";
+        const QString update =
+            QStringLiteral("<font color='red'>软件更新提示：</font>您当前的软件版本为V1.0.3，最新版本为");
+        QTest::newRow("newer") << checkReplyBody("1.0.4", "", "", "http://127.0.0.1/s.exe") << true
+                               << update + "1.0.4"
+                               << ""
+                               << "http://127.0.0.1/s.exe";
         QTest::newRow("equal with announcement")
-            << checkReplyBody("1.0.3", "周末维护", "http://127.0.0.1/ma int", "")
-            << true << "<font color='red'>公告：</font>周末维护" << "http://127.0.0.1/maint" << "";
-        QTest::newRow("older") << checkReplyBody("0.9.9", "", "", "") << false << "" << "" << "";
-        QTest::newRow("10.00") << checkReplyBody("10.00", "", "", "") << false << "" << "" << "";
-        QTest::newRow("9.9.9") << checkReplyBody("9.9.9", "", "", "") << true << update + "9.9.9" << "" << "";
-        QTest::newRow("1.0.10") << checkReplyBody("1.0.10", "", "", "") << false << "" << "" << "";
+            << checkReplyBody("1.0.3", "周末维护", "http://127.0.0.1/ma int", "") << true
+            << "<font color='red'>公告：</font>周末维护"
+            << "http://127.0.0.1/maint"
+            << "";
+        QTest::newRow("older") << checkReplyBody("0.9.9", "", "", "") << false << ""
+                               << ""
+                               << "";
+        QTest::newRow("10.00") << checkReplyBody("10.00", "", "", "") << false << ""
+                               << ""
+                               << "";
+        QTest::newRow("9.9.9") << checkReplyBody("9.9.9", "", "", "") << true << update + "9.9.9"
+                               << ""
+                               << "";
+        QTest::newRow("1.0.10") << checkReplyBody("1.0.10", "", "", "") << false << ""
+                                << ""
+                                << "";
         QTest::newRow("update beats announcement")
-            << checkReplyBody("1.0.4", "公告内容", "http://127.0.0.1/n", "http://127.0.0.1/s.exe")
-            << true << update + "1.0.4" << "" << "http://127.0.0.1/s.exe";
-        QTest::newRow("empty body") << QByteArray() << false << "" << "" << "";
-        QTest::newRow("garbage") << QByteArray("<<<>>> not a reply") << false << "" << "" << "";
+            << checkReplyBody("1.0.4", "公告内容", "http://127.0.0.1/n", "http://127.0.0.1/s.exe") << true
+            << update + "1.0.4"
+            << ""
+            << "http://127.0.0.1/s.exe";
+        QTest::newRow("empty body") << QByteArray() << false << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("garbage") << QByteArray("<<<>>> not a reply") << false << ""
+                                 << ""
+                                 << "";
     }
     void replyFillsNotice()
     {
@@ -679,7 +751,8 @@ private slots:
         QVERIFY(!DesktopLinks::openLink(QUrl("ftp://example.invalid/b")));
         QVERIFY(!DesktopLinks::openLink(QUrl("javascript:alert(1)")));
         QVERIFY(DesktopLinks::openLink(QUrl("http://example.invalid/c")));
-        QCOMPARE(links->links(), QList<QUrl>({QUrl("https://example.invalid/a"), QUrl("http://example.invalid/c")}));
+        QCOMPARE(links->links(),
+                 QList<QUrl>({QUrl("https://example.invalid/a"), QUrl("http://example.invalid/c")}));
     }
 
     void clickOpensOnlyWebLinks_data()
@@ -740,11 +813,16 @@ private slots:
         QTest::addColumn<QString>("answer"); // what the question box gets
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("opensAndQuits");
-        QTest::newRow("confirmed") << "btnOk" << "http://127.0.0.1/set up.exe" << true;
-        QTest::newRow("cancelled") << "btnCancel" << "http://127.0.0.1/setup.exe" << false;
-        QTest::newRow("escape") << "escape" << "http://127.0.0.1/setup.exe" << false;
-        QTest::newRow("window closed") << "close" << "http://127.0.0.1/setup.exe" << false;
-        QTest::newRow("confirmed, not a web link") << "btnOk" << "file:///tmp/setup.exe" << false;
+        QTest::newRow("confirmed") << "btnOk"
+                                   << "http://127.0.0.1/set up.exe" << true;
+        QTest::newRow("cancelled") << "btnCancel"
+                                   << "http://127.0.0.1/setup.exe" << false;
+        QTest::newRow("escape") << "escape"
+                                << "http://127.0.0.1/setup.exe" << false;
+        QTest::newRow("window closed") << "close"
+                                       << "http://127.0.0.1/setup.exe" << false;
+        QTest::newRow("confirmed, not a web link") << "btnOk"
+                                                   << "file:///tmp/setup.exe" << false;
     }
     void downloadNeedsConfirmation()
     {
@@ -880,8 +958,12 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("listClass");
         QTest::addColumn<QString>("origin");
-        QTest::newRow("mock tests") << "testButton" << "test_list" << "test_List";
-        QTest::newRow("practice") << "practiceButton" << "practice_list" << "practice_List";
+        QTest::newRow("mock tests") << "testButton"
+                                    << "test_list"
+                                    << "test_List";
+        QTest::newRow("practice") << "practiceButton"
+                                  << "practice_list"
+                                  << "practice_List";
     }
     void entryButtonsOpenListsAndKeepRunning()
     {

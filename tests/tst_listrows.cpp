@@ -24,10 +24,10 @@ QVector<ListRow> lettersRows(int count)
     QVector<ListRow> rows;
     for (int i = 0; i < count; ++i) {
         const QString name = QString(QChar('a' + i));
-        rows.append({name,
-                     {ListCell::number(), ListCell::plain(name),
-                      ListCell::button(QStringLiteral(":/image/KSKS.png"), Open),
-                      ListCell::progress(i * 10)}});
+        rows.append(
+            {name,
+             {ListCell::number(), ListCell::plain(name),
+              ListCell::button(QStringLiteral(":/image/KSKS.png"), Open), ListCell::progress(i * 10)}});
     }
     return rows;
 }
@@ -110,7 +110,8 @@ void tst_listrows::cellRoles_data()
     const QVariant none;
     const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
     const int centre = int(Qt::AlignCenter);
-    QTest::newRow("plain") << 0 << QVariant(QStringLiteral("Paper A")) << left << none << none << none << none;
+    QTest::newRow("plain") << 0 << QVariant(QStringLiteral("Paper A")) << left << none << none << none
+                           << none;
     QTest::newRow("centred") << 1 << QVariant(QStringLiteral("12")) << centre << none << none << none << none;
     QTest::newRow("label") << 2 << QVariant(QStringLiteral("50.6%")) << centre << none << none << none
                            << QVariant(QColor(Qt::black));
@@ -232,7 +233,8 @@ void tst_listrows::columnAlignmentOverridesCells()
     model.setColumnAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
     QCOMPARE(changed.count(), 1);
     for (int r = 0; r < 3; ++r)
-        QCOMPARE(model.index(r, 0).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+        QCOMPARE(model.index(r, 0).data(Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignLeft | Qt::AlignVCenter));
     model.setColumnAlignment(0, {});
     QCOMPARE(model.index(1, 0).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
 }
@@ -344,7 +346,8 @@ void tst_listrows::smallButtonIsCentredInItsCell()
     QVERIFY(qAbs(button.center().y() - cell.center().y()) <= 1);
     QSignalSpy clicks(view, &ListTableView::buttonClicked);
     // In the cell, beside the button: nothing.
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 3, cell.center().y()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(cell.left() + 3, cell.center().y()));
     QCOMPARE(clicks.count(), 0);
     QVERIFY(clickRowButton(view, 1, 2));
     QCOMPARE(clicks.count(), 1);

@@ -98,8 +98,17 @@ const QString veryLongPrompt = [] {
     return text;
 }();
 
-enum class Shown { OrderChoice, Instructions, Runner, Essay, EssayViewing, PracticeRunner, PaperList,
-                    PracticeList, AnalysisViewer };
+enum class Shown {
+    OrderChoice,
+    Instructions,
+    Runner,
+    Essay,
+    EssayViewing,
+    PracticeRunner,
+    PaperList,
+    PracticeList,
+    AnalysisViewer
+};
 
 // A list table as the lists set theirs up, two 40-pixel rows, a column of
 // `width` and an empty one of 50 beside it.
@@ -190,8 +199,9 @@ QString tooManyDiffer(const CellPair &cells, int percent)
 {
     const int pixels = cells.drawnCell.width() * cells.drawnCell.height();
     const int differing = differingPixels(cells.widgetCell, cells.drawnCell);
-    return differing * 100 <= pixels * percent ? QString()
-                                               : QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels);
+    return differing * 100 <= pixels * percent
+               ? QString()
+               : QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels);
 }
 
 } // namespace
@@ -277,10 +287,12 @@ void tst_look::initTestCase()
     options.score = QStringLiteral("650"); // a finished paper: the list offers browse
     options.questions[1] = {{"Question", longPrompt}};
     options.questions[4] = {{"PersonalAnswer", "lower;keep"}};
-    options.questions[5] = {{"Answer_A", "t#First task#Second task#Task (days, needs customer records?)#Clean the "
-                                         "sales database (2 days, yes)"}};
+    options.questions[5] = {{"Answer_A",
+                             "t#First task#Second task#Task (days, needs customer records?)#Clean the "
+                             "sales database (2 days, yes)"}};
     longPaper = bank.addPaper(QStringLiteral("Paper with long texts"), options);
-    QVERIFY(bank.exec(QStringLiteral("delete from TestContextIR where AnswerId = ?"), {longPaper.answerIds[2]}));
+    QVERIFY(
+        bank.exec(QStringLiteral("delete from TestContextIR where AnswerId = ?"), {longPaper.answerIds[2]}));
     QVERIFY(bank.addIrRows(longPaper.answerIds[2],
                            {{"c#1#Van", "c#2#Years in service", "c#3#Distance (thousand km)",
                              "c#4#Fuel use (L per 100 km)", "c#5#Share of repair costs (percent)"},
@@ -330,18 +342,10 @@ QWidget *tst_look::open(Shown screen, int paperId, int position)
     ExamSession::clockSeconds = 1799;
     QWidget *widget = nullptr;
     switch (screen) {
-    case Shown::OrderChoice:
-        widget = new test_xuanze(nullptr);
-        break;
-    case Shown::Instructions:
-        widget = new test_jieshao(nullptr);
-        break;
-    case Shown::Runner:
-        widget = new test(nullptr);
-        break;
-    case Shown::Essay:
-        widget = new test_xiezuo(nullptr);
-        break;
+    case Shown::OrderChoice: widget = new test_xuanze(nullptr); break;
+    case Shown::Instructions: widget = new test_jieshao(nullptr); break;
+    case Shown::Runner: widget = new test(nullptr); break;
+    case Shown::Essay: widget = new test_xiezuo(nullptr); break;
     case Shown::EssayViewing:
         ExamSession::browseMode = 1;
         widget = new test_xiezuo(nullptr);
@@ -353,12 +357,8 @@ QWidget *tst_look::open(Shown screen, int paperId, int position)
         ExamSession::listOrigin = QStringLiteral("practice_List");
         widget = new practice(nullptr);
         break;
-    case Shown::PaperList:
-        widget = new test_list(nullptr);
-        break;
-    case Shown::AnalysisViewer:
-        widget = new test_jiexi(nullptr);
-        break;
+    case Shown::PaperList: widget = new test_list(nullptr); break;
+    case Shown::AnalysisViewer: widget = new test_jiexi(nullptr); break;
     case Shown::PracticeList:
         ExamSession::section = QStringLiteral("Reading");
         widget = new practice_list(nullptr);
@@ -403,9 +403,9 @@ void tst_look::textsReadableOnTheirBackground()
     const QImage image = grabWithRect(widget, &rect);
     const QColor background = dominantColour(image, rect);
     const QColor text = whitePicture ? QColor(Qt::white) : widget->palette().color(widget->foregroundRole());
-    QVERIFY2(contrast(text, background) >= 3.0,
-             qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), background.name())
-                            .arg(contrast(text, background))));
+    QVERIFY2(contrast(text, background) >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                               .arg(text.name(), background.name())
+                                                               .arg(contrast(text, background))));
 }
 
 void tst_look::backgroundCoversTheWindow_data()
@@ -438,7 +438,8 @@ void tst_look::backgroundCoversTheWindow()
     const QColor bottom(image.pixel(5, image.height() - 2));
     const QColor above(image.pixel(5, image.height() - 60));
     QVERIFY2(qAbs(bottom.red() - above.red()) + qAbs(bottom.green() - above.green())
-                     + qAbs(bottom.blue() - above.blue()) <= 12,
+                     + qAbs(bottom.blue() - above.blue())
+                 <= 12,
              qPrintable(bottom.name() + QLatin1Char(' ') + above.name()));
     window->resize(1366, 700);
     settle();
@@ -492,10 +493,10 @@ void tst_look::messageBoxShowsTheWholeText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("grows");
     QTest::newRow("short question") << QStringLiteral("确定删除此套题目的做题记录重新做题？") << false;
-    QTest::newRow("damaged bank, long path")
-        << QStringLiteral("题库无法使用：/home/candidate/Programs/ZELK-exam-preparation-suite/resource/ZELK.db\n"
-                          "原因：The database file is truncated or damaged。\n请重新安装本程序。")
-        << true;
+    QTest::newRow("damaged bank, long path") << QStringLiteral(
+        "题库无法使用：/home/candidate/Programs/ZELK-exam-preparation-suite/resource/ZELK.db\n"
+        "原因：The database file is truncated or damaged。\n请重新安装本程序。")
+                                             << true;
     QTest::newRow("long reason") << QString(300, QChar(0x5B57)) << true;
 }
 
@@ -516,7 +517,8 @@ void tst_look::messageBoxShowsTheWholeText()
     QCOMPARE(info->text(), text);
     QCOMPARE(info->width(), designed.infoWidth);
     QVERIFY2(info->height() >= info->heightForWidth(info->width()),
-             qPrintable(QStringLiteral("%1 < %2").arg(info->height()).arg(info->heightForWidth(info->width()))));
+             qPrintable(
+                 QStringLiteral("%1 < %2").arg(info->height()).arg(info->heightForWidth(info->width()))));
     QCOMPARE(box->width(), designed.box.width());
     QCOMPARE(box->height() > designed.box.height(), grows);
     QCOMPARE(box->pos(), centredPosition(QSize(1366, 728), box->size()));
@@ -576,7 +578,8 @@ void tst_look::homeToolTipsReadable()
         const QImage image = tip->grab().toImage();
         const QColor background = dominantColour(image, image.rect());
         const QColor text = tip->palette().color(tip->foregroundRole());
-        QVERIFY2(contrast(text, background) >= 4.5, qPrintable(text.name() + QLatin1Char(' ') + background.name()));
+        QVERIFY2(contrast(text, background) >= 4.5,
+                 qPrintable(text.name() + QLatin1Char(' ') + background.name()));
         // The text is really drawn.
         int inked = 0;
         for (int y = 0; y < image.height(); ++y) {
@@ -601,9 +604,12 @@ void tst_look::calendarHeaderFits()
         QVERIFY(button);
         const QSize needed = button->sizeHint();
         QVERIFY2(button->width() >= needed.width() && button->height() >= needed.height(),
-                 qPrintable(QStringLiteral("%1: %2 x %3 for %4 x %5").arg(QLatin1String(name))
-                                .arg(button->width()).arg(button->height())
-                                .arg(needed.width()).arg(needed.height())));
+                 qPrintable(QStringLiteral("%1: %2 x %3 for %4 x %5")
+                                .arg(QLatin1String(name))
+                                .arg(button->width())
+                                .arg(button->height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
     }
     auto *days = part<QTableView>(calendar, "qt_calendar_calendarview");
     QVERIFY(days);
@@ -638,7 +644,9 @@ void tst_look::homeDateFieldDrawsItsArrow()
     // The picture is drawn there over the field's white, and nothing else
     // (a second arrow from the style would cover some of it).
     const QImage shown = field->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage picture = sharedIcon(DateField::arrowPicture()).pixmap(arrow.size()).toImage()
+    const QImage picture = sharedIcon(DateField::arrowPicture())
+                               .pixmap(arrow.size())
+                               .toImage()
                                .convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(picture.size(), arrow.size());
     int inked = 0;
@@ -648,7 +656,8 @@ void tst_look::homeDateFieldDrawsItsArrow()
             const double alpha = qAlpha(pixel) / 255.0;
             const auto over = [alpha](int channel) { return channel * alpha + 255 * (1 - alpha); };
             const QColor got(shown.pixel(arrow.left() + x, arrow.top() + y));
-            const double difference = qAbs(got.red() - over(qRed(pixel))) + qAbs(got.green() - over(qGreen(pixel)))
+            const double difference = qAbs(got.red() - over(qRed(pixel)))
+                                      + qAbs(got.green() - over(qGreen(pixel)))
                                       + qAbs(got.blue() - over(qBlue(pixel)));
             QVERIFY2(difference <= 12, qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
             inked += qAlpha(pixel) >= 128;
@@ -689,8 +698,10 @@ void tst_look::homeBannerFillsItsStrip()
             const QColor want(picture.pixel(qMin(picture.width() - 1, int(across * picture.width())),
                                             y * picture.height() / shown.height()));
             QVERIFY2(qAbs(got.red() - want.red()) + qAbs(got.green() - want.green())
-                             + qAbs(got.blue() - want.blue()) <= 30,
-                     qPrintable(QStringLiteral("at %1, %2: %3 for %4").arg(x).arg(y).arg(got.name(), want.name())));
+                             + qAbs(got.blue() - want.blue())
+                         <= 30,
+                     qPrintable(
+                         QStringLiteral("at %1, %2: %3 for %4").arg(x).arg(y).arg(got.name(), want.name())));
         }
     }
 }
@@ -767,8 +778,8 @@ void tst_look::dataTableShowsHeadingsAndRows()
         const int room = header->sectionSize(c) - 4;
         for (const QString &word : heading.split(QLatin1Char(' ')))
             QVERIFY2(metrics.horizontalAdvance(word) <= room, qPrintable(word));
-        const QRect wrapped = metrics.boundingRect(QRect(0, 0, room, 1000), Qt::AlignCenter | Qt::TextWordWrap,
-                                                   heading);
+        const QRect wrapped =
+            metrics.boundingRect(QRect(0, 0, room, 1000), Qt::AlignCenter | Qt::TextWordWrap, heading);
         QVERIFY2(wrapped.height() <= header->height(), qPrintable(heading));
     }
 }
@@ -799,7 +810,8 @@ void tst_look::highlightedEntryReadable()
     const QRect rect = list->visualRect(entry);
     const QColor background = dominantColour(image, rect.adjusted(1, 1, -1, -1));
     const QColor text = list->palette().color(QPalette::Active, QPalette::HighlightedText);
-    QVERIFY2(contrast(text, background) >= 3.0, qPrintable(text.name() + QLatin1Char(' ') + background.name()));
+    QVERIFY2(contrast(text, background) >= 3.0,
+             qPrintable(text.name() + QLatin1Char(' ') + background.name()));
     combo->hidePopup();
 }
 
@@ -844,7 +856,8 @@ void tst_look::practiceTabsStandOnPlainBanner()
         for (int y = area.top() + 1; y < area.bottom(); ++y) {
             const QColor here(image.pixel(x, y));
             QVERIFY2(qAbs(here.red() - top.red()) + qAbs(here.green() - top.green())
-                             + qAbs(here.blue() - top.blue()) <= 6,
+                             + qAbs(here.blue() - top.blue())
+                         <= 6,
                      qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
         }
     }
@@ -918,8 +931,10 @@ void tst_look::practiceHelpPicturesKeepToTheirLines()
     QVERIFY(lines.size() >= 4);
     for (int i = 0; i < lines.size(); ++i)
         QVERIFY2(lines.at(i) <= wordAscent + 2, qPrintable(QStringLiteral("line %1: %2 above the baseline, "
-                                                                         "words %3")
-                                                               .arg(i).arg(lines.at(i)).arg(wordAscent)));
+                                                                          "words %3")
+                                                               .arg(i)
+                                                               .arg(lines.at(i))
+                                                               .arg(wordAscent)));
 }
 
 // The viewer shows the candidate's choices disabled: greyed, and readable.
@@ -939,7 +954,8 @@ void tst_look::analysisDropDownsReadable()
         QRect text = rect.adjusted(3, 3, -3, -3);
         text.setWidth(box->fontMetrics().horizontalAdvance(box->currentText()) + 6);
         const double strongest = strongestContrast(image, text, background);
-        QVERIFY2(strongest >= 4.5, qPrintable(QStringLiteral("%1 on %2").arg(strongest).arg(background.name())));
+        QVERIFY2(strongest >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2").arg(strongest).arg(background.name())));
     }
 }
 
@@ -966,7 +982,8 @@ void tst_look::homeExitWordBesideItsPicture()
     QVERIFY(pictureEnd > pictureStart);
     const int wordStart = inked.indexOf(true, pictureEnd);
     QVERIFY2(wordStart >= 0, "no word beside the picture");
-    QVERIFY2(wordStart - pictureEnd >= 4, qPrintable(QStringLiteral("gap of %1").arg(wordStart - pictureEnd)));
+    QVERIFY2(wordStart - pictureEnd >= 4,
+             qPrintable(QStringLiteral("gap of %1").arg(wordStart - pictureEnd)));
     QVERIFY(inked.lastIndexOf(true) <= inked.size() - 3);
 }
 
@@ -1034,8 +1051,8 @@ void tst_look::drawnRowButtonsLookLikeButtons_data()
     QTest::addColumn<QString>("state");
 
     for (const char *state : {"normal", "hover", "pressed"}) {
-        QTest::addRow("list row, %s", state) << ":/image/KSKS.png" << QSize(111, 33) << QSize() << QString()
-                                             << false << state;
+        QTest::addRow("list row, %s", state)
+            << ":/image/KSKS.png" << QSize(111, 33) << QSize() << QString() << false << state;
         QTest::addRow("book row, %s", state) << ":/image/djck.png" << QSize(90, 35) << QSize()
                                              << "background-color: transparent;" << false << state;
         QTest::addRow("report row, %s", state) << ":/image/jiexi.png" << QSize(90, 30) << QSize(90, 30)
@@ -1092,7 +1109,11 @@ void tst_look::drawnRowButtonsLookLikeButtons()
     QVERIFY(!ink.isEmpty());
     QVERIFY2(qAbs(ink.center().x() - cells.drawnCell.rect().center().x()) <= 2
                  && qAbs(ink.center().y() - cells.drawnCell.rect().center().y()) <= 2,
-             qPrintable(QStringLiteral("picture at %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+             qPrintable(QStringLiteral("picture at %1,%2 %3x%4")
+                            .arg(ink.x())
+                            .arg(ink.y())
+                            .arg(ink.width())
+                            .arg(ink.height())));
     QCOMPARE(QColor(cells.drawnCell.pixel(1, 1)), cells.rowBackground);
 }
 
@@ -1157,7 +1178,8 @@ void tst_look::drawnMarksLookLikeLabels()
     auto *mark = new QLabel;
     mark->setFont(UiState::uiFont);
     mark->setAlignment(Qt::AlignCenter);
-    mark->setStyleSheet(QStringLiteral("background-color: transparent;color:%1;").arg(right ? "red" : "black"));
+    mark->setStyleSheet(
+        QStringLiteral("background-color: transparent;color:%1;").arg(right ? "red" : "black"));
     mark->setText(QStringLiteral("<img src = '%1'/> %2").arg(picture, word));
     mark->setFixedSize(mark->sizeHint().expandedTo(QSize(50, 20)));
     LookPair pair(centredInCell(mark), ListCell::mark(picture, word, colour.rgb()));
@@ -1169,10 +1191,17 @@ void tst_look::drawnMarksLookLikeLabels()
     const QRect drawnInk = inkBounds(cells.drawnCell, cells.rowBackground);
     QVERIFY(!drawnInk.isEmpty());
     QVERIFY2(qAbs(widgetInk.left() - drawnInk.left()) <= 2 && qAbs(widgetInk.right() - drawnInk.right()) <= 2
-                 && qAbs(widgetInk.top() - drawnInk.top()) <= 2 && qAbs(widgetInk.bottom() - drawnInk.bottom()) <= 2,
+                 && qAbs(widgetInk.top() - drawnInk.top()) <= 2
+                 && qAbs(widgetInk.bottom() - drawnInk.bottom()) <= 2,
              qPrintable(QStringLiteral("label ink %1,%2 %3x%4, drawn %5,%6 %7x%8")
-                            .arg(widgetInk.x()).arg(widgetInk.y()).arg(widgetInk.width()).arg(widgetInk.height())
-                            .arg(drawnInk.x()).arg(drawnInk.y()).arg(drawnInk.width()).arg(drawnInk.height())));
+                            .arg(widgetInk.x())
+                            .arg(widgetInk.y())
+                            .arg(widgetInk.width())
+                            .arg(widgetInk.height())
+                            .arg(drawnInk.x())
+                            .arg(drawnInk.y())
+                            .arg(drawnInk.width())
+                            .arg(drawnInk.height())));
     // Words laid out by a text document and by the painter may sit a
     // fraction of a pixel apart.
     const QString differing = tooManyDiffer(cells, 5);
@@ -1260,7 +1289,8 @@ void tst_look::wordBookDeleteButtonsLookAsBefore()
     QCOMPARE(drawnCell.size(), beforeCell.size());
     const int pixels = drawnCell.width() * drawnCell.height();
     const int differing = differingPixels(beforeCell, drawnCell);
-    QVERIFY2(differing * 100 <= pixels, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels)));
+    QVERIFY2(differing * 100 <= pixels,
+             qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels)));
     // The picture, 25 pixels at most each way, in the middle of the cell on
     // the row's own background.
     const QColor background(drawnCell.pixel(1, 1));

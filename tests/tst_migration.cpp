@@ -52,10 +52,10 @@ QByteArray readBytes(const QString &path)
 
 struct BankShape
 {
-    int papers = 2;          // ordinary papers, TestId 1..n
-    bool highPaper = true;   // one more paper, moved to TestId 10042
-    int extraPapers = 0;     // papers after those, as a newer bank adds them
-    bool candidate = false;  // with the candidate's records
+    int papers = 2;         // ordinary papers, TestId 1..n
+    bool highPaper = true;  // one more paper, moved to TestId 10042
+    int extraPapers = 0;    // papers after those, as a newer bank adds them
+    bool candidate = false; // with the candidate's records
     QString paperPrefix = QStringLiteral("Old");
     QStringList builtInWords = {QStringLiteral("apple"), QStringLiteral("banana")};
     // The drill's words; "abate" stands twice, as a name may.
@@ -94,13 +94,20 @@ bool buildBank(const QString &path, const QString &passPhrase, const BankShape &
 
     if (shape.candidate) {
         const FixtureBuilder::Paper &first = papers.at(0);
-        bank.setQuestion(first.answerIds[1], {{"PersonalAnswer", "My essay,\n'quoted'"}, {"Answered", "已做"}});
-        bank.setQuestion(first.answerIds[14], {{"PersonalAnswer", "B"}, {"Time", "75"}, {"Wrong", "2"},
-                                               {"Note", "check units"}, {"Collect", "收藏"},
-                                               {"Answered", "已做"}, {"CostTime", "12"}});
-        bank.setQuestion(first.answerIds[80], {{"PersonalAnswer", "1/4"}, {"Time", "9"}, {"Answered", "已做"}});
+        bank.setQuestion(first.answerIds[1],
+                         {{"PersonalAnswer", "My essay,\n'quoted'"}, {"Answered", "已做"}});
+        bank.setQuestion(first.answerIds[14], {{"PersonalAnswer", "B"},
+                                               {"Time", "75"},
+                                               {"Wrong", "2"},
+                                               {"Note", "check units"},
+                                               {"Collect", "收藏"},
+                                               {"Answered", "已做"},
+                                               {"CostTime", "12"}});
+        bank.setQuestion(first.answerIds[80],
+                         {{"PersonalAnswer", "1/4"}, {"Time", "9"}, {"Answered", "已做"}});
         bank.exec("update Test set TestKind = '2', Score = '680', TestDate = '1234', Choice = '1' "
-                  "where TestId = ?", {first.testId});
+                  "where TestId = ?",
+                  {first.testId});
         if (shape.highPaper) {
             const FixtureBuilder::Paper &high = papers.last();
             bank.setQuestion(high.answerIds[45], {{"PersonalAnswer", "D"}, {"Note", "high"}});
@@ -279,16 +286,18 @@ void tst_migration::carriesRecords()
     // Answer state by AnswerId, exactly as stored.
     const int first14 = q("select AnswerId from TestContext where TestId = 1 and Q_number = 14").toInt();
     QCOMPARE(q("select PersonalAnswer || '|' || Time || '|' || Wrong || '|' || Note || '|' || Collect || '|' "
-               "|| Answered || '|' || CostTime from TestContext where AnswerId = ?", {first14})
+               "|| Answered || '|' || CostTime from TestContext where AnswerId = ?",
+               {first14})
                  .toString(),
              QStringLiteral("B|75|2|check units|收藏|已做|12"));
     QCOMPARE(q("select PersonalAnswer from TestContext where TestId = 1 and Q_number = 1").toString(),
              QStringLiteral("My essay,\n'quoted'"));
     QCOMPARE(q("select PersonalAnswer from TestContext where TestId = 1 and Q_number = 80").toString(),
              QStringLiteral("1/4"));
-    QCOMPARE(q("select TestKind || '|' || Score || '|' || TestDate || '|' || Choice from Test where TestId = 1")
-                 .toString(),
-             QStringLiteral("2|680|1234|1"));
+    QCOMPARE(
+        q("select TestKind || '|' || Score || '|' || TestDate || '|' || Choice from Test where TestId = 1")
+            .toString(),
+        QStringLiteral("2|680|1234|1"));
     // A paper left without score or clock keeps them empty (0 would mean
     // "time is out").
     if (papers >= 2)
@@ -298,13 +307,15 @@ void tst_migration::carriesRecords()
     if (highPaper) {
         QCOMPARE(q("select TestKind || '|' || TestDate from Test where TestId = ?", {kHighTestId}).toString(),
                  QStringLiteral("3|77"));
-        QCOMPARE(q("select Note from TestContext where TestId = ? and Q_number = 45", {kHighTestId}).toString(),
+        QCOMPARE(q("select Note from TestContext where TestId = ? and Q_number = 45", {kHighTestId})
+                     .toString(),
                  QStringLiteral("high"));
     }
     if (extraPapers > 0) { // rows the old database lacked keep their shipped values
         QCOMPARE(q("select count(*) from TestContext where TestId = ?", {kHighTestId + 1}).toInt(), 80);
         QCOMPARE(q("select count(*) from TestContext where TestId = ? and PersonalAnswer <> ''",
-                   {kHighTestId + 1}).toInt(),
+                   {kHighTestId + 1})
+                     .toInt(),
                  0);
     }
     QCOMPARE(q("select Status from Practice_R where TestId = 1").toString(), QStringLiteral("完成"));
@@ -315,16 +326,19 @@ void tst_migration::carriesRecords()
     // the candidate's deletion mark.
     QCOMPARE(q("select count(*) from Dictionary_Us where Fenlei = ?", {kOwn}).toInt(), 2);
     QCOMPARE(q("select Id from Dictionary_Us where Name = 'own three'").toInt(), 5);
-    QCOMPARE(q("select Phonetic from Dictionary_Us where Name = 'own*one'").toString(), QStringLiteral("/w1/"));
+    QCOMPARE(q("select Phonetic from Dictionary_Us where Name = 'own*one'").toString(),
+             QStringLiteral("/w1/"));
     QCOMPARE(q("select count(*) from Dictionary_Us where Name = 'apple'").toInt(), 1);
-    QCOMPARE(q("select Shanchu from Dictionary_Us where Name = 'banana'").toString(), QStringLiteral("已删除"));
+    QCOMPARE(q("select Shanchu from Dictionary_Us where Name = 'banana'").toString(),
+             QStringLiteral("已删除"));
     QCOMPARE(q("select count(*) from Dictionary_Us where Name = 'cherry'").toInt(), 1);
     QCOMPARE(q("select count(*) from Juziben").toInt(), 2);
     QCOMPARE(q("select Name from Juziben where Fenlei = ?", {kOwn}).toString(), QStringLiteral("It's mine."));
     // The drill's marks by name (both rows of a name); a word the new bank
     // lacks is dropped, a new word starts unmarked.
     QCOMPARE(q("select group_concat(Name || '=' || coalesce(Biaoji, ''), ',') from "
-               "(select Name, Biaoji from Dictionary order by rowid)").toString(),
+               "(select Name, Biaoji from Dictionary order by rowid)")
+                 .toString(),
              QStringLiteral("abandon=已掌握,abate=已掌握,abate=已掌握,abbey=,abide="));
 }
 
@@ -339,11 +353,13 @@ void tst_migration::secondMigrationKeepsOwnWordsOnce()
     QVERIFY(MainWindow::migrateRecordDatabase());
     QVERIFY(fileHash(AppConfig::recordDbPath) != once); // a new file really was made
     QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from Dictionary_Us where Fenlei = ?",
-                     {kOwn}).toInt(),
+                     {kOwn})
+                 .toInt(),
              2);
     QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from Juziben").toInt(), 2);
     QCOMPARE(valueIn(AppConfig::recordDbPath, pass(),
-                     "select Note from TestContext where TestId = 1 and Q_number = 14").toString(),
+                     "select Note from TestContext where TestId = 1 and Q_number = 14")
+                 .toString(),
              QStringLiteral("check units"));
 }
 
@@ -432,8 +448,8 @@ void tst_migration::killAtEachStep()
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
     // Either the old file or the new one, complete.
-    const QString name = valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1")
-                             .toString();
+    const QString name =
+        valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1").toString();
     if (step < int(RecordMigration::Step::Replaced)) {
         QCOMPARE(fileHash(AppConfig::recordDbPath), before);
         QCOMPARE(name, QStringLiteral("Old paper 1"));
@@ -441,19 +457,22 @@ void tst_migration::killAtEachStep()
         QCOMPARE(name, QStringLiteral("New paper 1"));
     }
     QCOMPARE(valueIn(AppConfig::recordDbPath, pass(),
-                     "select Note from TestContext where TestId = 1 and Q_number = 14").toString(),
+                     "select Note from TestContext where TestId = 1 and Q_number = 14")
+                 .toString(),
              QStringLiteral("check units"));
 
     // The next start carries the records over and moves the marker on.
     QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Migrated));
     QCOMPARE(readBytes(AppConfig::versionMarkerPath()), QByteArray("103"));
-    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1").toString(),
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1")
+                 .toString(),
              QStringLiteral("New paper 1"));
     QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from Dictionary_Us where Fenlei = ?",
-                     {kOwn}).toInt(),
+                     {kOwn})
+                 .toInt(),
              2);
-    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(),
-                     "select TestDate from Test where TestId = 1").toString(),
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestDate from Test where TestId = 1")
+                 .toString(),
              QStringLiteral("1234"));
     const QStringList left = QDir(AppConfig::recordFolder()).entryList(QDir::Files | QDir::Hidden);
     QVERIFY2(left.filter(".copy-").isEmpty() && !left.contains("ZELK.db.new"), qPrintable(left.join(", ")));
@@ -500,15 +519,19 @@ void tst_migration::killedMigrationsJournalIsNotReplayed()
     QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
 
     QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Migrated));
-    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "pragma integrity_check").toString(), QStringLiteral("ok"));
-    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1").toString(),
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "pragma integrity_check").toString(),
+             QStringLiteral("ok"));
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1")
+                 .toString(),
              QStringLiteral("Newer paper 1"));
     QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from Test").toInt(), 4);
     QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from Dictionary_Us where Fenlei = ?",
-                     {kOwn}).toInt(),
+                     {kOwn})
+                 .toInt(),
              2502);
     QCOMPARE(valueIn(AppConfig::recordDbPath, pass(),
-                     "select Note from TestContext where TestId = 1 and Q_number = 14").toString(),
+                     "select Note from TestContext where TestId = 1 and Q_number = 14")
+                 .toString(),
              QStringLiteral("check units"));
     QVERIFY(!QFile::exists(newPath));
     QVERIFY(!QFile::exists(newPath + "-journal"));
@@ -540,17 +563,21 @@ void tst_migration::markerNotAVersionMigrates()
 
     QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Migrated));
     QCOMPARE(readBytes(AppConfig::versionMarkerPath()), QByteArray("103"));
-    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1").toString(),
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1")
+                 .toString(),
              QStringLiteral("New paper 1"));
     QCOMPARE(valueIn(AppConfig::recordDbPath, pass(),
-                     "select TestKind || '|' || Score || '|' || TestDate from Test where TestId = 1").toString(),
+                     "select TestKind || '|' || Score || '|' || TestDate from Test where TestId = 1")
+                 .toString(),
              QStringLiteral("2|680|1234"));
     QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from Dictionary_Us where Fenlei = ?",
-                     {kOwn}).toInt(),
+                     {kOwn})
+                 .toInt(),
              2);
     // The old records stay as the backup.
     QCOMPARE(valueIn(RecordMigration::backupFilePath(AppConfig::recordDbPath), pass(),
-                     "select TestName from Test where TestId = 1").toString(),
+                     "select TestName from Test where TestId = 1")
+                 .toString(),
              QStringLiteral("Old paper 1"));
     // Once: the next start finds the records current.
     const QByteArray migrated = fileHash(AppConfig::recordDbPath);
@@ -586,7 +613,8 @@ void tst_migration::simultaneousMigrationsRunOnce()
             auto child = std::make_unique<QProcess>();
             child->setProcessEnvironment(environment);
             child->setProcessChannelMode(QProcess::SeparateChannels);
-            child->start(QCoreApplication::applicationFilePath(), {kProvisionFlag, appData, AppConfig::appDir});
+            child->start(QCoreApplication::applicationFilePath(),
+                         {kProvisionFlag, appData, AppConfig::appDir});
             QVERIFY(child->waitForStarted(10000));
             children.push_back(std::move(child));
         }
@@ -609,7 +637,9 @@ void tst_migration::simultaneousMigrationsRunOnce()
         QList<int> once = {int(ProvisionOutcome::UpToDate), int(ProvisionOutcome::Migrated)};
         std::sort(once.begin(), once.end());
         QVERIFY2(outcomes == once, qPrintable(QStringLiteral("round %1: outcomes %2, %3")
-                                                  .arg(round).arg(outcomes.value(0)).arg(outcomes.value(1))));
+                                                  .arg(round)
+                                                  .arg(outcomes.value(0))
+                                                  .arg(outcomes.value(1))));
 
         QCOMPARE(readBytes(folder + "/Version.txt"), QByteArray("103"));
         QCOMPARE(valueIn(record, pass(), "pragma integrity_check").toString(), QStringLiteral("ok"));
@@ -618,10 +648,13 @@ void tst_migration::simultaneousMigrationsRunOnce()
         QCOMPARE(valueIn(record, pass(), "select Note from TestContext where TestId = 1 and Q_number = 14")
                      .toString(),
                  QStringLiteral("check units"));
-        QCOMPARE(valueIn(record, pass(), "select count(*) from Dictionary_Us where Fenlei = ?", {kOwn}).toInt(), 2);
+        QCOMPARE(valueIn(record, pass(), "select count(*) from Dictionary_Us where Fenlei = ?", {kOwn})
+                     .toInt(),
+                 2);
         // The backup holds the records as they were before, not a blank bank.
         QCOMPARE(valueIn(RecordMigration::backupFilePath(record), pass(),
-                         "select Note from TestContext where TestId = 1 and Q_number = 14").toString(),
+                         "select Note from TestContext where TestId = 1 and Q_number = 14")
+                     .toString(),
                  QStringLiteral("check units"));
         QVERIFY(!QFile::exists(RecordMigration::newFilePath(record)));
     }

@@ -90,7 +90,6 @@ bool isPermutationOf(QVector<int> values, int first, int last)
     return true;
 }
 
-
 // ---- a small record database -------------------------------------------
 
 struct FixtureQuestion
@@ -263,16 +262,18 @@ bool buildRecordDatabase(const QString &path, const QVector<FixturePaper> &paper
             marks << QStringLiteral("?");
         }
         if (paper.questions.size() != 80) {
-            ok = ok && bank.exec(QStringLiteral("delete from TestContext where TestId = ? and "
-                                                "Q_number not in (%1)")
-                                     .arg(marks.isEmpty() ? QStringLiteral("0") : marks.join(QLatin1Char(','))),
-                                 QVariantList{added.testId} + kept);
+            ok = ok
+                 && bank.exec(QStringLiteral("delete from TestContext where TestId = ? and "
+                                             "Q_number not in (%1)")
+                                  .arg(marks.isEmpty() ? QStringLiteral("0") : marks.join(QLatin1Char(','))),
+                              QVariantList{added.testId} + kept);
         }
         if (added.testId != paper.testId) {
-            ok = ok && bank.exec(QStringLiteral("update Test set TestId = ? where TestId = ?"),
-                                 {paper.testId, added.testId})
-                && bank.exec(QStringLiteral("update TestContext set TestId = ? where TestId = ?"),
-                             {paper.testId, added.testId});
+            ok = ok
+                 && bank.exec(QStringLiteral("update Test set TestId = ? where TestId = ?"),
+                              {paper.testId, added.testId})
+                 && bank.exec(QStringLiteral("update TestContext set TestId = ? where TestId = ?"),
+                              {paper.testId, added.testId});
         }
     }
     ok = ok && bank.ok();
@@ -416,7 +417,7 @@ namespace {
 std::unique_ptr<TestEnvironment> environment;
 // Built once; every test starts from a fresh copy.
 FixtureTemplate fixture;
-}
+} // namespace
 
 void tst_mocktest_entry::initTestCase()
 {
@@ -424,9 +425,8 @@ void tst_mocktest_entry::initTestCase()
     environment = std::make_unique<TestEnvironment>();
     QVERIFY(environment->isValid());
     useScreenTestSettings(*environment);
-    QVERIFY(fixture.build(*environment, [](const QString &path) {
-        return buildRecordDatabase(path, fixturePapers());
-    }));
+    QVERIFY(fixture.build(*environment,
+                          [](const QString &path) { return buildRecordDatabase(path, fixturePapers()); }));
 }
 
 void tst_mocktest_entry::cleanupTestCase()
@@ -465,22 +465,22 @@ void tst_mocktest_entry::listFigures_data()
     QTest::addColumn<QString>("score");
     QTest::addColumn<QStringList>("actions"); // REPORT, ACTION, REDO
 
-    QTest::newRow("untouched") << 0 << "Paper untouched" << 0 << "0.0%" << "0"
-                               << QStringList{"", "start", ""};
-    QTest::newRow("partly done") << 1 << "Paper partly done" << 25 << "12.7%" << "0"
-                                 << QStringList{"", "continue", "redo"};
-    QTest::newRow("all done") << 2 << "Paper all done" << 100 << "50.6%" << "0"
-                              << QStringList{"report", "browse", "redo"};
-    QTest::newRow("scored") << 3 << "Paper scored" << 100 << "0.0%" << "650"
-                            << QStringList{"report", "browse", "redo"};
-    QTest::newRow("redone") << 4 << "Paper redone" << 6 << "0.0%" << "0"
-                            << QStringList{"", "continue", "redo"};
-    QTest::newRow("one row") << 5 << "Paper short" << 0 << "0.0%" << "0"
-                             << QStringList{"", "start", ""};
-    QTest::newRow("big id, alternative") << 6 << "Paper big id" << 5 << "1.3%" << "0"
-                                         << QStringList{"", "continue", "redo"};
-    QTest::newRow("no rows") << 7 << "Paper without questions" << 0 << "0.0%" << "0"
-                             << QStringList{"", "start", ""};
+    QTest::newRow("untouched") << 0 << "Paper untouched" << 0 << "0.0%"
+                               << "0" << QStringList{"", "start", ""};
+    QTest::newRow("partly done") << 1 << "Paper partly done" << 25 << "12.7%"
+                                 << "0" << QStringList{"", "continue", "redo"};
+    QTest::newRow("all done") << 2 << "Paper all done" << 100 << "50.6%"
+                              << "0" << QStringList{"report", "browse", "redo"};
+    QTest::newRow("scored") << 3 << "Paper scored" << 100 << "0.0%"
+                            << "650" << QStringList{"report", "browse", "redo"};
+    QTest::newRow("redone") << 4 << "Paper redone" << 6 << "0.0%"
+                            << "0" << QStringList{"", "continue", "redo"};
+    QTest::newRow("one row") << 5 << "Paper short" << 0 << "0.0%"
+                             << "0" << QStringList{"", "start", ""};
+    QTest::newRow("big id, alternative") << 6 << "Paper big id" << 5 << "1.3%"
+                                         << "0" << QStringList{"", "continue", "redo"};
+    QTest::newRow("no rows") << 7 << "Paper without questions" << 0 << "0.0%"
+                             << "0" << QStringList{"", "start", ""};
 }
 
 void tst_mocktest_entry::listFigures()
@@ -553,8 +553,10 @@ void tst_mocktest_entry::toolBarBooks_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("origin");
-    QTest::newRow("wrong-answer book") << "cuotibenButton" << "test_Ctb";
-    QTest::newRow("collection book") << "shoucangbenButton" << "test_Scb";
+    QTest::newRow("wrong-answer book") << "cuotibenButton"
+                                       << "test_Ctb";
+    QTest::newRow("collection book") << "shoucangbenButton"
+                                     << "test_Scb";
 }
 
 void tst_mocktest_entry::toolBarBooks()
@@ -737,10 +739,9 @@ void tst_mocktest_entry::redoConfirmed()
         }
     }
     // Other papers are untouched.
-    QCOMPARE(paperValues(2), (QVariantList{QStringLiteral("1"), QString(), QStringLiteral("1234"),
-                                          QStringLiteral("1")}));
-    QCOMPARE(questionsOf(2).at(4).answered,
-             QStringLiteral("已做"));
+    QCOMPARE(paperValues(2),
+             (QVariantList{QStringLiteral("1"), QString(), QStringLiteral("1234"), QStringLiteral("1")}));
+    QCOMPARE(questionsOf(2).at(4).answered, QStringLiteral("已做"));
 
     // The list stays and shows the paper from scratch: its row changed,
     // the list was not built again.
@@ -805,8 +806,7 @@ void tst_mocktest_entry::redoOfShortPaper()
     // A paper that is not the questions 1 to 80 keeps the built-in orders.
     connectRecordDatabase();
     QVERIFY(QuestionStore::updateQuestionsOfTest(QuestionTable::Mock, 6,
-                                                 {{QStringLiteral("Answered"),
-                                                   QStringLiteral("已做")}}));
+                                                 {{QStringLiteral("Answered"), QStringLiteral("已做")}}));
     closeRecordDatabase();
     auto *list = new test_list(nullptr);
     list->show();
@@ -826,17 +826,15 @@ void tst_mocktest_entry::redoIsAllOrNothing()
     {
         QVERIFY(openRecordDatabase() || (connectRecordDatabase(), openRecordDatabase()));
         QSqlQuery query(AppConfig::database);
-        QVERIFY2(query.exec(QStringLiteral(
-                     "create trigger refuse before update on TestContext "
-                     "begin select raise(abort, 'refused'); end")),
+        QVERIFY2(query.exec(QStringLiteral("create trigger refuse before update on TestContext "
+                                           "begin select raise(abort, 'refused'); end")),
                  qPrintable(query.lastError().text()));
     }
     const QVariantList before = paperValues(3);
     DebugCapture capture;
     QVERIFY(!PaperStore::resetPaperForRedo(3, QStringLiteral("1")));
     QCOMPARE(paperValues(3), before);
-    QCOMPARE(questionsOf(3).at(7).answered,
-             QStringLiteral("已做"));
+    QCOMPARE(questionsOf(3).at(7).answered, QStringLiteral("已做"));
     QVERIFY(capture.contains(QStringLiteral("sql_query.lastError")));
     closeRecordDatabase();
 }
@@ -855,12 +853,12 @@ void tst_mocktest_entry::paperFigures_data()
     QTest::newRow("untouched") << 80 << 0 << 0 << "" << 0.0 << 0 << "0.0" << PaperButtons::StartOnly;
     QTest::newRow("79 of 80 shown") << 80 << 79 << 40 << "" << 98.8 << 98 << "50.6"
                                     << PaperButtons::ContinueAndRedo;
-    QTest::newRow("all shown, no score") << 80 << 80 << 79 << "0" << 100.0 << 100 << "100.0"
-                                         << PaperButtons::BrowseRedoReport;
-    QTest::newRow("scored, few shown") << 80 << 3 << 2 << "650" << 100.0 << 100 << "2.5"
-                                       << PaperButtons::BrowseRedoReport;
-    QTest::newRow("rounds up to done") << 2000 << 1999 << 0 << "" << 100.0 << 100 << "0.0"
-                                       << PaperButtons::BrowseRedoReport;
+    QTest::newRow("all shown, no score")
+        << 80 << 80 << 79 << "0" << 100.0 << 100 << "100.0" << PaperButtons::BrowseRedoReport;
+    QTest::newRow("scored, few shown")
+        << 80 << 3 << 2 << "650" << 100.0 << 100 << "2.5" << PaperButtons::BrowseRedoReport;
+    QTest::newRow("rounds up to done")
+        << 2000 << 1999 << 0 << "" << 100.0 << 100 << "0.0" << PaperButtons::BrowseRedoReport;
     QTest::newRow("no rows") << 0 << 0 << 0 << "" << 0.0 << 0 << "0.0" << PaperButtons::StartOnly;
     QTest::newRow("essay only") << 1 << 1 << 0 << "" << 100.0 << 100 << "0.0"
                                 << PaperButtons::BrowseRedoReport;
@@ -897,15 +895,33 @@ void tst_mocktest_entry::answerCheckInTally_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<bool>("counted");
 
-    QTest::newRow("same letter") << "B" << "B" << "PS" << true;
-    QTest::newRow("other letter") << "A" << "B" << "PS" << false;
-    QTest::newRow("essay, both empty") << "" << "" << "WR" << false;
-    QTest::newRow("essay with equal text") << "x" << "x" << "WR" << false;
-    QTest::newRow("empty answer, empty truth") << "" << "" << "PS" << false;
-    QTest::newRow("accepted alternative") << "1/4" << "0.25@1/4" << "PS" << true;
-    QTest::newRow("whole field with separator") << "0.25@1/4" << "0.25@1/4" << "PS" << false;
-    QTest::newRow("part of a number") << "1" << "10" << "PS" << false;
-    QTest::newRow("partial composite") << "Y;N" << "Y;N;Y" << "IR-04" << false;
+    QTest::newRow("same letter") << "B"
+                                 << "B"
+                                 << "PS" << true;
+    QTest::newRow("other letter") << "A"
+                                  << "B"
+                                  << "PS" << false;
+    QTest::newRow("essay, both empty") << ""
+                                       << ""
+                                       << "WR" << false;
+    QTest::newRow("essay with equal text") << "x"
+                                           << "x"
+                                           << "WR" << false;
+    QTest::newRow("empty answer, empty truth") << ""
+                                               << ""
+                                               << "PS" << false;
+    QTest::newRow("accepted alternative") << "1/4"
+                                          << "0.25@1/4"
+                                          << "PS" << true;
+    QTest::newRow("whole field with separator") << "0.25@1/4"
+                                                << "0.25@1/4"
+                                                << "PS" << false;
+    QTest::newRow("part of a number") << "1"
+                                      << "10"
+                                      << "PS" << false;
+    QTest::newRow("partial composite") << "Y;N"
+                                       << "Y;N;Y"
+                                       << "IR-04" << false;
 }
 
 void tst_mocktest_entry::answerCheckInTally()
@@ -948,13 +964,18 @@ void tst_mocktest_entry::storedTallyMatchesRowByRow()
         FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
         QVERIFY(bank.ok());
         const QString row = QStringLiteral("TestId = ? and Q_number = ?");
-        QVERIFY(bank.exec(QStringLiteral("update TestContext set QuestionType = NULL where ") + row, {3, 20}));
-        QVERIFY(bank.exec(QStringLiteral("update TestContext set PersonalAnswer = NULL, Answered = NULL where ") + row,
-                          {3, 21}));
+        QVERIFY(
+            bank.exec(QStringLiteral("update TestContext set QuestionType = NULL where ") + row, {3, 20}));
+        QVERIFY(
+            bank.exec(QStringLiteral("update TestContext set PersonalAnswer = NULL, Answered = NULL where ")
+                          + row,
+                      {3, 21}));
         QVERIFY(bank.exec(QStringLiteral("update TestContext set TestId = NULL where ") + row, {2, 30}));
         QVERIFY(bank.exec(QStringLiteral("update TestContext set TestId = '0' where ") + row, {2, 31}));
         QVERIFY(bank.exec(QStringLiteral("update TestContext set QuestionType = 'WR', PersonalAnswer = 'A', "
-                                         "TrueAnswer = 'A' where ") + row, {3, 22}));
+                                         "TrueAnswer = 'A' where ")
+                              + row,
+                          {3, 22}));
         bank.close();
     }
     connectRecordDatabase();
@@ -1148,8 +1169,7 @@ void tst_mocktest_entry::sectionPages_data()
     QTest::newRow("IR last") << 13 << true << "IR题目说明" << 1799 << "Time-30 minutes";
     QTest::newRow("Quant first") << 14 << true << "Quantitative题目说明" << 3719 << "31 Questions";
     QTest::newRow("Quant last") << 44 << true << "Quantitative题目说明" << 3719 << "Time-62 minutes";
-    QTest::newRow("Verbal first") << 45 << true << "Verbal题目说明" << 3899
-                                  << "Verbal Section Instruction";
+    QTest::newRow("Verbal first") << 45 << true << "Verbal题目说明" << 3899 << "Verbal Section Instruction";
     QTest::newRow("Verbal last") << 80 << true << "Verbal题目说明" << 3899 << "Time-65 minutes";
     QTest::newRow("zero") << 0 << false << "" << 0 << "";
     QTest::newRow("81") << 81 << false << "" << 0 << "";
@@ -1213,17 +1233,32 @@ void tst_mocktest_entry::orderPreselection_data()
     QTest::addColumn<int>("firstQuestion");
 
     const SectionOrders redone = parseSectionOrders(redonePaperChoice());
-    QTest::newRow("built-in, kind 1") << "1" << "1" << "1" << 1;
-    QTest::newRow("built-in, kind 2") << "2" << "1" << "2" << 45;
-    QTest::newRow("built-in, kind 3") << "3" << "1" << "3" << 14;
+    QTest::newRow("built-in, kind 1") << "1"
+                                      << "1"
+                                      << "1" << 1;
+    QTest::newRow("built-in, kind 2") << "2"
+                                      << "1"
+                                      << "2" << 45;
+    QTest::newRow("built-in, kind 3") << "3"
+                                      << "1"
+                                      << "3" << 14;
     QTest::newRow("redone, kind 1") << "1" << redonePaperChoice() << "1" << redone[0][1];
     QTest::newRow("redone, kind 2") << "2" << redonePaperChoice() << "2" << redone[1][1];
-    QTest::newRow("empty kind") << "" << "1" << "1" << 1;
-    QTest::newRow("odd kind") << "7" << "1" << "1" << 1;
-    QTest::newRow("malformed choice") << "2" << "1,2,3" << "2" << 45;
-    QTest::newRow("choice past the end") << "3" << QString(redonePaperChoice() + ",99") << "3" << redone[2][1];
-    QTest::newRow("choice with a trailing comma") << "2" << QString(redonePaperChoice() + ",") << "2" << redone[1][1];
-    QTest::newRow("choice one item short") << "3" << redonePaperChoice().section(QLatin1Char(','), 0, 241) << "3" << 14;
+    QTest::newRow("empty kind") << ""
+                                << "1"
+                                << "1" << 1;
+    QTest::newRow("odd kind") << "7"
+                              << "1"
+                              << "1" << 1;
+    QTest::newRow("malformed choice") << "2"
+                                      << "1,2,3"
+                                      << "2" << 45;
+    QTest::newRow("choice past the end")
+        << "3" << QString(redonePaperChoice() + ",99") << "3" << redone[2][1];
+    QTest::newRow("choice with a trailing comma")
+        << "2" << QString(redonePaperChoice() + ",") << "2" << redone[1][1];
+    QTest::newRow("choice one item short")
+        << "3" << redonePaperChoice().section(QLatin1Char(','), 0, 241) << "3" << 14;
 }
 
 void tst_mocktest_entry::orderPreselection()
@@ -1239,13 +1274,11 @@ void tst_mocktest_entry::orderPreselection()
     closeRecordDatabase();
     test_xuanze *screen = startPaper(QStringLiteral("Paper untouched"));
     QVERIFY(screen);
-    const QImage selectedIcon =
-        QIcon(QStringLiteral(":/image/radio_selected.png")).pixmap(30, 30).toImage();
+    const QImage selectedIcon = QIcon(QStringLiteral(":/image/radio_selected.png")).pixmap(30, 30).toImage();
     for (const char *name : {"1", "2", "3"}) {
         QPushButton *button = namedButton(screen, name);
         QVERIFY(button);
-        QCOMPARE(button->icon().pixmap(30, 30).toImage() == selectedIcon,
-                 selected == QLatin1String(name));
+        QCOMPARE(button->icon().pixmap(30, 30).toImage() == selectedIcon, selected == QLatin1String(name));
     }
     // Nothing is written by looking.
     QCOMPARE(paperValues(1).value(0).toString(), storedKind);
@@ -1285,8 +1318,7 @@ void tst_mocktest_entry::orderEndKeepsChoice()
     driver.clickButton(QStringLiteral("YES"));
     namedButton(screen, "endButton")->click();
     QVERIFY(driver.hasHandled());
-    QCOMPARE(driver.dialogText().contains(QStringLiteral("Are you sure you want to end the quiz?")),
-             true);
+    QCOMPARE(driver.dialogText().contains(QStringLiteral("Are you sure you want to end the quiz?")), true);
     QVERIFY(openScreen<test_list>());
     QVERIFY(!openScreen<test_xuanze>());
     QCOMPARE(paperValues(1).value(0).toString(), QStringLiteral("2"));
@@ -1452,10 +1484,14 @@ void tst_mocktest_entry::endReturnsToOrigin_data()
     QTest::addColumn<QString>("origin");
     QTest::addColumn<QString>("opens");
 
-    QTest::newRow("paper list") << "test_List" << "test_list";
-    QTest::newRow("wrong-answer book") << "test_Ctb" << "test_ctb";
-    QTest::newRow("collection book") << "test_Scb" << "test_scb";
-    QTest::newRow("score report") << "test_Pingfen" << "test_jieshao";
+    QTest::newRow("paper list") << "test_List"
+                                << "test_list";
+    QTest::newRow("wrong-answer book") << "test_Ctb"
+                                       << "test_ctb";
+    QTest::newRow("collection book") << "test_Scb"
+                                     << "test_scb";
+    QTest::newRow("score report") << "test_Pingfen"
+                                  << "test_jieshao";
 }
 
 void tst_mocktest_entry::endReturnsToOrigin()
@@ -1474,7 +1510,7 @@ void tst_mocktest_entry::endReturnsToOrigin()
     screen->show();
     namedButton(screen, "nextButton")->click(); // the runner opens ...
     closeEveryScreen();
-    screen = new test_jieshao(nullptr);          // ... and comes back at a section end
+    screen = new test_jieshao(nullptr); // ... and comes back at a section end
     screen->show();
     ExamSession::introPage = 9;
 

@@ -57,14 +57,16 @@ QByteArray dictionaryAnswer(const QByteArray &meaning, const QByteArray &sentenc
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><dict><key>go</key><ps>" + phonetic
            + "</ps><pron>http://127.0.0.1:9/uk.wav</pron><ps>go</ps><pron>http://127.0.0.1:9/us.wav</pron>"
              "<pos>v.</pos><acceptation>"
-           + meaning + "</acceptation><sent><orig>" + sentence + "</orig><trans>\xe8\xb5\xb0</trans></sent></dict>";
+           + meaning + "</acceptation><sent><orig>" + sentence
+           + "</orig><trans>\xe8\xb5\xb0</trans></sent></dict>";
 }
 
 QByteArray checkReply(const QString &version, const QString &announcement, const QString &notes = QString())
 {
-    return QStringLiteral("<soft><tip><![CDATA[%1]]></tip><versionNo>%2</versionNo>"
-                          "<ptip><![CDATA[%3]]></ptip><ptipUrl><![CDATA[http://127.0.0.1:9/n]]></ptipUrl>"
-                          "<versionUrl><![CDATA[[windows]http://127.0.0.1:9/s.exe[mac]x]]></versionUrl></soft>")
+    return QStringLiteral(
+               "<soft><tip><![CDATA[%1]]></tip><versionNo>%2</versionNo>"
+               "<ptip><![CDATA[%3]]></ptip><ptipUrl><![CDATA[http://127.0.0.1:9/n]]></ptipUrl>"
+               "<versionUrl><![CDATA[[windows]http://127.0.0.1:9/s.exe[mac]x]]></versionUrl></soft>")
         .arg(notes, version, announcement)
         .toUtf8();
 }
@@ -234,32 +236,35 @@ void tst_outsidetext::filterRules_data()
     QTest::newRow("well-formed announcement")
         << "<p>新题库<b>上线</b></p><p>详见<a href=\"http://x\">官网</a></p>" << 300 << 6 << 1000 << false
         << "新题库<b>上线</b><br>详见官网";
-    QTest::newRow("dictionary's breaks all kept") << "<br><b>Go.</b><br>走。<br><br>" << 100 << 10 << 1000 << true
-                                                  << "<br><b>Go.</b><br>走。<br><br>";
-    QTest::newRow("runs of breaks collapse") << "<br>a<br><br><div>b</div><br>" << 100 << 10 << 1000 << false
-                                             << "a<br>b";
+    QTest::newRow("dictionary's breaks all kept")
+        << "<br><b>Go.</b><br>走。<br><br>" << 100 << 10 << 1000 << true << "<br><b>Go.</b><br>走。<br><br>";
+    QTest::newRow("runs of breaks collapse")
+        << "<br>a<br><br><div>b</div><br>" << 100 << 10 << 1000 << false << "a<br>b";
     QTest::newRow("lines capped") << "1<br>2<br>3<br>4" << 100 << 3 << 1000 << false << "1<br>2<br>3...";
     QTest::newRow("kept breaks capped") << "<br><br><br><br>x" << 100 << 3 << 1000 << true << "<br><br>...";
-    QTest::newRow("a break counts as a character") << "a<br>b<br>c" << 3 << 10 << 1000 << false << "a<br>b...";
-    QTest::newRow("input read is bounded") << "<b>" + QString(100, 'x') << 1000 << 10 << 10 << false
-                                           << "<b>xxxxxxx...</b>";
+    QTest::newRow("a break counts as a character")
+        << "a<br>b<br>c" << 3 << 10 << 1000 << false << "a<br>b...";
+    QTest::newRow("input read is bounded")
+        << "<b>" + QString(100, 'x') << 1000 << 10 << 10 << false << "<b>xxxxxxx...</b>";
     QTest::newRow("tags without text write nothing")
-        << QStringLiteral("<i>").repeated(1000) + QStringLiteral("<u></u>").repeated(1000) << 100 << 10 << 100000
-        << false << "";
+        << QStringLiteral("<i>").repeated(1000) + QStringLiteral("<u></u>").repeated(1000) << 100 << 10
+        << 100000 << false << "";
     QTest::newRow("nesting bounded") << QStringLiteral("<u>").repeated(20) + "x" << 100 << 10 << 1000 << false
                                      << QStringLiteral("<u>").repeated(RichTextFilter::maxDepth) + "x"
                                             + QStringLiteral("</u>").repeated(RichTextFilter::maxDepth);
-    QTest::newRow("controls and NUL dropped") << QString::fromUtf8("a\0b\x01" "c\td", 7) << 100 << 10 << 1000
-                                              << false << "abc d";
-    QTest::newRow("entities of controls dropped") << "a&#0;b&#x1F;c&#65;&#xD800;" << 100 << 10 << 1000 << false
-                                                  << "abc&#65;";
-    QTest::newRow("declarations dropped") << "<!DOCTYPE html><?xml version='1.0'?>x" << 100 << 10 << 1000
-                                          << false << "x";
+    QTest::newRow("controls and NUL dropped") << QString::fromUtf8("a\0b\x01"
+                                                                   "c\td",
+                                                                   7)
+                                              << 100 << 10 << 1000 << false << "abc d";
+    QTest::newRow("entities of controls dropped")
+        << "a&#0;b&#x1F;c&#65;&#xD800;" << 100 << 10 << 1000 << false << "abc&#65;";
+    QTest::newRow("declarations dropped")
+        << "<!DOCTYPE html><?xml version='1.0'?>x" << 100 << 10 << 1000 << false << "x";
     QTest::newRow("unclosed comment ends the text") << "a<!-- b<b>c" << 100 << 10 << 1000 << false << "a";
-    QTest::newRow("tag never closed is text") << "x<font color=red" << 100 << 10 << 1000 << false
-                                              << "x&lt;font color=red";
-    QTest::newRow("hidden text up to its own end") << "<script>a</style>b</script>c<title>t</title>" << 100 << 10
-                                                   << 1000 << false << "c";
+    QTest::newRow("tag never closed is text")
+        << "x<font color=red" << 100 << 10 << 1000 << false << "x&lt;font color=red";
+    QTest::newRow("hidden text up to its own end")
+        << "<script>a</style>b</script>c<title>t</title>" << 100 << 10 << 1000 << false << "c";
     QTest::newRow("surrogate pairs whole, lone ones dropped")
         << QString::fromUtf8("\xf0\x9f\x98\x80") + QChar(0xd800) + "x" + QString::fromUtf8("\xf0\x9f\x98\x80")
         << 2 << 10 << 1000 << false << QString::fromUtf8("\xf0\x9f\x98\x80") + "x...";
@@ -316,20 +321,23 @@ void tst_outsidetext::viewsLoadOnlyResources()
         const char *name;
         std::function<QImage(const QString &)> show;
     } views[] = {
-        {"dictionary", [this](const QString &text) {
+        {"dictionary",
+         [this](const QString &text) {
              auto *host = new QWidget; // closeEveryScreen() deletes it
              Dictionary *dictionary = openDictionary(host);
              auto *view = dictionary->findChild<QTextBrowser *>(QStringLiteral("resultView"));
              view->setHtml(text);
              return view->grab().toImage();
          }},
-        {"update dialog", [](const QString &text) {
+        {"update dialog",
+         [](const QString &text) {
              std::unique_ptr<UpDate> dialog(new UpDate(nullptr));
              auto *view = dialog->findChild<QTextBrowser *>(QStringLiteral("messageView"));
              view->setHtml(text);
              return view->grab().toImage();
          }},
-        {"home notice", [](const QString &text) {
+        {"home notice",
+         [](const QString &text) {
              myLabel label;
              label.setWordWrap(true);
              label.resize(400, 200);
@@ -363,21 +371,23 @@ void tst_outsidetext::hostileDictionaryAnswer_data()
                                      QStringLiteral("</td></tr></table>"))
                                   .toUtf8();
     QTest::newRow("20,000 nested tables") << dictionaryAnswer(tables);
-    QTest::newRow("60,000 nested divs")
-        << dictionaryAnswer(nested(QStringLiteral("<div>"), 60000, QStringLiteral("x"), QStringLiteral("</div>")).toUtf8());
+    QTest::newRow("60,000 nested divs") << dictionaryAnswer(
+        nested(QStringLiteral("<div>"), 60000, QStringLiteral("x"), QStringLiteral("</div>")).toUtf8());
     QTest::newRow("333,000 <i>") << dictionaryAnswer(QByteArray("<i>").repeated(333000));
     QTest::newRow("picture of /dev/zero") << dictionaryAnswer("<img src=\"file:///dev/zero\">x");
     QTest::newRow("picture of /etc/passwd") << dictionaryAnswer("<img src=\"/etc/passwd\">x");
-    QTest::newRow("pictures of the candidate's files")
-        << dictionaryAnswer("<img src=\"file://" + secretPicture.toUtf8() + "\"><img src=\"" + secretPicture.toUtf8()
-                            + "\"><img src=\"secret.png\"><link rel=stylesheet href=\"" + secretStyle.toUtf8() + "\">x");
+    QTest::newRow("pictures of the candidate's files") << dictionaryAnswer(
+        "<img src=\"file://" + secretPicture.toUtf8() + "\"><img src=\"" + secretPicture.toUtf8()
+        + "\"><img src=\"secret.png\"><link rel=stylesheet href=\"" + secretStyle.toUtf8() + "\">x");
     QTest::newRow("1 MB single line") << dictionaryAnswer(QByteArray(1000000, 'a'));
-    QTest::newRow("NUL then a picture") << dictionaryAnswer(QByteArray("x\0<img src=\"file:///dev/zero\">", 31));
-    QTest::newRow("unclosed tags")
-        << dictionaryAnswer(QByteArray("<b><i><u><font color=red><table><tr><td><div><p>x").repeated(10000));
+    QTest::newRow("NUL then a picture")
+        << dictionaryAnswer(QByteArray("x\0<img src=\"file:///dev/zero\">", 31));
+    QTest::newRow("unclosed tags") << dictionaryAnswer(
+        QByteArray("<b><i><u><font color=red><table><tr><td><div><p>x").repeated(10000));
     QTest::newRow("nested tables in an example sentence") << dictionaryAnswer("x", tables);
     QTest::newRow("markup in a phonetic")
-        << dictionaryAnswer("x", "Go.", "<img src=\"" + secretPicture.toUtf8() + "\">" + QByteArray(200000, 'e'));
+        << dictionaryAnswer("x", "Go.",
+                            "<img src=\"" + secretPicture.toUtf8() + "\">" + QByteArray(200000, 'e'));
 }
 
 void tst_outsidetext::hostileDictionaryAnswer()
@@ -407,7 +417,8 @@ void tst_outsidetext::hostileDictionaryAnswer()
 
     // What is shown is bounded, and still the answer.
     QVERIFY(dictionary->isVisible());
-    QVERIFY2(view->document()->characterCount() < 50000, qPrintable(QString::number(view->document()->characterCount())));
+    QVERIFY2(view->document()->characterCount() < 50000,
+             qPrintable(QString::number(view->document()->characterCount())));
     QVERIFY(view->toPlainText().contains(QStringLiteral("v.")));
     QVERIFY(phonetic->text().size() < 100);
     QVERIFY(!hasColor(dictionary->grab().toImage(), kSecretColor));
@@ -418,14 +429,18 @@ void tst_outsidetext::hostileNotice_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("shown");
     const auto announcement = [](const QString &text) { return checkReply(QStringLiteral("1.0.3"), text); };
-    const auto notes = [](const QString &text) { return checkReply(QStringLiteral("1.0.4"), QString(), text); };
+    const auto notes = [](const QString &text) {
+        return checkReply(QStringLiteral("1.0.4"), QString(), text);
+    };
     const QString tables = nested(QStringLiteral("<table><tr><td>"), 20000, QStringLiteral("x"),
                                   QStringLiteral("</td></tr></table>"));
     QTest::newRow("20,000 nested tables") << announcement(tables) << true;
     QTest::newRow("60,000 nested divs")
-        << announcement(nested(QStringLiteral("<div>"), 60000, QStringLiteral("x"), QStringLiteral("</div>"))) << true;
+        << announcement(nested(QStringLiteral("<div>"), 60000, QStringLiteral("x"), QStringLiteral("</div>")))
+        << true;
     QTest::newRow("333,000 <i> in release notes") << notes(QStringLiteral("<i>").repeated(333000)) << true;
-    QTest::newRow("picture of /dev/zero") << announcement(QStringLiteral("<img src=\"file:///dev/zero\">x")) << true;
+    QTest::newRow("picture of /dev/zero")
+        << announcement(QStringLiteral("<img src=\"file:///dev/zero\">x")) << true;
     QTest::newRow("picture of /etc/passwd in release notes")
         << notes(QStringLiteral("<img src=\"/etc/passwd\">x")) << true;
     QTest::newRow("pictures of the candidate's files")
@@ -436,9 +451,11 @@ void tst_outsidetext::hostileNotice_data()
     QTest::newRow("1 MB single line") << announcement(QString(1000000, 'a')) << true;
     // The reply ends at its NUL, before the announcement's end marker.
     QTest::newRow("NUL then a picture")
-        << announcement(QStringLiteral("x") + QChar(0) + QStringLiteral("<img src=\"file:///dev/zero\">")) << false;
-    QTest::newRow("unclosed tags")
-        << notes(QStringLiteral("<b><i><u><font color=red><table><tr><td><div><p>x").repeated(10000)) << true;
+        << announcement(QStringLiteral("x") + QChar(0) + QStringLiteral("<img src=\"file:///dev/zero\">"))
+        << false;
+    QTest::newRow("unclosed tags") << notes(
+        QStringLiteral("<b><i><u><font color=red><table><tr><td><div><p>x").repeated(10000))
+                                   << true;
 }
 
 void tst_outsidetext::hostileNotice()
@@ -457,7 +474,8 @@ void tst_outsidetext::hostileNotice()
 
     auto *notice = home->findChild<myLabel *>(QStringLiteral("noticeLabel"));
     QCOMPARE(notice->isVisible(), shown);
-    QVERIFY2(notice->text().size() < 8 * RichTextFilter::releaseNotesChars, qPrintable(QString::number(notice->text().size())));
+    QVERIFY2(notice->text().size() < 8 * RichTextFilter::releaseNotesChars,
+             qPrintable(QString::number(notice->text().size())));
     QVERIFY(!hasColor(home->grab().toImage(), kSecretColor));
 }
 
@@ -466,8 +484,10 @@ void tst_outsidetext::hostileNotice()
 void tst_outsidetext::entryButtonsStayWithAnyNotice_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("60 lines") << checkReply(QStringLiteral("1.0.3"), QStringLiteral("第几行<br>").repeated(60));
-    QTest::newRow("long text") << checkReply(QStringLiteral("1.0.3"), QStringLiteral("很长的公告").repeated(60));
+    QTest::newRow("60 lines") << checkReply(QStringLiteral("1.0.3"),
+                                            QStringLiteral("第几行<br>").repeated(60));
+    QTest::newRow("long text") << checkReply(QStringLiteral("1.0.3"),
+                                             QStringLiteral("很长的公告").repeated(60));
     QTest::newRow("update with 60 lines of notes")
         << checkReply(QStringLiteral("1.0.4"), QString(), QStringLiteral("<p>修复</p>").repeated(60));
     QTest::newRow("failed check") << QByteArray();
@@ -487,7 +507,8 @@ void tst_outsidetext::entryButtonsStayWithAnyNotice()
         return rects;
     };
     // Where the buttons are with a notice of one line.
-    QPointer<MainWindow> plain = answeredHome(checkReply(QStringLiteral("1.0.3"), QStringLiteral("周末维护")));
+    QPointer<MainWindow> plain =
+        answeredHome(checkReply(QStringLiteral("1.0.3"), QStringLiteral("周末维护")));
     const QList<QRect> expected = layoutOf(plain);
     plain->close();
     QTest::qWait(0);
@@ -503,7 +524,8 @@ void tst_outsidetext::entryButtonsStayWithAnyNotice()
     QVERIFY(home->rect().contains(rights));
     QVERIFY(notice.bottom() < test.top());
     QVERIFY(test.bottom() < rights.top());
-    QVERIFY(notice.height() >= home->findChild<myLabel *>(QStringLiteral("noticeLabel"))->fontMetrics().lineSpacing());
+    QVERIFY(notice.height()
+            >= home->findChild<myLabel *>(QStringLiteral("noticeLabel"))->fontMetrics().lineSpacing());
 }
 
 QTEST_MAIN(tst_outsidetext)

@@ -139,8 +139,8 @@ void tst_platform::settingsLiveInTheTemporaryConfigFolder()
 
 void tst_platform::secretSettingsAreUserOnly()
 {
-    const QFileDevice::Permissions userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                              | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const QFileDevice::Permissions userOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
     QVERIFY(ServiceSettings::setDictionaryKey("0123456789ABCDEF0123456789ABCDEF"));
     QCOMPARE(QFile::permissions(AppSettings::fileName()), userOnly);
 
@@ -290,12 +290,16 @@ void tst_platform::formEncoding()
 
 void tst_platform::formBodyKeepsOrderAndRoundTrips()
 {
-    const FormEncoding::Fields fields = {
-        {"method", "getanswers"}, {"moudle", "zelk"}, {"content", QString::fromUtf8("A;B&C=D+E #作文")},
-        {"partNumber", "2"},      {"softVersion", "103"}, {"type", ""}};
+    const FormEncoding::Fields fields = {{"method", "getanswers"},
+                                         {"moudle", "zelk"},
+                                         {"content", QString::fromUtf8("A;B&C=D+E #作文")},
+                                         {"partNumber", "2"},
+                                         {"softVersion", "103"},
+                                         {"type", ""}};
     const QByteArray body = FormEncoding::encode(fields);
-    QCOMPARE(body, QByteArray("method=getanswers&moudle=zelk&content=A%3BB%26C%3DD%2BE%20%23%E4%BD%9C%E6%96%87"
-                              "&partNumber=2&softVersion=103&type="));
+    QCOMPARE(body,
+             QByteArray("method=getanswers&moudle=zelk&content=A%3BB%26C%3DD%2BE%20%23%E4%BD%9C%E6%96%87"
+                        "&partNumber=2&softVersion=103&type="));
     QCOMPARE(FormEncoding::decode(body), fields);
     QCOMPARE(FormEncoding::encode({}), QByteArray());
 }
@@ -305,7 +309,8 @@ void tst_platform::queryValuesAreEncoded()
     const QUrl url = FormEncoding::withQuery(QUrl("http://127.0.0.1:8080/api/dictionary.php"),
                                              {{"w", "rock&roll #1+2"}, {"key", "K"}});
     QVERIFY(url.isValid());
-    QCOMPARE(url.toEncoded(), QByteArray("http://127.0.0.1:8080/api/dictionary.php?w=rock%26roll%20%231%2B2&key=K"));
+    QCOMPARE(url.toEncoded(),
+             QByteArray("http://127.0.0.1:8080/api/dictionary.php?w=rock%26roll%20%231%2B2&key=K"));
     QVERIFY(FormEncoding::withQuery(QUrl(), {{"w", "x"}}).isEmpty());
 }
 
@@ -342,7 +347,8 @@ void tst_platform::startProgramRejectsEmptyProgram()
     // Arguments reach the program as they are: no shell splits or expands them.
     const QString out = env->root() + "/args.txt";
     const QString tricky = "a b;$HOME `x` 'q'";
-    QVERIFY(DesktopLauncher::startProgram("/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out}));
+    QVERIFY(
+        DesktopLauncher::startProgram("/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out}));
     auto written = [&out] {
         QFile file(out);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -356,15 +362,33 @@ void tst_platform::serviceUrl_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected"); // empty = invalid URL
 
-    QTest::newRow("unset") << "" << "/zep/softcheck" << "";
-    QTest::newRow("blank") << "   " << "/zep/softcheck" << "";
-    QTest::newRow("full") << "http://127.0.0.1:8080" << "/zep/softcheck" << "http://127.0.0.1:8080/zep/softcheck";
-    QTest::newRow("trailing slash") << "http://127.0.0.1:8080/" << "/zep/getanswers" << "http://127.0.0.1:8080/zep/getanswers";
-    QTest::newRow("host only") << "127.0.0.1:9" << "/zep/submitmessage" << "http://127.0.0.1:9/zep/submitmessage";
-    QTest::newRow("prefix") << "https://svc.example.invalid/base" << "/zep/softcheck" << "https://svc.example.invalid/base/zep/softcheck";
-    QTest::newRow("other scheme") << "ftp://127.0.0.1" << "/zep/softcheck" << "";
-    QTest::newRow("no host") << "http://" << "/zep/softcheck" << "";
-    QTest::newRow("with query") << "http://127.0.0.1/?a=1" << "/zep/softcheck" << "";
+    QTest::newRow("unset") << ""
+                           << "/zep/softcheck"
+                           << "";
+    QTest::newRow("blank") << "   "
+                           << "/zep/softcheck"
+                           << "";
+    QTest::newRow("full") << "http://127.0.0.1:8080"
+                          << "/zep/softcheck"
+                          << "http://127.0.0.1:8080/zep/softcheck";
+    QTest::newRow("trailing slash") << "http://127.0.0.1:8080/"
+                                    << "/zep/getanswers"
+                                    << "http://127.0.0.1:8080/zep/getanswers";
+    QTest::newRow("host only") << "127.0.0.1:9"
+                               << "/zep/submitmessage"
+                               << "http://127.0.0.1:9/zep/submitmessage";
+    QTest::newRow("prefix") << "https://svc.example.invalid/base"
+                            << "/zep/softcheck"
+                            << "https://svc.example.invalid/base/zep/softcheck";
+    QTest::newRow("other scheme") << "ftp://127.0.0.1"
+                                  << "/zep/softcheck"
+                                  << "";
+    QTest::newRow("no host") << "http://"
+                             << "/zep/softcheck"
+                             << "";
+    QTest::newRow("with query") << "http://127.0.0.1/?a=1"
+                                << "/zep/softcheck"
+                                << "";
 }
 
 void tst_platform::serviceUrl()

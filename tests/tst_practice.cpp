@@ -64,9 +64,10 @@ bool buildFixture(const QString &path)
     bank.addPracticeSet(Practice::Reading, kSetName, three);
     FixtureBuilder::PracticeOptions marked;
     marked.questionCount = 2;
-    marked.questions = {{1, {{QStringLiteral("Wrong"), QStringLiteral("2")},
-                             {QStringLiteral("Note"), QStringLiteral("first note")},
-                             {QStringLiteral("Collect"), QStringLiteral("收藏")}}}};
+    marked.questions = {{1,
+                         {{QStringLiteral("Wrong"), QStringLiteral("2")},
+                          {QStringLiteral("Note"), QStringLiteral("first note")},
+                          {QStringLiteral("Collect"), QStringLiteral("收藏")}}}};
     bank.addPracticeSet(Practice::Reading, QStringLiteral("Reading marked"), marked);
     FixtureBuilder::PracticeOptions two;
     two.questionCount = 2;
@@ -82,9 +83,10 @@ bool buildFixture(const QString &path)
 QString column(Practice section, const char *name, int testId, int qNumber)
 {
     FixtureBuilder bank(AppConfig::recordDbPath);
-    const QVariant value = bank.scalar(QStringLiteral("select %1 from %2 where TestId = ? and Q_number = ?")
-                                           .arg(QLatin1String(name), FixtureBuilder::practiceQuestionTable(section)),
-                                       {testId, qNumber});
+    const QVariant value =
+        bank.scalar(QStringLiteral("select %1 from %2 where TestId = ? and Q_number = ?")
+                        .arg(QLatin1String(name), FixtureBuilder::practiceQuestionTable(section)),
+                    {testId, qNumber});
     bank.close();
     return value.toString();
 }
@@ -92,9 +94,9 @@ QString column(Practice section, const char *name, int testId, int qNumber)
 QString setStatus(Practice section, int testId)
 {
     FixtureBuilder bank(AppConfig::recordDbPath);
-    const QVariant value = bank.scalar(
-        QStringLiteral("select Status from %1 where TestId = ?").arg(FixtureBuilder::practiceSetTable(section)),
-        {testId});
+    const QVariant value = bank.scalar(QStringLiteral("select Status from %1 where TestId = ?")
+                                           .arg(FixtureBuilder::practiceSetTable(section)),
+                                       {testId});
     bank.close();
     return value.toString();
 }
@@ -237,8 +239,10 @@ void tst_practice::wholeSetThroughScreens_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
     QTest::newRow("reading") << "Reading" << int(Practice::Reading) << 3 << kSetName << "reading";
-    QTest::newRow("writing") << "Writing and Language" << int(Practice::Writing) << 2 << "Writing two" << "reading";
-    QTest::newRow("math") << "Math" << int(Practice::Math) << 4 << "Math four" << "math";
+    QTest::newRow("writing") << "Writing and Language" << int(Practice::Writing) << 2 << "Writing two"
+                             << "reading";
+    QTest::newRow("math") << "Math" << int(Practice::Math) << 4 << "Math four"
+                          << "math";
 }
 
 void tst_practice::wholeSetThroughScreens()
@@ -355,10 +359,14 @@ void tst_practice::fillInRoad_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("wrong");
-    QTest::newRow("accepted alternative") << "1/4" << "";
-    QTest::newRow("other alternative") << "0.25" << "";
-    QTest::newRow("wrong") << "0.3" << "1";
-    QTest::newRow("quote and backslash") << "1'\\" << "1";
+    QTest::newRow("accepted alternative") << "1/4"
+                                          << "";
+    QTest::newRow("other alternative") << "0.25"
+                                       << "";
+    QTest::newRow("wrong") << "0.3"
+                           << "1";
+    QTest::newRow("quote and backslash") << "1'\\"
+                                         << "1";
 }
 
 void tst_practice::fillInRoad()
@@ -517,8 +525,9 @@ void tst_practice::noteKeepsMarkupAsTyped()
     const QString note = QStringLiteral("<b>x</b> &amp; y<z\n<p>second</p>");
     {
         FixtureBuilder bank(AppConfig::recordDbPath);
-        QVERIFY(bank.exec(QStringLiteral("update TestContext_R set Note = ? where TestId = 2 and Q_number = 2"),
-                          {note}));
+        QVERIFY(
+            bank.exec(QStringLiteral("update TestContext_R set Note = ? where TestId = 2 and Q_number = 2"),
+                      {note}));
     }
     practice *runner = openRunner(QStringLiteral("Reading"), 2, 2);
     part<QPushButton>(runner, "noteButton")->click();
@@ -693,7 +702,8 @@ void tst_practice::missingQuestionShowsEmpty()
     QCOMPARE(bank.scalar(QStringLiteral("select count(*) from TestContext_R where ifnull(Collect, '') <> ''"))
                  .toInt(),
              1);
-    QCOMPARE(bank.scalar(QStringLiteral("select count(*) from TestContext_R where ifnull(Answered, '') <> ''"))
+    QCOMPARE(bank.scalar(
+                     QStringLiteral("select count(*) from TestContext_R where ifnull(Answered, '') <> ''"))
                  .toInt(),
              0);
     bank.close();
@@ -733,8 +743,8 @@ void tst_practice::toolBarOrder_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<int>("testId");
     QTest::addColumn<QStringList>("texts");
-    const QStringList reading{"  问题反馈  ", "  字体设置  ", "笔记本", "收藏", "  句子本  ", "  生词本  ",
-                              "  在线字典  ", "  显示答案  ", "  Review  "};
+    const QStringList reading{"  问题反馈  ", "  字体设置  ", "笔记本",       "收藏",      "  句子本  ",
+                              "  生词本  ",   "  在线字典  ", "  显示答案  ", "  Review  "};
     QTest::newRow("reading") << "Reading" << 1 << reading;
     QTest::newRow("math") << "Math" << 1 << (QStringList{"  计算器  "} + reading);
 }
@@ -802,8 +812,9 @@ void tst_practice::readingFontFromRunner()
         QCOMPARE(target->font().family(), QStringLiteral("Georgia"));
 
     auto shown = [](QWidget *dialog) {
-        return dialog->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->currentText() + QLatin1Char('/')
-            + dialog->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->currentText();
+        return dialog->findChild<QComboBox *>(QStringLiteral("fontFamilyCombo"))->currentText()
+               + QLatin1Char('/')
+               + dialog->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"))->currentText();
     };
     QString opened;
     QStringList buttons;
@@ -811,7 +822,8 @@ void tst_practice::readingFontFromRunner()
     DialogDriver driver;
     driver.run([&](QWidget *dialog) {
         opened = shown(dialog);
-        storedOnOpening = QSettings(AppConfig::appName, AppConfig::appName).contains(QStringLiteral("setfont/style"));
+        storedOnOpening =
+            QSettings(AppConfig::appName, AppConfig::appName).contains(QStringLiteral("setfont/style"));
         for (QPushButton *button : dialog->findChildren<QPushButton *>())
             buttons << button->text();
         chooseReadingFont(dialog, QStringLiteral("Verdana"), QStringLiteral("22"));
@@ -901,7 +913,8 @@ void tst_practice::errorReportFromRunner()
     QCOMPARE(request.formValue(QStringLiteral("content")),
              QStringLiteral("<错题类型选择：其他><错题内容描述：") + text + QStringLiteral(">"));
     QCOMPARE(request.formValue(QStringLiteral("currentPart")),
-             QStringLiteral("<试卷分类：ZELK练习题><试卷套数：第1套><题目分类：Quantitative><分类题号：第2题>"));
+             QStringLiteral(
+                 "<试卷分类：ZELK练习题><试卷套数：第1套><题目分类：Quantitative><分类题号：第2题>"));
     QCOMPARE(request.formValue(QStringLiteral("qq")), QStringLiteral("10001"));
     QTRY_VERIFY(driver.hasHandled());
     QTRY_VERIFY(form.isNull());

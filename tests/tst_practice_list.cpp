@@ -56,9 +56,10 @@ bool buildFixture(const QString &path)
                           {2, shown(QStringLiteral("C"), QStringLiteral("C"))},
                           {3, shown(QStringLiteral("D"), QStringLiteral("D"))},
                           {4, shown(QStringLiteral("A"), QStringLiteral("B"))},
-                          {7, {{QStringLiteral("Collect"), QStringLiteral("收藏")},
-                               {QStringLiteral("Note"), QStringLiteral("kept note")},
-                               {QStringLiteral("Wrong"), QStringLiteral("2")}}}};
+                          {7,
+                           {{QStringLiteral("Collect"), QStringLiteral("收藏")},
+                            {QStringLiteral("Note"), QStringLiteral("kept note")},
+                            {QStringLiteral("Wrong"), QStringLiteral("2")}}}};
     bank.addPracticeSet(Practice::Reading, QStringLiteral("Reading under way"), underWay);
 
     FixtureBuilder::PracticeOptions finished;
@@ -324,8 +325,9 @@ void tst_practice_list::unknownSectionFormsNoStatement()
     QCOMPARE(rowCountOf(list->currentTable()), 0);
     QCOMPARE(list->currentTable()->model()->columnCount(), 7);
     for (const char *name : {"readingTab", "writingTab", "mathTab"})
-        QVERIFY(list->findChild<QToolButton *>(QLatin1String(name))->styleSheet().contains(
-            QStringLiteral("transparent")));
+        QVERIFY(list->findChild<QToolButton *>(QLatin1String(name))
+                    ->styleSheet()
+                    .contains(QStringLiteral("transparent")));
     QCOMPARE(value(QStringLiteral("select count(*) from Practice_M")).toInt(), 2);
     // A tab still leads to a known section.
     list->findChild<QToolButton *>(QStringLiteral("readingTab"))->click();
@@ -386,8 +388,8 @@ void tst_practice_list::redoConfirmed()
     QCOMPARE(rowAction(table, 1, 6), QStringLiteral("redo"));
     QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
     QSignalSpy changes(table->model(), &QAbstractItemModel::dataChanged);
-    const QVariant otherBefore =
-        value(QStringLiteral("select group_concat(PersonalAnswer || Answered, ',') from TestContext_R where TestId <> 2"));
+    const QVariant otherBefore = value(QStringLiteral(
+        "select group_concat(PersonalAnswer || Answered, ',') from TestContext_R where TestId <> 2"));
 
     DialogDriver driver;
     driver.clickButton(QStringLiteral("btnOk"));
@@ -423,7 +425,8 @@ void tst_practice_list::redoConfirmed()
     QVERIFY(!changes.isEmpty());
     for (const QList<QVariant> &change : qAsConst(changes)) {
         const bool oneRow = change.at(0).toModelIndex().row() == 1 && change.at(1).toModelIndex().row() == 1;
-        const bool numbers = change.at(0).toModelIndex().column() == 0 && change.at(1).toModelIndex().column() == 0;
+        const bool numbers =
+            change.at(0).toModelIndex().column() == 0 && change.at(1).toModelIndex().column() == 0;
         QVERIFY(oneRow || numbers);
     }
 
@@ -467,7 +470,8 @@ void tst_practice_list::redoNotConfirmed()
     QVERIFY(driver.hasHandled());
     QCOMPARE(value(QStringLiteral("select Status from Practice_R where TestId = 3")).toString(),
              QStringLiteral("完成"));
-    QCOMPARE(value(QStringLiteral("select PersonalAnswer from TestContext_R where TestId = 3 and Q_number = 1"))
+    QCOMPARE(value(
+                 QStringLiteral("select PersonalAnswer from TestContext_R where TestId = 3 and Q_number = 1"))
                  .toString(),
              QStringLiteral("1/4"));
     QCOMPARE(list->currentTable(), table);

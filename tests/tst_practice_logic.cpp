@@ -22,18 +22,36 @@ void tst_practice_logic::sectionTables_data()
     QTest::addColumn<QString>("questionTable");
     QTest::addColumn<QString>("uploadType");
     QTest::addColumn<bool>("math");
-    QTest::newRow("reading") << "Reading" << true << "Practice_R" << "TestContext_R" << "reading" << false;
-    QTest::newRow("writing") << "Writing and Language" << true << "Practice_W" << "TestContext_W" << "reading"
-                             << false;
-    QTest::newRow("math") << "Math" << true << "Practice_M" << "TestContext_M" << "math" << true;
-    QTest::newRow("no calculator") << "Math _NoCalculator" << true << "Practice_M" << "TestContext_M" << "math"
-                                   << true;
-    QTest::newRow("calculator") << "Math _Calculator" << true << "Practice_M" << "TestContext_M" << "math" << true;
-    QTest::newRow("lower case") << "reading" << false << "" << "" << "" << false;
-    QTest::newRow("trailing blank") << "Math " << false << "" << "" << "" << false;
-    QTest::newRow("mock section") << "IR" << false << "" << "" << "" << false;
-    QTest::newRow("empty") << "" << false << "" << "" << "" << false;
-    QTest::newRow("injection") << "Reading; drop table Test" << false << "" << "" << "" << false;
+    QTest::newRow("reading") << "Reading" << true << "Practice_R"
+                             << "TestContext_R"
+                             << "reading" << false;
+    QTest::newRow("writing") << "Writing and Language" << true << "Practice_W"
+                             << "TestContext_W"
+                             << "reading" << false;
+    QTest::newRow("math") << "Math" << true << "Practice_M"
+                          << "TestContext_M"
+                          << "math" << true;
+    QTest::newRow("no calculator") << "Math _NoCalculator" << true << "Practice_M"
+                                   << "TestContext_M"
+                                   << "math" << true;
+    QTest::newRow("calculator") << "Math _Calculator" << true << "Practice_M"
+                                << "TestContext_M"
+                                << "math" << true;
+    QTest::newRow("lower case") << "reading" << false << ""
+                                << ""
+                                << "" << false;
+    QTest::newRow("trailing blank") << "Math " << false << ""
+                                    << ""
+                                    << "" << false;
+    QTest::newRow("mock section") << "IR" << false << ""
+                                  << ""
+                                  << "" << false;
+    QTest::newRow("empty") << "" << false << ""
+                           << ""
+                           << "" << false;
+    QTest::newRow("injection") << "Reading; drop table Test" << false << ""
+                               << ""
+                               << "" << false;
 }
 
 void tst_practice_logic::sectionTables()
@@ -69,30 +87,32 @@ void tst_practice_logic::setFigures_data()
     QTest::addColumn<int>("buttons");
 
     const QString twelve = QStringLiteral("1|B|B,1|C|C,1|D|D,1|A|B,0||A,0||A,0||A,0||A,0||A,0||A,0||A,0||A");
-    QTest::newRow("4 of 12 shown, 3 right") << twelve.split(',') << "" << 33.3 << "25.0"
-                                            << int(PaperButtons::ContinueAndRedo);
-    QTest::newRow("none shown") << QStringList{"0||A", "0||B"} << "" << 0.0 << "0.0" << int(PaperButtons::StartOnly);
+    QTest::newRow("4 of 12 shown, 3 right")
+        << twelve.split(',') << "" << 33.3 << "25.0" << int(PaperButtons::ContinueAndRedo);
+    QTest::newRow("none shown") << QStringList{"0||A", "0||B"} << "" << 0.0 << "0.0"
+                                << int(PaperButtons::StartOnly);
     QTest::newRow("all shown") << QStringList{"1|A|A", "1|B|A"} << "" << 100.0 << "50.0"
                                << int(PaperButtons::BrowseRedoReport);
-    QTest::newRow("finished, half shown") << QStringList{"1|A|A", "0||A"} << "完成" << 100.0 << "50.0"
-                                          << int(PaperButtons::BrowseRedoReport);
-    QTest::newRow("other status") << QStringList{"0||A"} << "done" << 0.0 << "0.0" << int(PaperButtons::StartOnly);
-    QTest::newRow("alternative accepted") << QStringList{"1|1/4|0.25@1/4"} << "" << 100.0 << "100.0"
-                                          << int(PaperButtons::BrowseRedoReport);
+    QTest::newRow("finished, half shown")
+        << QStringList{"1|A|A", "0||A"} << "完成" << 100.0 << "50.0" << int(PaperButtons::BrowseRedoReport);
+    QTest::newRow("other status") << QStringList{"0||A"} << "done" << 0.0 << "0.0"
+                                  << int(PaperButtons::StartOnly);
+    QTest::newRow("alternative accepted")
+        << QStringList{"1|1/4|0.25@1/4"} << "" << 100.0 << "100.0" << int(PaperButtons::BrowseRedoReport);
     QTest::newRow("part of an answer") << QStringList{"1|1|10", "1|Y;N|Y;N;Y"} << "" << 100.0 << "0.0"
                                        << int(PaperButtons::BrowseRedoReport);
-    QTest::newRow("empty against empty") << QStringList{"1||", "1||"} << "" << 100.0 << "0.0"
-                                         << int(PaperButtons::BrowseRedoReport);
+    QTest::newRow("empty against empty")
+        << QStringList{"1||", "1||"} << "" << 100.0 << "0.0" << int(PaperButtons::BrowseRedoReport);
     QTest::newRow("case counts") << QStringList{"1|a|A"} << "" << 100.0 << "0.0"
                                  << int(PaperButtons::BrowseRedoReport);
     QTest::newRow("no rows") << QStringList{} << "" << 0.0 << "0.0" << int(PaperButtons::StartOnly);
-    QTest::newRow("no rows, finished") << QStringList{} << "完成" << 100.0 << "0.0"
-                                       << int(PaperButtons::BrowseRedoReport);
+    QTest::newRow("no rows, finished")
+        << QStringList{} << "完成" << 100.0 << "0.0" << int(PaperButtons::BrowseRedoReport);
     QStringList almost;
     for (int i = 0; i < 2000; ++i)
         almost << (i == 0 ? QStringLiteral("0||A") : QStringLiteral("1||A"));
-    QTest::newRow("1999 of 2000 rounds to done") << almost << "" << 100.0 << "0.0"
-                                                 << int(PaperButtons::BrowseRedoReport);
+    QTest::newRow("1999 of 2000 rounds to done")
+        << almost << "" << 100.0 << "0.0" << int(PaperButtons::BrowseRedoReport);
 }
 
 void tst_practice_logic::setFigures()

@@ -58,9 +58,10 @@ QVariantMap answered(const QString &type, const QString &answer, const QString &
 QString stored(Practice section, int answerId, const char *column)
 {
     FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
-    return bank.scalar(QStringLiteral("select %1 from %2 where AnswerId = ?")
-                           .arg(QLatin1String(column), FixtureBuilder::practiceQuestionTable(section)),
-                       {answerId})
+    return bank
+        .scalar(QStringLiteral("select %1 from %2 where AnswerId = ?")
+                    .arg(QLatin1String(column), FixtureBuilder::practiceQuestionTable(section)),
+                {answerId})
         .toString();
 }
 
@@ -165,8 +166,9 @@ void tst_practice_results::init()
 
     FixtureBuilder::PracticeOptions four;
     four.questionCount = 4;
-    four.questions = {{4, {{QStringLiteral("PersonalAnswer"), QStringLiteral("1/4")},
-                           {QStringLiteral("Answered"), QStringLiteral("已做")}}}};
+    four.questions = {{4,
+                       {{QStringLiteral("PersonalAnswer"), QStringLiteral("1/4")},
+                        {QStringLiteral("Answered"), QStringLiteral("已做")}}}};
     math = bank.addPracticeSet(Practice::Math, QStringLiteral("Math four"), four);
 
     FixtureBuilder::PracticeOptions none;
@@ -266,8 +268,8 @@ void tst_practice_results::reportQuestionTable()
     ListTableView *table = report->questionTable;
     QCOMPARE(rowCountOf(table), 12);
     QCOMPARE(rowCells(table, 0, 0, 5),
-             (QStringList{"1", "RC", QStringLiteral("Practice question 1 of set %1").arg(reading.testId), "B", "B",
-                          "00:00"}));
+             (QStringList{"1", "RC", QStringLiteral("Practice question 1 of set %1").arg(reading.testId), "B",
+                          "B", "00:00"}));
     QCOMPARE(markText(table, 0), QStringLiteral("True"));
     QCOMPARE(markPicture(table, 0), QStringLiteral(":/image/right.png"));
     QCOMPARE(rowCells(table, 1, 3, 5), (QStringList{"A or C", "C", "00:5"}));
@@ -344,7 +346,10 @@ void tst_practice_results::reportRowOpensItsQuestion()
     QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("practice_jiexi")});
     const practice_jiexi *viewer = openScreen<practice_jiexi>();
     QCOMPARE(viewer->shownQuestion().rowQNumber, question);
-    QCOMPARE(viewer->shownQuestion().answerId, (set == 0 ? reading : set == 1 ? math : shuffled).answerIds[row]);
+    QCOMPARE(viewer->shownQuestion().answerId, (set == 0   ? reading
+                                                : set == 1 ? math
+                                                           : shuffled)
+                                                   .answerIds[row]);
 }
 
 void tst_practice_results::reportFitsTheScreen_data()
@@ -385,7 +390,9 @@ void tst_practice_results::reportFitsTheScreen()
     } else {
         // No empty band under the table.
         QVERIFY2(panel->height() - table->geometry().bottom() < 30,
-                 qPrintable(QStringLiteral("table ends at %1 of %2").arg(table->geometry().bottom()).arg(panel->height())));
+                 qPrintable(QStringLiteral("table ends at %1 of %2")
+                                .arg(table->geometry().bottom())
+                                .arg(panel->height())));
     }
 }
 
@@ -403,7 +410,8 @@ void tst_practice_results::reportBack()
 
 void tst_practice_results::reviewTable()
 {
-    practice_review *review = openReview(reading.testId, QStringLiteral("Reading"), QStringLiteral("practice"), 1);
+    practice_review *review =
+        openReview(reading.testId, QStringLiteral("Reading"), QStringLiteral("practice"), 1);
     auto *table = review->findChild<ListTableView *>(QStringLiteral("table_review"));
     QCOMPARE(rowCountOf(table), 12);
     QCOMPARE(table->model()->columnCount(), 7);
@@ -429,16 +437,17 @@ void tst_practice_results::reviewJumps_data()
     QTest::addColumn<int>("question");
     QTest::addColumn<QString>("newSection");
 
-    QTest::newRow("runner, same section") << "practice" << 0 << "Reading" << 4 << "practice" << 4 << "Reading";
-    QTest::newRow("viewer, same section") << "practice_Jiexi" << 0 << "Reading" << 4 << "practice_jiexi" << 4
-                                          << "Reading";
-    QTest::newRow("runner, other math section") << "practice" << 1 << "Math _NoCalculator" << 2 << "practice" << 2
-                                                << "Math _Calculator";
-    QTest::newRow("viewer, other math section") << "practice_Jiexi" << 1 << "Math _Calculator" << 3
-                                                << "practice_jiexi" << 3 << "Math _NoCalculator";
+    QTest::newRow("runner, same section")
+        << "practice" << 0 << "Reading" << 4 << "practice" << 4 << "Reading";
+    QTest::newRow("viewer, same section")
+        << "practice_Jiexi" << 0 << "Reading" << 4 << "practice_jiexi" << 4 << "Reading";
+    QTest::newRow("runner, other math section")
+        << "practice" << 1 << "Math _NoCalculator" << 2 << "practice" << 2 << "Math _Calculator";
+    QTest::newRow("viewer, other math section")
+        << "practice_Jiexi" << 1 << "Math _Calculator" << 3 << "practice_jiexi" << 3 << "Math _NoCalculator";
     // Rows are numbered in stored order; each opens its own question.
-    QTest::newRow("viewer, shuffled") << "practice_Jiexi" << 2 << "Writing and Language" << 1 << "practice_jiexi" << 3
-                                      << "Writing and Language";
+    QTest::newRow("viewer, shuffled") << "practice_Jiexi" << 2 << "Writing and Language" << 1
+                                      << "practice_jiexi" << 3 << "Writing and Language";
 }
 
 void tst_practice_results::reviewJumps()
@@ -469,8 +478,8 @@ void tst_practice_results::reviewUnknownKindStays()
         QVERIFY(bank.setPracticeQuestion(Practice::Math, math.answerIds[2], {{"QuestionKind", "Reading"}}));
         QVERIFY(bank.setPracticeQuestion(Practice::Math, math.answerIds[3], {{"QuestionKind", "Verbal"}}));
     }
-    practice_review *review = openReview(math.testId, QStringLiteral("Math _NoCalculator"),
-                                         QStringLiteral("practice"), 1);
+    practice_review *review =
+        openReview(math.testId, QStringLiteral("Math _NoCalculator"), QStringLiteral("practice"), 1);
     auto *table = review->findChild<ListTableView *>(QStringLiteral("table_review"));
     QVERIFY(doubleClickRow(table, 1, 0));
     QVERIFY(doubleClickRow(table, 2, 0));
@@ -497,8 +506,10 @@ void tst_practice_results::viewerWalksTheSet_data()
     QTest::addColumn<QString>("origin");
     QTest::addColumn<QString>("returnsTo");
 
-    QTest::newRow("from the list") << "practice_List" << "practice_list";
-    QTest::newRow("from the report") << "practice_Pingfen" << "practice_pingfen";
+    QTest::newRow("from the list") << "practice_List"
+                                   << "practice_list";
+    QTest::newRow("from the report") << "practice_Pingfen"
+                                     << "practice_pingfen";
 }
 
 void tst_practice_results::viewerWalksTheSet()
@@ -566,11 +577,16 @@ void tst_practice_results::viewerHeaderPerSection_data()
     QTest::addColumn<QString>("colour");
     QTest::addColumn<bool>("calculator");
 
-    QTest::newRow("Reading") << 0 << "Reading" << "white" << false;
-    QTest::newRow("Writing and Language") << 2 << "Writing and Language" << "yellow" << false;
-    QTest::newRow("Math _NoCalculator") << 1 << "Math _NoCalculator" << "yellow" << true;
-    QTest::newRow("Math _Calculator") << 1 << "Math _Calculator" << "yellow" << true;
-    QTest::newRow("Math") << 1 << "Math" << "yellow" << true;
+    QTest::newRow("Reading") << 0 << "Reading"
+                             << "white" << false;
+    QTest::newRow("Writing and Language") << 2 << "Writing and Language"
+                                          << "yellow" << false;
+    QTest::newRow("Math _NoCalculator") << 1 << "Math _NoCalculator"
+                                        << "yellow" << true;
+    QTest::newRow("Math _Calculator") << 1 << "Math _Calculator"
+                                      << "yellow" << true;
+    QTest::newRow("Math") << 1 << "Math"
+                          << "yellow" << true;
 }
 
 void tst_practice_results::viewerHeaderPerSection()
@@ -615,9 +631,11 @@ void tst_practice_results::viewerMarksAndPane()
 {
     {
         FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
-        QVERIFY(bank.setPracticeQuestion(Practice::Reading, reading.answerIds[8],
-                                         {{"PersonalAnswer", "<b>x</b>&amp;"}, {"TrueAnswer", "A"},
-                                          {"Solution", "<p>See <a href='http://example.com/'>this</a>.</p>"}}));
+        QVERIFY(
+            bank.setPracticeQuestion(Practice::Reading, reading.answerIds[8],
+                                     {{"PersonalAnswer", "<b>x</b>&amp;"},
+                                      {"TrueAnswer", "A"},
+                                      {"Solution", "<p>See <a href='http://example.com/'>this</a>.</p>"}}));
     }
     practice_jiexi *viewer = openViewer(reading.testId, QStringLiteral("Reading"), 1);
     QuestionView *view = viewer->questionView();
@@ -668,7 +686,8 @@ void tst_practice_results::viewerFillIn()
     QVERIFY(view->findChild<QLabel *>(QStringLiteral("fillInHint"))->isVisible());
     QVERIFY(!view->findChild<QWidget *>(QStringLiteral("optionRowA"))->isVisible());
     // "1/4" is one of the accepted answers of "0.25@1/4".
-    QVERIFY(part<QTextBrowser>(viewer, "analysisView")->toHtml().contains(QStringLiteral(":/image/right.png")));
+    QVERIFY(
+        part<QTextBrowser>(viewer, "analysisView")->toHtml().contains(QStringLiteral(":/image/right.png")));
 
     // Back to a question with options: the options return, the field goes.
     part<QPushButton>(viewer, "previousButton")->click();
@@ -761,7 +780,8 @@ void tst_practice_results::viewerFailedWritesKeepStoredState()
     QVERIFY2(driver.dialogText().contains(QStringLiteral("笔记未能保存")), qPrintable(driver.dialogText()));
     // The window keeps the typed text for another try.
     QVERIFY(window && window->isVisible());
-    QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->toPlainText(), QStringLiteral("new note"));
+    QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("noteEditor"))->toPlainText(),
+             QStringLiteral("new note"));
 
     closeEveryScreen();
     AppConfig::dbPassPhrase = environment->passPhrase();
@@ -815,7 +835,8 @@ void tst_practice_results::viewerWithoutRow()
 
 void tst_practice_results::viewerReviewAndBack()
 {
-    QPointer<practice_jiexi> viewer = openViewer(math.testId, QStringLiteral("Math"), 3, QStringLiteral("practice_Pingfen"));
+    QPointer<practice_jiexi> viewer =
+        openViewer(math.testId, QStringLiteral("Math"), 3, QStringLiteral("practice_Pingfen"));
     QVERIFY(survivesInEventLoop([&] { part<QPushButton>(viewer, "reviewButton")->click(); }));
     QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("practice_review")});
     auto *review = openScreen<practice_review>();
@@ -839,9 +860,8 @@ void tst_practice_results::viewerFontButton()
     QVERIFY(targets.contains(viewer->questionView()->findChild<QLabel *>(QStringLiteral("questionLabel"))));
 
     DialogDriver driver;
-    driver.run([](QWidget *dialog) {
-        chooseReadingFont(dialog, QStringLiteral("Verdana"), QStringLiteral("22"));
-    });
+    driver.run(
+        [](QWidget *dialog) { chooseReadingFont(dialog, QStringLiteral("Verdana"), QStringLiteral("22")); });
     part<QPushButton>(viewer, "zitiButton")->click();
     QVERIFY(driver.hasHandled());
     for (QWidget *target : viewer->readingFontTargets()) {
@@ -863,7 +883,8 @@ void tst_practice_results::viewerErrorReport()
     fankui->click();
     QCOMPARE(openForms().size(), 1);
     QPointer<ErrorReportForm> form = openForms().first();
-    QCOMPARE(form->feedbackInfoEdit->text(), QStringLiteral("ZELK练习题 第%1套 Quantitative 第2题").arg(math.testId));
+    QCOMPARE(form->feedbackInfoEdit->text(),
+             QStringLiteral("ZELK练习题 第%1套 Quantitative 第2题").arg(math.testId));
     QCOMPARE(form->windowTitle(), QStringLiteral("问题反馈"));
     // The form goes with its viewer.
     closeEveryScreen();

@@ -69,8 +69,9 @@ bool buildFixture(const QString &path)
 QString storedColumn(const QString &table, const char *column, int answerId)
 {
     FixtureBuilder reader(AppConfig::recordDbPath);
-    return reader.scalar(QStringLiteral("select %1 from %2 where AnswerId = ?").arg(QLatin1String(column), table),
-                         {answerId})
+    return reader
+        .scalar(QStringLiteral("select %1 from %2 where AnswerId = ?").arg(QLatin1String(column), table),
+                {answerId})
         .toString();
 }
 
@@ -127,14 +128,15 @@ QWidget *openHost(const QString &kind)
 // The question table and the AnswerId of the question the host opens on.
 QString tableOf(const QString &kind)
 {
-    return kind.startsWith(QLatin1String("practice")) ? FixtureBuilder::practiceQuestionTable(Practice::Reading)
-                                                       : QStringLiteral("TestContext");
+    return kind.startsWith(QLatin1String("practice"))
+               ? FixtureBuilder::practiceQuestionTable(Practice::Reading)
+               : QStringLiteral("TestContext");
 }
 
 int answerIdOf(const QString &kind)
 {
     return kind.startsWith(QLatin1String("practice")) ? readingSet.answerIds.value(1)
-                                                       : paper.answerIds.value(verbalPassageQuestion());
+                                                      : paper.answerIds.value(verbalPassageQuestion());
 }
 
 // Leaves `host` as the candidate would: by Review, or by End (confirmed).
@@ -157,7 +159,10 @@ public:
     ShowOrder() { qApp->installEventFilter(this); }
     ~ShowOrder() override { qApp->removeEventFilter(this); }
 
-    int exposedAt(const QWindow *window) const { return events.indexOf(QStringLiteral("exposed %1").arg(quintptr(window))); }
+    int exposedAt(const QWindow *window) const
+    {
+        return events.indexOf(QStringLiteral("exposed %1").arg(quintptr(window)));
+    }
     int firstBoxAt() const { return events.indexOf(QStringLiteral("box")); }
 
 protected:
@@ -254,10 +259,18 @@ void tst_questionscreens::noteOutlivesItsScreen_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("nextScreen");
-    QTest::newRow("practice runner, Review") << "practice runner" << "review" << "practice_review";
-    QTest::newRow("practice runner, End") << "practice runner" << "end" << "practice_list";
-    QTest::newRow("mock viewer, Review") << "mock viewer" << "review" << "test_review";
-    QTest::newRow("practice viewer, Review") << "practice viewer" << "review" << "practice_review";
+    QTest::newRow("practice runner, Review") << "practice runner"
+                                             << "review"
+                                             << "practice_review";
+    QTest::newRow("practice runner, End") << "practice runner"
+                                          << "end"
+                                          << "practice_list";
+    QTest::newRow("mock viewer, Review") << "mock viewer"
+                                         << "review"
+                                         << "test_review";
+    QTest::newRow("practice viewer, Review") << "practice viewer"
+                                             << "review"
+                                             << "practice_review";
 }
 
 // A note typed and not yet saved is still in its window after the screen
@@ -314,9 +327,10 @@ void tst_questionscreens::errorReportOutlivesItsScreen()
     QFETCH(bool, sentBeforeLeaving);
     server->setReply(QStringLiteral("/zep/submitmessage"), 200, "<statusCode>100</statusCode>");
     QPointer<QWidget> host = openHost(kind);
-    const QString place = kind == QLatin1String("mock viewer")
-                              ? QStringLiteral("<题目分类：Verbal><分类题号：第%1题>").arg(verbalPassageQuestion() - 44)
-                              : QStringLiteral("<题目分类：Verbal><分类题号：第1题>");
+    const QString place =
+        kind == QLatin1String("mock viewer")
+            ? QStringLiteral("<题目分类：Verbal><分类题号：第%1题>").arg(verbalPassageQuestion() - 44)
+            : QStringLiteral("<题目分类：Verbal><分类题号：第1题>");
     namedButton(host, "fankuiButton")->click();
     QPointer<ErrorReportForm> form = visibleWindows<ErrorReportForm>().value(0);
     QVERIFY(form);
@@ -399,11 +413,16 @@ void tst_questionscreens::oneMenuPerRightClick_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("target");
-    QTest::newRow("practice runner passage") << "practice runner" << "passageView";
-    QTest::newRow("mock runner passage") << "mock runner" << "passageView";
-    QTest::newRow("mock viewer passage") << "mock viewer" << "passageView";
-    QTest::newRow("practice viewer passage") << "practice viewer" << "passageView";
-    QTest::newRow("essay editor") << "essay" << "essayEditor";
+    QTest::newRow("practice runner passage") << "practice runner"
+                                             << "passageView";
+    QTest::newRow("mock runner passage") << "mock runner"
+                                         << "passageView";
+    QTest::newRow("mock viewer passage") << "mock viewer"
+                                         << "passageView";
+    QTest::newRow("practice viewer passage") << "practice viewer"
+                                             << "passageView";
+    QTest::newRow("essay editor") << "essay"
+                                  << "essayEditor";
 }
 
 void tst_questionscreens::oneMenuPerRightClick()
@@ -425,7 +444,8 @@ void tst_questionscreens::oneMenuPerRightClick()
     }
     const QList<QStringList> menus = menusAfterRightClick(widget);
     QCOMPARE(menus.size(), 1);
-    QVERIFY2(menus.first().contains(QStringLiteral("关于")), qPrintable(menus.first().join(QLatin1Char('/'))));
+    QVERIFY2(menus.first().contains(QStringLiteral("关于")),
+             qPrintable(menus.first().join(QLatin1Char('/'))));
     QVERIFY(menus.first().contains(QStringLiteral("退出")));
 }
 
@@ -435,9 +455,12 @@ void tst_questionscreens::escapeOnPauseResumes_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("clock");
-    QTest::newRow("mock runner") << "mock runner" << "sectionClockTimer";
-    QTest::newRow("practice runner") << "practice runner" << "clockTimer";
-    QTest::newRow("essay") << "essay" << "sectionClockTimer";
+    QTest::newRow("mock runner") << "mock runner"
+                                 << "sectionClockTimer";
+    QTest::newRow("practice runner") << "practice runner"
+                                     << "clockTimer";
+    QTest::newRow("essay") << "essay"
+                           << "sectionClockTimer";
 }
 
 void tst_questionscreens::escapeOnPauseResumes()
@@ -498,7 +521,8 @@ void tst_questionscreens::firstBoxOverDrawnScreen()
     // cannot.
     const auto release = qScopeGuard([&screen] { delete screen.data(); });
     QTRY_VERIFY(driver.hasHandled());
-    QVERIFY2(driver.dialogText().contains(QStringLiteral("做题记录未能保存")), qPrintable(driver.dialogText()));
+    QVERIFY2(driver.dialogText().contains(QStringLiteral("做题记录未能保存")),
+             qPrintable(driver.dialogText()));
     QVERIFY(screenDrawnUnderBox);
     const int exposed = order.exposedAt(screen->windowHandle());
     QVERIFY(exposed >= 0);

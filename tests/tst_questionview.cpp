@@ -32,7 +32,10 @@ bool isSelected(QPushButton *button)
     return button && iconImage(button->icon()) == iconImage(QIcon(":/image/radio_selected.png"));
 }
 
-QPushButton *button(QWidget *view, const QString &name) { return part<QPushButton>(view, name); }
+QPushButton *button(QWidget *view, const QString &name)
+{
+    return part<QPushButton>(view, name);
+}
 
 } // namespace
 
@@ -102,12 +105,18 @@ void tst_questionview::analysisMarksAndLocks_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("trueAnswer");
     QTest::addColumn<bool>("correct");
-    QTest::newRow("right") << "C" << "C" << true;
-    QTest::newRow("wrong") << "B" << "C" << false;
-    QTest::newRow("unanswered") << "" << "C" << false;
-    QTest::newRow("lower case is wrong") << "c" << "C" << false;
-    QTest::newRow("accepted alternative") << "1/4" << "0.25@1/4" << true;
-    QTest::newRow("not a part of the answer") << "1" << "10" << false;
+    QTest::newRow("right") << "C"
+                           << "C" << true;
+    QTest::newRow("wrong") << "B"
+                           << "C" << false;
+    QTest::newRow("unanswered") << ""
+                                << "C" << false;
+    QTest::newRow("lower case is wrong") << "c"
+                                         << "C" << false;
+    QTest::newRow("accepted alternative") << "1/4"
+                                          << "0.25@1/4" << true;
+    QTest::newRow("not a part of the answer") << "1"
+                                              << "10" << false;
 }
 
 void tst_questionview::analysisMarksAndLocks()
@@ -117,7 +126,7 @@ void tst_questionview::analysisMarksAndLocks()
     QFETCH(bool, correct);
     FixtureBuilder bank(bankPath, env->passPhrase());
     FixtureBuilder::PaperOptions options;
-    options.questions[20] = { { "PersonalAnswer", stored }, { "TrueAnswer", trueAnswer } };
+    options.questions[20] = {{"PersonalAnswer", stored}, {"TrueAnswer", trueAnswer}};
     const FixtureBuilder::Paper paper = bank.addPaper("Paper A", options);
     bank.close();
 
@@ -125,7 +134,7 @@ void tst_questionview::analysisMarksAndLocks()
     QSignalSpy chosen(v, &QuestionView::optionChosen);
     QVERIFY(v->load(paper.testId, 20));
     QCOMPARE(v->answeredCorrectly(), correct);
-    for (const QString letter : { "A", "B", "C", "D", "E" }) {
+    for (const QString letter : {"A", "B", "C", "D", "E"}) {
         QCOMPARE(isSelected(button(v, letter)), letter == stored);
         const QString style = part<QLabel>(v, "optionLabel" + letter)->styleSheet();
         QCOMPARE(style.contains("rgb(255, 0, 0)"), letter == trueAnswer);
@@ -141,8 +150,8 @@ void tst_questionview::analysisDisablesDropDowns()
 {
     FixtureBuilder bank(bankPath, env->passPhrase());
     FixtureBuilder::PaperOptions options;
-    options.questions[4] = { { "PersonalAnswer", "raise;lower" } };
-    options.questions[2] = { { "PersonalAnswer", "Y;N;N" } };
+    options.questions[4] = {{"PersonalAnswer", "raise;lower"}};
+    options.questions[2] = {{"PersonalAnswer", "Y;N;N"}};
     const FixtureBuilder::Paper paper = bank.addPaper("Paper A", options);
     bank.close();
 
@@ -176,7 +185,7 @@ void tst_questionview::browsingShowsButLocks()
 {
     FixtureBuilder bank(bankPath, env->passPhrase());
     FixtureBuilder::PaperOptions options;
-    options.questions[14] = { { "PersonalAnswer", "B" }, { "TrueAnswer", "C" } };
+    options.questions[14] = {{"PersonalAnswer", "B"}, {"TrueAnswer", "C"}};
     const FixtureBuilder::Paper paper = bank.addPaper("Paper A", options);
     bank.close();
 
@@ -207,7 +216,7 @@ void tst_questionview::answeringReportsChoices()
     QCOMPARE(v->answer(), QString("D"));
     QVERIFY(v->answerComplete());
 
-    QVERIFY(v->load(paper.testId, 5));   // two-part
+    QVERIFY(v->load(paper.testId, 5)); // two-part
     QCOMPARE(v->answerForm(), QuestionView::AnswerForm::TwoPart);
     button(v, "C2")->click();
     QCOMPARE(changed.count(), 1);
@@ -223,9 +232,10 @@ void tst_questionview::practiceFillInQuestion()
 {
     FixtureBuilder bank(bankPath, env->passPhrase());
     FixtureBuilder::PracticeOptions options;
-    options.questions[2] = { { "Answer_A", "" }, { "Answer_B", "" }, { "PersonalAnswer", "1/4" } };
-    options.questions[3] = { { "PersonalAnswer", "C" } };
-    const FixtureBuilder::PracticeSet set = bank.addPracticeSet(FixtureBuilder::Practice::Math, "Set", options);
+    options.questions[2] = {{"Answer_A", ""}, {"Answer_B", ""}, {"PersonalAnswer", "1/4"}};
+    options.questions[3] = {{"PersonalAnswer", "C"}};
+    const FixtureBuilder::PracticeSet set =
+        bank.addPracticeSet(FixtureBuilder::Practice::Math, "Set", options);
     bank.close();
 
     QuestionView *v = openView(QuestionTable::PracticeMath, QuestionView::Mode::Answering);
@@ -288,8 +298,8 @@ void tst_questionview::opensAtTheTop()
         longText += QStringLiteral("<p>Line %1 of a long passage</p>").arg(i);
     const int passage = bank.addPassage(longText);
     FixtureBuilder::PaperOptions options;
-    options.questions[50] = { { "QuestionRefId", passage }, { "Question", longText } };
-    options.questions[51] = { { "QuestionRefId", passage }, { "Question", longText } };
+    options.questions[50] = {{"QuestionRefId", passage}, {"Question", longText}};
+    options.questions[51] = {{"QuestionRefId", passage}, {"Question", longText}};
     const FixtureBuilder::Paper paper = bank.addPaper("Paper A", options);
     bank.close();
 
@@ -313,7 +323,7 @@ void tst_questionview::iconsBuiltOnce()
 {
     FixtureBuilder bank(bankPath, env->passPhrase());
     FixtureBuilder::PaperOptions options;
-    options.questions[15] = { { "PersonalAnswer", "A" } };
+    options.questions[15] = {{"PersonalAnswer", "A"}};
     const FixtureBuilder::Paper paper = bank.addPaper("Paper A", options);
     bank.close();
 
@@ -335,8 +345,8 @@ void tst_questionview::readingFontTargets()
 {
     QuestionView *v = openView(QuestionTable::Mock, QuestionView::Mode::Answering);
     const QList<QWidget *> targets = v->readingFontWidgets();
-    for (const char *name : { "passageView", "questionLabel", "optionLabelA", "optionLabelE", "dropDown1",
-                              "statementLabel3", "twoPartOptionLabelF", "tableTextAbove", "sortBox" })
+    for (const char *name : {"passageView", "questionLabel", "optionLabelA", "optionLabelE", "dropDown1",
+                             "statementLabel3", "twoPartOptionLabelF", "tableTextAbove", "sortBox"})
         QVERIFY2(targets.contains(part<QWidget>(v, name)), name);
     QVERIFY(!targets.contains(part<QWidget>(v, "A")));
 

@@ -41,8 +41,9 @@ private slots:
 
 void tst_recordwrites::connectAs(const QString &access)
 {
-    AppConfig::dbPassPhrase = access == QLatin1String("wrong pass phrase") ? QStringLiteral("not the pass phrase")
-                                                                           : environment->passPhrase();
+    AppConfig::dbPassPhrase = access == QLatin1String("wrong pass phrase")
+                                  ? QStringLiteral("not the pass phrase")
+                                  : environment->passPhrase();
     connectRecordDatabase();
     if (access == QLatin1String("read-only"))
         AppConfig::database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
@@ -85,10 +86,14 @@ void tst_recordwrites::writeCarriesItsFailure_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<RecordFailure>("failure");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("written") << "writable" << "Score" << RecordFailure::None << "700";
-    QTest::newRow("read-only file") << "read-only" << "Score" << RecordFailure::ReadOnly << "650";
-    QTest::newRow("wrong pass phrase") << "wrong pass phrase" << "Score" << RecordFailure::Damaged << "650";
-    QTest::newRow("column not writable") << "writable" << "TestName" << RecordFailure::Other << "650";
+    QTest::newRow("written") << "writable"
+                             << "Score" << RecordFailure::None << "700";
+    QTest::newRow("read-only file") << "read-only"
+                                    << "Score" << RecordFailure::ReadOnly << "650";
+    QTest::newRow("wrong pass phrase") << "wrong pass phrase"
+                                       << "Score" << RecordFailure::Damaged << "650";
+    QTest::newRow("column not writable") << "writable"
+                                         << "TestName" << RecordFailure::Other << "650";
 }
 
 void tst_recordwrites::writeCarriesItsFailure()
@@ -110,7 +115,8 @@ void tst_recordwrites::transactionCarriesInnerFailure()
     // nothing of the writes around it.
     connectAs(QStringLiteral("writable"));
     const RecordWrite refused = runInRecordTransaction([&] {
-        const RecordWrite score = PaperStore::updatePaper(paperId, {{QStringLiteral("Score"), QStringLiteral("700")}});
+        const RecordWrite score =
+            PaperStore::updatePaper(paperId, {{QStringLiteral("Score"), QStringLiteral("700")}});
         if (!score)
             return score;
         return PaperStore::updatePaper(paperId, {{QStringLiteral("TestName"), QStringLiteral("renamed")}});
@@ -120,8 +126,9 @@ void tst_recordwrites::transactionCarriesInnerFailure()
     QCOMPARE(storedScore(), QStringLiteral("650"));
 
     connectAs(QStringLiteral("read-only"));
-    const RecordWrite readOnly = runInRecordTransaction(
-        [&] { return PaperStore::updatePaper(paperId, {{QStringLiteral("Score"), QStringLiteral("700")}}); });
+    const RecordWrite readOnly = runInRecordTransaction([&] {
+        return PaperStore::updatePaper(paperId, {{QStringLiteral("Score"), QStringLiteral("700")}});
+    });
     QVERIFY(!readOnly);
     QCOMPARE(readOnly.failure, RecordFailure::ReadOnly);
     QCOMPARE(storedScore(), QStringLiteral("650"));
@@ -134,10 +141,12 @@ void tst_recordwrites::noFailureOutlivesItsWrite()
     connectAs(QStringLiteral("read-only"));
     QCOMPARE(PaperStore::updatePaper(paperId, {{QStringLiteral("Score"), QStringLiteral("700")}}).failure,
              RecordFailure::ReadOnly);
-    const RecordWrite refused = PaperStore::updatePaper(paperId, {{QStringLiteral("TestName"), QStringLiteral("x")}});
+    const RecordWrite refused =
+        PaperStore::updatePaper(paperId, {{QStringLiteral("TestName"), QStringLiteral("x")}});
     QCOMPARE(refused.failure, RecordFailure::Other);
     QCOMPARE(recordWriteFailureMessage(refused, RecordItem::Score),
-             QStringLiteral("成绩未能保存：") + recordFailureText(RecordFailure::Other) + QStringLiteral("。"));
+             QStringLiteral("成绩未能保存：") + recordFailureText(RecordFailure::Other)
+                 + QStringLiteral("。"));
     closeRecordDatabase();
 
     connectAs(QStringLiteral("writable"));
@@ -151,8 +160,10 @@ void tst_recordwrites::combinedWrites_data()
     QTest::addColumn<RecordFailure>("later");
     QTest::addColumn<RecordFailure>("combined");
     QTest::newRow("both kept") << RecordFailure::None << RecordFailure::None << RecordFailure::None;
-    QTest::newRow("earlier failed") << RecordFailure::DiskFull << RecordFailure::None << RecordFailure::DiskFull;
-    QTest::newRow("later failed") << RecordFailure::None << RecordFailure::ReadOnly << RecordFailure::ReadOnly;
+    QTest::newRow("earlier failed") << RecordFailure::DiskFull << RecordFailure::None
+                                    << RecordFailure::DiskFull;
+    QTest::newRow("later failed") << RecordFailure::None << RecordFailure::ReadOnly
+                                  << RecordFailure::ReadOnly;
     QTest::newRow("both failed: the later reason")
         << RecordFailure::DiskFull << RecordFailure::ReadOnly << RecordFailure::ReadOnly;
 }

@@ -101,15 +101,15 @@ private slots:
 
 private:
     test_pingfen *openReport(int testId, const QString &kind);
-    test_review *openReview(int testId, const QString &kind, const QString &screen,
-                            const QString &section, int position);
+    test_review *openReview(int testId, const QString &kind, const QString &screen, const QString &section,
+                            int position);
 
     std::unique_ptr<TestEnvironment> environment;
     std::unique_ptr<LocalHttpServer> server;
-    FixtureBuilder::Paper answered;   // order "1", a few answers
-    FixtureBuilder::Paper second;     // order "2"
-    FixtureBuilder::Paper third;      // order "3"
-    FixtureBuilder::Paper odd;        // unknown order
+    FixtureBuilder::Paper answered; // order "1", a few answers
+    FixtureBuilder::Paper second;   // order "2"
+    FixtureBuilder::Paper third;    // order "3"
+    FixtureBuilder::Paper odd;      // unknown order
 };
 
 void tst_results::initTestCase()
@@ -134,11 +134,12 @@ void tst_results::init()
     one.score = QStringLiteral("650");
     const QString seen = QStringLiteral("已做");
     one.questions.insert(1, {{"PersonalAnswer", "An essay."}, {"Answered", seen}});
-    one.questions.insert(2, {{"PersonalAnswer", "N;Y;Y"}, {"Answered", seen},
+    one.questions.insert(2, {{"PersonalAnswer", "N;Y;Y"},
+                             {"Answered", seen},
                              {"Question", "<p>Rate #1 of two</p>"}});
     one.questions.insert(3, {{"PersonalAnswer", "Y;N"}, {"Answered", seen}});
-    one.questions.insert(14, {{"PersonalAnswer", "B"}, {"TrueAnswer", "B@D"}, {"Time", "65"},
-                              {"Answered", seen}});
+    one.questions
+        .insert(14, {{"PersonalAnswer", "B"}, {"TrueAnswer", "B@D"}, {"Time", "65"}, {"Answered", seen}});
     one.questions.insert(15, {{"PersonalAnswer", "C"}, {"Time", "600"}, {"Answered", seen}});
     one.questions.insert(16, {{"PersonalAnswer", "1"}, {"TrueAnswer", "10"}, {"Answered", seen}});
     one.questions.insert(45, {{"PersonalAnswer", "A"}, {"Answered", seen}});
@@ -226,14 +227,14 @@ void tst_results::reportFiguresAndCells()
     QCOMPARE(cell(quant, 1, 5), QStringLiteral("10:00"));
     QCOMPARE(markText(quant, 1), QStringLiteral("False"));
     QCOMPARE(markPicture(quant, 1), QStringLiteral(":/image/wrong.png"));
-    QCOMPARE(markText(quant, 2), QStringLiteral("False"));   // 1 against 10
+    QCOMPARE(markText(quant, 2), QStringLiteral("False")); // 1 against 10
     QCOMPARE(cell(quant, 3, 5), QStringLiteral("00:00"));
 
     ListTableView *ir = report->irTable;
     QCOMPARE(cell(ir, 0, 1), QStringLiteral("IR"));
     QCOMPARE(cell(ir, 0, 2), QStringLiteral("Rate 1 of two"));
     QCOMPARE(markText(ir, 0), QStringLiteral("True"));
-    QCOMPARE(markText(ir, 1), QStringLiteral("False"));      // Y;N against N;Y;Y... partial
+    QCOMPARE(markText(ir, 1), QStringLiteral("False")); // Y;N against N;Y;Y... partial
     QCOMPARE(rowCountOf(report->writingTable), 1);
     QCOMPARE(cell(report->writingTable, 0, 4), QStringLiteral("An essay."));
     QCOMPARE(markText(report->writingTable, 0), QStringLiteral("False"));
@@ -248,8 +249,10 @@ void tst_results::reportTabsPerKind_data()
     QTest::addColumn<QStringList>("tabs");
     QTest::addColumn<QString>("firstQuantRow");
 
-    QTest::newRow("1") << 1 << "1" << QStringList{"Writing", "IR", "Quant", "Verbal"} << "Question 14 of paper 1";
-    QTest::newRow("2") << 2 << "2" << QStringList{"Verbal", "Quant", "IR", "Writing"} << "Question 14 of paper 2";
+    QTest::newRow("1") << 1 << "1" << QStringList{"Writing", "IR", "Quant", "Verbal"}
+                       << "Question 14 of paper 1";
+    QTest::newRow("2") << 2 << "2" << QStringList{"Verbal", "Quant", "IR", "Writing"}
+                       << "Question 14 of paper 2";
     // The stored order wins over the one handed over.
     QTest::newRow("3, handed 1") << 3 << "1" << QStringList{"Quant", "Verbal", "IR", "Writing"}
                                  << "Question 14 of paper 3";
@@ -268,7 +271,8 @@ void tst_results::reportTabsPerKind()
     QCOMPARE(report->irTable->isHidden(), tabs.isEmpty());
     QTEST(cell(report->quantTable, 0, 2), "firstQuantRow");
     // Scores and the per-type table stand whatever the order.
-    QCOMPARE(cell(report->findChild<QTableWidget *>(QStringLiteral("typeTable")), 0, 1), QStringLiteral("12"));
+    QCOMPARE(cell(report->findChild<QTableWidget *>(QStringLiteral("typeTable")), 0, 1),
+             QStringLiteral("12"));
     QCOMPARE(storedScore(paper), scoreTally.totalScoreText);
 }
 
@@ -293,13 +297,15 @@ void tst_results::reportRowButton()
     QFETCH(int, question);
     QFETCH(QString, screen);
 
-    const int paper = kind == QLatin1String("1") ? answered.testId
-                      : kind == QLatin1String("2") ? second.testId : third.testId;
+    const int paper = kind == QLatin1String("1")   ? answered.testId
+                      : kind == QLatin1String("2") ? second.testId
+                                                   : third.testId;
     QPointer<test_pingfen> report = openReport(paper, kind);
     // The row that hands this position over, on its section's tab.
     ListTableView *table = nullptr;
     int row = -1;
-    for (ListTableView *section : {report->writingTable, report->irTable, report->quantTable, report->verbalTable}) {
+    for (ListTableView *section :
+         {report->writingTable, report->irTable, report->quantTable, report->verbalTable}) {
         for (int r = 0; r < rowCountOf(section); ++r) {
             if (rowIdOf(section, r).toInt() == position) {
                 table = section;
@@ -336,7 +342,8 @@ void tst_results::reportFailedReadKeepsScore()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^connect failed")));
     test_pingfen *report = openReport(answered.testId, QStringLiteral("1"));
     QCOMPARE(scoreTally.totalScoreText, QStringLiteral("200"));
-    QCOMPARE(cell(report->findChild<QTableWidget *>(QStringLiteral("typeTable")), 0, 5), QStringLiteral("0.0%"));
+    QCOMPARE(cell(report->findChild<QTableWidget *>(QStringLiteral("typeTable")), 0, 5),
+             QStringLiteral("0.0%"));
     closeEveryScreen();
     AppConfig::dbPassPhrase = environment->passPhrase();
     QCOMPARE(storedScore(answered.testId), QStringLiteral("650"));
@@ -366,7 +373,8 @@ void tst_results::reportMatchesRowsByNumber()
         QVERIFY(bank.exec(QStringLiteral("delete from TestContext where TestId = ? and Q_number = 2"),
                           {second.testId}));
         QVERIFY(bank.exec(QStringLiteral("update TestContext set Q_number = 200 + Q_number "
-                                         "where TestId = ? and Q_number in (79, 80)"), {second.testId}));
+                                         "where TestId = ? and Q_number in (79, 80)"),
+                          {second.testId}));
         QVERIFY(bank.exec(QStringLiteral("update TestContext set Q_number = 80 where Q_number = 279")));
         QVERIFY(bank.exec(QStringLiteral("update TestContext set Q_number = 79 where Q_number = 280")));
     }
@@ -428,13 +436,16 @@ void tst_results::reportFitsTheScreen()
             QCoreApplication::processEvents();
             for (int r = 0; r < rowCountOf(table); ++r) {
                 QVERIFY(!markText(table, r).isEmpty());
-                QVERIFY2(reportMarkFits(table, r), qPrintable(QStringLiteral("%1 row %2").arg(table->objectName()).arg(r)));
+                QVERIFY2(reportMarkFits(table, r),
+                         qPrintable(QStringLiteral("%1 row %2").arg(table->objectName()).arg(r)));
             }
         }
     } else {
         // No empty band under the tables.
         QVERIFY2(panel->height() - tabs->geometry().bottom() < 30,
-                 qPrintable(QStringLiteral("tabs end at %1 of %2").arg(tabs->geometry().bottom()).arg(panel->height())));
+                 qPrintable(QStringLiteral("tabs end at %1 of %2")
+                                .arg(tabs->geometry().bottom())
+                                .arg(panel->height())));
     }
 }
 
@@ -443,17 +454,21 @@ void tst_results::reportAtPaperEnd_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("firstTab");
 
-    QTest::newRow("order 1: last Verbal question") << "1" << "Writing";
-    QTest::newRow("order 2: essay") << "2" << "Verbal";
-    QTest::newRow("order 3: essay") << "3" << "Quant";
+    QTest::newRow("order 1: last Verbal question") << "1"
+                                                   << "Writing";
+    QTest::newRow("order 2: essay") << "2"
+                                    << "Verbal";
+    QTest::newRow("order 3: essay") << "3"
+                                    << "Quant";
 }
 
 void tst_results::reportAtPaperEnd()
 {
     QFETCH(QString, kind);
     QFETCH(QString, firstTab);
-    const int paper = kind == QLatin1String("1") ? answered.testId
-                      : kind == QLatin1String("2") ? second.testId : third.testId;
+    const int paper = kind == QLatin1String("1")   ? answered.testId
+                      : kind == QLatin1String("2") ? second.testId
+                                                   : third.testId;
     pointAt(paper, kind, 80);
     ExamSession::clockSeconds = 600;
     ExamSession::currentScreen.clear();
@@ -468,7 +483,8 @@ void tst_results::reportAtPaperEnd()
         } else {
             auto *essay = new test_xiezuo(nullptr);
             essay->show();
-            essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"))->setPlainText(QStringLiteral("Done."));
+            essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"))
+                ->setPlainText(QStringLiteral("Done."));
             namedButton(essay, "nextButton")->click();
         }
     }));
@@ -485,7 +501,8 @@ void tst_results::plainQuestionText()
 {
     const QString html = QStringLiteral("<p>Rate #1 &amp; <b>rate</b> #2</p>");
     QCOMPARE(ReportTexts::questionPlainText(html, QStringLiteral("/x")), QStringLiteral("Rate #1 & rate #2"));
-    QCOMPARE(ReportTexts::questionPlainText(html, QStringLiteral("/x"), true), QStringLiteral("Rate 1 & rate 2"));
+    QCOMPARE(ReportTexts::questionPlainText(html, QStringLiteral("/x"), true),
+             QStringLiteral("Rate 1 & rate 2"));
     QCOMPARE(ReportTexts::questionPlainText(QStringLiteral("<p>a<img src='./resource/image/q.png'/>b</p>"),
                                             QStringLiteral("/x")),
              QStringLiteral("a") + QChar(0xFFFC) + QStringLiteral("b"));
@@ -495,13 +512,14 @@ void tst_results::reviewStatusTable()
 {
     {
         FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
-        bank.setQuestion(second.answerIds[45], {{"Answered", "已做"}, {"PersonalAnswer", "B"}, {"TrueAnswer", "B@D"}});
+        bank.setQuestion(second.answerIds[45],
+                         {{"Answered", "已做"}, {"PersonalAnswer", "B"}, {"TrueAnswer", "B@D"}});
         bank.setQuestion(second.answerIds[46], {{"Answered", "已做"}});
         bank.setQuestion(second.answerIds[47], {{"PersonalAnswer", "C"}});
         bank.setQuestion(second.answerIds[1], {{"Answered", "已做"}, {"PersonalAnswer", "My essay."}});
     }
-    test_review *review = openReview(second.testId, QStringLiteral("2"), QStringLiteral("test"),
-                                     QStringLiteral("Reading"), 3);
+    test_review *review =
+        openReview(second.testId, QStringLiteral("2"), QStringLiteral("test"), QStringLiteral("Reading"), 3);
     auto *table = review->findChild<ListTableView *>(QStringLiteral("table_review"));
     QCOMPARE(rowCountOf(table), 80);
     auto row = [table](int r) {
@@ -528,13 +546,27 @@ void tst_results::reviewJumps_data()
     QTest::addColumn<QString>("location");
 
     // Order 1; the clock stands at 1234 and the location at "x" before.
-    QTest::newRow("runner, same section") << "test" << "Math" << 20 << "test" << 1234 << "Math" << "7";
-    QTest::newRow("runner, to IR") << "test" << "Math" << 5 << "test" << 1799 << "IR" << "4";
-    QTest::newRow("runner, to Verbal") << "test" << "IR" << 50 << "test" << 3899 << "Reading" << "6";
-    QTest::newRow("runner, to the essay") << "test" << "Math" << 1 << "test_xiezuo" << 1234 << "Math" << "x";
-    QTest::newRow("viewer, same section") << "test_Jiexi" << "Reading" << 60 << "test_jiexi" << 1234 << "Reading" << "16";
-    QTest::newRow("viewer, to Quant") << "test_Jiexi" << "Reading" << 20 << "test_jiexi" << 3719 << "Math" << "7";
-    QTest::newRow("viewer, to the essay") << "test_Jiexi" << "IR" << 1 << "test_xiezuo" << 1234 << "IR" << "x";
+    QTest::newRow("runner, same section") << "test"
+                                          << "Math" << 20 << "test" << 1234 << "Math"
+                                          << "7";
+    QTest::newRow("runner, to IR") << "test"
+                                   << "Math" << 5 << "test" << 1799 << "IR"
+                                   << "4";
+    QTest::newRow("runner, to Verbal") << "test"
+                                       << "IR" << 50 << "test" << 3899 << "Reading"
+                                       << "6";
+    QTest::newRow("runner, to the essay") << "test"
+                                          << "Math" << 1 << "test_xiezuo" << 1234 << "Math"
+                                          << "x";
+    QTest::newRow("viewer, same section") << "test_Jiexi"
+                                          << "Reading" << 60 << "test_jiexi" << 1234 << "Reading"
+                                          << "16";
+    QTest::newRow("viewer, to Quant") << "test_Jiexi"
+                                      << "Reading" << 20 << "test_jiexi" << 3719 << "Math"
+                                      << "7";
+    QTest::newRow("viewer, to the essay") << "test_Jiexi"
+                                          << "IR" << 1 << "test_xiezuo" << 1234 << "IR"
+                                          << "x";
 }
 
 void tst_results::reviewJumps()
@@ -566,8 +598,10 @@ void tst_results::reviewBack_data()
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("opens");
 
-    QTest::newRow("runner") << "test" << "test";
-    QTest::newRow("viewer") << "test_Jiexi" << "test_jiexi";
+    QTest::newRow("runner") << "test"
+                            << "test";
+    QTest::newRow("viewer") << "test_Jiexi"
+                            << "test_jiexi";
 }
 
 void tst_results::reviewBack()
@@ -575,8 +609,8 @@ void tst_results::reviewBack()
     QFETCH(QString, screen);
     QFETCH(QString, opens);
 
-    QPointer<test_review> review = openReview(second.testId, QStringLiteral("2"), screen,
-                                              QStringLiteral("Math"), 40);
+    QPointer<test_review> review =
+        openReview(second.testId, QStringLiteral("2"), screen, QStringLiteral("Math"), 40);
     ExamSession::clockSeconds = 900;
     QVERIFY(survivesInEventLoop([&] { namedButton(review, "backButton")->click(); }));
     QVERIFY(!review);
@@ -608,8 +642,8 @@ void tst_results::reviewClosedByFrame()
 
 void tst_results::reviewWithoutQuestionScreen()
 {
-    test_review *review = openReview(answered.testId, QStringLiteral("1"), QString(),
-                                     QStringLiteral("Math"), 20);
+    test_review *review =
+        openReview(answered.testId, QStringLiteral("1"), QString(), QStringLiteral("Math"), 20);
     namedButton(review, "backButton")->click();
     auto *table = review->findChild<ListTableView *>(QStringLiteral("table_review"));
     QVERIFY(doubleClickRow(table, 25, 0));

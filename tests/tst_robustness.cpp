@@ -78,10 +78,10 @@ QMap<QString, QByteArray> folderSnapshot(const QString &folder)
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
-        snapshot.insert(entry.fileName(),
-                        entry.isFile() ? QCryptographicHash::hash(readBytes(entry.filePath()),
-                                                                  QCryptographicHash::Sha256)
-                                       : QByteArray("<folder>"));
+        snapshot.insert(entry.fileName(), entry.isFile()
+                                              ? QCryptographicHash::hash(readBytes(entry.filePath()),
+                                                                         QCryptographicHash::Sha256)
+                                              : QByteArray("<folder>"));
     }
     return snapshot;
 }
@@ -134,7 +134,6 @@ bool damageDatabase(const QString &path, const QString &kind, const QString &pas
     }
     return true;
 }
-
 
 } // namespace
 
@@ -213,8 +212,8 @@ void tst_robustness::useFreshFolders()
 void tst_robustness::damagedBankIsNotCopied_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char *kind : {"missing", "empty", "truncated", "random", "plain", "other phrase",
-                             "missing table"})
+    for (const char *kind :
+         {"missing", "empty", "truncated", "random", "plain", "other phrase", "missing table"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
@@ -340,8 +339,8 @@ void tst_robustness::markerNotWrittenLeavesNoCopy()
 void tst_robustness::fileModes()
 {
     QVERIFY(damageDatabase(AppConfig::shippedDbPath, "good", env->passPhrase()));
-    QVERIFY(QFile::setPermissions(AppConfig::shippedDbPath,
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(AppConfig::shippedDbPath, QFile::ReadOwner | QFile::WriteOwner
+                                                                | QFile::ReadGroup | QFile::ReadOther));
     QCOMPARE(int(provisionRecordDatabase([]() { return true; })), int(ProvisionOutcome::Copied));
     QCOMPARE(fileMode(AppConfig::recordDbPath), 0600);
     QCOMPARE(fileMode(AppConfig::recordFolder()), 0700);
@@ -412,8 +411,9 @@ void tst_robustness::answerNotSavedIsNotShown()
         QVERIFY2(opening.dialogText().contains("做题记录未能保存"), qPrintable(opening.dialogText()));
     auto chosen = [&runner](const char *letter) {
         auto *option = runner->findChild<QPushButton *>(QLatin1String(letter));
-        return option && option->icon().pixmap(30, 30).toImage()
-                             == QIcon(":/image/radio_selected.png").pixmap(30, 30).toImage();
+        return option
+               && option->icon().pixmap(30, 30).toImage()
+                      == QIcon(":/image/radio_selected.png").pixmap(30, 30).toImage();
     };
     QVERIFY(chosen("A"));
     auto *optionB = runner->findChild<QPushButton *>("B");
@@ -461,8 +461,11 @@ void tst_robustness::answerNotSavedIsNotShown()
     if (readOnly)
         QCOMPARE(readBytes(AppConfig::recordDbPath), before);
     FixtureBuilder stored(AppConfig::recordDbPath, env->passPhrase());
-    QCOMPARE(stored.scalar("select PersonalAnswer || '|' || coalesce(Wrong, '') || '|' || coalesce(Time, '') "
-                           "from TestContext where AnswerId = ?", {paper.answerIds[20]}).toString(),
+    QCOMPARE(stored
+                 .scalar("select PersonalAnswer || '|' || coalesce(Wrong, '') || '|' || coalesce(Time, '') "
+                         "from TestContext where AnswerId = ?",
+                         {paper.answerIds[20]})
+                 .toString(),
              QStringLiteral("A||"));
     QCOMPARE(stored.scalar("select TestDate from Test where TestId = ?", {paper.testId}).toString(),
              QStringLiteral("1500"));
@@ -472,24 +475,42 @@ void tst_robustness::recordNotSavedIsNotShown_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message"); // what the box says was not saved
-    QTest::newRow("practice option") << "option" << "答案未能保存";
-    QTest::newRow("practice typed answer") << "typed" << "答案未能保存";
-    QTest::newRow("practice set completion") << "completion" << "答案未能保存";
-    QTest::newRow("practice note") << "note" << "笔记未能保存";
-    QTest::newRow("practice collect mark") << "collect" << "收藏未能保存";
-    QTest::newRow("practice shown mark") << "practice shown" << "做题记录未能保存";
-    QTest::newRow("mock-test shown mark") << "mock shown" << "做题记录未能保存";
-    QTest::newRow("mock-test End, seconds left") << "mock end" << "答案未能保存";
-    QTest::newRow("mock-test score") << "score" << "成绩未能保存";
-    QTest::newRow("section order") << "order" << "考试题型顺序未能保存";
-    QTest::newRow("paper redo") << "paper redo" << "做题记录未能清除";
-    QTest::newRow("practice set redo") << "set redo" << "做题记录未能清除";
-    QTest::newRow("collection book cancel") << "book cancel" << "做题记录未能清除";
-    QTest::newRow("wrong-answer book clear") << "book clear" << "做题记录未能清除";
-    QTest::newRow("word book add") << "word add" << "生词本未能保存";
-    QTest::newRow("sentence book add") << "sentence add" << "句子本未能保存";
-    QTest::newRow("word book delete") << "word delete" << "生词本未能保存";
-    QTest::newRow("word drill mark") << "drill mark" << "背单词标记未能保存";
+    QTest::newRow("practice option") << "option"
+                                     << "答案未能保存";
+    QTest::newRow("practice typed answer") << "typed"
+                                           << "答案未能保存";
+    QTest::newRow("practice set completion") << "completion"
+                                             << "答案未能保存";
+    QTest::newRow("practice note") << "note"
+                                   << "笔记未能保存";
+    QTest::newRow("practice collect mark") << "collect"
+                                           << "收藏未能保存";
+    QTest::newRow("practice shown mark") << "practice shown"
+                                         << "做题记录未能保存";
+    QTest::newRow("mock-test shown mark") << "mock shown"
+                                          << "做题记录未能保存";
+    QTest::newRow("mock-test End, seconds left") << "mock end"
+                                                 << "答案未能保存";
+    QTest::newRow("mock-test score") << "score"
+                                     << "成绩未能保存";
+    QTest::newRow("section order") << "order"
+                                   << "考试题型顺序未能保存";
+    QTest::newRow("paper redo") << "paper redo"
+                                << "做题记录未能清除";
+    QTest::newRow("practice set redo") << "set redo"
+                                       << "做题记录未能清除";
+    QTest::newRow("collection book cancel") << "book cancel"
+                                            << "做题记录未能清除";
+    QTest::newRow("wrong-answer book clear") << "book clear"
+                                             << "做题记录未能清除";
+    QTest::newRow("word book add") << "word add"
+                                   << "生词本未能保存";
+    QTest::newRow("sentence book add") << "sentence add"
+                                       << "句子本未能保存";
+    QTest::newRow("word book delete") << "word delete"
+                                      << "生词本未能保存";
+    QTest::newRow("word drill mark") << "drill mark"
+                                     << "背单词标记未能保存";
 }
 
 // Every write of the candidate's records refused by a read-only database:
@@ -501,8 +522,8 @@ void tst_robustness::recordNotSavedIsNotShown()
     QFETCH(QString, message);
     // An error box: its title line, then the text.
     auto box = [](const QString &what) {
-        return QStringLiteral("错误\n") + what + QStringLiteral("：") + recordFailureText(RecordFailure::ReadOnly)
-            + QStringLiteral("。");
+        return QStringLiteral("错误\n") + what + QStringLiteral("：")
+               + recordFailureText(RecordFailure::ReadOnly) + QStringLiteral("。");
     };
     const QString expected = box(message);
     using Practice = FixtureBuilder::Practice;
@@ -513,20 +534,25 @@ void tst_robustness::recordNotSavedIsNotShown()
         FixtureBuilder bank(AppConfig::recordDbPath, env->passPhrase());
         FixtureBuilder::PaperOptions paperOptions;
         paperOptions.score = "500";
-        paperOptions.questions[20] = {{"PersonalAnswer", "A"}, {"TrueAnswer", "E"}, {"Answered", "已做"},
-                                      {"Collect", "收藏"}, {"Wrong", "1"}};
+        paperOptions.questions[20] = {{"PersonalAnswer", "A"},
+                                      {"TrueAnswer", "E"},
+                                      {"Answered", "已做"},
+                                      {"Collect", "收藏"},
+                                      {"Wrong", "1"}};
         paper = bank.addPaper("Paper A", paperOptions);
         FixtureBuilder::PracticeOptions readingOptions;
         readingOptions.questionCount = 3;
-        readingOptions.questions[1] = {{"PersonalAnswer", "A"}, {"Answered", "已做"}, {"Note", "kept note"},
+        readingOptions.questions[1] = {{"PersonalAnswer", "A"},
+                                       {"Answered", "已做"},
+                                       {"Note", "kept note"},
                                        {"Time", "12"}};
         readingOptions.questions[3] = {{"PersonalAnswer", "B"}, {"Answered", "已做"}};
         reading = bank.addPracticeSet(Practice::Reading, "Reading set", readingOptions);
         FixtureBuilder::PracticeOptions mathOptions;
         mathOptions.questionCount = 3;
         // The first question typed in.
-        mathOptions.questions[1] = {{"Answer_A", ""}, {"Answer_B", ""}, {"Answer_C", ""}, {"Answer_D", ""},
-                                    {"Answer_E", ""}, {"TrueAnswer", "0.25@1/4"}};
+        mathOptions.questions[1] = {{"Answer_A", ""}, {"Answer_B", ""}, {"Answer_C", ""},
+                                    {"Answer_D", ""}, {"Answer_E", ""}, {"TrueAnswer", "0.25@1/4"}};
         math = bank.addPracticeSet(Practice::Math, "Math set", mathOptions);
         QCOMPARE(bank.addBookWord("apple", "苹果"), 1);
         QVERIFY(bank.addDrillWord("alpha", "first"));
@@ -536,8 +562,8 @@ void tst_robustness::recordNotSavedIsNotShown()
 
     connectRecordDatabase();
     AppConfig::database.setConnectOptions("QSQLITE_OPEN_READONLY");
-    const bool practiceKind = QStringList{"option", "typed", "completion", "note", "collect", "practice shown"}
-                                  .contains(kind);
+    const bool practiceKind =
+        QStringList{"option", "typed", "completion", "note", "collect", "practice shown"}.contains(kind);
     const bool runnerKind = practiceKind || kind == "mock shown" || kind == "mock end";
     ExamSession::locationTotal.clear();
     ExamSession::questionSeconds = 0;
@@ -612,8 +638,9 @@ void tst_robustness::recordNotSavedIsNotShown()
     auto *runner = qobject_cast<practice *>(screen.data());
     auto chosen = [runner](const char *letter) {
         auto *option = runner->questionView()->findChild<QPushButton *>(QLatin1String(letter));
-        return option && option->icon().pixmap(30, 30).toImage()
-                             == QIcon(":/image/radio_selected.png").pixmap(30, 30).toImage();
+        return option
+               && option->icon().pixmap(30, 30).toImage()
+                      == QIcon(":/image/radio_selected.png").pixmap(30, 30).toImage();
     };
     DialogDriver driver;
     if (kind == "option") {
@@ -772,7 +799,8 @@ QProcess *tst_robustness::startProgram(const QStringList &arguments, const QStri
         process->start(programPath(), arguments);
     } else {
         // The shell only lowers a limit for the program it then becomes.
-        process->start("/bin/sh", QStringList{"-c", wrapper + " && exec \"$0\" \"$@\"", programPath()} + arguments);
+        process->start("/bin/sh",
+                       QStringList{"-c", wrapper + " && exec \"$0\" \"$@\"", programPath()} + arguments);
     }
     programs << process;
     return process;
@@ -852,7 +880,8 @@ void tst_robustness::sessionsSharingRecordsRunOneInstance()
     const QString otherRuntime = env->makeFolder("other-runtime");
     QVERIFY(QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString ownRecords = env->makeFolder("other-appdata");
-    QProcess *sharing = startProgram({"shared.txt"}, QStringLiteral("export XDG_RUNTIME_DIR='%1'").arg(otherRuntime));
+    QProcess *sharing =
+        startProgram({"shared.txt"}, QStringLiteral("export XDG_RUNTIME_DIR='%1'").arg(otherRuntime));
     QVERIFY(sharing->waitForFinished(20000));
     QCOMPARE(sharing->exitStatus(), QProcess::NormalExit);
     QCOMPARE(sharing->exitCode(), 0);

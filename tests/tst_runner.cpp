@@ -41,7 +41,10 @@ namespace {
 
 const char childModeVariable[] = "ZELK_RUNNER_CHILD";
 
-QString selectedIconPath() { return QStringLiteral(":/image/radio_selected.png"); }
+QString selectedIconPath()
+{
+    return QStringLiteral(":/image/radio_selected.png");
+}
 
 QImage iconImage(const QIcon &icon)
 {
@@ -53,8 +56,14 @@ bool isSelected(QPushButton *button)
     return button && iconImage(button->icon()) == iconImage(QIcon(selectedIconPath()));
 }
 
-QPushButton *button(QWidget *runner, const QString &name) { return part<QPushButton>(runner, name); }
-QLabel *label(QWidget *runner, const QString &name) { return part<QLabel>(runner, name); }
+QPushButton *button(QWidget *runner, const QString &name)
+{
+    return part<QPushButton>(runner, name);
+}
+QLabel *label(QWidget *runner, const QString &name)
+{
+    return part<QLabel>(runner, name);
+}
 
 // The visible top-level windows of one class.
 QList<QWidget *> visibleWindows(const char *className)
@@ -177,7 +186,8 @@ private slots:
     void screenshots();
 
 private:
-    FixtureBuilder::Paper makePaper(const FixtureBuilder::PaperOptions &options = FixtureBuilder::PaperOptions());
+    FixtureBuilder::Paper makePaper(
+        const FixtureBuilder::PaperOptions &options = FixtureBuilder::PaperOptions());
     test *openRunner(const FixtureBuilder::Paper &paper, const QString &kind, int position,
                      const QString &origin = QStringLiteral("test_List"));
     QuestionRecord row(int answerId);
@@ -267,12 +277,24 @@ void tst_runner::loading_data()
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("header");
     QTest::addColumn<bool>("calculator");
-    QTest::newRow("1: first IR") << "1" << 2 << 2 << "IR" << "Location 1 of 12" << "--IR" << true;
-    QTest::newRow("1: third verbal") << "1" << 47 << 47 << "Reading" << "Location 3 of 36" << "--Verbal" << false;
-    QTest::newRow("2: first verbal") << "2" << 1 << 45 << "Reading" << "Location 1 of 36" << "--Verbal" << false;
-    QTest::newRow("2: first quant") << "2" << 37 << 14 << "Math" << "Location 1 of 31" << "--Quantitative" << true;
-    QTest::newRow("3: first IR") << "3" << 68 << 2 << "IR" << "Location 1 of 12" << "--IR" << true;
-    QTest::newRow("3: fifth quant") << "3" << 5 << 18 << "Math" << "Location 5 of 31" << "--Quantitative" << true;
+    QTest::newRow("1: first IR") << "1" << 2 << 2 << "IR"
+                                 << "Location 1 of 12"
+                                 << "--IR" << true;
+    QTest::newRow("1: third verbal") << "1" << 47 << 47 << "Reading"
+                                     << "Location 3 of 36"
+                                     << "--Verbal" << false;
+    QTest::newRow("2: first verbal") << "2" << 1 << 45 << "Reading"
+                                     << "Location 1 of 36"
+                                     << "--Verbal" << false;
+    QTest::newRow("2: first quant") << "2" << 37 << 14 << "Math"
+                                    << "Location 1 of 31"
+                                    << "--Quantitative" << true;
+    QTest::newRow("3: first IR") << "3" << 68 << 2 << "IR"
+                                 << "Location 1 of 12"
+                                 << "--IR" << true;
+    QTest::newRow("3: fifth quant") << "3" << 5 << 18 << "Math"
+                                    << "Location 5 of 31"
+                                    << "--Quantitative" << true;
 }
 
 void tst_runner::loading()
@@ -286,7 +308,7 @@ void tst_runner::loading()
     QFETCH(bool, calculator);
 
     FixtureBuilder::PaperOptions options;
-    options.questions[questionNumber] = { { "PersonalAnswer", section == "IR" ? "Y;N;Y" : "C" } };
+    options.questions[questionNumber] = {{"PersonalAnswer", section == "IR" ? "Y;N;Y" : "C"}};
     const FixtureBuilder::Paper paper = makePaper(options);
     QVERIFY(row(paper.answerIds[questionNumber]).answered.isEmpty());
 
@@ -334,7 +356,7 @@ void tst_runner::clockAtStart()
 void tst_runner::bookOriginRunsWithoutClock()
 {
     const FixtureBuilder::Paper paper = makePaper();
-    for (const QString origin : { "test_Ctb", "test_Scb" }) {
+    for (const QString origin : {"test_Ctb", "test_Scb"}) {
         test *runner = openRunner(paper, "1", 20, origin);
         QVERIFY(!button(runner, "clockButton")->isVisible());
         QVERIFY(!part<QTimer>(runner, "sectionClockTimer")->isActive());
@@ -349,31 +371,44 @@ void tst_runner::rendersEachLayout_data()
     QTest::addColumn<int>("questionNumber");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("hidden");
-    const QStringList options{ "A", "B", "C", "D", "E", "optionLabelA", "optionLabelE" };
-    const QStringList yesNo{ "Y1", "N3", "yesNoHeading1", "yesNoHeading2", "statementLabel1", "statementLabel3" };
-    const QStringList twoPart{ "A1", "E2", "twoPartHeading1", "twoPartHeading3", "twoPartOptionLabelA",
-                               "twoPartOptionLabelE" };
-    const QStringList sixth{ "F1", "F2", "twoPartOptionLabelF" };
-    const QStringList table{ "sortBox", "sortByLabel", "dataTable" };
-    const QStringList tabs{ "sourceTab1", "sourceTab2" };
-    const QStringList drops{ "dropDown1", "dropDown2", "dropDownLabel1", "dropDownLabel3" };
-    QTest::newRow("IR-04 table") << 2 << (yesNo + table + QStringList{ "passageArea", "tableTextAbove", "tableTextBelow" })
-                                 << (options + tabs + drops + twoPart + QStringList{ "passageView" });
-    QTest::newRow("IR-RC-01 sources") << 3 << (yesNo + tabs + QStringList{ "passageArea", "passageView" })
+    const QStringList options{"A", "B", "C", "D", "E", "optionLabelA", "optionLabelE"};
+    const QStringList yesNo{"Y1",
+                            "N3",
+                            "yesNoHeading1",
+                            "yesNoHeading2",
+                            "statementLabel1",
+                            "statementLabel3"};
+    const QStringList twoPart{"A1",
+                              "E2",
+                              "twoPartHeading1",
+                              "twoPartHeading3",
+                              "twoPartOptionLabelA",
+                              "twoPartOptionLabelE"};
+    const QStringList sixth{"F1", "F2", "twoPartOptionLabelF"};
+    const QStringList table{"sortBox", "sortByLabel", "dataTable"};
+    const QStringList tabs{"sourceTab1", "sourceTab2"};
+    const QStringList drops{"dropDown1", "dropDown2", "dropDownLabel1", "dropDownLabel3"};
+    QTest::newRow("IR-04 table") << 2
+                                 << (yesNo + table
+                                     + QStringList{"passageArea", "tableTextAbove", "tableTextBelow"})
+                                 << (options + tabs + drops + twoPart + QStringList{"passageView"});
+    QTest::newRow("IR-RC-01 sources") << 3 << (yesNo + tabs + QStringList{"passageArea", "passageView"})
                                       << (options + table + drops + twoPart);
-    QTest::newRow("IR-05 drop-downs") << 4 << (drops + QStringList{ "passageArea", "passageView" })
+    QTest::newRow("IR-05 drop-downs") << 4 << (drops + QStringList{"passageArea", "passageView"})
                                       << (options + yesNo + table + tabs + twoPart);
-    QTest::newRow("IR-03 two-part") << 5 << (twoPart + QStringList{ "passageArea", "passageView" })
+    QTest::newRow("IR-03 two-part") << 5 << (twoPart + QStringList{"passageArea", "passageView"})
                                     << (options + yesNo + table + tabs + drops + sixth);
-    QTest::newRow("IR-06 two-part of six") << 6 << (twoPart + sixth + QStringList{ "passageArea" })
-                                           << (options + yesNo + table + tabs + drops);
-    QTest::newRow("IR-RC-02 options on sources") << 7 << (options + tabs + QStringList{ "passageArea", "passageView" })
-                                                 << (yesNo + table + drops + twoPart);
-    QTest::newRow("quant without passage") << 14 << (options + QStringList{ "questionLabel" })
-                                           << (yesNo + table + tabs + drops + twoPart
-                                               + QStringList{ "passageArea", "passageView" });
-    QTest::newRow("reading with passage") << 51 << (options + QStringList{ "questionLabel", "passageArea", "passageView" })
-                                          << (yesNo + table + tabs + drops + twoPart);
+    QTest::newRow("IR-06 two-part of six")
+        << 6 << (twoPart + sixth + QStringList{"passageArea"}) << (options + yesNo + table + tabs + drops);
+    QTest::newRow("IR-RC-02 options on sources")
+        << 7 << (options + tabs + QStringList{"passageArea", "passageView"})
+        << (yesNo + table + drops + twoPart);
+    QTest::newRow("quant without passage")
+        << 14 << (options + QStringList{"questionLabel"})
+        << (yesNo + table + tabs + drops + twoPart + QStringList{"passageArea", "passageView"});
+    QTest::newRow("reading with passage")
+        << 51 << (options + QStringList{"questionLabel", "passageArea", "passageView"})
+        << (yesNo + table + tabs + drops + twoPart);
 }
 
 void tst_runner::rendersEachLayout()
@@ -409,7 +444,7 @@ void tst_runner::optionRowsStayInOrder()
     QCOMPARE(ExamSession::optionRowsDetached, 0);
     QApplication::processEvents();
     int lastY = -1;
-    for (const QString letter : { "A", "B", "C", "D", "E" }) {
+    for (const QString letter : {"A", "B", "C", "D", "E"}) {
         QPushButton *option = button(runner, letter);
         QVERIFY(option->isVisible());
         const int y = option->mapTo(runner, QPoint(0, 0)).y();
@@ -422,8 +457,8 @@ void tst_runner::optionRowsStayInOrder()
 void tst_runner::imagePathsRewritten()
 {
     FixtureBuilder::PaperOptions options;
-    options.questions[20] = { { "Question", "<p>See <img src=\"./resource/image/q20.png\"></p>" },
-                              { "Answer_A", "<img src=\"./resource/image/a.png\">" } };
+    options.questions[20] = {{"Question", "<p>See <img src=\"./resource/image/q20.png\"></p>"},
+                             {"Answer_A", "<img src=\"./resource/image/a.png\">"}};
     const FixtureBuilder::Paper paper = makePaper(options);
     test *runner = openRunner(paper, "1", 20);
     const QString rewritten = AppConfig::appDir + "/resource/image/";
@@ -437,8 +472,8 @@ void tst_runner::passageWithoutTextHidesPassageSide()
     FixtureBuilder bank(bankPath, env->passPhrase());
     const int markupOnly = bank.addPassage("<p> </p>");
     FixtureBuilder::PaperOptions options;
-    options.questions[45] = { { "QuestionRefId", markupOnly } };
-    options.questions[46] = { { "QuestionRefId", 9999 } };
+    options.questions[45] = {{"QuestionRefId", markupOnly}};
+    options.questions[46] = {{"QuestionRefId", 9999}};
     const FixtureBuilder::Paper paper = bank.addPaper("Paper A", options);
     bank.close();
 
@@ -456,14 +491,14 @@ void tst_runner::malformedIrTextsShowEmpty()
     FixtureBuilder bank(bankPath, env->passPhrase());
     const int shortPassage = bank.addPassage("only one part");
     FixtureBuilder::PaperOptions options;
-    options.questions[2] = { { "QuestionRefId", shortPassage }, { "PersonalAnswer", "Y" } };   // IR-04
-    options.questions[3] = { { "QuestionRefId", shortPassage } };                           // IR-RC-01
-    options.questions[4] = { { "Answer_D", "d" }, { "Answer_E", "" }, { "PersonalAnswer", "nothing" } }; // IR-05
-    options.questions[5] = { { "Answer_A", "x" }, { "PersonalAnswer", "Z;" } };              // IR-03
+    options.questions[2] = {{"QuestionRefId", shortPassage}, {"PersonalAnswer", "Y"}};           // IR-04
+    options.questions[3] = {{"QuestionRefId", shortPassage}};                                    // IR-RC-01
+    options.questions[4] = {{"Answer_D", "d"}, {"Answer_E", ""}, {"PersonalAnswer", "nothing"}}; // IR-05
+    options.questions[5] = {{"Answer_A", "x"}, {"PersonalAnswer", "Z;"}};                        // IR-03
     const FixtureBuilder::Paper paper = bank.addPaper("Paper A", options);
     // A table whose data rows are short of cells.
-    bank.exec("delete from TestContextIR where AnswerId = ?", { paper.answerIds[2] });
-    bank.addIrRows(paper.answerIds[2], { { "c#1#Name", "c#2#Value", "c#3#Rank" }, { "Alpha", "12" }, { "Beta" } });
+    bank.exec("delete from TestContextIR where AnswerId = ?", {paper.answerIds[2]});
+    bank.addIrRows(paper.answerIds[2], {{"c#1#Name", "c#2#Value", "c#3#Rank"}, {"Alpha", "12"}, {"Beta"}});
     bank.close();
 
     test *runner = openRunner(paper, "1", 2);
@@ -473,7 +508,7 @@ void tst_runner::malformedIrTextsShowEmpty()
     QCOMPARE(table->item(1, 1)->text(), QString());
     QCOMPARE(table->height(), 96);
     QVERIFY(!label(runner, "tableTextAbove")->isVisible());
-    QCOMPARE(ExamSession::yesNoChoices.mid(0, 3), (QStringList{ "Y", "", "" }));
+    QCOMPARE(ExamSession::yesNoChoices.mid(0, 3), (QStringList{"Y", "", ""}));
     QVERIFY(isSelected(button(runner, "Y1")));
     QVERIFY(!isSelected(button(runner, "N2")));
     delete runner;
@@ -492,7 +527,7 @@ void tst_runner::malformedIrTextsShowEmpty()
 
     runner = openRunner(paper, "1", 5);
     QCOMPARE(label(runner, "twoPartHeading1")->text(), QString());
-    QCOMPARE(ExamSession::twoPartChoices.mid(0, 2), (QStringList{ "", "" }));
+    QCOMPARE(ExamSession::twoPartChoices.mid(0, 2), (QStringList{"", ""}));
     QVERIFY(!button(runner, "F1")->isVisible());
 }
 
@@ -512,14 +547,14 @@ void tst_runner::tableSortsNumbersByValue()
             texts << table->item(r, c)->text();
         return texts;
     };
-    QCOMPARE(column(0), (QStringList{ "Alpha", "Beta", "Gamma" }));  // stored order
+    QCOMPARE(column(0), (QStringList{"Alpha", "Beta", "Gamma"})); // stored order
     sortBox->setCurrentIndex(1);
-    QCOMPARE(column(1), (QStringList{ "7", "9", "12" }));
-    QCOMPARE(column(0), (QStringList{ "Beta", "Gamma", "Alpha" }));
+    QCOMPARE(column(1), (QStringList{"7", "9", "12"}));
+    QCOMPARE(column(0), (QStringList{"Beta", "Gamma", "Alpha"}));
     sortBox->setCurrentIndex(2);
-    QCOMPARE(column(2), (QStringList{ "1", "2", "3" }));
+    QCOMPARE(column(2), (QStringList{"1", "2", "3"}));
     sortBox->setCurrentIndex(0);
-    QCOMPARE(column(0), (QStringList{ "Alpha", "Beta", "Gamma" }));
+    QCOMPARE(column(0), (QStringList{"Alpha", "Beta", "Gamma"}));
 }
 
 void tst_runner::sourceTabsSwitchSources()
@@ -544,13 +579,13 @@ void tst_runner::irControlsComposeAnswers_data()
     QTest::addColumn<int>("questionNumber");
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QString>("composite");
-    QTest::newRow("two-part, column 1 changed") << 5 << QStringList{ "C1", "E1", "B2" } << "E;B";
-    QTest::newRow("two-part, column 1 only") << 5 << QStringList{ "D1" } << "D";
-    QTest::newRow("two-part, column 2 only") << 5 << QStringList{ "A2" } << ";A";
-    QTest::newRow("two-part of six, F") << 6 << QStringList{ "F1", "A2" } << "F;A";
-    QTest::newRow("yes/no with a gap") << 2 << QStringList{ "Y1", "N3", "N1" } << "N;;N";
-    QTest::newRow("yes/no complete") << 3 << QStringList{ "Y1", "N2", "Y3" } << "Y;N;Y";
-    QTest::newRow("yes/no first only") << 3 << QStringList{ "N1" } << "N";
+    QTest::newRow("two-part, column 1 changed") << 5 << QStringList{"C1", "E1", "B2"} << "E;B";
+    QTest::newRow("two-part, column 1 only") << 5 << QStringList{"D1"} << "D";
+    QTest::newRow("two-part, column 2 only") << 5 << QStringList{"A2"} << ";A";
+    QTest::newRow("two-part of six, F") << 6 << QStringList{"F1", "A2"} << "F;A";
+    QTest::newRow("yes/no with a gap") << 2 << QStringList{"Y1", "N3", "N1"} << "N;;N";
+    QTest::newRow("yes/no complete") << 3 << QStringList{"Y1", "N2", "Y3"} << "Y;N;Y";
+    QTest::newRow("yes/no first only") << 3 << QStringList{"N1"} << "N";
 }
 
 void tst_runner::irControlsComposeAnswers()
@@ -575,14 +610,15 @@ void tst_runner::irControlsComposeAnswers()
 void tst_runner::storedIrAnswersShownBack()
 {
     FixtureBuilder::PaperOptions options;
-    options.questions[2] = { { "PersonalAnswer", "N;Y;N" } };
-    options.questions[4] = { { "PersonalAnswer", "lower;keep" } };
-    options.questions[6] = { { "PersonalAnswer", "B;F" } };
-    options.questions[5] = { { "PersonalAnswer", "B;F" } };
+    options.questions[2] = {{"PersonalAnswer", "N;Y;N"}};
+    options.questions[4] = {{"PersonalAnswer", "lower;keep"}};
+    options.questions[6] = {{"PersonalAnswer", "B;F"}};
+    options.questions[5] = {{"PersonalAnswer", "B;F"}};
     const FixtureBuilder::Paper paper = makePaper(options);
 
     test *runner = openRunner(paper, "1", 2);
-    QVERIFY(isSelected(button(runner, "N1")) && isSelected(button(runner, "Y2")) && isSelected(button(runner, "N3")));
+    QVERIFY(isSelected(button(runner, "N1")) && isSelected(button(runner, "Y2"))
+            && isSelected(button(runner, "N3")));
     QVERIFY(!isSelected(button(runner, "Y1")));
     QCOMPARE(ExamSession::yesNoAnswer, QString("N;Y;N"));
     // Next without a click stores the same answer again.
@@ -611,7 +647,7 @@ void tst_runner::storedIrAnswersShownBack()
     runner = openRunner(paper, "1", 4);
     delete runner;
     FixtureBuilder bank(bankPath, env->passPhrase());
-    bank.setQuestion(paper.answerIds[4], { { "PersonalAnswer", "" } });
+    bank.setQuestion(paper.answerIds[4], {{"PersonalAnswer", ""}});
     bank.close();
     runner = openRunner(paper, "1", 4);
     QCOMPARE(part<QComboBox>(runner, "dropDown1")->currentText(), QString());
@@ -678,7 +714,7 @@ void tst_runner::helpAndRightClickMenu()
     view->setTextCursor(cursor);
     UiState::selectedText.clear();
 
-    QCOMPARE(menuAfterPress(runner, Qt::RightButton), (QStringList{ "关于", "退出" }));
+    QCOMPARE(menuAfterPress(runner, Qt::RightButton), (QStringList{"关于", "退出"}));
     QCOMPARE(UiState::selectedText, QString("Reading"));
     QVERIFY(runner->isVisible());
 
@@ -738,14 +774,22 @@ void tst_runner::optionClicksRecordAndCountWrong_data()
     QTest::addColumn<QString>("loadedWrong");
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QString>("wrong");
-    QTest::newRow("right clears") << "C" << "2" << QStringList{ "C" } << "";
-    QTest::newRow("counts from loaded") << "A" << "1" << QStringList{ "B", "D" } << "2";
-    QTest::newRow("wrong then right") << "A" << "" << QStringList{ "B", "A" } << "";
-    QTest::newRow("case matters") << "c" << "" << QStringList{ "C" } << "1";
-    QTest::newRow("alternative accepted") << "B@C" << "3" << QStringList{ "C" } << "";
-    QTest::newRow("not a substring") << "AB" << "" << QStringList{ "A" } << "1";
-    QTest::newRow("loaded not a number") << "A" << "x" << QStringList{ "E" } << "1";
-    QTest::newRow("same option twice") << "A" << "" << QStringList{ "B", "B" } << "1";
+    QTest::newRow("right clears") << "C"
+                                  << "2" << QStringList{"C"} << "";
+    QTest::newRow("counts from loaded") << "A"
+                                        << "1" << QStringList{"B", "D"} << "2";
+    QTest::newRow("wrong then right") << "A"
+                                      << "" << QStringList{"B", "A"} << "";
+    QTest::newRow("case matters") << "c"
+                                  << "" << QStringList{"C"} << "1";
+    QTest::newRow("alternative accepted") << "B@C"
+                                          << "3" << QStringList{"C"} << "";
+    QTest::newRow("not a substring") << "AB"
+                                     << "" << QStringList{"A"} << "1";
+    QTest::newRow("loaded not a number") << "A"
+                                         << "x" << QStringList{"E"} << "1";
+    QTest::newRow("same option twice") << "A"
+                                       << "" << QStringList{"B", "B"} << "1";
 }
 
 void tst_runner::optionClicksRecordAndCountWrong()
@@ -755,7 +799,7 @@ void tst_runner::optionClicksRecordAndCountWrong()
     QFETCH(QStringList, clicks);
     QFETCH(QString, wrong);
     FixtureBuilder::PaperOptions options;
-    options.questions[20] = { { "TrueAnswer", trueAnswer }, { "Wrong", loadedWrong } };
+    options.questions[20] = {{"TrueAnswer", trueAnswer}, {"Wrong", loadedWrong}};
     const FixtureBuilder::Paper paper = makePaper(options);
     test *runner = openRunner(paper, "1", 20);
     QCOMPARE(ExamSession::answerChosen, 0);
@@ -776,13 +820,21 @@ void tst_runner::irAnswersJudgedByTheOneCheck_data()
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("wrong");
-    QTest::newRow("yes/no right") << 3 << "Y;N;Y" << QStringList{ "Y1", "N2", "Y3" } << "Y;N;Y" << "";
-    QTest::newRow("yes/no wrong") << 3 << "Y;N;Y" << QStringList{ "Y1", "N2", "N3" } << "Y;N;N" << "1";
-    QTest::newRow("yes/no inside a longer answer") << 3 << "Y;N;Y;Y" << QStringList{ "Y1", "N2", "Y3" } << "Y;N;Y" << "1";
-    QTest::newRow("two-part alternative") << 5 << "A;C@B;D" << QStringList{ "B1", "D2" } << "B;D" << "";
-    QTest::newRow("two-part wrong") << 5 << "B;D" << QStringList{ "D1", "B2" } << "D;B" << "1";
-    QTest::newRow("drop-downs right") << 4 << "lower;raise" << QStringList{ "1", "0" } << "lower;raise" << "";
-    QTest::newRow("drop-downs with a quote") << 4 << "x" << QStringList{ "3", "0" } << "it's;raise" << "1";
+    QTest::newRow("yes/no right") << 3 << "Y;N;Y" << QStringList{"Y1", "N2", "Y3"} << "Y;N;Y"
+                                  << "";
+    QTest::newRow("yes/no wrong") << 3 << "Y;N;Y" << QStringList{"Y1", "N2", "N3"} << "Y;N;N"
+                                  << "1";
+    QTest::newRow("yes/no inside a longer answer")
+        << 3 << "Y;N;Y;Y" << QStringList{"Y1", "N2", "Y3"} << "Y;N;Y"
+        << "1";
+    QTest::newRow("two-part alternative") << 5 << "A;C@B;D" << QStringList{"B1", "D2"} << "B;D"
+                                          << "";
+    QTest::newRow("two-part wrong") << 5 << "B;D" << QStringList{"D1", "B2"} << "D;B"
+                                    << "1";
+    QTest::newRow("drop-downs right") << 4 << "lower;raise" << QStringList{"1", "0"} << "lower;raise"
+                                      << "";
+    QTest::newRow("drop-downs with a quote") << 4 << "x" << QStringList{"3", "0"} << "it's;raise"
+                                             << "1";
 }
 
 void tst_runner::irAnswersJudgedByTheOneCheck()
@@ -793,7 +845,7 @@ void tst_runner::irAnswersJudgedByTheOneCheck()
     QFETCH(QString, stored);
     QFETCH(QString, wrong);
     FixtureBuilder::PaperOptions options;
-    options.questions[questionNumber] = { { "TrueAnswer", trueAnswer } };
+    options.questions[questionNumber] = {{"TrueAnswer", trueAnswer}};
     if (questionNumber == 4)
         options.questions[4].insert("Answer_D", "d#1#raise#lower#keep#it's");
     const FixtureBuilder::Paper paper = makePaper(options);
@@ -815,12 +867,20 @@ void tst_runner::irAnswersJudgedByTheOneCheck()
 void tst_runner::nextRefusedWithoutAnswer()
 {
     const FixtureBuilder::Paper paper = makePaper();
-    struct Case { int position; std::function<void(test *)> partial; };
+    struct Case
+    {
+        int position;
+        std::function<void(test *)> partial;
+    };
     const QList<Case> cases{
-        { 20, [](test *) {} },                                                   // options
-        { 3, [](test *r) { button(r, "Y1")->click(); button(r, "N2")->click(); } },   // two of three
-        { 5, [](test *r) { button(r, "A1")->click(); } },                            // one column
-        { 4, [](test *r) { part<QComboBox>(r, "dropDown1")->setCurrentIndex(0); } }, // one box
+        {20, [](test *) {}}, // options
+        {3,
+         [](test *r) {
+             button(r, "Y1")->click();
+             button(r, "N2")->click();
+         }},                                                                       // two of three
+        {5, [](test *r) { button(r, "A1")->click(); }},                            // one column
+        {4, [](test *r) { part<QComboBox>(r, "dropDown1")->setCurrentIndex(0); }}, // one box
     };
     for (const Case &c : cases) {
         test *runner = openRunner(paper, "1", c.position);
@@ -920,12 +980,12 @@ void tst_runner::nextKeepsItsWritesTogether()
                           "when new.TestDate = '999' begin select raise(abort, 'refused'); end"));
         bank.close();
     }
-    test *runner = openRunner(paper, "1", 2);   // yes/no table question
+    test *runner = openRunner(paper, "1", 2); // yes/no table question
     part<QTimer>(runner, "sectionClockTimer")->stop();
     part<QTimer>(runner, "questionTimer")->stop();
     ExamSession::questionSeconds = 42;
     ExamSession::clockSeconds = 999;
-    for (const char *name : { "Y1", "N2", "Y3" })
+    for (const char *name : {"Y1", "N2", "Y3"})
         button(runner, name)->click();
     {
         // The failed Next says so and stays on the question.
@@ -948,7 +1008,7 @@ void tst_runner::nextKeepsItsWritesTogether()
     part<QTimer>(second, "questionTimer")->stop();
     ExamSession::questionSeconds = 42;
     ExamSession::clockSeconds = 998;
-    for (const char *name : { "Y1", "N2", "Y3" })
+    for (const char *name : {"Y1", "N2", "Y3"})
         button(second, name)->click();
     QVERIFY(confirmNext(second));
     stored = row(paper.answerIds[2]);
@@ -961,17 +1021,17 @@ void tst_runner::wholePaperInEachOrder_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("start");
-    QTest::addColumn<QStringList>("handOvers");  // "position:screen"
+    QTest::addColumn<QStringList>("handOvers"); // "position:screen"
     QTest::addColumn<QStringList>("uploadTypes");
     QTest::newRow("order 1") << "1" << 2
-                             << QStringList{ "14:test_jieshao", "45:test_jieshao", "81:test_pingfen" }
-                             << QStringList{ "IR", "math", "reading" };
+                             << QStringList{"14:test_jieshao", "45:test_jieshao", "81:test_pingfen"}
+                             << QStringList{"IR", "math", "reading"};
     QTest::newRow("order 2") << "2" << 1
-                             << QStringList{ "37:test_jieshao", "68:test_jieshao", "80:test_xiezuo" }
-                             << QStringList{ "reading", "math", "IR" };
+                             << QStringList{"37:test_jieshao", "68:test_jieshao", "80:test_xiezuo"}
+                             << QStringList{"reading", "math", "IR"};
     QTest::newRow("order 3") << "3" << 1
-                             << QStringList{ "32:test_jieshao", "68:test_jieshao", "80:test_xiezuo" }
-                             << QStringList{ "math", "reading", "IR" };
+                             << QStringList{"32:test_jieshao", "68:test_jieshao", "80:test_xiezuo"}
+                             << QStringList{"math", "reading", "IR"};
 }
 
 void tst_runner::wholePaperInEachOrder()
@@ -1001,7 +1061,7 @@ void tst_runner::wholePaperInEachOrder()
     QTRY_COMPARE(server.requestCount(), 3);
     // What the paper driver answers, per section, in question order.
     QHash<QString, QString> expectedContent;
-    const QStringList irAnswers{ "Y;N;Y", "Y;N;Y", "raise;lower", "B;D", "B;D", "B" };
+    const QStringList irAnswers{"Y;N;Y", "Y;N;Y", "raise;lower", "B;D", "B;D", "B"};
     QStringList ir, math, reading;
     for (int n = 2; n <= 13; ++n)
         ir << irAnswers.at((n - 2) % 6);
@@ -1021,7 +1081,7 @@ void tst_runner::wholePaperInEachOrder()
         QStringList names;
         for (const auto &field : fields)
             names << field.first;
-        QCOMPARE(names, (QStringList{ "method", "moudle", "content", "partNumber", "softVersion", "type" }));
+        QCOMPARE(names, (QStringList{"method", "moudle", "content", "partNumber", "softVersion", "type"}));
         QCOMPARE(request.formValue("method"), QString("getanswers"));
         QCOMPARE(request.formValue("moudle"), QString("zelk"));
         QCOMPARE(request.formValue("partNumber"), QString("ZELK%1").arg(paper.testId));
@@ -1068,7 +1128,7 @@ void tst_runner::wholePaperLeavesNoScreenBehind()
     QTRY_COMPARE(windowsLeftBeside(before, PaperDriver::visibleScreen("test_pingfen")), QStringList());
     QVERIFY2(result.failure.isEmpty(), qPrintable(result.failure));
     QVERIFY(result.reachedEnd);
-    QCOMPARE(result.handOvers, (QStringList{ "37:test_jieshao", "68:test_jieshao", "80:test_xiezuo" }));
+    QCOMPARE(result.handOvers, (QStringList{"37:test_jieshao", "68:test_jieshao", "80:test_xiezuo"}));
     // The count means something: the hidden screens were there before.
     QVERIFY(screensSeen > before.size() + 4);
 }
@@ -1099,9 +1159,9 @@ void tst_runner::uploadOncePerSectionType()
 void tst_runner::uploadBodyKeepsAnswersAsWritten()
 {
     FixtureBuilder::PaperOptions options;
-    options.questions[14] = { { "PersonalAnswer", "a&type=IR" } };
-    options.questions[15] = { { "PersonalAnswer", "1+1=2 50%#x" } };
-    options.questions[16] = { { "PersonalAnswer", "答案" } };
+    options.questions[14] = {{"PersonalAnswer", "a&type=IR"}};
+    options.questions[15] = {{"PersonalAnswer", "1+1=2 50%#x"}};
+    options.questions[16] = {{"PersonalAnswer", "答案"}};
     const FixtureBuilder::Paper paper = makePaper(options);
     LocalHttpServer server;
     server.setReply("/zep/getanswers", 200, "ok");
@@ -1118,7 +1178,7 @@ void tst_runner::uploadBodyKeepsAnswersAsWritten()
     const QString content = request.formValue("content");
     QVERIFY(content.startsWith("1:a&type=IR|2:1+1=2 50%#x|3:答案|4:|"));
     QVERIFY(content.endsWith("|31:B|"));
-    QVERIFY(!capture.containsAny({ "a&type=IR", "1+1=2", "答案" }));
+    QVERIFY(!capture.containsAny({"a&type=IR", "1+1=2", "答案"}));
 }
 
 void tst_runner::uploadWithoutServiceAddress()
@@ -1156,7 +1216,8 @@ void tst_runner::answersSurviveKill()
     const FixtureBuilder::Paper paper = makePaper(options);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(childModeVariable, QString("%1|%2|%3").arg(bankPath).arg(paper.testId).arg(env->passPhrase()));
+    environment.insert(childModeVariable,
+                       QString("%1|%2|%3").arg(bankPath).arg(paper.testId).arg(env->passPhrase()));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -1175,7 +1236,7 @@ void tst_runner::answersSurviveKill()
     QVERIFY2(questionSeconds >= 2 && clockAtKill < 2400 - 2, output.constData());
 
     // Questions 20 and 21 answered and left, 22 answered.
-    const QString answers[] = { "D", "C", "B" };
+    const QString answers[] = {"D", "C", "B"};
     for (int n = 20; n <= 22; ++n) {
         const QuestionRecord stored = row(paper.answerIds[n]);
         QCOMPARE(stored.personalAnswer, answers[n - 20]);
@@ -1201,7 +1262,9 @@ void tst_runner::answersSurviveKill()
     QVERIFY2(ExamSession::clockSeconds >= clockAtKill
                  && ExamSession::clockSeconds <= clockAtKill + questionSeconds,
              qPrintable(QString("restored %1, at kill %2, on the question %3")
-                            .arg(ExamSession::clockSeconds).arg(clockAtKill).arg(questionSeconds)));
+                            .arg(ExamSession::clockSeconds)
+                            .arg(clockAtKill)
+                            .arg(questionSeconds)));
 }
 
 // ------------------------------------------------ leaving, clock, pause
@@ -1210,9 +1273,12 @@ void tst_runner::endReturnsToOrigin_data()
 {
     QTest::addColumn<QString>("origin");
     QTest::addColumn<QString>("screen");
-    QTest::newRow("paper list") << "test_List" << "test_list";
-    QTest::newRow("wrong-answer book") << "test_Ctb" << "test_ctb";
-    QTest::newRow("collection book") << "test_Scb" << "test_scb";
+    QTest::newRow("paper list") << "test_List"
+                                << "test_list";
+    QTest::newRow("wrong-answer book") << "test_Ctb"
+                                       << "test_ctb";
+    QTest::newRow("collection book") << "test_Scb"
+                                     << "test_scb";
 }
 
 void tst_runner::endReturnsToOrigin()
@@ -1428,14 +1494,15 @@ void tst_runner::screenshots()
     UiState::readingFont = QFont("Tahoma", 13);
     const FixtureBuilder::Paper paper = makePaper();
     ExamSession::clockSeconds = 3719;
-    for (int n : { 2, 3, 4, 5, 6, 7, 14, 51 }) {
+    for (int n : {2, 3, 4, 5, 6, 7, 14, 51}) {
         test *runner = openRunner(paper, "1", n);
         QVERIFY(QTest::qWaitForWindowExposed(runner));
         QVERIFY(runner->grab().save(QString("%1/runner-q%2.png").arg(folder).arg(n)));
         if (n == 2) {
             QLayout *column = part<QWidget>(runner, "questionLabel")->parentWidget()->layout();
             for (int i = 0; i < column->count(); ++i)
-                qDebug() << i << column->itemAt(i)->geometry() << column->itemAt(i)->isEmpty() << column->itemAt(i)->sizeHint();
+                qDebug() << i << column->itemAt(i)->geometry() << column->itemAt(i)->isEmpty()
+                         << column->itemAt(i)->sizeHint();
         }
         delete runner;
     }
@@ -1471,7 +1538,7 @@ static int runChild(const QByteArray &spec)
     ExamSession::clockSeconds = 2400;
     auto *runner = new test(nullptr);
     runner->show();
-    for (const char *letter : { "D", "C" }) {
+    for (const char *letter : {"D", "C"}) {
         tickFor(1100);
         runner->findChild<QPushButton *>(letter)->click();
         if (!confirmNext(runner))

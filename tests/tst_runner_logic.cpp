@@ -71,11 +71,11 @@ void tst_runner_logic::partsFrom_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("parts");
-    QTest::newRow("three choices") << "Label#x#one#two#three" << QStringList{ "one", "two", "three" };
+    QTest::newRow("three choices") << "Label#x#one#two#three" << QStringList{"one", "two", "three"};
     QTest::newRow("two parts only") << "Label#x" << QStringList();
     QTest::newRow("one part") << "Label" << QStringList();
     QTest::newRow("empty") << "" << QStringList();
-    QTest::newRow("empty choice kept") << "a#b#" << QStringList{ "" };
+    QTest::newRow("empty choice kept") << "a#b#" << QStringList{""};
 }
 
 void tst_runner_logic::partsFrom()
@@ -89,13 +89,13 @@ void tst_runner_logic::joinChoices_data()
 {
     QTest::addColumn<QStringList>("choices");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("two-part both") << QStringList{ "E", "B" } << "E;B";
-    QTest::newRow("column 1 only") << QStringList{ "D", "" } << "D";
-    QTest::newRow("column 2 only") << QStringList{ "", "A" } << ";A";
-    QTest::newRow("yes/no gap") << QStringList{ "N", "", "N" } << "N;;N";
-    QTest::newRow("extra empty entries") << QStringList{ "Y", "N", "Y", "", "", "" } << "Y;N;Y";
-    QTest::newRow("nothing chosen") << QStringList{ "", "", "" } << "";
-    QTest::newRow("drop-down texts") << QStringList{ "rises", "falls" } << "rises;falls";
+    QTest::newRow("two-part both") << QStringList{"E", "B"} << "E;B";
+    QTest::newRow("column 1 only") << QStringList{"D", ""} << "D";
+    QTest::newRow("column 2 only") << QStringList{"", "A"} << ";A";
+    QTest::newRow("yes/no gap") << QStringList{"N", "", "N"} << "N;;N";
+    QTest::newRow("extra empty entries") << QStringList{"Y", "N", "Y", "", "", ""} << "Y;N;Y";
+    QTest::newRow("nothing chosen") << QStringList{"", "", ""} << "";
+    QTest::newRow("drop-down texts") << QStringList{"rises", "falls"} << "rises;falls";
 }
 
 void tst_runner_logic::joinChoices()
@@ -111,19 +111,19 @@ void tst_runner_logic::storedAnswers_data()
     QTest::addColumn<QStringList>("yesNo");
     QTest::addColumn<QStringList>("twoPartOfFive");
     QTest::addColumn<QStringList>("twoPartOfSix");
-    QTest::newRow("empty") << "" << QStringList{ "", "", "" } << QStringList{ "", "" } << QStringList{ "", "" };
-    QTest::newRow("full yes/no") << "Y;N;Y" << QStringList{ "Y", "N", "Y" }
-                                 << QStringList{ "", "" } << QStringList{ "", "" };
-    QTest::newRow("short yes/no") << "Y" << QStringList{ "Y", "", "" } << QStringList{ "", "" }
-                                  << QStringList{ "", "" };
-    QTest::newRow("odd part reads as no") << "x;Y;N" << QStringList{ "N", "Y", "N" }
-                                          << QStringList{ "", "" } << QStringList{ "", "" };
-    QTest::newRow("two-part B;F") << "B;F" << QStringList{ "N", "N", "" } << QStringList{ "B", "" }
-                                  << QStringList{ "B", "F" };
-    QTest::newRow("two-part short") << "C" << QStringList{ "N", "", "" } << QStringList{ "C", "" }
-                                    << QStringList{ "C", "" };
-    QTest::newRow("two-part lower case") << "a;b" << QStringList{ "N", "N", "" } << QStringList{ "", "" }
-                                         << QStringList{ "", "" };
+    QTest::newRow("empty") << "" << QStringList{"", "", ""} << QStringList{"", ""} << QStringList{"", ""};
+    QTest::newRow("full yes/no") << "Y;N;Y" << QStringList{"Y", "N", "Y"} << QStringList{"", ""}
+                                 << QStringList{"", ""};
+    QTest::newRow("short yes/no") << "Y" << QStringList{"Y", "", ""} << QStringList{"", ""}
+                                  << QStringList{"", ""};
+    QTest::newRow("odd part reads as no")
+        << "x;Y;N" << QStringList{"N", "Y", "N"} << QStringList{"", ""} << QStringList{"", ""};
+    QTest::newRow("two-part B;F") << "B;F" << QStringList{"N", "N", ""} << QStringList{"B", ""}
+                                  << QStringList{"B", "F"};
+    QTest::newRow("two-part short") << "C" << QStringList{"N", "", ""} << QStringList{"C", ""}
+                                    << QStringList{"C", ""};
+    QTest::newRow("two-part lower case")
+        << "a;b" << QStringList{"N", "N", ""} << QStringList{"", ""} << QStringList{"", ""};
 }
 
 void tst_runner_logic::storedAnswers()
@@ -142,16 +142,14 @@ void tst_runner_logic::twoPartLayout_data()
     QTest::addColumn<QString>("answerA");
     QTest::addColumn<QStringList>("headings");
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("five options") << "x#Col 1#Col 2#Option#first"
-                                  << QStringList{ "Col 1", "Col 2", "Option" }
-                                  << QStringList{ "first", "b", "c", "d", "e" };
+    QTest::newRow("five options") << "x#Col 1#Col 2#Option#first" << QStringList{"Col 1", "Col 2", "Option"}
+                                  << QStringList{"first", "b", "c", "d", "e"};
     QTest::newRow("six options") << "x#Col 1#Col 2#Option#first#second"
-                                 << QStringList{ "Col 1", "Col 2", "Option" }
-                                 << QStringList{ "first", "second", "b", "c", "d", "e" };
-    QTest::newRow("too short") << "x#Col 1"
-                               << QStringList{ "Col 1", "", "" }
-                               << QStringList{ "", "b", "c", "d", "e" };
-    QTest::newRow("empty") << "" << QStringList{ "", "", "" } << QStringList{ "", "b", "c", "d", "e" };
+                                 << QStringList{"Col 1", "Col 2", "Option"}
+                                 << QStringList{"first", "second", "b", "c", "d", "e"};
+    QTest::newRow("too short") << "x#Col 1" << QStringList{"Col 1", "", ""}
+                               << QStringList{"", "b", "c", "d", "e"};
+    QTest::newRow("empty") << "" << QStringList{"", "", ""} << QStringList{"", "b", "c", "d", "e"};
 }
 
 void tst_runner_logic::twoPartLayout()
@@ -171,23 +169,19 @@ void tst_runner_logic::dataTable_data()
     QTest::addColumn<Rows>("stored");
     QTest::addColumn<QStringList>("headings");
     QTest::addColumn<Rows>("rows");
-    const QStringList heading{ "1#x#Name", "2#x#Size", "3#x#Share", "", "", "", "", "", "" };
+    const QStringList heading{"1#x#Name", "2#x#Size", "3#x#Share", "", "", "", "", "", ""};
     QTest::newRow("three columns, two rows")
-            << Rows{ heading, { "a", "10", "5%", "", "", "", "", "", "" },
-                     { "b", "9", "7%", "", "", "", "", "", "" } }
-            << QStringList{ "Name", "Size", "Share" }
-            << Rows{ { "a", "10", "5%" }, { "b", "9", "7%" } };
+        << Rows{heading, {"a", "10", "5%", "", "", "", "", "", ""}, {"b", "9", "7%", "", "", "", "", "", ""}}
+        << QStringList{"Name", "Size", "Share"} << Rows{{"a", "10", "5%"}, {"b", "9", "7%"}};
     QTest::newRow("short row leaves last cells empty")
-            << Rows{ heading, { "a", "10", "", "", "", "", "", "", "" } }
-            << QStringList{ "Name", "Size", "Share" }
-            << Rows{ { "a", "10", "" } };
+        << Rows{heading, {"a", "10", "", "", "", "", "", "", ""}} << QStringList{"Name", "Size", "Share"}
+        << Rows{{"a", "10", ""}};
     QTest::newRow("heading without third part")
-            << Rows{ { "only", "", "", "", "", "", "", "", "" }, { "cell" } }
-            << QStringList{ "" } << Rows{ { "cell" } };
+        << Rows{{"only", "", "", "", "", "", "", "", ""}, {"cell"}} << QStringList{""} << Rows{{"cell"}};
     QTest::newRow("row with fewer than nine columns")
-            << Rows{ { "1#x#A", "2#x#B" }, { "p" }, { "q", "r", "s" } }
-            << QStringList{ "A", "B" } << Rows{ { "p", "q" }, { "r", "s" } };
-    QTest::newRow("heading row only") << Rows{ heading } << QStringList{ "Name", "Size", "Share" } << Rows();
+        << Rows{{"1#x#A", "2#x#B"}, {"p"}, {"q", "r", "s"}} << QStringList{"A", "B"}
+        << Rows{{"p", "q"}, {"r", "s"}};
+    QTest::newRow("heading row only") << Rows{heading} << QStringList{"Name", "Size", "Share"} << Rows();
     QTest::newRow("no rows") << Rows() << QStringList() << Rows();
 }
 
@@ -208,15 +202,13 @@ void tst_runner_logic::sortedRowOrder_data()
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<int>("column");
     QTest::addColumn<QVector<int>>("order");
-    const Rows rows{ { "b", "10", "x" }, { "a", "9", "y" }, { "c", "-2.5", "z" }, { "a", "100", "w" } };
-    QTest::newRow("text column") << rows << 0 << QVector<int>{ 1, 3, 0, 2 };
-    QTest::newRow("numeric column") << rows << 1 << QVector<int>{ 2, 1, 0, 3 };
-    QTest::newRow("third column") << rows << 2 << QVector<int>{ 3, 0, 1, 2 };
-    QTest::newRow("percent and money")
-            << Rows{ { "12%" }, { "$9" }, { "1,000" } } << 0 << QVector<int>{ 1, 0, 2 };
-    QTest::newRow("mixed column sorts as text")
-            << Rows{ { "9" }, { "10" }, { "n/a" } } << 0 << QVector<int>{ 1, 0, 2 };
-    QTest::newRow("column past the cells") << rows << 7 << QVector<int>{ 0, 1, 2, 3 };
+    const Rows rows{{"b", "10", "x"}, {"a", "9", "y"}, {"c", "-2.5", "z"}, {"a", "100", "w"}};
+    QTest::newRow("text column") << rows << 0 << QVector<int>{1, 3, 0, 2};
+    QTest::newRow("numeric column") << rows << 1 << QVector<int>{2, 1, 0, 3};
+    QTest::newRow("third column") << rows << 2 << QVector<int>{3, 0, 1, 2};
+    QTest::newRow("percent and money") << Rows{{"12%"}, {"$9"}, {"1,000"}} << 0 << QVector<int>{1, 0, 2};
+    QTest::newRow("mixed column sorts as text") << Rows{{"9"}, {"10"}, {"n/a"}} << 0 << QVector<int>{1, 0, 2};
+    QTest::newRow("column past the cells") << rows << 7 << QVector<int>{0, 1, 2, 3};
     QTest::newRow("no rows") << Rows() << 0 << QVector<int>();
 }
 
@@ -236,22 +228,38 @@ void tst_runner_logic::sectionEnds_data()
     QTest::addColumn<QString>("finished");
     QTest::addColumn<QString>("type");
     QTest::addColumn<NextScreen>("next");
-    QTest::newRow("1: after the essay") << "1" << 2 << true << "Writing" << "" << NextScreen::Instructions;
-    QTest::newRow("1: IR done") << "1" << 14 << true << "IR" << "IR" << NextScreen::Instructions;
-    QTest::newRow("1: quant done") << "1" << 45 << true << "Math" << "math" << NextScreen::Instructions;
-    QTest::newRow("1: verbal done") << "1" << 81 << true << "Reading" << "reading" << NextScreen::ScoreReport;
-    QTest::newRow("1: inside IR") << "1" << 13 << false << "" << "" << NextScreen::None;
-    QTest::newRow("1: position 80") << "1" << 80 << false << "" << "" << NextScreen::None;
-    QTest::newRow("2: verbal done") << "2" << 37 << true << "Reading" << "reading" << NextScreen::Instructions;
-    QTest::newRow("2: quant done") << "2" << 68 << true << "Math" << "math" << NextScreen::Instructions;
-    QTest::newRow("2: IR done") << "2" << 80 << true << "IR" << "IR" << NextScreen::Essay;
-    QTest::newRow("2: position 14") << "2" << 14 << false << "" << "" << NextScreen::None;
-    QTest::newRow("3: quant done") << "3" << 32 << true << "Math" << "math" << NextScreen::Instructions;
-    QTest::newRow("3: verbal done") << "3" << 68 << true << "Reading" << "reading" << NextScreen::Instructions;
-    QTest::newRow("3: IR done") << "3" << 80 << true << "IR" << "IR" << NextScreen::Essay;
-    QTest::newRow("3: position 37") << "3" << 37 << false << "" << "" << NextScreen::None;
-    QTest::newRow("unknown kind") << "4" << 14 << false << "" << "" << NextScreen::None;
-    QTest::newRow("empty kind") << "" << 81 << false << "" << "" << NextScreen::None;
+    QTest::newRow("1: after the essay") << "1" << 2 << true << "Writing"
+                                        << "" << NextScreen::Instructions;
+    QTest::newRow("1: IR done") << "1" << 14 << true << "IR"
+                                << "IR" << NextScreen::Instructions;
+    QTest::newRow("1: quant done") << "1" << 45 << true << "Math"
+                                   << "math" << NextScreen::Instructions;
+    QTest::newRow("1: verbal done") << "1" << 81 << true << "Reading"
+                                    << "reading" << NextScreen::ScoreReport;
+    QTest::newRow("1: inside IR") << "1" << 13 << false << ""
+                                  << "" << NextScreen::None;
+    QTest::newRow("1: position 80") << "1" << 80 << false << ""
+                                    << "" << NextScreen::None;
+    QTest::newRow("2: verbal done") << "2" << 37 << true << "Reading"
+                                    << "reading" << NextScreen::Instructions;
+    QTest::newRow("2: quant done") << "2" << 68 << true << "Math"
+                                   << "math" << NextScreen::Instructions;
+    QTest::newRow("2: IR done") << "2" << 80 << true << "IR"
+                                << "IR" << NextScreen::Essay;
+    QTest::newRow("2: position 14") << "2" << 14 << false << ""
+                                    << "" << NextScreen::None;
+    QTest::newRow("3: quant done") << "3" << 32 << true << "Math"
+                                   << "math" << NextScreen::Instructions;
+    QTest::newRow("3: verbal done") << "3" << 68 << true << "Reading"
+                                    << "reading" << NextScreen::Instructions;
+    QTest::newRow("3: IR done") << "3" << 80 << true << "IR"
+                                << "IR" << NextScreen::Essay;
+    QTest::newRow("3: position 37") << "3" << 37 << false << ""
+                                    << "" << NextScreen::None;
+    QTest::newRow("unknown kind") << "4" << 14 << false << ""
+                                  << "" << NextScreen::None;
+    QTest::newRow("empty kind") << "" << 81 << false << ""
+                                << "" << NextScreen::None;
 }
 
 void tst_runner_logic::sectionEnds()
@@ -272,7 +280,7 @@ void tst_runner_logic::sectionEnds()
 void tst_runner_logic::everyOrderEndsSectionsOnce()
 {
     // Walking a whole order passes each uploaded section type exactly once.
-    for (const QString kind : { "1", "2", "3" }) {
+    for (const QString kind : {"1", "2", "3"}) {
         QStringList types;
         for (int position = 2; position <= 81; ++position) {
             const SectionEnd end = sectionEndAt(kind, position);
@@ -280,7 +288,7 @@ void tst_runner_logic::everyOrderEndsSectionsOnce()
                 types << end.uploadType;
         }
         types.sort();
-        QCOMPARE(types, (QStringList{ "IR", "math", "reading" }));
+        QCOMPARE(types, (QStringList{"IR", "math", "reading"}));
     }
 }
 
@@ -293,15 +301,42 @@ void tst_runner_logic::sectionPlace_data()
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("total");
     QTest::addColumn<bool>("calculator");
-    QTest::newRow("1 IR first") << "1" << "IR" << 2 << "--IR" << "1" << "12" << true;
-    QTest::newRow("1 quant last") << "1" << "Math" << 44 << "--Quantitative" << "31" << "31" << true;
-    QTest::newRow("1 verbal third") << "1" << "Reading" << 47 << "--Verbal" << "3" << "36" << false;
-    QTest::newRow("2 verbal first") << "2" << "Reading" << 1 << "--Verbal" << "1" << "36" << false;
-    QTest::newRow("2 quant first") << "2" << "Math" << 37 << "--Quantitative" << "1" << "31" << true;
-    QTest::newRow("2 IR last") << "2" << "IR" << 79 << "--IR" << "12" << "12" << true;
-    QTest::newRow("3 quant first") << "3" << "Math" << 1 << "--Quantitative" << "1" << "31" << true;
-    QTest::newRow("3 verbal first") << "3" << "Reading" << 32 << "--Verbal" << "1" << "36" << false;
-    QTest::newRow("3 IR first") << "3" << "IR" << 68 << "--IR" << "1" << "12" << true;
+    QTest::newRow("1 IR first") << "1"
+                                << "IR" << 2 << "--IR"
+                                << "1"
+                                << "12" << true;
+    QTest::newRow("1 quant last") << "1"
+                                  << "Math" << 44 << "--Quantitative"
+                                  << "31"
+                                  << "31" << true;
+    QTest::newRow("1 verbal third") << "1"
+                                    << "Reading" << 47 << "--Verbal"
+                                    << "3"
+                                    << "36" << false;
+    QTest::newRow("2 verbal first") << "2"
+                                    << "Reading" << 1 << "--Verbal"
+                                    << "1"
+                                    << "36" << false;
+    QTest::newRow("2 quant first") << "2"
+                                   << "Math" << 37 << "--Quantitative"
+                                   << "1"
+                                   << "31" << true;
+    QTest::newRow("2 IR last") << "2"
+                               << "IR" << 79 << "--IR"
+                               << "12"
+                               << "12" << true;
+    QTest::newRow("3 quant first") << "3"
+                                   << "Math" << 1 << "--Quantitative"
+                                   << "1"
+                                   << "31" << true;
+    QTest::newRow("3 verbal first") << "3"
+                                    << "Reading" << 32 << "--Verbal"
+                                    << "1"
+                                    << "36" << false;
+    QTest::newRow("3 IR first") << "3"
+                                << "IR" << 68 << "--IR"
+                                << "1"
+                                << "12" << true;
 }
 
 void tst_runner_logic::sectionPlace()
@@ -367,9 +402,9 @@ void tst_runner_logic::sectionContent_data()
 {
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<QString>("content");
-    QTest::newRow("gap") << QStringList{ "B", "", "D" } << "1:B|2:|3:D|";
-    QTest::newRow("nothing answered") << QStringList{ "", "" } << "1:|2:|";
-    QTest::newRow("IR composites") << QStringList{ "Y;N;Y", "a#b" } << "1:Y;N;Y|2:a#b|";
+    QTest::newRow("gap") << QStringList{"B", "", "D"} << "1:B|2:|3:D|";
+    QTest::newRow("nothing answered") << QStringList{"", ""} << "1:|2:|";
+    QTest::newRow("IR composites") << QStringList{"Y;N;Y", "a#b"} << "1:Y;N;Y|2:a#b|";
     QTest::newRow("no questions") << QStringList() << "";
 }
 
@@ -384,9 +419,12 @@ void tst_runner_logic::uploadBody_data()
 {
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("type");
-    QTest::newRow("plain") << "1:B|2:|" << "math";
-    QTest::newRow("form characters") << "1:a&type=IR|2:1+1=2|3:50%#x|" << "IR";
-    QTest::newRow("non-ASCII") << "1:答案 ü|" << "reading";
+    QTest::newRow("plain") << "1:B|2:|"
+                           << "math";
+    QTest::newRow("form characters") << "1:a&type=IR|2:1+1=2|3:50%#x|"
+                                     << "IR";
+    QTest::newRow("non-ASCII") << "1:答案 ü|"
+                               << "reading";
 }
 
 void tst_runner_logic::uploadBody()
@@ -411,8 +449,8 @@ void tst_runner_logic::uploadBody()
         values << QUrl::fromPercentEncoding(nv.at(1));
         QVERIFY2(!nv.at(1).contains('+'), nv.at(1).constData());
     }
-    QCOMPARE(names, (QList<QByteArray>{ "method", "moudle", "content", "partNumber", "softVersion", "type" }));
-    QCOMPARE(values, (QStringList{ "getanswers", "zelk", content, "ZELK7", "V1.0.3", type }));
+    QCOMPARE(names, (QList<QByteArray>{"method", "moudle", "content", "partNumber", "softVersion", "type"}));
+    QCOMPARE(values, (QStringList{"getanswers", "zelk", content, "ZELK7", "V1.0.3", type}));
     QCOMPARE(getAnswersPath(), QString("/zep/getanswers"));
 }
 

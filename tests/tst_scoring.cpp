@@ -43,8 +43,9 @@ QVector<QuestionRecord> standardPaper(int testId)
         } else {
             q.questionKind = QStringLiteral("Reading");
             const int place = (n - 45) % 9;
-            q.questionType = place < 4 ? QStringLiteral("SC")
-                             : place < 6 ? QStringLiteral("CR") : QStringLiteral("RC");
+            q.questionType = place < 4   ? QStringLiteral("SC")
+                             : place < 6 ? QStringLiteral("CR")
+                                         : QStringLiteral("RC");
         }
         rows << q;
     }
@@ -119,8 +120,8 @@ void tst_scoring::initTestCase()
 
 void tst_scoring::scoreStoredByScoring_data()
 {
-    QTest::addColumn<QString>("access"); // how the records can be reached
-    QTest::addColumn<bool>("answered");  // question 14 answered right
+    QTest::addColumn<QString>("access");  // how the records can be reached
+    QTest::addColumn<bool>("answered");   // question 14 answered right
     QTest::addColumn<bool>("otherPaper"); // score a paper that has no row
     QTest::addColumn<bool>("rowsRead");
     QTest::addColumn<QString>("total");  // the score the tally shows
@@ -128,15 +129,18 @@ void tst_scoring::scoreStoredByScoring_data()
     QTest::addColumn<int>("failure");    // RecordFailure of the score's write
 
     const int none = int(RecordFailure::None);
-    QTest::newRow("answered paper stored") << "writable" << true << false << true << "210" << "210" << none;
-    QTest::newRow("nothing answered stores the base score")
-        << "writable" << false << false << true << "200" << "200" << none;
+    QTest::newRow("answered paper stored") << "writable" << true << false << true << "210"
+                                           << "210" << none;
+    QTest::newRow("nothing answered stores the base score") << "writable" << false << false << true << "200"
+                                                            << "200" << none;
     QTest::newRow("read-only records: the old score stays and the failure comes back")
-        << "read-only" << true << false << true << "210" << "650" << int(RecordFailure::ReadOnly);
+        << "read-only" << true << false << true << "210"
+        << "650" << int(RecordFailure::ReadOnly);
     QTest::newRow("unreadable records: nothing written over a real score")
-        << "wrong pass phrase" << true << false << false << "200" << "650" << none;
-    QTest::newRow("unknown paper leaves every stored score")
-        << "writable" << true << true << true << "200" << "650" << none;
+        << "wrong pass phrase" << true << false << false << "200"
+        << "650" << none;
+    QTest::newRow("unknown paper leaves every stored score") << "writable" << true << true << true << "200"
+                                                             << "650" << none;
 }
 
 void tst_scoring::scoreStoredByScoring()
@@ -159,8 +163,9 @@ void tst_scoring::scoreStoredByScoring()
         QVERIFY2(bank.ok(), qPrintable(bank.error()));
     }
 
-    AppConfig::dbPassPhrase = access == QLatin1String("wrong pass phrase") ? QStringLiteral("not the pass phrase")
-                                                                           : environment->passPhrase();
+    AppConfig::dbPassPhrase = access == QLatin1String("wrong pass phrase")
+                                  ? QStringLiteral("not the pass phrase")
+                                  : environment->passPhrase();
     connectRecordDatabase();
     if (access == QLatin1String("read-only"))
         AppConfig::database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
@@ -191,23 +196,32 @@ void tst_scoring::paperScores_data()
 
     const Slots none = {0, 0, 0, 0, 0, 0};
     QVector<QuestionRecord> rows = standardPaper(1);
-    QTest::newRow("none answered") << rows << none << none << standardTotals
-                                   << "0" << "23" << "19" << "200";
+    QTest::newRow("none answered") << rows << none << none << standardTotals << "0"
+                                   << "23"
+                                   << "19"
+                                   << "200";
     answerAll(rows, QStringLiteral("A"), 1, 80);
-    QTest::newRow("all right") << rows << standardTotals << none << none
-                               << "8" << "51" << "51" << "800";
+    QTest::newRow("all right") << rows << standardTotals << none << none << "8"
+                               << "51"
+                               << "51"
+                               << "800";
     answerAll(rows, QStringLiteral("B"), 1, 80);
-    QTest::newRow("all wrong") << rows << none << standardTotals << none
-                               << "0" << "23" << "19" << "200";
+    QTest::newRow("all wrong") << rows << none << standardTotals << none << "0"
+                               << "23"
+                               << "19"
+                               << "200";
 
     // 10 scored Quant and 15 scored Verbal right, the rest wrong or open.
     rows = standardPaper(1);
-    answerAll(rows, QStringLiteral("A"), 14, 24);   // 21 is unscored: 10 scored
+    answerAll(rows, QStringLiteral("A"), 14, 24); // 21 is unscored: 10 scored
     answerAll(rows, QStringLiteral("C"), 25, 30);
-    answerAll(rows, QStringLiteral("A"), 45, 60);   // 52 and 59 unscored: 14 scored
-    answerAll(rows, QStringLiteral("A"), 61, 61);   // 15
+    answerAll(rows, QStringLiteral("A"), 45, 60); // 52 and 59 unscored: 14 scored
+    answerAll(rows, QStringLiteral("A"), 61, 61); // 15
     QTest::newRow("mixed") << rows << Slots{5, 4, 8, 5, 6, 0} << Slots{0, 0, 0, 3, 3, 0}
-                           << Slots{7, 4, 8, 7, 7, 12} << "0" << "33" << "34" << "450";
+                           << Slots{7, 4, 8, 7, 7, 12} << "0"
+                           << "33"
+                           << "34"
+                           << "450";
 
     // A right answer to a left-out question changes its type's figures only.
     for (int n : {4, 7, 10, 13, 21, 29, 37, 52, 59, 66, 73}) {
@@ -216,15 +230,18 @@ void tst_scoring::paperScores_data()
         const QuestionRecord &q = rows.at(n - 1);
         Slots correct = none;
         Slots open = standardTotals;
-        const int slot = q.questionKind == QLatin1String("IR") ? int(TypeSlot::IR)
+        const int slot = q.questionKind == QLatin1String("IR")   ? int(TypeSlot::IR)
                          : q.questionType == QLatin1String("PS") ? int(TypeSlot::PS)
                          : q.questionType == QLatin1String("DS") ? int(TypeSlot::DS)
                          : q.questionType == QLatin1String("SC") ? int(TypeSlot::SC)
-                         : q.questionType == QLatin1String("CR") ? int(TypeSlot::CR) : int(TypeSlot::RC);
+                         : q.questionType == QLatin1String("CR") ? int(TypeSlot::CR)
+                                                                 : int(TypeSlot::RC);
         correct[slot] = 1;
         open[slot] -= 1;
-        QTest::addRow("left-out %d right", n) << rows << correct << none << open
-                                              << "0" << "23" << "19" << "200";
+        QTest::addRow("left-out %d right", n) << rows << correct << none << open << "0"
+                                              << "23"
+                                              << "19"
+                                              << "200";
     }
 
     rows = withAnswers({{14, {QStringLiteral("1/4"), QStringLiteral("0.25@1/4")}},
@@ -233,22 +250,30 @@ void tst_scoring::paperScores_data()
                         {3, {QStringLiteral("Y;N;Y"), QStringLiteral("Y;N;Y")}},
                         {45, {QStringLiteral("a"), QStringLiteral("A")}}});
     QTest::newRow("alternative, substring, partial IR, letter case")
-        << rows << Slots{0, 0, 0, 0, 1, 1} << Slots{0, 0, 1, 0, 1, 1}
-        << Slots{12, 8, 15, 15, 14, 10} << "1" << "24" << "19" << "210";
+        << rows << Slots{0, 0, 0, 0, 1, 1} << Slots{0, 0, 1, 0, 1, 1} << Slots{12, 8, 15, 15, 14, 10} << "1"
+        << "24"
+        << "19"
+        << "210";
 
     rows = withAnswers({{1, {QStringLiteral("My essay"), QStringLiteral("My essay")}}});
-    QTest::newRow("essay row counts nowhere") << rows << none << none << standardTotals
-                                              << "0" << "23" << "19" << "200";
+    QTest::newRow("essay row counts nowhere") << rows << none << none << standardTotals << "0"
+                                              << "23"
+                                              << "19"
+                                              << "200";
 
     rows = standardPaper(1);
     QVector<QuestionRecord> other = standardPaper(2);
     answerAll(other, QStringLiteral("A"), 1, 80);
     rows += other;
-    QTest::newRow("rows of another paper") << rows << none << none << standardTotals
-                                           << "0" << "23" << "19" << "200";
+    QTest::newRow("rows of another paper") << rows << none << none << standardTotals << "0"
+                                           << "23"
+                                           << "19"
+                                           << "200";
 
-    QTest::newRow("no rows") << QVector<QuestionRecord>() << none << none << none
-                             << "0" << "23" << "19" << "200";
+    QTest::newRow("no rows") << QVector<QuestionRecord>() << none << none << none << "0"
+                             << "23"
+                             << "19"
+                             << "200";
 }
 
 void tst_scoring::paperScores()
@@ -281,11 +306,21 @@ void tst_scoring::scoreFormula_data()
     QTest::addColumn<QString>("verbal");
     QTest::addColumn<QString>("total");
 
-    QTest::newRow("0/0") << 0 << 0 << 0 << "23" << "19" << "200";
-    QTest::newRow("10/15") << 10 << 15 << 3 << "33" << "34" << "450";
-    QTest::newRow("28/0") << 28 << 0 << 8 << "51" << "19" << "480";
-    QTest::newRow("0/32") << 0 << 32 << 0 << "23" << "51" << "520";
-    QTest::newRow("28/32") << 28 << 32 << 8 << "51" << "51" << "800";
+    QTest::newRow("0/0") << 0 << 0 << 0 << "23"
+                         << "19"
+                         << "200";
+    QTest::newRow("10/15") << 10 << 15 << 3 << "33"
+                           << "34"
+                           << "450";
+    QTest::newRow("28/0") << 28 << 0 << 8 << "51"
+                          << "19"
+                          << "480";
+    QTest::newRow("0/32") << 0 << 32 << 0 << "23"
+                          << "51"
+                          << "520";
+    QTest::newRow("28/32") << 28 << 32 << 8 << "51"
+                           << "51"
+                           << "800";
 }
 
 void tst_scoring::scoreFormula()
@@ -300,9 +335,10 @@ void tst_scoring::scoreFormula()
     for (QuestionRecord &q : rows) {
         if (isUnscoredQuestion(q.rowQNumber))
             continue;
-        int *count = q.questionKind == QLatin1String("Math") ? &quant
+        int *count = q.questionKind == QLatin1String("Math")      ? &quant
                      : q.questionKind == QLatin1String("Reading") ? &verbal
-                     : q.questionKind == QLatin1String("IR") ? &ir : nullptr;
+                     : q.questionKind == QLatin1String("IR")      ? &ir
+                                                                  : nullptr;
         const int wanted = count == &quant ? quantRight : count == &verbal ? verbalRight : irRight;
         if (count && *count < wanted) {
             q.personalAnswer = q.trueAnswer;
@@ -327,17 +363,28 @@ void tst_scoring::answerOutcomes_data()
 
     const int open = int(AnswerOutcome::Unanswered), right = int(AnswerOutcome::Right),
               wrong = int(AnswerOutcome::Wrong);
-    QTest::newRow("B against B@D") << "B" << "B@D" << right;
-    QTest::newRow("D against B@D") << "D" << "B@D" << right;
-    QTest::newRow("BD against B@D") << "BD" << "B@D" << wrong;
-    QTest::newRow("b against B") << "b" << "B" << wrong;
-    QTest::newRow("1 against 10") << "1" << "10" << wrong;
-    QTest::newRow("0.2 against 0.25") << "0.2" << "0.25" << wrong;
-    QTest::newRow("partial IR") << "Y;N" << "Y;N;Y" << wrong;
-    QTest::newRow("whole IR") << "Y;N;Y" << "Y;N;Y" << right;
-    QTest::newRow("accepted alternative") << "1/4" << "0.25@1/4" << right;
-    QTest::newRow("empty") << "" << "B" << open;
-    QTest::newRow("empty against empty") << "" << "" << open;
+    QTest::newRow("B against B@D") << "B"
+                                   << "B@D" << right;
+    QTest::newRow("D against B@D") << "D"
+                                   << "B@D" << right;
+    QTest::newRow("BD against B@D") << "BD"
+                                    << "B@D" << wrong;
+    QTest::newRow("b against B") << "b"
+                                 << "B" << wrong;
+    QTest::newRow("1 against 10") << "1"
+                                  << "10" << wrong;
+    QTest::newRow("0.2 against 0.25") << "0.2"
+                                      << "0.25" << wrong;
+    QTest::newRow("partial IR") << "Y;N"
+                                << "Y;N;Y" << wrong;
+    QTest::newRow("whole IR") << "Y;N;Y"
+                              << "Y;N;Y" << right;
+    QTest::newRow("accepted alternative") << "1/4"
+                                          << "0.25@1/4" << right;
+    QTest::newRow("empty") << ""
+                           << "B" << open;
+    QTest::newRow("empty against empty") << ""
+                                         << "" << open;
 }
 
 void tst_scoring::answerOutcomes()
@@ -423,7 +470,8 @@ void tst_scoring::timeTexts()
 void tst_scoring::trueAnswerTexts()
 {
     QCOMPARE(ReportTexts::trueAnswerText(QStringLiteral("B@D")), QStringLiteral("B or D"));
-    QCOMPARE(ReportTexts::trueAnswerText(QStringLiteral("0.25@1/4@.25")), QStringLiteral("0.25 or 1/4 or .25"));
+    QCOMPARE(ReportTexts::trueAnswerText(QStringLiteral("0.25@1/4@.25")),
+             QStringLiteral("0.25 or 1/4 or .25"));
     QCOMPARE(ReportTexts::trueAnswerText(QStringLiteral("Y;N")), QStringLiteral("Y;N"));
 }
 
@@ -434,10 +482,22 @@ void tst_scoring::reviewCells_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("correct");
 
-    QTest::newRow("never shown") << "" << "B" << "Not Seen" << "";
-    QTest::newRow("shown, no answer") << "已做" << "" << "" << "";
-    QTest::newRow("shown, answered") << "已做" << "B" << "" << "B@D";
-    QTest::newRow("other mark kept") << "x" << "B" << "x" << "";
+    QTest::newRow("never shown") << ""
+                                 << "B"
+                                 << "Not Seen"
+                                 << "";
+    QTest::newRow("shown, no answer") << "已做"
+                                      << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("shown, answered") << "已做"
+                                     << "B"
+                                     << ""
+                                     << "B@D";
+    QTest::newRow("other mark kept") << "x"
+                                     << "B"
+                                     << "x"
+                                     << "";
 }
 
 void tst_scoring::reviewCells()

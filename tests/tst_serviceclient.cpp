@@ -93,7 +93,7 @@ public:
     }
 
 private:
-    template <typename Function>
+    template<typename Function>
     void run(Function function)
     {
         QMetaObject::invokeMethod(context, function, Qt::BlockingQueuedConnection);
@@ -275,9 +275,9 @@ void tst_serviceclient::stalledServerTimesOut()
     ServiceClient::setTimeoutOverrideMs(300);
     QCOMPARE(ServiceClient::defaultOptions().timeoutMs, 300);
     Outcome outcome;
-    QPointer<ServiceRequest> request = ServiceClient::postForm(
-        QUrl(server.baseUrl().toString() + "/zep/softcheck"), {{"method", "check"}}, this,
-        outcome.callback());
+    QPointer<ServiceRequest> request =
+        ServiceClient::postForm(QUrl(server.baseUrl().toString() + "/zep/softcheck"), {{"method", "check"}},
+                                this, outcome.callback());
     QVERIFY(server.waitForRequests(1));
     QVERIFY(waitForDone(outcome, 5000));
     QCOMPARE(outcome.calls, 1);
@@ -328,8 +328,8 @@ void tst_serviceclient::endlessBodyFailsWithBoundedMemory()
     LocalHttpServer server;
     server.setMode("/zep/softcheck", mode);
     Outcome outcome;
-    ServiceClient::postForm(QUrl(server.baseUrl().toString() + "/zep/softcheck"),
-                            {{"method", "check"}}, this, outcome.callback());
+    ServiceClient::postForm(QUrl(server.baseUrl().toString() + "/zep/softcheck"), {{"method", "check"}}, this,
+                            outcome.callback());
     QVERIFY(waitForDone(outcome, 15000));
     QCOMPARE(outcome.calls, 1);
     QVERIFY(!outcome.reply.ok);
@@ -343,12 +343,16 @@ void tst_serviceclient::endlessBodyFailsWithBoundedMemory()
 
 void tst_serviceclient::busyGuiThreadKeepsReplyBounded_data()
 {
-    QTest::addColumn<QString>("how");   // "get", "form" (POST) or "download" (into a file)
-    QTest::addColumn<QString>("path");  // "/hop" is redirected to "/endless"
-    QTest::newRow("endless body") << "get" << "/endless";
-    QTest::newRow("endless answer to a form") << "form" << "/endless";
-    QTest::newRow("endless body after a redirect") << "get" << "/hop";
-    QTest::newRow("endless download into a file") << "download" << "/hop";
+    QTest::addColumn<QString>("how");  // "get", "form" (POST) or "download" (into a file)
+    QTest::addColumn<QString>("path"); // "/hop" is redirected to "/endless"
+    QTest::newRow("endless body") << "get"
+                                  << "/endless";
+    QTest::newRow("endless answer to a form") << "form"
+                                              << "/endless";
+    QTest::newRow("endless body after a redirect") << "get"
+                                                   << "/hop";
+    QTest::newRow("endless download into a file") << "download"
+                                                  << "/hop";
 }
 
 // Qt reads the socket on a thread of its own; while the GUI thread is busy
@@ -397,7 +401,8 @@ void tst_serviceclient::busyGuiThreadKeepsReplyBounded()
     const qint64 streamed = server.streamedBytes();
     QVERIFY2(streamed > 0, "the body never flowed");
     QVERIFY2(grown < boundMegabytes, qPrintable(QStringLiteral("grew by %1 MB").arg(grown)));
-    QVERIFY2(streamed < boundMegabytes * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes taken").arg(streamed)));
+    QVERIFY2(streamed < boundMegabytes * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 bytes taken").arg(streamed)));
 
     if (download) {
         // Once the GUI thread is back the body goes on into the file.
@@ -415,7 +420,7 @@ void tst_serviceclient::busyGuiThreadKeepsReplyBounded()
 
 void tst_serviceclient::redirects_data()
 {
-    QTest::addColumn<int>("hops");      // redirects before the final answer
+    QTest::addColumn<int>("hops");        // redirects before the final answer
     QTest::addColumn<QByteArray>("last"); // "" = the final page, else a Location
     QTest::addColumn<bool>("ok");
     QTest::newRow("one hop") << 1 << QByteArray() << true;
@@ -477,12 +482,12 @@ void tst_serviceclient::receiverDeletedBeforeReply()
     server.setDefaultMode(LocalHttpServer::Mode::Stall);
     auto *receiver = new QObject;
     bool called = false;
-    QPointer<ServiceRequest> request = ServiceClient::postForm(
-        QUrl(server.baseUrl().toString() + "/zep/getanswers"), {{"content", "essay"}}, receiver,
-        [&called, receiver](const ServiceReply &) {
-            called = true;
-            receiver->setObjectName("touched"); // would be a use after free
-        });
+    QPointer<ServiceRequest> request =
+        ServiceClient::postForm(QUrl(server.baseUrl().toString() + "/zep/getanswers"), {{"content", "essay"}},
+                                receiver, [&called, receiver](const ServiceReply &) {
+                                    called = true;
+                                    receiver->setObjectName("touched"); // would be a use after free
+                                });
     QVERIFY(server.waitForRequests(1));
     delete receiver;
     // The upload itself goes on without its screen; now let it end.
@@ -508,8 +513,9 @@ void tst_serviceclient::abortedRequestNeverCallsBack()
     LocalHttpServer server;
     server.setReply("/zep/softcheck", 200, "news");
     Outcome outcome;
-    QPointer<ServiceRequest> request = ServiceClient::postForm(
-        QUrl(server.baseUrl().toString() + "/zep/softcheck"), {}, this, outcome.callback());
+    QPointer<ServiceRequest> request =
+        ServiceClient::postForm(QUrl(server.baseUrl().toString() + "/zep/softcheck"), {}, this,
+                                outcome.callback());
     request->abort();
     request->abort(); // twice is harmless
     QTRY_VERIFY(!request);
@@ -533,8 +539,8 @@ void tst_serviceclient::bodyNeverInDebugOutput()
     QVERIFY(waitForDone(second));
     QVERIFY(!outcome.reply.ok);
     QVERIFY(capture.contains("service request failed"));
-    QVERIFY(!capture.containsAny({"candidate-essay-text", "server-secret-reply", "looked-up-word",
-                                  "dictionary-key"}));
+    QVERIFY(!capture.containsAny(
+        {"candidate-essay-text", "server-secret-reply", "looked-up-word", "dictionary-key"}));
 }
 
 QTEST_MAIN(tst_serviceclient)

@@ -299,12 +299,12 @@ void tst_shell::defaultOrders_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QList<int>>("blockStarts"); // question number at each section's first position
     QTest::addColumn<QList<int>>("blockLengths");
-    QTest::newRow("1: essay, IR, quant, verbal") << 0 << QList<int>{1, 2, 14, 45}
-                                                 << QList<int>{1, 12, 31, 36};
-    QTest::newRow("2: verbal, quant, IR, essay") << 1 << QList<int>{45, 14, 2, 1}
-                                                 << QList<int>{36, 31, 12, 1};
-    QTest::newRow("3: quant, verbal, IR, essay") << 2 << QList<int>{14, 45, 2, 1}
-                                                 << QList<int>{31, 36, 12, 1};
+    QTest::newRow("1: essay, IR, quant, verbal")
+        << 0 << QList<int>{1, 2, 14, 45} << QList<int>{1, 12, 31, 36};
+    QTest::newRow("2: verbal, quant, IR, essay")
+        << 1 << QList<int>{45, 14, 2, 1} << QList<int>{36, 31, 12, 1};
+    QTest::newRow("3: quant, verbal, IR, essay")
+        << 2 << QList<int>{14, 45, 2, 1} << QList<int>{31, 36, 12, 1};
 }
 
 void tst_shell::defaultOrders()
@@ -382,8 +382,7 @@ void tst_shell::choiceRoundTrip()
     const QString text = formatSectionOrders(::defaultSectionOrders);
     QCOMPARE(text.split(',').size(), 243);
     QCOMPARE(text.left(8), QStringLiteral("0,1,2,3,"));
-    QCOMPARE(orderNumbers(parseSectionOrders(text)[2]).mid(0, 3),
-             (QStringList{"0", "14", "15"}));
+    QCOMPARE(orderNumbers(parseSectionOrders(text)[2]).mid(0, 3), (QStringList{"0", "14", "15"}));
     QCOMPARE(sectionOrderIndex("1"), 0);
     QCOMPARE(sectionOrderIndex("3"), 2);
     QCOMPARE(sectionOrderIndex("4"), -1);
@@ -395,22 +394,38 @@ void tst_shell::answerCheck_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("trueAnswer");
     QTest::addColumn<bool>("correct");
-    QTest::newRow("letter") << "B" << "B" << true;
-    QTest::newRow("wrong letter") << "A" << "B" << false;
-    QTest::newRow("empty answer") << "" << "B" << false;
-    QTest::newRow("empty both") << "" << "" << false;
-    QTest::newRow("empty true answer") << "A" << "" << false;
-    QTest::newRow("prefix of a number") << "1" << "10" << false;
-    QTest::newRow("partial composite") << "Y;N" << "Y;N;Y" << false;
-    QTest::newRow("whole composite") << "Y;N;Y" << "Y;N;Y" << true;
-    QTest::newRow("second alternative") << "1/4" << "0.25@1/4" << true;
-    QTest::newRow("first alternative") << "0.25" << "0.25@1/4" << true;
-    QTest::newRow("part of an alternative") << "0.2" << "0.25@1/4" << false;
-    QTest::newRow("the separator") << "@" << "A@B" << false;
-    QTest::newRow("two letters") << "A@B" << "A@B" << false;
-    QTest::newRow("case matters") << "b" << "B" << false;
-    QTest::newRow("spaces matter") << "B " << "B" << false;
-    QTest::newRow("empty alternative") << "A" << "@A" << true;
+    QTest::newRow("letter") << "B"
+                            << "B" << true;
+    QTest::newRow("wrong letter") << "A"
+                                  << "B" << false;
+    QTest::newRow("empty answer") << ""
+                                  << "B" << false;
+    QTest::newRow("empty both") << ""
+                                << "" << false;
+    QTest::newRow("empty true answer") << "A"
+                                       << "" << false;
+    QTest::newRow("prefix of a number") << "1"
+                                        << "10" << false;
+    QTest::newRow("partial composite") << "Y;N"
+                                       << "Y;N;Y" << false;
+    QTest::newRow("whole composite") << "Y;N;Y"
+                                     << "Y;N;Y" << true;
+    QTest::newRow("second alternative") << "1/4"
+                                        << "0.25@1/4" << true;
+    QTest::newRow("first alternative") << "0.25"
+                                       << "0.25@1/4" << true;
+    QTest::newRow("part of an alternative") << "0.2"
+                                            << "0.25@1/4" << false;
+    QTest::newRow("the separator") << "@"
+                                   << "A@B" << false;
+    QTest::newRow("two letters") << "A@B"
+                                 << "A@B" << false;
+    QTest::newRow("case matters") << "b"
+                                  << "B" << false;
+    QTest::newRow("spaces matter") << "B "
+                                   << "B" << false;
+    QTest::newRow("empty alternative") << "A"
+                                       << "@A" << true;
 }
 
 void tst_shell::answerCheck()
@@ -447,10 +462,14 @@ void tst_shell::messageBoxKinds_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("icon");
     QTest::addColumn<bool>("cancelShown");
-    QTest::newRow("information") << 0 << "提示" << "info.png" << false;
-    QTest::newRow("question") << 1 << "询问" << "question.png" << true;
-    QTest::newRow("error") << 2 << "错误" << "error.png" << false;
-    QTest::newRow("other") << 7 << "提示" << "info.png" << true;
+    QTest::newRow("information") << 0 << "提示"
+                                 << "info.png" << false;
+    QTest::newRow("question") << 1 << "询问"
+                              << "question.png" << true;
+    QTest::newRow("error") << 2 << "错误"
+                           << "error.png" << false;
+    QTest::newRow("other") << 7 << "提示"
+                           << "info.png" << true;
 }
 
 void tst_shell::messageBoxKinds()
@@ -492,17 +511,24 @@ void tst_shell::messageBoxKinds()
 
 void tst_shell::messageBoxResult_data()
 {
-    QTest::addColumn<QString>("way"); // how the box is left
+    QTest::addColumn<QString>("way");     // how the box is left
     QTest::addColumn<QString>("earlier"); // what an earlier box left behind
     QTest::addColumn<bool>("confirmed");
     QTest::addColumn<QString>("result");
-    QTest::newRow("OK") << "ok" << "取消" << true << "确定";
-    QTest::newRow("Alt+O") << "alt+o" << "取消" << true << "确定";
-    QTest::newRow("Cancel") << "cancel" << "确定" << false << "取消";
-    QTest::newRow("Alt+C") << "alt+c" << "确定" << false << "取消";
-    QTest::newRow("Escape after an earlier OK") << "escape" << "确定" << false << "取消";
-    QTest::newRow("window closed after an earlier OK") << "close" << "确定" << false << "取消";
-    QTest::newRow("rejected after an earlier OK") << "reject" << "确定" << false << "取消";
+    QTest::newRow("OK") << "ok"
+                        << "取消" << true << "确定";
+    QTest::newRow("Alt+O") << "alt+o"
+                           << "取消" << true << "确定";
+    QTest::newRow("Cancel") << "cancel"
+                            << "确定" << false << "取消";
+    QTest::newRow("Alt+C") << "alt+c"
+                           << "确定" << false << "取消";
+    QTest::newRow("Escape after an earlier OK") << "escape"
+                                                << "确定" << false << "取消";
+    QTest::newRow("window closed after an earlier OK") << "close"
+                                                       << "确定" << false << "取消";
+    QTest::newRow("rejected after an earlier OK") << "reject"
+                                                  << "确定" << false << "取消";
 }
 
 void tst_shell::messageBoxResult()
@@ -682,9 +708,7 @@ void tst_shell::closingLastWindowEndsProgram()
     only->show();
     QVERIFY(QTest::qWaitForWindowExposed(only));
     // The close the window frame sends, delivered through the event loop.
-    QTimer::singleShot(0, [only]() {
-        QCoreApplication::postEvent(only->windowHandle(), new QCloseEvent);
-    });
+    QTimer::singleShot(0, [only]() { QCoreApplication::postEvent(only->windowHandle(), new QCloseEvent); });
     QTimer fallback;
     fallback.setSingleShot(true);
     connect(&fallback, &QTimer::timeout, []() { QCoreApplication::exit(42); });
@@ -695,8 +719,8 @@ void tst_shell::closingLastWindowEndsProgram()
 void tst_shell::provisioning_data()
 {
     QTest::addColumn<bool>("recordFolder");
-    QTest::addColumn<QString>("record");       // "none", "empty" (0 bytes), "records"
-    QTest::addColumn<QByteArray>("marker");    // "-": no Version.txt
+    QTest::addColumn<QString>("record");    // "none", "empty" (0 bytes), "records"
+    QTest::addColumn<QByteArray>("marker"); // "-": no Version.txt
     QTest::addColumn<bool>("shipped");
     QTest::addColumn<bool>("shippedReadOnly");
     QTest::addColumn<bool>("migrationSucceeds");
@@ -706,43 +730,41 @@ void tst_shell::provisioning_data()
     QTest::addColumn<QString>("recordAfter");    // "none", "shipped" (a copy), "records" (unchanged)
 
     QTest::newRow("first entry, no folder")
-        << false << "none" << QByteArray("-") << true << false << false
-        << int(ProvisionOutcome::Copied) << 0 << QByteArray("103") << "shipped";
+        << false << "none" << QByteArray("-") << true << false << false << int(ProvisionOutcome::Copied) << 0
+        << QByteArray("103") << "shipped";
     QTest::newRow("read-only shipped file")
-        << false << "none" << QByteArray("-") << true << true << false
-        << int(ProvisionOutcome::Copied) << 0 << QByteArray("103") << "shipped";
+        << false << "none" << QByteArray("-") << true << true << false << int(ProvisionOutcome::Copied) << 0
+        << QByteArray("103") << "shipped";
     QTest::newRow("no shipped database")
         << false << "none" << QByteArray("-") << false << false << false
         << int(ProvisionOutcome::BankUnusable) << 0 << QByteArray("-") << "none";
     QTest::newRow("empty leftover file")
-        << true << "empty" << QByteArray("-") << true << false << false
-        << int(ProvisionOutcome::Copied) << 0 << QByteArray("103") << "shipped";
-    QTest::newRow("marker 103")
-        << true << "records" << QByteArray("103") << true << false << true
-        << int(ProvisionOutcome::UpToDate) << 0 << QByteArray("103") << "records";
+        << true << "empty" << QByteArray("-") << true << false << false << int(ProvisionOutcome::Copied) << 0
+        << QByteArray("103") << "shipped";
+    QTest::newRow("marker 103") << true << "records" << QByteArray("103") << true << false << true
+                                << int(ProvisionOutcome::UpToDate) << 0 << QByteArray("103") << "records";
     QTest::newRow("marker 102, migration fails")
         << true << "records" << QByteArray("102") << true << false << false
         << int(ProvisionOutcome::MigrationFailed) << 1 << QByteArray("102") << "records";
     QTest::newRow("marker 102, migration succeeds")
-        << true << "records" << QByteArray("102") << true << false << true
-        << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << "records";
-    QTest::newRow("marker V1.0.2")
-        << true << "records" << QByteArray("V1.0.2") << true << false << true
-        << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << "records";
-    QTest::newRow("marker V1.0.3")
-        << true << "records" << QByteArray("V1.0.3\n") << true << false << true
-        << int(ProvisionOutcome::UpToDate) << 0 << QByteArray("V1.0.3\n") << "records";
-    QTest::newRow("no Version.txt")
-        << true << "records" << QByteArray("-") << true << false << true
-        << int(ProvisionOutcome::MarkerUnreadable) << 0 << QByteArray("-") << "records";
+        << true << "records" << QByteArray("102") << true << false << true << int(ProvisionOutcome::Migrated)
+        << 1 << QByteArray("103") << "records";
+    QTest::newRow("marker V1.0.2") << true << "records" << QByteArray("V1.0.2") << true << false << true
+                                   << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << "records";
+    QTest::newRow("marker V1.0.3") << true << "records" << QByteArray("V1.0.3\n") << true << false << true
+                                   << int(ProvisionOutcome::UpToDate) << 0 << QByteArray("V1.0.3\n")
+                                   << "records";
+    QTest::newRow("no Version.txt") << true << "records" << QByteArray("-") << true << false << true
+                                    << int(ProvisionOutcome::MarkerUnreadable) << 0 << QByteArray("-")
+                                    << "records";
     // A marker that holds no version cannot vouch for the records: they are
     // migrated and the marker is written anew.
     QTest::newRow("empty Version.txt")
-        << true << "records" << QByteArray("") << true << false << true
-        << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << "records";
+        << true << "records" << QByteArray("") << true << false << true << int(ProvisionOutcome::Migrated)
+        << 1 << QByteArray("103") << "records";
     QTest::newRow("Version.txt not a version")
-        << true << "records" << QByteArray("abc") << true << false << true
-        << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << "records";
+        << true << "records" << QByteArray("abc") << true << false << true << int(ProvisionOutcome::Migrated)
+        << 1 << QByteArray("103") << "records";
     QTest::newRow("Version.txt of two lines")
         << true << "records" << QByteArray("101\n102\n") << true << false << true
         << int(ProvisionOutcome::Migrated) << 1 << QByteArray("103") << "records";
@@ -910,9 +932,12 @@ void tst_shell::preloadedPicturesMatchTheirFiles()
     // Each picture as Qt reads it by itself; a missing file and a file that
     // is no PNG give nothing either way.
     // Opaque RGB, palette with transparency, grey with alpha, RGBA.
-    const QStringList paths = {QStringLiteral(":/image/tubiao.png"), QStringLiteral(":/image/zhutu.png"),
-                               QStringLiteral(":/image/FullScreen.png"), QStringLiteral(":/image/arrow_down.png"),
-                               QStringLiteral(":/image/exam_button_250.png"), QStringLiteral(":/image/missing.png"),
+    const QStringList paths = {QStringLiteral(":/image/tubiao.png"),
+                               QStringLiteral(":/image/zhutu.png"),
+                               QStringLiteral(":/image/FullScreen.png"),
+                               QStringLiteral(":/image/arrow_down.png"),
+                               QStringLiteral(":/image/exam_button_250.png"),
+                               QStringLiteral(":/image/missing.png"),
                                QStringLiteral(":/image/navy.css")};
     QHash<QString, QImage> expected;
     for (const QString &path : paths)
@@ -936,10 +961,10 @@ void tst_shell::preloadedPicturesMatchTheirFiles()
     QFile source(QStringLiteral(":/image/exam_button_250.png"));
     QVERIFY(source.open(QIODevice::ReadOnly));
     const QByteArray whole = source.readAll();
-    const QList<QPair<QString, QByteArray>> damaged = {
-        {dir.filePath(QStringLiteral("cut.png")), whole.left(whole.size() / 2)},
-        {dir.filePath(QStringLiteral("header.png")), whole.left(40)},
-        {dir.filePath(QStringLiteral("text.png")), QByteArray("not a picture")}};
+    const QList<QPair<QString, QByteArray>> damaged =
+        {{dir.filePath(QStringLiteral("cut.png")), whole.left(whole.size() / 2)},
+         {dir.filePath(QStringLiteral("header.png")), whole.left(40)},
+         {dir.filePath(QStringLiteral("text.png")), QByteArray("not a picture")}};
     for (const auto &file : damaged) {
         QFile out(file.first);
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -969,11 +994,10 @@ void tst_shell::fileReadingAndStyleSheet()
     QCOMPARE(readFileLatin1(":/image/missing.css"), QString());
 
     const QString sheet = readFileLatin1(":/image/navy.css");
-    for (const char *rule : {"#1B89CA", "#1077B5", "#5CACEE", "#4F94CD", "#4876FF",
-                             "rgb(233, 233, 233)", "rgb(75, 195, 90)", "QMenu::item:selected",
-                             "QHeaderView::section", "alignment: center", "#frmMessageBox",
-                             "#widget_title", "#lab_Title", "QCheckBox::indicator:checked",
-                             "QRadioButton::indicator:checked", "down-arrow"})
+    for (const char *rule : {"#1B89CA", "#1077B5", "#5CACEE", "#4F94CD", "#4876FF", "rgb(233, 233, 233)",
+                             "rgb(75, 195, 90)", "QMenu::item:selected", "QHeaderView::section",
+                             "alignment: center", "#frmMessageBox", "#widget_title", "#lab_Title",
+                             "QCheckBox::indicator:checked", "QRadioButton::indicator:checked", "down-arrow"})
         QVERIFY2(sheet.contains(QLatin1String(rule)), rule);
     // Every image the sheet names is compiled in.
     QRegularExpression url(QStringLiteral("url\\((:/image/[^)]+)\\)"));
@@ -1330,8 +1354,7 @@ void tst_shell::storesReadAndWrite()
     QVERIFY(QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, 702)->note.isEmpty());
 
     // Unknown columns are refused and nothing is written.
-    QVERIFY(!QuestionStore::updateQuestion(QuestionTable::Mock, 701,
-                                           {{"Note", "x"}, {"TrueAnswer", "C"}}));
+    QVERIFY(!QuestionStore::updateQuestion(QuestionTable::Mock, 701, {{"Note", "x"}, {"TrueAnswer", "C"}}));
     QCOMPARE(QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, 701)->note, note);
     QVERIFY(!PaperStore::updatePaper(7, {{"TestName", "renamed"}}));
 

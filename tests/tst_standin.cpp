@@ -68,7 +68,8 @@ void tst_standin::initTestCase()
     QVERIFY(env->isValid());
     if (!QFileInfo(qEnvironmentVariable("ZELK_BINARY_DIR") + "/zelk-standin").isExecutable())
         QSKIP("zelk-standin was not built");
-    QVERIFY(start(m_process, {"--latest", "1.0.4", "--report-code", "102", "--announcement", QString::fromUtf8("公告")},
+    QVERIFY(start(m_process,
+                  {"--latest", "1.0.4", "--report-code", "102", "--announcement", QString::fromUtf8("公告")},
                   &m_base));
     QVERIFY(m_base.startsWith("http://127.0.0.1:"));
 }
@@ -101,13 +102,17 @@ void tst_standin::answersTheServicePaths_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("contains");
 
-    QTest::newRow("check") << "/zep/softcheck" << "check" << 200
-                           << QStringList({"<versionNo>1.0.4", "<ptip><![CDATA[公告]]></ptip>", "<![CDATA[[windows]http://127.0.0.1:",
-                                           "[mac]", "]]></versionUrl>", "<tip><![CDATA["});
-    QTest::newRow("answers") << "/zep/getanswers" << "getanswers" << 200 << QStringList({"ok"});
-    QTest::newRow("report") << "/zep/submitmessage" << "submitmessage" << 200
-                            << QStringList({"<statusCode>102</statusCode>"});
-    QTest::newRow("unknown") << "/zep/other" << "x" << 404 << QStringList();
+    QTest::newRow("check") << "/zep/softcheck"
+                           << "check" << 200
+                           << QStringList({"<versionNo>1.0.4", "<ptip><![CDATA[公告]]></ptip>",
+                                           "<![CDATA[[windows]http://127.0.0.1:", "[mac]", "]]></versionUrl>",
+                                           "<tip><![CDATA["});
+    QTest::newRow("answers") << "/zep/getanswers"
+                             << "getanswers" << 200 << QStringList({"ok"});
+    QTest::newRow("report") << "/zep/submitmessage"
+                            << "submitmessage" << 200 << QStringList({"<statusCode>102</statusCode>"});
+    QTest::newRow("unknown") << "/zep/other"
+                             << "x" << 404 << QStringList();
 }
 
 void tst_standin::answersTheServicePaths()
@@ -127,7 +132,8 @@ void tst_standin::answersTheServicePaths()
 void tst_standin::neverPrintsRequestBodies()
 {
     int status = 0;
-    post("/zep/getanswers", FormEncoding::encode({{"method", "getanswers"}, {"content", "secret-essay-text"}}), &status);
+    post("/zep/getanswers",
+         FormEncoding::encode({{"method", "getanswers"}, {"content", "secret-essay-text"}}), &status);
     QCOMPARE(status, 200);
     QByteArray out;
     QTRY_VERIFY((out += m_process.readAllStandardOutput()).contains("/zep/getanswers"));

@@ -151,7 +151,8 @@ void tst_testkit::serverAnswersCannedReplies()
     LocalHttpServer server;
     QVERIFY(server.isListening());
     QVERIFY(server.port() > 0);
-    server.setReply("/zep/softcheck", 200, QString::fromUtf8("公告#1.0.4").toUtf8(), "text/html; charset=utf-8");
+    server.setReply("/zep/softcheck", 200, QString::fromUtf8("公告#1.0.4").toUtf8(),
+                    "text/html; charset=utf-8");
 
     Outcome ok = send("GET", QUrl(server.baseUrl().toString() + "/zep/softcheck"));
     QCOMPARE(ok.error, QNetworkReply::NoError);
@@ -181,7 +182,8 @@ void tst_testkit::serverRecordsFormBodyAndQuery()
     LocalHttpServer server;
     QSignalSpy received(&server, &LocalHttpServer::requestReceived);
     server.setReply("/zep/getanswers", 200, "ok");
-    const FormEncoding::Fields fields = {{"method", "getanswers"}, {"content", QString::fromUtf8("A&B=C+D #作文")}};
+    const FormEncoding::Fields fields = {{"method", "getanswers"},
+                                         {"content", QString::fromUtf8("A&B=C+D #作文")}};
     const QByteArray body = FormEncoding::encode(fields);
 
     Outcome posted = send("POST", QUrl(server.baseUrl().toString() + "/zep/getanswers"), body);
@@ -241,8 +243,8 @@ void tst_testkit::serverStallsUntilClientGivesUp()
 {
     LocalHttpServer server;
     server.setMode("/zep/submitmessage", LocalHttpServer::Mode::Stall);
-    Outcome outcome = send("POST", QUrl(server.baseUrl().toString() + "/zep/submitmessage"), "method=submitmessage",
-                           300);
+    Outcome outcome =
+        send("POST", QUrl(server.baseUrl().toString() + "/zep/submitmessage"), "method=submitmessage", 300);
     QVERIFY(!outcome.finished);
     QVERIFY(server.waitForRequests(1));
     QVERIFY(!server.waitForRequests(2, 50));
@@ -386,7 +388,8 @@ void tst_testkit::captureCollectsAndRestores()
         }
         qDebug("after inner");
         // The inner capture passed its lines outwards.
-        QCOMPARE(outer.lines(), QStringList({"connect failed", "sql_query.lastError", "second", "after inner"}));
+        QCOMPARE(outer.lines(),
+                 QStringList({"connect failed", "sql_query.lastError", "second", "after inner"}));
         QVERIFY(outer.contains("lastError"));
         QCOMPARE(outer.count("e"), 4);
         QVERIFY(!outer.containsAny({"246810", QString()}));
@@ -441,27 +444,30 @@ void tst_testkit::schemaHasEveryTableAndColumn()
     QVERIFY(bank.createdNew());
     QSqlDatabase db = bank.database();
 
-    const QStringList tables = {"Test", "TestContext", "TestContextIR", "PassageContext", "Practice_R",
-                                "Practice_W", "Practice_M", "TestContext_R", "TestContext_W", "TestContext_M",
-                                "Dictionary", "Dictionary_Us", "Juziben"};
+    const QStringList tables = {"Test",          "TestContext",   "TestContextIR", "PassageContext",
+                                "Practice_R",    "Practice_W",    "Practice_M",    "TestContext_R",
+                                "TestContext_W", "TestContext_M", "Dictionary",    "Dictionary_Us",
+                                "Juziben"};
     QStringList present = db.tables();
     present.sort();
     QStringList expected = tables;
     expected.sort();
     QCOMPARE(present, expected);
 
-    const QStringList question = {"AnswerId", "TestId", "Q_number", "Question", "Answer_A", "Answer_B",
-                                  "Answer_C", "Answer_D", "Answer_E", "Solution", "TrueAnswer", "QuestionKind",
-                                  "QuestionType", "QuestionRefId", "PersonalAnswer", "Answered", "Collect",
-                                  "Note", "Wrong", "Time", "CostTime"};
+    const QStringList question = {"AnswerId",     "TestId",        "Q_number",       "Question",
+                                  "Answer_A",     "Answer_B",      "Answer_C",       "Answer_D",
+                                  "Answer_E",     "Solution",      "TrueAnswer",     "QuestionKind",
+                                  "QuestionType", "QuestionRefId", "PersonalAnswer", "Answered",
+                                  "Collect",      "Note",          "Wrong",          "Time",
+                                  "CostTime"};
     for (const char *table : {"TestContext", "TestContext_R", "TestContext_W", "TestContext_M"})
         QCOMPARE(columnsOf(db, table), question);
-    QCOMPARE(columnsOf(db, "Test"), QStringList({"TestId", "TestName", "TestKind", "Score", "TestDate", "Choice"}));
+    QCOMPARE(columnsOf(db, "Test"),
+             QStringList({"TestId", "TestName", "TestKind", "Score", "TestDate", "Choice"}));
     for (const char *table : {"Practice_R", "Practice_W", "Practice_M"})
         QCOMPARE(columnsOf(db, table), QStringList({"TestId", "TestName", "Status"}));
-    QCOMPARE(columnsOf(db, "TestContextIR"),
-             QStringList({"AnswerId", "Colum1", "Colum2", "Colum3", "Colum4", "Colum5", "Colum6", "Colum7",
-                          "Colum8", "Colum9"}));
+    QCOMPARE(columnsOf(db, "TestContextIR"), QStringList({"AnswerId", "Colum1", "Colum2", "Colum3", "Colum4",
+                                                          "Colum5", "Colum6", "Colum7", "Colum8", "Colum9"}));
     QCOMPARE(columnsOf(db, "PassageContext"), QStringList({"QuestionRefId", "RefPassageContext"}));
     QCOMPARE(columnsOf(db, "Dictionary"), QStringList({"Name", "Paraphrasing", "Biaoji", "Shanchu"}));
     // The books are filled by position.
@@ -472,8 +478,10 @@ void tst_testkit::schemaHasEveryTableAndColumn()
         QCOMPARE(RecordSchema::columnNames(table), columnsOf(db, table));
 
     // Id is a plain number: the same value may occur twice.
-    QVERIFY(bank.exec("INSERT INTO Dictionary_Us VALUES (?, ?, ?, ?, ?, ?, ?)", {1, "a", "", "x", "自定义", "", ""}));
-    QVERIFY(bank.exec("INSERT INTO Dictionary_Us VALUES (?, ?, ?, ?, ?, ?, ?)", {1, "b", "", "y", "自定义", "", ""}));
+    QVERIFY(bank.exec("INSERT INTO Dictionary_Us VALUES (?, ?, ?, ?, ?, ?, ?)",
+                      {1, "a", "", "x", "自定义", "", ""}));
+    QVERIFY(bank.exec("INSERT INTO Dictionary_Us VALUES (?, ?, ?, ?, ?, ?, ?)",
+                      {1, "b", "", "y", "自定义", "", ""}));
     QVERIFY(bank.exec("INSERT INTO Juziben VALUES (?, ?, ?, ?, ?)", {3, "s", "", "t", "自定义"}));
     QVERIFY(bank.exec("INSERT INTO Juziben VALUES (?, ?, ?, ?, ?)", {3, "s", "", "t", "自定义"}));
     QCOMPARE(bank.scalar("SELECT COUNT(*) FROM Dictionary_Us WHERE Id = 1").toInt(), 2);
@@ -484,7 +492,8 @@ void tst_testkit::schemaCreatesLookupIndexes()
     FixtureBuilder bank(env->makeFolder("indexes") + "/bank.db");
     QVERIFY(bank.ok());
     QSet<QString> indexed;
-    for (const QVariantList &row : rows(bank.database(), "SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index'")) {
+    for (const QVariantList &row :
+         rows(bank.database(), "SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index'")) {
         const QString sql = row.at(1).toString();
         indexed.insert(row.at(0).toString() + sql.mid(sql.indexOf('(')));
     }
@@ -555,8 +564,11 @@ void tst_testkit::fixturePaperHasEightyQuestions()
 
     QCOMPARE(rows(db, "SELECT TestName, TestKind, Score, TestDate, Choice FROM Test").value(0),
              QVariantList({QString::fromUtf8("模考一"), "1", "", "", "1"}));
-    const auto questions = rows(db, "SELECT Q_number, QuestionKind, QuestionType, QuestionRefId, AnswerId, TrueAnswer, "
-                                    "PersonalAnswer FROM TestContext WHERE TestId = ? ORDER BY rowid", {paper.testId});
+    const auto questions =
+        rows(db,
+             "SELECT Q_number, QuestionKind, QuestionType, QuestionRefId, AnswerId, TrueAnswer, "
+             "PersonalAnswer FROM TestContext WHERE TestId = ? ORDER BY rowid",
+             {paper.testId});
     QCOMPARE(questions.size(), 80);
     QSet<QString> irTypes;
     for (const QVariantList &q : questions) {
@@ -586,18 +598,25 @@ void tst_testkit::fixturePaperHasEightyQuestions()
     QCOMPARE(irTypes, QSet<QString>({"IR-03", "IR-04", "IR-05", "IR-06", "IR-RC-01", "IR-RC-02"}));
 
     // Q2 is a table question with a heading row and three rows.
-    QCOMPARE(rows(db, "SELECT QuestionType FROM TestContext WHERE AnswerId = ?", {paper.answerIds[2]}).value(0).value(0).toString(),
+    QCOMPARE(rows(db, "SELECT QuestionType FROM TestContext WHERE AnswerId = ?", {paper.answerIds[2]})
+                 .value(0)
+                 .value(0)
+                 .toString(),
              QString("IR-04"));
-    const auto ir = rows(db, "SELECT Colum1, Colum2, Colum3, Colum4 FROM TestContextIR WHERE AnswerId = ? ORDER BY rowid",
-                         {paper.answerIds[2]});
+    const auto ir =
+        rows(db, "SELECT Colum1, Colum2, Colum3, Colum4 FROM TestContextIR WHERE AnswerId = ? ORDER BY rowid",
+             {paper.answerIds[2]});
     QCOMPARE(ir.size(), 4);
     QCOMPARE(ir.at(0).at(0).toString().split('#').value(2), QString("Name"));
     QCOMPARE(ir.at(1).at(3).toString(), QString());
     // Q3 (IR-RC-01) and Q7 (IR-RC-02) share two captioned sources.
     QVERIFY(paper.refIds[3] != 0);
     QCOMPARE(paper.refIds[7], paper.refIds[3]);
-    const QString sources = rows(db, "SELECT RefPassageContext FROM PassageContext WHERE QuestionRefId = ?",
-                                 {paper.refIds[3]}).value(0).value(0).toString();
+    const QString sources =
+        rows(db, "SELECT RefPassageContext FROM PassageContext WHERE QuestionRefId = ?", {paper.refIds[3]})
+            .value(0)
+            .value(0)
+            .toString();
     QCOMPARE(sources.split('#').size(), 5);
     QCOMPARE(sources.split('#').value(1), QString("Email"));
     // Reading passages are shared by their RC questions only.
@@ -624,12 +643,15 @@ void tst_testkit::fixturePaperOverridesAndMore()
     QSqlDatabase db = bank.database();
     QCOMPARE(rows(db, "SELECT TestKind, Score FROM Test WHERE TestId = ?", {first.testId}).value(0),
              QVariantList({"2", "650"}));
-    QCOMPARE(rows(db, "SELECT TrueAnswer, PersonalAnswer, Wrong, QuestionKind FROM TestContext WHERE AnswerId = ?",
-                  {first.answerIds[14]}).value(0),
-             QVariantList({"0.25@1/4", "1/4", "2", "Math"}));
+    QCOMPARE(
+        rows(db, "SELECT TrueAnswer, PersonalAnswer, Wrong, QuestionKind FROM TestContext WHERE AnswerId = ?",
+             {first.answerIds[14]})
+            .value(0),
+        QVariantList({"0.25@1/4", "1/4", "2", "Math"}));
     QCOMPARE(first.refIds[80], 0);
     QVERIFY(bank.setQuestion(second.answerIds[45], {{"Collect", QString::fromUtf8("收藏")}, {"Time", "37"}}));
-    QCOMPARE(rows(db, "SELECT Collect, Time FROM TestContext WHERE AnswerId = ?", {second.answerIds[45]}).value(0),
+    QCOMPARE(rows(db, "SELECT Collect, Time FROM TestContext WHERE AnswerId = ?", {second.answerIds[45]})
+                 .value(0),
              QVariantList({QString::fromUtf8("收藏"), "37"}));
 
     // Mistakes are reported, not silently ignored.
@@ -658,17 +680,23 @@ void tst_testkit::fixturePracticeSetsAndWordLists()
     QCOMPARE(writing.answerIds.size(), 6);
     QSqlDatabase db = bank.database();
 
-    QCOMPARE(rows(db, "SELECT TestName, Status FROM Practice_M").value(0), QVariantList({"M1", QString::fromUtf8("完成")}));
+    QCOMPARE(rows(db, "SELECT TestName, Status FROM Practice_M").value(0),
+             QVariantList({"M1", QString::fromUtf8("完成")}));
     QCOMPARE(bank.scalar("SELECT COUNT(*) FROM TestContext_M WHERE TestId = ?", {math.testId}).toInt(), 4);
-    QCOMPARE(rows(db, "SELECT Answer_A, TrueAnswer FROM TestContext_M WHERE AnswerId = ?", {math.answerIds[4]}).value(0),
+    QCOMPARE(rows(db, "SELECT Answer_A, TrueAnswer FROM TestContext_M WHERE AnswerId = ?",
+                  {math.answerIds[4]})
+                 .value(0),
              QVariantList({"", "0.25@1/4"}));
-    QCOMPARE(bank.scalar("SELECT PersonalAnswer FROM TestContext_M WHERE AnswerId = ?", {math.answerIds[2]}).toString(),
+    QCOMPARE(bank.scalar("SELECT PersonalAnswer FROM TestContext_M WHERE AnswerId = ?", {math.answerIds[2]})
+                 .toString(),
              QString("C"));
-    QCOMPARE(bank.scalar("SELECT QuestionKind FROM TestContext_W WHERE AnswerId = ?", {writing.answerIds[1]}).toString(),
+    QCOMPARE(bank.scalar("SELECT QuestionKind FROM TestContext_W WHERE AnswerId = ?", {writing.answerIds[1]})
+                 .toString(),
              QString("Writing and Language"));
     QVERIFY(reading.refIds[1] != 0);
     QCOMPARE(reading.refIds[5], reading.refIds[1]);
-    QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Reading, reading.answerIds[3], {{"Wrong", "1"}}));
+    QVERIFY(
+        bank.setPracticeQuestion(FixtureBuilder::Practice::Reading, reading.answerIds[3], {{"Wrong", "1"}}));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has no question 9999"));
     QVERIFY(!bank.setPracticeQuestion(FixtureBuilder::Practice::Reading, 9999, {{"Wrong", "1"}}));
 

@@ -36,9 +36,10 @@ const QString kInstallerPath = QStringLiteral("/download/zelk-setup.exe");
 QByteArray checkReply(const QString &version, const QString &windowsLink,
                       const QString &notes = QStringLiteral("修复了若干问题"))
 {
-    return QStringLiteral("<soft><tip><![CDATA[%1]]></tip><versionNo>%2</versionNo>"
-                          "<ptip><![CDATA[]]></ptip><ptipUrl><![CDATA[]]></ptipUrl>"
-                          "<versionUrl><![CDATA[[windows]%3[mac]http://127.0.0.1/mac.dmg]]></versionUrl></soft>")
+    return QStringLiteral(
+               "<soft><tip><![CDATA[%1]]></tip><versionNo>%2</versionNo>"
+               "<ptip><![CDATA[]]></ptip><ptipUrl><![CDATA[]]></ptipUrl>"
+               "<versionUrl><![CDATA[[windows]%3[mac]http://127.0.0.1/mac.dmg]]></versionUrl></soft>")
         .arg(notes, version, windowsLink)
         .toUtf8();
 }
@@ -133,9 +134,12 @@ bool tst_update::runDownload(DownLoad *dialog, int ms)
     QTest::mouseClick(button, Qt::LeftButton);
     QPointer<DownLoad> alive(dialog);
     // Started (button disabled), then ended (enabled again) or gone.
-    return QTest::qWaitFor([&] { return !alive || alive->isHidden()
-                                        || (!alive->isDownloading() && button->isEnabled()
-                                            && server->requestCount() > 1); }, ms);
+    return QTest::qWaitFor(
+        [&] {
+            return !alive || alive->isHidden()
+                   || (!alive->isDownloading() && button->isEnabled() && server->requestCount() > 1);
+        },
+        ms);
 }
 
 // ---------------------------------------------------------------- texts
@@ -189,11 +193,15 @@ void tst_update::tickTexts_data()
     QTest::addColumn<qint64>("delta");
     QTest::addColumn<QString>("speed");
     QTest::addColumn<QString>("time");
-    QTest::newRow("no new bytes") << qint64(10) << qint64(100) << qint64(0) << "速度：0.00/s" << "99:99:99";
+    QTest::newRow("no new bytes") << qint64(10) << qint64(100) << qint64(0) << "速度：0.00/s"
+                                  << "99:99:99";
     QTest::newRow("11 s left") << qint64(1000) << qint64(1000 + 1048576) << qint64(102400)
-                               << "速度：100.00KB/s" << "时间：00:00:11";
-    QTest::newRow("last bytes") << qint64(100) << qint64(100) << qint64(100) << "速度：100.00/s" << "时间：00:00:01";
-    QTest::newRow("no total") << qint64(5000) << qint64(-1) << qint64(5000) << "速度：4.90KB/s" << "99:99:99";
+                               << "速度：100.00KB/s"
+                               << "时间：00:00:11";
+    QTest::newRow("last bytes") << qint64(100) << qint64(100) << qint64(100) << "速度：100.00/s"
+                                << "时间：00:00:01";
+    QTest::newRow("no total") << qint64(5000) << qint64(-1) << qint64(5000) << "速度：4.90KB/s"
+                              << "99:99:99";
 }
 
 void tst_update::tickTexts()
@@ -238,11 +246,13 @@ void tst_update::checkOutcome()
     QTRY_VERIFY(view->toPlainText() != QStringLiteral("检测更新中，请稍等..."));
     const RecordedRequest request = server->lastRequest();
     QCOMPARE(request.method, QByteArray("POST"));
-    QCOMPARE(request.formFields(), (FormEncoding::Fields{{"method", "check"}, {"softVersion", "1.0.3"}, {"moudle", "zelk"}}));
+    QCOMPARE(request.formFields(),
+             (FormEncoding::Fields{{"method", "check"}, {"softVersion", "1.0.3"}, {"moudle", "zelk"}}));
     QCOMPARE(AppConfig::softVersion, QStringLiteral("V1.0.3"));
     QCOMPARE(button->isVisible(), newer);
     if (newer) {
-        QVERIFY(view->toPlainText().startsWith(QStringLiteral("软件更新提示：您当前的软件版本为V1.0.3，最新版本为") + latest));
+        QVERIFY(view->toPlainText().startsWith(
+            QStringLiteral("软件更新提示：您当前的软件版本为V1.0.3，最新版本为") + latest));
         QVERIFY(view->toPlainText().contains(QStringLiteral("新题库")));
         QVERIFY(!view->toHtml().contains(QStringLiteral("<table")));
         QCOMPARE(view->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
@@ -331,11 +341,11 @@ void tst_update::closedBeforeReplyShowsNothing()
 
 void tst_update::downloadOutcome_data()
 {
-    QTest::addColumn<QString>("route");   // how the link reaches the installer
+    QTest::addColumn<QString>("route"); // how the link reaches the installer
     QTest::addColumn<LocalHttpServer::Mode>("mode");
     QTest::addColumn<QByteArray>("length"); // a Content-Length of the server's own, or ""
     QTest::addColumn<bool>("fullDisk");
-    QTest::addColumn<QString>("why");       // the failure box says it; "" = complete
+    QTest::addColumn<QString>("why"); // the failure box says it; "" = complete
     const auto reply = LocalHttpServer::Mode::Reply;
     QTest::newRow("direct") << "direct" << reply << QByteArray() << false << "";
     QTest::newRow("no length") << "direct" << LocalHttpServer::Mode::NoLength << QByteArray() << false << "";
@@ -368,9 +378,11 @@ void tst_update::downloadOutcome()
     server->setRedirect("/r2", kInstallerPath.toUtf8());
     server->setRedirect("/loop", "/loop");
     server->setRedirect("/tofile", "file:///etc/passwd");
-    const QHash<QString, QString> routes = {{"direct", base + kInstallerPath}, {"redirect", base + "/r1"},
-                                           {"loop", base + "/loop"}, {"file", base + "/tofile"},
-                                           {"missing", base + "/nothing.exe"}};
+    const QHash<QString, QString> routes = {{"direct", base + kInstallerPath},
+                                            {"redirect", base + "/r1"},
+                                            {"loop", base + "/loop"},
+                                            {"file", base + "/tofile"},
+                                            {"missing", base + "/nothing.exe"}};
     server->setReply(kCheckPath, 200, checkReply("1.0.4", routes.value(route)));
     DialogDriver driver;
     // Declines the folder question, or closes the failure box.
@@ -398,7 +410,8 @@ void tst_update::downloadOutcome()
         QVERIFY(links->links().isEmpty());
         QCOMPARE(downloadFolderEntries(), QStringList{"download.exe"});
     } else {
-        QVERIFY2(driver.dialogText().contains(QStringLiteral("下载失败：")) && driver.dialogText().contains(why),
+        QVERIFY2(driver.dialogText().contains(QStringLiteral("下载失败："))
+                     && driver.dialogText().contains(why),
                  qPrintable(driver.dialogText()));
         if (mode == LocalHttpServer::Mode::Cut)
             QVERIFY(driver.dialogText().contains(QStringLiteral("传输中断")));
@@ -450,7 +463,8 @@ void tst_update::completedDownloadIsKeptNeverRun()
     QVERIFY(QFile::exists(path));
     if (shown) {
         QCOMPARE(links->links().size(), 1);
-        QCOMPARE(links->links().first(), QUrl::fromLocalFile(QFileInfo(DownLoad::downloadFolder()).absoluteFilePath()));
+        QCOMPARE(links->links().first(),
+                 QUrl::fromLocalFile(QFileInfo(DownLoad::downloadFolder()).absoluteFilePath()));
     } else {
         QVERIFY(links->links().isEmpty());
     }
@@ -603,16 +617,20 @@ void tst_update::richTextKeepsSimpleInlineMarkup_data()
     QTest::newRow("plain") << "新版本上线" << 100 << "新版本上线";
     QTest::newRow("bold italic underline") << "<b>a</b><i>b</i><u>c</u>" << 100 << "<b>a</b><i>b</i><u>c</u>";
     QTest::newRow("upper case tags") << "<B>a</B><BR/>b" << 100 << "<b>a</b><br>b";
-    QTest::newRow("font colour kept") << "<font color='red'>x</font>" << 100 << "<font color=\"red\">x</font>";
-    QTest::newRow("hex colour") << "<font color=#00ff00 size=7>x</font>" << 100 << "<font color=\"#00ff00\">x</font>";
-    QTest::newRow("odd colour dropped") << "<font color=\"url(javascript:x)\" face=a>x</font>" << 100 << "<font>x</font>";
+    QTest::newRow("font colour kept")
+        << "<font color='red'>x</font>" << 100 << "<font color=\"red\">x</font>";
+    QTest::newRow("hex colour") << "<font color=#00ff00 size=7>x</font>" << 100
+                                << "<font color=\"#00ff00\">x</font>";
+    QTest::newRow("odd colour dropped")
+        << "<font color=\"url(javascript:x)\" face=a>x</font>" << 100 << "<font>x</font>";
     QTest::newRow("link text only") << "<a href=\"file:///etc\">点此</a>" << 100 << "点此";
     QTest::newRow("image dropped") << "a<img src=x onerror=alert(1)>b" << 100 << "ab";
     QTest::newRow("script text dropped") << "<script>alert('x')</script>ok<style>p{}</style>" << 100 << "ok";
     QTest::newRow("comment dropped") << "a<!-- <b> -->b" << 100 << "ab";
     QTest::newRow("paragraphs become breaks") << "<p>a</p><p>b</p>" << 100 << "a<br>b";
     QTest::newRow("table cells") << "<table><tr><td>a</td><td>b</td></tr></table>" << 100 << "a b ";
-    QTest::newRow("bare specials escaped") << "a < b & c > \"d\"" << 100 << "a &lt; b &amp; c &gt; &quot;d&quot;";
+    QTest::newRow("bare specials escaped")
+        << "a < b & c > \"d\"" << 100 << "a &lt; b &amp; c &gt; &quot;d&quot;";
     QTest::newRow("entities kept") << "&amp;&#20013;&lt;" << 100 << "&amp;&#20013;&lt;";
     QTest::newRow("unclosed tag closed") << "<b>x" << 100 << "<b>x</b>";
     QTest::newRow("stray close dropped") << "x</b></font>" << 100 << "x";

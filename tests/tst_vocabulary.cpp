@@ -94,11 +94,12 @@ QString drillDiffers(BeiDanCi *drill, const QString &expected)
     const QString progress = BeiDanCi::progressLine(counts.at(0).toInt() - 1, counts.at(1).toInt(),
                                                     counts.at(1).toInt() + counts.at(2).toInt());
     const bool marked = want.at(2) == QLatin1String("1");
-    if (drill->wordText() == want.at(0) && drill->progressText() == progress && drill->isMarkShown() == marked)
+    if (drill->wordText() == want.at(0) && drill->progressText() == progress
+        && drill->isMarkShown() == marked)
         return QString();
-    return QStringLiteral("%1, %2, %3").arg(drill->wordText(), drill->progressText(),
-                                            drill->isMarkShown() ? QStringLiteral("marked")
-                                                                 : QStringLiteral("not marked"));
+    return QStringLiteral("%1, %2, %3")
+        .arg(drill->wordText(), drill->progressText(),
+             drill->isMarkShown() ? QStringLiteral("marked") : QStringLiteral("not marked"));
 }
 
 int visibleToasts()
@@ -108,7 +109,8 @@ int visibleToasts()
         if (!widget->isVisible() || !widget->windowFlags().testFlag(Qt::FramelessWindowHint))
             continue;
         for (QLabel *label : widget->findChildren<QLabel *>()) {
-            if (label->text() == QStringLiteral("单词添加成功") || label->text() == QStringLiteral("句子添加成功"))
+            if (label->text() == QStringLiteral("单词添加成功")
+                || label->text() == QStringLiteral("句子添加成功"))
                 ++count;
         }
     }
@@ -260,8 +262,8 @@ void tst_vocabulary::addDrillWords()
 
 Dictionary *tst_vocabulary::openDictionaryOnGo(QWidget *host, const QString &selected)
 {
-    server->setReply(QStringLiteral("/api/dictionary.php"), 200, wordAnswer("go", server->baseUrl().toString()),
-                     "text/xml; charset=utf-8");
+    server->setReply(QStringLiteral("/api/dictionary.php"), 200,
+                     wordAnswer("go", server->baseUrl().toString()), "text/xml; charset=utf-8");
     UiState::selectedText = selected;
     return openDictionary(host);
 }
@@ -293,9 +295,10 @@ void tst_vocabulary::answerParse_data()
     const QString empty2 = empty1;
 
     QTest::newRow("worked example")
-        << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><dict><key>go</key><ps>A</ps><pron>u1</pron>"
-                          "<ps>B</ps><pron>u2</pron><pos>v.</pos><acceptation>去；</acceptation>"
-                          "<sent><orig>Go.</orig><trans>走。</trans></sent></dict>")
+        << QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><dict><key>go</key><ps>A</ps><pron>u1</pron>"
+               "<ps>B</ps><pron>u2</pron><pos>v.</pos><acceptation>去；</acceptation>"
+               "<sent><orig>Go.</orig><trans>走。</trans></sent></dict>")
                .toUtf8()
         << QStringList{"go", "A", "B", "u1", "u2"}
         << red1 + "<br>v. 去；<br><br>" + red2 + "<br><b>Go.</b><br>走。<br><br>";
@@ -305,20 +308,21 @@ void tst_vocabulary::answerParse_data()
     const QByteArray declaration = "<?xml version=\"1.0\"?><key>hi</key><ps>h</ps>";
     QTest::newRow("declaration without pronunciation")
         << declaration
-        << QStringList{"hi", "h", "h", QString::fromUtf8(declaration.mid(5)), QString::fromUtf8(declaration.mid(5))}
+        << QStringList{"hi", "h", "h", QString::fromUtf8(declaration.mid(5)),
+                       QString::fromUtf8(declaration.mid(5))}
         << empty1 + "<br><br><br>" + empty2;
-    QTest::newRow("one pronunciation") << QByteArray("<key>a</key><ps>p</ps><pron>http://x/a.mp3</pron>")
-                                       << QStringList{"a", "p", "p", "http://x/a.mp3", "http://x/a.mp3"}
-                                       << empty1 + "<br><br><br>" + empty2;
-    QTest::newRow("two sentences")
-        << QByteArray("<key>k</key><ps>p</ps><pron>u</pron><sent><orig>One.</orig><trans>T1</trans></sent>"
-                      "<sent><orig>Two.</orig><trans>T2</trans></sent>")
-        << QStringList{"k", "p", "p", "u", "u"}
-        << empty1 + "<br><br><br>" + red2 + "<br><b>One.</b><br>T1<br><br><br><b>Two.</b><br>T2<br><br>";
+    QTest::newRow("one pronunciation")
+        << QByteArray("<key>a</key><ps>p</ps><pron>http://x/a.mp3</pron>")
+        << QStringList{"a", "p", "p", "http://x/a.mp3", "http://x/a.mp3"} << empty1 + "<br><br><br>" + empty2;
+    QTest::newRow("two sentences") << QByteArray(
+        "<key>k</key><ps>p</ps><pron>u</pron><sent><orig>One.</orig><trans>T1</trans></sent>"
+        "<sent><orig>Two.</orig><trans>T2</trans></sent>")
+                                   << QStringList{"k", "p", "p", "u", "u"}
+                                   << empty1 + "<br><br><br>" + red2
+                                          + "<br><b>One.</b><br>T1<br><br><br><b>Two.</b><br>T2<br><br>";
     QTest::newRow("CRLF") << QByteArray("<key>k</key>\r\n<ps>p</ps><pron>u</pron>\r\n<pos>n.</pos>\r\n"
                                         "<acceptation>m</acceptation>\r\n")
-                          << QStringList{"k", "p", "p", "u", "u"}
-                          << red1 + "<br>n. m<br><br>" + empty2;
+                          << QStringList{"k", "p", "p", "u", "u"} << red1 + "<br>n. m<br><br>" + empty2;
     QTest::newRow("# in text") << QByteArray("<key>a#b</key><ps>p</ps><pron>u</pron><pos>n.</pos>"
                                              "<acceptation>x#y</acceptation>")
                                << QStringList{"a#b", "p", "p", "u", "u"}
@@ -371,7 +375,8 @@ void tst_vocabulary::paraphraseFromAnswer()
     QCOMPARE(meaning, QStringLiteral("v. 去；"));
     QVERIFY(!meaning.contains(QLatin1Char('\n')));
     // Without example sentences the whole text is kept.
-    const auto sentence = parseDictionaryAnswer("<key>Hi there</key><pos>int.</pos><acceptation>你好</acceptation>");
+    const auto sentence =
+        parseDictionaryAnswer("<key>Hi there</key><pos>int.</pos><acceptation>你好</acceptation>");
     QCOMPARE(paraphraseFromAnswerHtml(sentence->html), QStringLiteral("int. 你好"));
 }
 
@@ -512,20 +517,30 @@ void tst_vocabulary::entryCheck_data()
     const int sentence = int(AddVariant::SentenceBook);
     const int dictWord = int(AddVariant::DictionaryWord);
     const int dictSentence = int(AddVariant::DictionarySentence);
-    QTest::newRow("word trimmed") << word << "  apple  " << "" << false << "apple";
-    QTest::newRow("word blanks only") << word << "   " << "请输入内容后再添加" << true << "";
-    QTest::newRow("word with inner blank") << word << "ice cream" << "您输入的是句子，请添加到句子本" << false
-                                           << "ice cream";
-    QTest::newRow("word punctuation") << word << " .,:?' " << "您输入的单词不合法" << true << ".,:?'";
-    QTest::newRow("word punctuation and digit") << word << "1." << "" << false << "1.";
-    QTest::newRow("word tab is a character") << word << "\t" << "" << false << "\t";
-    QTest::newRow("sentence with blanks") << sentence << "ice cream" << "" << false << "ice cream";
-    QTest::newRow("sentence punctuation") << sentence << "?? ." << "您输入的句子不合法" << true << "?? .";
-    QTest::newRow("dictionary word sentence") << dictWord << "ice cream" << "您输入的是句子，请添加到句子本"
-                                              << false << "ice cream";
-    QTest::newRow("dictionary word punctuation") << dictWord << "'" << "您输入的单词或句子不合法" << true << "'";
-    QTest::newRow("dictionary sentence") << dictSentence << " ice cream " << "" << false << "ice cream";
-    QTest::newRow("dictionary sentence empty") << dictSentence << "" << "请输入内容后再添加" << true << "";
+    QTest::newRow("word trimmed") << word << "  apple  "
+                                  << "" << false << "apple";
+    QTest::newRow("word blanks only") << word << "   "
+                                      << "请输入内容后再添加" << true << "";
+    QTest::newRow("word with inner blank") << word << "ice cream"
+                                           << "您输入的是句子，请添加到句子本" << false << "ice cream";
+    QTest::newRow("word punctuation") << word << " .,:?' "
+                                      << "您输入的单词不合法" << true << ".,:?'";
+    QTest::newRow("word punctuation and digit") << word << "1."
+                                                << "" << false << "1.";
+    QTest::newRow("word tab is a character") << word << "\t"
+                                             << "" << false << "\t";
+    QTest::newRow("sentence with blanks") << sentence << "ice cream"
+                                          << "" << false << "ice cream";
+    QTest::newRow("sentence punctuation") << sentence << "?? ."
+                                          << "您输入的句子不合法" << true << "?? .";
+    QTest::newRow("dictionary word sentence") << dictWord << "ice cream"
+                                              << "您输入的是句子，请添加到句子本" << false << "ice cream";
+    QTest::newRow("dictionary word punctuation") << dictWord << "'"
+                                                 << "您输入的单词或句子不合法" << true << "'";
+    QTest::newRow("dictionary sentence") << dictSentence << " ice cream "
+                                         << "" << false << "ice cream";
+    QTest::newRow("dictionary sentence empty") << dictSentence << ""
+                                               << "请输入内容后再添加" << true << "";
 }
 
 void tst_vocabulary::entryCheck()
@@ -554,8 +569,10 @@ void tst_vocabulary::listRules_data()
     QTest::newRow("words, A") << true << "A" << QStringList{"avocado", "apple", "ant"};
     QTest::newRow("words, B") << true << "B" << QStringList{"Banana"};
     QTest::newRow("words, T") << true << "T" << QStringList{};
-    QTest::newRow("sentences, All") << false << "All" << QStringList{"that's it.", "Two", "the end", "Time flies."};
-    QTest::newRow("sentences, T") << false << "T" << QStringList{"that's it.", "Two", "the end", "Time flies."};
+    QTest::newRow("sentences, All") << false << "All"
+                                    << QStringList{"that's it.", "Two", "the end", "Time flies."};
+    QTest::newRow("sentences, T") << false << "T"
+                                  << QStringList{"that's it.", "Two", "the end", "Time flies."};
     QTest::newRow("sentences, Z") << false << "Z" << QStringList{};
 }
 
@@ -653,9 +670,9 @@ void tst_vocabulary::deleteActsOnItsRow_data()
     QTest::addColumn<QStringList>("lists");
     // Word book: own apple, berry, cherry, Bean (stored in that order),
     // built-in banana, avocado.
-    QTest::newRow("words, after an add")
-        << true << QStringList{"add:date", "del:3"}
-        << QStringList{"date|Bean|cherry|berry|apple|banana|avocado", "date|Bean|cherry|apple|banana|avocado"};
+    QTest::newRow("words, after an add") << true << QStringList{"add:date", "del:3"}
+                                         << QStringList{"date|Bean|cherry|berry|apple|banana|avocado",
+                                                        "date|Bean|cherry|apple|banana|avocado"};
     QTest::newRow("words, after a delete")
         << true << QStringList{"del:0", "del:2"}
         << QStringList{"cherry|berry|apple|banana|avocado", "cherry|berry|banana|avocado"};
@@ -668,7 +685,8 @@ void tst_vocabulary::deleteActsOnItsRow_data()
                        "ant|Bean|cherry|berry|banana|avocado"};
     QTest::newRow("words, after an outside add")
         << true << QStringList{"outside:zeta", "filter:All", "del:0", "del:1"}
-        << QStringList{"Bean|cherry|berry|apple|banana|avocado", "zeta|Bean|cherry|berry|apple|banana|avocado",
+        << QStringList{"Bean|cherry|berry|apple|banana|avocado",
+                       "zeta|Bean|cherry|berry|apple|banana|avocado",
                        "Bean|cherry|berry|apple|banana|avocado", "Bean|berry|apple|banana|avocado"};
     // Sentence book: own "All good.", "Be quick.", "Come here.", "Take
     // care.", built-in "Time flies.".
@@ -700,12 +718,14 @@ void tst_vocabulary::deleteActsOnItsRow()
                   {"sentences", "Come here.", "", "自定义"},
                   {"sentences", "Take care.", "", "自定义"}});
     }
-    const VocabularyStore::Book which = words ? VocabularyStore::Book::Words : VocabularyStore::Book::Sentences;
+    const VocabularyStore::Book which =
+        words ? VocabularyStore::Book::Words : VocabularyStore::Book::Sentences;
     VocabularyBook *book = words ? static_cast<VocabularyBook *>(openWordBook())
                                  : static_cast<VocabularyBook *>(openSentenceBook());
     QAbstractItemView *list = bookList(book);
     const int deleteColumn = words ? 4 : 2;
-    auto *entryEdit = book->findChild<QLineEdit *>(words ? QStringLiteral("wordEdit") : QStringLiteral("sentenceEdit"));
+    auto *entryEdit =
+        book->findChild<QLineEdit *>(words ? QStringLiteral("wordEdit") : QStringLiteral("sentenceEdit"));
     QPushButton *add = namedButton(book, "addButton");
     QStringList deleted;
     for (int i = 0; i < steps.size(); ++i) {
@@ -728,7 +748,8 @@ void tst_vocabulary::deleteActsOnItsRow()
                      VocabularyStore::AddResult::Added);
         }
         const QStringList want = lists.at(i).isEmpty() ? QStringList() : lists.at(i).split(QLatin1Char('|'));
-        QTRY_VERIFY2(shownNames(list) == want, qPrintable(context + ": " + shownNames(list).join(QLatin1Char('|'))));
+        QTRY_VERIFY2(shownNames(list) == want,
+                     qPrintable(context + ": " + shownNames(list).join(QLatin1Char('|'))));
         QStringList numbers;
         for (int n = 1; n <= want.size(); ++n)
             numbers << QString::number(n);
@@ -739,9 +760,11 @@ void tst_vocabulary::deleteActsOnItsRow()
     }
     const QString table = words ? QStringLiteral("Dictionary_Us") : QStringLiteral("Juziben");
     for (const QString &name : qAsConst(deleted))
-        QVERIFY2(countRows("SELECT count(*) FROM " + table + " WHERE Name = ?", {name}) == 0, qPrintable(name));
+        QVERIFY2(countRows("SELECT count(*) FROM " + table + " WHERE Name = ?", {name}) == 0,
+                 qPrintable(name));
     for (const QString &name : shownNames(list))
-        QVERIFY2(countRows("SELECT count(*) FROM " + table + " WHERE Name = ?", {name}) == 1, qPrintable(name));
+        QVERIFY2(countRows("SELECT count(*) FROM " + table + " WHERE Name = ?", {name}) == 1,
+                 qPrintable(name));
 }
 
 void tst_vocabulary::bookAdd_data()
@@ -749,27 +772,73 @@ void tst_vocabulary::bookAdd_data()
     QTest::addColumn<bool>("words");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("meaning");
-    QTest::addColumn<QString>("message");     // box text, empty: none
+    QTest::addColumn<QString>("message"); // box text, empty: none
     QTest::addColumn<QString>("entryAfter");
-    QTest::addColumn<QString>("storedName");  // row expected, empty: nothing new
+    QTest::addColumn<QString>("storedName"); // row expected, empty: nothing new
     QTest::addColumn<QString>("storedMeaning");
     QTest::addColumn<int>("storedId");
 
     // Dictionary_Us holds 3 rows (one marked deleted), Juziben 1 row.
-    QTest::newRow("word added") << true << "  apple  " << " n. 苹果 " << "" << "" << "apple" << "n.苹果" << 4;
-    QTest::newRow("apostrophe stored as *") << true << "won't" << "x" << "" << "" << "won*t" << "x" << 4;
-    QTest::newRow("blanks only") << true << "   " << "x" << "请输入内容后再添加" << "" << "" << "" << 0;
-    QTest::newRow("sentence in the word book") << true << "ice cream" << "x" << "您输入的是句子，请添加到句子本"
-                                               << "ice cream" << "" << "" << 0;
-    QTest::newRow("punctuation only") << true << "?." << "x" << "您输入的单词不合法" << "" << "" << "" << 0;
-    QTest::newRow("duplicate") << true << "don't" << "x" << "单词已经存在，无需添加，请在单词本中查看。" << ""
-                               << "" << "" << 0;
-    QTest::newRow("case differs") << true << "Don't" << "x" << "" << "" << "Don*t" << "x" << 4;
-    QTest::newRow("deleted row still present") << true << "gone" << "x"
-                                               << "单词已经存在，无需添加，请在单词本中查看。" << "" << "" << "" << 0;
-    QTest::newRow("sentence present") << false << "It's fine." << ""
-                                      << "句子已经存在，无需添加，请在句子本中查看。" << "" << "" << "" << 0;
-    QTest::newRow("sentence punctuation") << false << ". ." << "" << "您输入的句子不合法" << "" << "" << "" << 0;
+    QTest::newRow("word added") << true << "  apple  "
+                                << " n. 苹果 "
+                                << ""
+                                << ""
+                                << "apple"
+                                << "n.苹果" << 4;
+    QTest::newRow("apostrophe stored as *") << true << "won't"
+                                            << "x"
+                                            << ""
+                                            << ""
+                                            << "won*t"
+                                            << "x" << 4;
+    QTest::newRow("blanks only") << true << "   "
+                                 << "x"
+                                 << "请输入内容后再添加"
+                                 << ""
+                                 << ""
+                                 << "" << 0;
+    QTest::newRow("sentence in the word book") << true << "ice cream"
+                                               << "x"
+                                               << "您输入的是句子，请添加到句子本"
+                                               << "ice cream"
+                                               << ""
+                                               << "" << 0;
+    QTest::newRow("punctuation only") << true << "?."
+                                      << "x"
+                                      << "您输入的单词不合法"
+                                      << ""
+                                      << ""
+                                      << "" << 0;
+    QTest::newRow("duplicate") << true << "don't"
+                               << "x"
+                               << "单词已经存在，无需添加，请在单词本中查看。"
+                               << ""
+                               << ""
+                               << "" << 0;
+    QTest::newRow("case differs") << true << "Don't"
+                                  << "x"
+                                  << ""
+                                  << ""
+                                  << "Don*t"
+                                  << "x" << 4;
+    QTest::newRow("deleted row still present") << true << "gone"
+                                               << "x"
+                                               << "单词已经存在，无需添加，请在单词本中查看。"
+                                               << ""
+                                               << ""
+                                               << "" << 0;
+    QTest::newRow("sentence present") << false << "It's fine."
+                                      << ""
+                                      << "句子已经存在，无需添加，请在句子本中查看。"
+                                      << ""
+                                      << ""
+                                      << "" << 0;
+    QTest::newRow("sentence punctuation") << false << ". ."
+                                          << ""
+                                          << "您输入的句子不合法"
+                                          << ""
+                                          << ""
+                                          << "" << 0;
 }
 
 void tst_vocabulary::bookAdd()
@@ -789,7 +858,8 @@ void tst_vocabulary::bookAdd()
     VocabularyBook *book = words ? static_cast<VocabularyBook *>(openWordBook())
                                  : static_cast<VocabularyBook *>(openSentenceBook());
     namedButton(book, "B")->click();
-    auto *entryEdit = book->findChild<QLineEdit *>(words ? QStringLiteral("wordEdit") : QStringLiteral("sentenceEdit"));
+    auto *entryEdit =
+        book->findChild<QLineEdit *>(words ? QStringLiteral("wordEdit") : QStringLiteral("sentenceEdit"));
     auto *paraphraseEdit = book->findChild<QLineEdit *>(QStringLiteral("paraphraseEdit"));
     entryEdit->setText(entry);
     paraphraseEdit->setText(meaning);
@@ -819,10 +889,13 @@ void tst_vocabulary::bookAdd()
     QCOMPARE(toasts, 1);
     QCOMPARE(filter, QStringLiteral("All"));
     QCOMPARE(listed.value(0), shownEntryForm(storedName));
-    QCOMPARE(scalarText("SELECT Paraphrasing FROM " + table_ + " WHERE Name = ?", {storedName}), storedMeaning);
+    QCOMPARE(scalarText("SELECT Paraphrasing FROM " + table_ + " WHERE Name = ?", {storedName}),
+             storedMeaning);
     QCOMPARE(scalarText("SELECT Id FROM " + table_ + " WHERE Name = ?", {storedName}).toInt(), storedId);
-    QCOMPARE(scalarText("SELECT Fenlei FROM " + table_ + " WHERE Name = ?", {storedName}), QStringLiteral("自定义"));
-    QCOMPARE(countRows("SELECT count(*) FROM " + table_ + " WHERE Name = ? AND Phonetic = ''", {storedName}), 1);
+    QCOMPARE(scalarText("SELECT Fenlei FROM " + table_ + " WHERE Name = ?", {storedName}),
+             QStringLiteral("自定义"));
+    QCOMPARE(countRows("SELECT count(*) FROM " + table_ + " WHERE Name = ? AND Phonetic = ''", {storedName}),
+             1);
 }
 
 void tst_vocabulary::bookAddLooksUpMissingMeaning_data()
@@ -832,7 +905,8 @@ void tst_vocabulary::bookAddLooksUpMissingMeaning_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("storedMeaning");
     QTest::newRow("word") << true << "go" << wordAnswer("go", "http://h") << "v. 去；走";
-    QTest::newRow("sentence") << false << "Let's go." << sentenceAnswer("Let's go.", "我们走吧。") << "我们走吧。";
+    QTest::newRow("sentence") << false << "Let's go." << sentenceAnswer("Let's go.", "我们走吧。")
+                              << "我们走吧。";
 }
 
 void tst_vocabulary::bookAddLooksUpMissingMeaning()
@@ -844,9 +918,11 @@ void tst_vocabulary::bookAddLooksUpMissingMeaning()
     server->setReply(QStringLiteral("/api/dictionary.php"), 200, answer, "text/xml; charset=utf-8");
     VocabularyBook *book = words ? static_cast<VocabularyBook *>(openWordBook())
                                  : static_cast<VocabularyBook *>(openSentenceBook());
-    book->findChild<QLineEdit *>(words ? QStringLiteral("wordEdit") : QStringLiteral("sentenceEdit"))->setText(entry);
+    book->findChild<QLineEdit *>(words ? QStringLiteral("wordEdit") : QStringLiteral("sentenceEdit"))
+        ->setText(entry);
     // A leftover in the hidden translation line is never taken for the new sentence.
-    book->findChild<QLineEdit *>(QStringLiteral("paraphraseEdit"))->setText(words ? QString() : QStringLiteral("old"));
+    book->findChild<QLineEdit *>(QStringLiteral("paraphraseEdit"))
+        ->setText(words ? QString() : QStringLiteral("old"));
     QPushButton *add = namedButton(book, "addButton");
     add->click();
     QVERIFY(server->waitForRequests(1));
@@ -857,7 +933,8 @@ void tst_vocabulary::bookAddLooksUpMissingMeaning()
     QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 5000);
     QCOMPARE(visibleToasts(), 1);
     const QString table = words ? QStringLiteral("Dictionary_Us") : QStringLiteral("Juziben");
-    const QString stored = scalarText("SELECT Paraphrasing FROM " + table + " WHERE Name = ?", {storedEntryForm(entry)});
+    const QString stored =
+        scalarText("SELECT Paraphrasing FROM " + table + " WHERE Name = ?", {storedEntryForm(entry)});
     // Neither a blank in front nor the leftover "old".
     QCOMPARE(stored, storedMeaning);
 }
@@ -881,7 +958,8 @@ void tst_vocabulary::lateAnswerNeverStored()
     add->click();
     QCOMPARE(scalarText("SELECT Paraphrasing FROM Dictionary_Us WHERE Name = 'slow'"), QString());
     QCOMPARE(countRows("SELECT count(*) FROM Dictionary_Us WHERE Name = 'slow' AND Paraphrasing = ''"), 1);
-    QCOMPARE(scalarText("SELECT Paraphrasing FROM Dictionary_Us WHERE Name = 'next'"), QStringLiteral("typed"));
+    QCOMPARE(scalarText("SELECT Paraphrasing FROM Dictionary_Us WHERE Name = 'next'"),
+             QStringLiteral("typed"));
 }
 
 void tst_vocabulary::closedDuringWait()
@@ -1031,11 +1109,21 @@ void tst_vocabulary::dictionaryAdd_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("storedName");
-    QTest::newRow("word") << true << "go" << "" << "go";
-    QTest::newRow("sentence as word") << true << "ice cream" << "您输入的是句子，请添加到句子本" << "";
-    QTest::newRow("sentence") << false << "ice cream" << "" << "ice cream";
-    QTest::newRow("present word") << true << "don't" << "单词已经存在，无需添加，请在单词本中查看。" << "";
-    QTest::newRow("punctuation") << false << "?" << "您输入的单词或句子不合法" << "";
+    QTest::newRow("word") << true << "go"
+                          << ""
+                          << "go";
+    QTest::newRow("sentence as word") << true << "ice cream"
+                                      << "您输入的是句子，请添加到句子本"
+                                      << "";
+    QTest::newRow("sentence") << false << "ice cream"
+                              << ""
+                              << "ice cream";
+    QTest::newRow("present word") << true << "don't"
+                                  << "单词已经存在，无需添加，请在单词本中查看。"
+                                  << "";
+    QTest::newRow("punctuation") << false << "?"
+                                 << "您输入的单词或句子不合法"
+                                 << "";
 }
 
 void tst_vocabulary::dictionaryAdd()
@@ -1046,7 +1134,8 @@ void tst_vocabulary::dictionaryAdd()
     QFETCH(QString, storedName);
     addWords({{"words", "don*t", "", "自定义"}});
     const QString base = server->baseUrl().toString();
-    server->setReply(QStringLiteral("/api/dictionary.php"), 200, wordAnswer(text, base), "text/xml; charset=utf-8");
+    server->setReply(QStringLiteral("/api/dictionary.php"), 200, wordAnswer(text, base),
+                     "text/xml; charset=utf-8");
     auto *host = new QWidget; // closeEveryScreen() deletes it
     Dictionary *dictionary = openDictionary(host);
     auto *search = dictionary->findChild<QLineEdit *>(QStringLiteral("searchEdit"));
@@ -1056,7 +1145,9 @@ void tst_vocabulary::dictionaryAdd()
     DialogDriver driver;
     if (!message.isEmpty())
         driver.clickButton(QStringLiteral("确定"));
-    dictionary->findChild<QPushButton *>(word ? QStringLiteral("addWordButton") : QStringLiteral("addSentenceButton"))
+    dictionary
+        ->findChild<QPushButton *>(word ? QStringLiteral("addWordButton")
+                                        : QStringLiteral("addSentenceButton"))
         ->click();
     if (!message.isEmpty()) {
         QTRY_VERIFY(driver.hasHandled());
@@ -1158,20 +1249,23 @@ void tst_vocabulary::drillScripts_data()
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("walk") << "nnnn"
-                          << QStringList{"delta|2 4 1|0|-", "delta|3 4 1|0|-", "echo|4 4 1|0|-", "echo|4 4 1|0|l"};
+                          << QStringList{"delta|2 4 1|0|-", "delta|3 4 1|0|-", "echo|4 4 1|0|-",
+                                         "echo|4 4 1|0|l"};
     QTest::newRow("previous at first") << "p" << QStringList{"alpha|1 4 1|0|f"};
     QTest::newRow("mark then next") << "mn" << QStringList{"alpha|1 4 1|1|-", "delta|1 3 2|0|-"};
-    QTest::newRow("mark and unmark") << "mmn" << QStringList{"alpha|1 4 1|1|-", "alpha|1 4 1|0|-", "delta|2 4 1|0|-"};
-    QTest::newRow("duplicate name marked together") << "nmn"
-                                                    << QStringList{"delta|2 4 1|0|-", "delta|2 4 1|1|-", "echo|2 2 3|0|-"};
-    QTest::newRow("mark last then next") << "nnnmnn"
-                                         << QStringList{"delta|2 4 1|0|-", "delta|3 4 1|0|-", "echo|4 4 1|0|-",
-                                                        "echo|4 4 1|1|-", "echo|4 4 1|1|l", "delta|3 3 2|0|-"};
-    QTest::newRow("reopen keeps the place") << "nnr" << QStringList{"delta|2 4 1|0|-", "delta|3 4 1|0|-",
-                                                                    "delta|3 4 1|0|-"};
-    QTest::newRow("mark last and reopen") << "nnnmr"
-                                          << QStringList{"delta|2 4 1|0|-", "delta|3 4 1|0|-", "echo|4 4 1|0|-",
-                                                         "echo|4 4 1|1|-", "delta|3 3 2|0|-"};
+    QTest::newRow("mark and unmark") << "mmn"
+                                     << QStringList{"alpha|1 4 1|1|-", "alpha|1 4 1|0|-", "delta|2 4 1|0|-"};
+    QTest::newRow("duplicate name marked together")
+        << "nmn" << QStringList{"delta|2 4 1|0|-", "delta|2 4 1|1|-", "echo|2 2 3|0|-"};
+    QTest::newRow("mark last then next")
+        << "nnnmnn" << QStringList{"delta|2 4 1|0|-", "delta|3 4 1|0|-", "echo|4 4 1|0|-",
+                                   "echo|4 4 1|1|-",  "echo|4 4 1|1|l",  "delta|3 3 2|0|-"};
+    QTest::newRow("reopen keeps the place")
+        << "nnr" << QStringList{"delta|2 4 1|0|-", "delta|3 4 1|0|-", "delta|3 4 1|0|-"};
+    QTest::newRow("mark last and reopen")
+        << "nnnmr"
+        << QStringList{"delta|2 4 1|0|-", "delta|3 4 1|0|-", "echo|4 4 1|0|-", "echo|4 4 1|1|-",
+                       "delta|3 3 2|0|-"};
 }
 
 void tst_vocabulary::drillScripts()
@@ -1229,19 +1323,20 @@ void tst_vocabulary::drillWindowsShareMarks_data()
         << QStringList{"alpha|1 4 1|0", "alpha|1 4 1|0", "alpha|1 4 1|1", "delta|1 3 2|0"} << "已掌握";
     QTest::newRow("marked, then unmarked by another window")
         << QStringList{"1o", "2o", "1m", "2m", "1n"}
-        << QStringList{"alpha|1 4 1|0", "alpha|1 4 1|0", "alpha|1 4 1|1", "alpha|1 4 1|0", "delta|2 4 1|0"} << "";
+        << QStringList{"alpha|1 4 1|0", "alpha|1 4 1|0", "alpha|1 4 1|1", "alpha|1 4 1|0", "delta|2 4 1|0"}
+        << "";
     // Window 1 still shows alpha after the second opening has left it out;
     // unmarking it there brings it back at the next move.
     QTest::newRow("stale word unmarked comes back")
         << QStringList{"1o", "1m", "2o", "1m", "1m", "2n"}
-        << QStringList{"alpha|1 4 1|0", "alpha|1 4 1|1", "delta|1 3 2|0", "alpha|1 4 1|1", "alpha|1 4 1|0",
-                       "delta|2 4 1|0"}
+        << QStringList{"alpha|1 4 1|0", "alpha|1 4 1|1", "delta|1 3 2|0",
+                       "alpha|1 4 1|1", "alpha|1 4 1|0", "delta|2 4 1|0"}
         << "";
     // Both delta rows leave; the place steps back onto what follows them.
     QTest::newRow("marked, previous in another window")
         << QStringList{"1o", "1n", "1n", "2o", "2m", "1p"}
-        << QStringList{"alpha|1 4 1|0", "delta|2 4 1|0", "delta|3 4 1|0", "delta|3 4 1|0", "delta|3 4 1|1",
-                       "echo|2 2 3|0"}
+        << QStringList{"alpha|1 4 1|0", "delta|2 4 1|0", "delta|3 4 1|0",
+                       "delta|3 4 1|0", "delta|3 4 1|1", "echo|2 2 3|0"}
         << "";
 }
 
@@ -1313,7 +1408,8 @@ void tst_vocabulary::drillMarkFollowsDatabase()
     // ...and says so.
     QVERIFY(driver.hasHandled());
     QVERIFY(!driver.hasFailed());
-    QVERIFY2(driver.dialogText().contains(QStringLiteral("背单词标记未能保存")), qPrintable(driver.dialogText()));
+    QVERIFY2(driver.dialogText().contains(QStringLiteral("背单词标记未能保存")),
+             qPrintable(driver.dialogText()));
     QVERIFY(drill->isMarkShown());
     QCOMPARE(DrillState::currentMarked, 1);
     QCOMPARE(countRows("SELECT count(*) FROM Dictionary WHERE Name = 'alpha' AND Biaoji = '已掌握'"), 1);

@@ -16,9 +16,8 @@ AboutDialog::AboutDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("About"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto *title = new QLabel(QStringLiteral("Velora新") + AppConfig::productLabel
-                                 + QStringLiteral("Tarnelo"),
-                             this);
+    auto *title =
+        new QLabel(QStringLiteral("Velora新") + AppConfig::productLabel + QStringLiteral("Tarnelo"), this);
     title->setObjectName(QStringLiteral("aboutTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(UiState::uiFont);

@@ -33,8 +33,7 @@ QRect DateField::arrowRect() const
     option.initFrom(this);
     option.editable = true;
     option.frame = hasFrame();
-    option.subControls = QStyle::SC_ComboBoxFrame | QStyle::SC_ComboBoxEditField
-                         | QStyle::SC_ComboBoxArrow;
+    option.subControls = QStyle::SC_ComboBoxFrame | QStyle::SC_ComboBoxEditField | QStyle::SC_ComboBoxArrow;
     const QRect dropDown =
         style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
     QRect arrow(0, 0, kArrowSide, kArrowSide);

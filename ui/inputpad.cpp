@@ -19,7 +19,8 @@ const int kAnswerFieldWidth = 80;
 } // namespace
 
 frmInput::frmInput(QWidget *parent)
-    : QWidget(parent), ui(new Ui::frmInput)
+    : QWidget(parent)
+    , ui(new Ui::frmInput)
 {
     ui->setupUi(this);
     ui->btnClose->hide();
@@ -97,8 +98,7 @@ void frmInput::setKeyboardOptions(const QString &placementMode, const QString &c
         label->setFont(QFont(family, m_labelPointSize));
 }
 
-void frmInput::changeStyle(QString topColor, QString bottomColor, QString borderColor,
-                           QString textColor)
+void frmInput::changeStyle(QString topColor, QString bottomColor, QString borderColor, QString textColor)
 {
     setStyleSheet(answerPadStyle(topColor, bottomColor, borderColor, textColor));
 }
@@ -201,14 +201,13 @@ void frmInput::reClicked()
 bool frmInput::handleKeyPress(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_CapsLock) {
-        m_letterCase = m_letterCase == QLatin1String("min") ? QStringLiteral("max")
-                                                             : QStringLiteral("min");
+        m_letterCase = m_letterCase == QLatin1String("min") ? QStringLiteral("max") : QStringLiteral("min");
         return true;
     }
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape)
         return false;
-    const QString text = m_letterCase == QLatin1String("min") ? event->text().toLower()
-                                                               : event->text().toUpper();
+    const QString text =
+        m_letterCase == QLatin1String("min") ? event->text().toLower() : event->text().toUpper();
     if (text.isEmpty())
         return false;
     const QList<QPushButton *> keys = findChildren<QPushButton *>();
@@ -243,8 +242,7 @@ bool frmInput::eventFilter(QObject *watched, QEvent *event)
         if (isVisible() && handleKeyPress(static_cast<QKeyEvent *>(event)))
             return true;
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

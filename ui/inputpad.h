@@ -25,8 +25,8 @@ public:
     explicit frmInput(QWidget *parent = nullptr);
     ~frmInput() override;
 
-    void setKeyboardOptions(const QString &placementMode, const QString &colorScheme,
-                            int buttonPointSize, int labelPointSize);
+    void setKeyboardOptions(const QString &placementMode, const QString &colorScheme, int buttonPointSize,
+                            int labelPointSize);
 
     // Read access for the screens and tests.
     QLineEdit *currentEditor() const { return m_currentEditor; }
@@ -46,8 +46,7 @@ protected:
 public slots:
     void focusChanged(QWidget *oldWidget, QWidget *nowWidget);
     void btn_clicked(QPushButton *key);
-    void changeStyle(QString topColor, QString bottomColor, QString borderColor,
-                     QString textColor);
+    void changeStyle(QString topColor, QString bottomColor, QString borderColor, QString textColor);
     void reClicked();
 
 private:

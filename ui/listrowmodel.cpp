@@ -84,42 +84,32 @@ QVariant ListRowModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (c.kind) {
-        case ListCell::RowNumber:
-            return QString::number(index.row() + 1);
+        case ListCell::RowNumber: return QString::number(index.row() + 1);
         case ListCell::Text:
-        case ListCell::Mark:
-            return c.text;
+        case ListCell::Mark: return c.text;
         case ListCell::Progress:
-        case ListCell::Button:
-            return QVariant();
+        case ListCell::Button: return QVariant();
         }
         return QVariant();
     case Qt::TextAlignmentRole: {
         const auto column = columnAlignment.constFind(index.column());
         return int(column != columnAlignment.constEnd() ? *column : c.alignment);
     }
-    case Qt::ForegroundRole:
-        return c.colour ? QVariant(QBrush(QColor::fromRgb(c.colour))) : QVariant();
-    case Qt::ToolTipRole:
-        return c.toolTip.isEmpty() ? QVariant() : QVariant(c.toolTip);
-    case CellKindRole:
-        return int(c.kind);
-    case PictureRole:
-        return c.picture.isEmpty() ? QVariant() : QVariant(c.picture);
-    case ProgressRole:
-        return c.kind == ListCell::Progress ? QVariant(c.value) : QVariant();
-    case ActionRole:
-        return c.kind == ListCell::Button ? QVariant(c.value) : QVariant();
-    case RowIdRole:
-        return m_rows.at(index.row()).id;
-    default:
-        return QVariant();
+    case Qt::ForegroundRole: return c.colour ? QVariant(QBrush(QColor::fromRgb(c.colour))) : QVariant();
+    case Qt::ToolTipRole: return c.toolTip.isEmpty() ? QVariant() : QVariant(c.toolTip);
+    case CellKindRole: return int(c.kind);
+    case PictureRole: return c.picture.isEmpty() ? QVariant() : QVariant(c.picture);
+    case ProgressRole: return c.kind == ListCell::Progress ? QVariant(c.value) : QVariant();
+    case ActionRole: return c.kind == ListCell::Button ? QVariant(c.value) : QVariant();
+    case RowIdRole: return m_rows.at(index.row()).id;
+    default: return QVariant();
     }
 }
 
 QVariant ListRowModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < m_headers.size())
         return m_headers.at(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -13,7 +13,8 @@ const QString cancelledText = QStringLiteral("取消");
 } // namespace
 
 frmMessageBox::frmMessageBox(QWidget *parent)
-    : QDialog(parent), ui(new Ui::frmMessageBox)
+    : QDialog(parent)
+    , ui(new Ui::frmMessageBox)
 {
     ui->setupUi(this);
     // Whatever an earlier box left behind must not confirm this one.
@@ -55,8 +56,7 @@ void frmMessageBox::setTextAndKind(const QString &text, int kind)
         ui->lab_Title->setText(QStringLiteral("错误"));
         ui->btnCancel->setVisible(false);
         break;
-    default:
-        break;
+    default: break;
     }
     if (kind >= 0 && kind <= 2)
         ui->lab_Title->setTextFormat(Qt::PlainText);

@@ -60,7 +60,8 @@ ResourceOnlyDocument *myLabel::laidOut(int width) const
 QSize myLabel::marginsSize() const
 {
     const QMargins margins = contentsMargins();
-    return QSize(margins.left() + margins.right() + 2 * margin(), margins.top() + margins.bottom() + 2 * margin());
+    return QSize(margins.left() + margins.right() + 2 * margin(),
+                 margins.top() + margins.bottom() + 2 * margin());
 }
 
 QSize myLabel::sizeHint() const

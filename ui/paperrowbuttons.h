@@ -21,7 +21,7 @@ struct PaperRowColumns
 void placePaperRowButtons(QVector<ListCell> &cells, double progress, const PaperRowColumns &columns);
 
 // The slots of a list for the row actions, in the order of PaperRowAction.
-template <typename List>
+template<typename List>
 struct PaperRowSlots
 {
     void (List::*start)();
@@ -32,10 +32,11 @@ struct PaperRowSlots
 };
 
 // Runs the slot of `action` on `list`; an unknown action runs nothing.
-template <typename List>
+template<typename List>
 void runPaperRowAction(List *list, int action, const PaperRowSlots<List> &targets)
 {
-    void (List::*const bySlot[])() = {targets.start, targets.continueRun, targets.browse, targets.redo, targets.report};
+    void (List::*const bySlot[])() = {targets.start, targets.continueRun, targets.browse, targets.redo,
+                                      targets.report};
     const int index = action - int(PaperRowAction::Start);
     if (index >= 0 && index < 5)
         (list->*bySlot[index])();

@@ -18,15 +18,15 @@ namespace {
 class TemplateButton : public QPushButton
 {
 public:
-    using QPushButton::QPushButton;
     using QPushButton::initStyleOption;
+    using QPushButton::QPushButton;
 };
 
 class TemplateBar : public QProgressBar
 {
 public:
-    using QProgressBar::QProgressBar;
     using QProgressBar::initStyleOption;
+    using QProgressBar::QProgressBar;
 };
 
 const int kDefaultLook = -1;
@@ -84,8 +84,8 @@ QRect RowDelegate::buttonRect(const QRect &cell, int column) const
     if (size.isEmpty())
         return cell;
     // Centred as a layout centres a fixed-size widget in the cell.
-    return QRect(cell.left() + (cell.width() - size.width()) / 2, cell.top() + (cell.height() - size.height()) / 2,
-                 size.width(), size.height());
+    return QRect(cell.left() + (cell.width() - size.width()) / 2,
+                 cell.top() + (cell.height() - size.height()) / 2, size.width(), size.height());
 }
 
 void RowDelegate::setButtonState(const QModelIndex &hovered, const QModelIndex &pressed)
@@ -133,7 +133,8 @@ void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     painter->restore();
 }
 
-void RowDelegate::paintButton(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void RowDelegate::paintButton(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
 {
     auto *button = static_cast<TemplateButton *>(buttonTemplate(index.column()));
     if (!button)
@@ -145,7 +146,8 @@ void RowDelegate::paintButton(QPainter *painter, const QStyleOptionViewItem &opt
     look.text.clear();
     look.icon = sharedIcon(index.data(ListRowModel::PictureRole).toString());
     look.iconSize = buttonLook(index.column()).iconSize;
-    look.state &= ~(QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On | QStyle::State_HasFocus);
+    look.state &=
+        ~(QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On | QStyle::State_HasFocus);
     look.state |= QStyle::State_Enabled;
     if (option.state & QStyle::State_Active)
         look.state |= QStyle::State_Active;
@@ -157,7 +159,8 @@ void RowDelegate::paintButton(QPainter *painter, const QStyleOptionViewItem &opt
     button->style()->drawControl(QStyle::CE_PushButton, &look, painter, button);
 }
 
-void RowDelegate::paintBar(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void RowDelegate::paintBar(QPainter *painter, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) const
 {
     auto *bar = static_cast<TemplateBar *>(m_bar.data());
     if (!bar)
@@ -174,11 +177,13 @@ void RowDelegate::paintBar(QPainter *painter, const QStyleOptionViewItem &option
     bar->style()->drawControl(QStyle::CE_ProgressBar, &look, painter, bar);
 }
 
-void RowDelegate::paintMark(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void RowDelegate::paintMark(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const
 {
     // A picture on the words' base line, then the words, centred as a
     // label holding "<img src=...> words" would show them.
-    const QPixmap picture = sharedIcon(index.data(ListRowModel::PictureRole).toString()).pixmap(QSize(20, 20));
+    const QPixmap picture =
+        sharedIcon(index.data(ListRowModel::PictureRole).toString()).pixmap(QSize(20, 20));
     const QString words = QLatin1Char(' ') + index.data(Qt::DisplayRole).toString();
     const QFontMetricsF metrics(option.font);
     const int pictureHeight = picture.isNull() ? 0 : picture.height() / int(picture.devicePixelRatio());
@@ -193,8 +198,7 @@ void RowDelegate::paintMark(QPainter *painter, const QStyleOptionViewItem &optio
     if (!picture.isNull())
         painter->drawPixmap(QPoint(left, top + ascent - pictureHeight), picture);
     const QVariant colour = index.data(Qt::ForegroundRole);
-    painter->setPen(colour.isValid() ? colour.value<QBrush>().color()
-                                     : option.palette.color(QPalette::Text));
+    painter->setPen(colour.isValid() ? colour.value<QBrush>().color() : option.palette.color(QPalette::Text));
     painter->setFont(option.font);
     painter->drawText(QPoint(left + pictureWidth, top + ascent), words);
 }

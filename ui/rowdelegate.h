@@ -25,8 +25,8 @@ struct RowButtonLook
     }
 
     QSize iconSize;
-    QSize size;          // empty: the button fills its cell
-    QString styleSheet;  // the button's own sheet, over the window's
+    QSize size;         // empty: the button fills its cell
+    QString styleSheet; // the button's own sheet, over the window's
     bool takesFocus;
 };
 
@@ -50,7 +50,8 @@ public:
     // tracks them); the held one looks pressed while the mouse is on it.
     void setButtonState(const QModelIndex &hovered, const QModelIndex &pressed);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

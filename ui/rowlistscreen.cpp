@@ -24,7 +24,8 @@ void RowListScreen::buildListFrame(const QVector<ListTable::ToolButton> &extraTo
 
     QVector<ListTable::ToolButton> tools{
         {QStringLiteral("  错题本  "), QStringLiteral("cuotibenButton"), [this] { cuotiben_clicked(); }},
-        {QStringLiteral("  收藏本  "), QStringLiteral("shoucangbenButton"), [this] { shoucangben_clicked(); }},
+        {QStringLiteral("  收藏本  "), QStringLiteral("shoucangbenButton"),
+         [this] { shoucangben_clicked(); }},
         {QStringLiteral("  在线字典  "), QStringLiteral("zidianButton"), [this] { zidian_clicked(); }},
         {QStringLiteral("  生词本  "), QStringLiteral("shengcibenButton"), [this] { shengciben_clicked(); }},
         {QStringLiteral("  句子本  "), QStringLiteral("juzibenButton"), [this] { juziben_clicked(); }}};

@@ -38,7 +38,8 @@ protected:
 
     // Banner, tool bar (`extraTools` go before "  检查更新  ") and the back
     // button, which runs `onBack`.
-    void buildListFrame(const QVector<ListTable::ToolButton> &extraTools, const std::function<void()> &onBack);
+    void buildListFrame(const QVector<ListTable::ToolButton> &extraTools,
+                        const std::function<void()> &onBack);
     // Shows `rows` in place of the rows shown; the table is made the first
     // time.
     void showRows(const QVector<ListRow> &rows);

@@ -24,8 +24,7 @@ void releaseFreedMemory()
 
 } // namespace
 
-QWidget *handOverScreen(QWidget *current, LeaveMode mode,
-                        const std::function<QWidget *()> &openNext)
+QWidget *handOverScreen(QWidget *current, LeaveMode mode, const std::function<QWidget *()> &openNext)
 {
     // Released only after the next screen is visible; if no screen is
     // visible by then, the program ends as it would after a last close.

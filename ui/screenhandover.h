@@ -19,8 +19,7 @@ enum class LeaveMode {
 // window cannot strike between the two screens. `current` may be null.
 // Returns the next screen; null when `openNext` gave none or when the
 // current screen refused to close (then nothing is opened).
-QWidget *handOverScreen(QWidget *current, LeaveMode mode,
-                        const std::function<QWidget *()> &openNext);
+QWidget *handOverScreen(QWidget *current, LeaveMode mode, const std::function<QWidget *()> &openNext);
 
 // The window set-up every full-window screen shares: a plain top-level
 // window with minimise, maximise and close buttons, at least 800 x 600, the

@@ -46,10 +46,8 @@ SettingMenu::SettingMenu(QWidget *parent)
         QString name;
         void (SettingMenu::*slot)();
     } wiring[] = {
-        {tr("查字典"), &SettingMenu::showSettingDialog},
-        {tr("生词本"), &SettingMenu::danciben},
-        {tr("句子本"), &SettingMenu::juziben},
-        {tr("关于"), &SettingMenu::showAboutUs},
+        {tr("查字典"), &SettingMenu::showSettingDialog}, {tr("生词本"), &SettingMenu::danciben},
+        {tr("句子本"), &SettingMenu::juziben},           {tr("关于"), &SettingMenu::showAboutUs},
         {tr("退出"), &SettingMenu::closeMainWindow},
     };
     for (const auto &item : wiring) {

@@ -18,9 +18,8 @@ inline int screenWidth = 0;
 inline int screenHeight = 0;
 inline bool fullScreen = false;
 // Built from character constants only (no other QString global involved).
-inline QString windowTitle = QStringLiteral("Velora新")
-                             + QLatin1String(AppConfig::productLabelText)
-                             + QStringLiteral("Tarnelo");
+inline QString windowTitle =
+    QStringLiteral("Velora新") + QLatin1String(AppConfig::productLabelText) + QStringLiteral("Tarnelo");
 inline QString styleSheet;
 inline QFont uiFont;
 inline QFont largeFont;

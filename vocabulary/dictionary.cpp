@@ -92,7 +92,8 @@ void Dictionary::buildWindow()
 
     searchEdit = new QLineEdit(this);
     searchEdit->setObjectName(QStringLiteral("searchEdit"));
-    searchEdit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[a-zA-Z0-9.,:?' ]+$")), searchEdit));
+    searchEdit->setValidator(
+        new QRegExpValidator(QRegExp(QStringLiteral("[a-zA-Z0-9.,:?' ]+$")), searchEdit));
     searchEdit->setPlaceholderText(QStringLiteral("输入单词或句子"));
     searchEdit->setStyleSheet(
         QStringLiteral("border-radius:16px;background-color:rgb(137, 207, 240);color:rgb(0, 0, 0)"));
@@ -104,7 +105,8 @@ void Dictionary::buildWindow()
     searchButton->setStyleSheet(
         QStringLiteral("QPushButton{border-image:url(:/image/search_dark.png);background:transparent;}"));
     QMargins margins = searchEdit->textMargins();
-    searchEdit->setTextMargins(margins.left() + 8, margins.top(), searchButton->width() + 5, margins.bottom());
+    searchEdit->setTextMargins(margins.left() + 8, margins.top(), searchButton->width() + 5,
+                               margins.bottom());
     auto *searchLayout = new QHBoxLayout(searchEdit);
     searchLayout->addStretch();
     searchLayout->addWidget(searchButton);
@@ -142,7 +144,8 @@ void Dictionary::buildWindow()
     resultView->setObjectName(QStringLiteral("resultView"));
     resultView->setMinimumSize(560, 360);
     resultView->setFont(UiState::uiFont);
-    resultView->setStyleSheet(QStringLiteral("background-color: rgb(255,255,255);color: rgb(0,0,0); border: 0px"));
+    resultView->setStyleSheet(
+        QStringLiteral("background-color: rgb(255,255,255);color: rgb(0,0,0); border: 0px"));
     resultView->setHtml(QStringLiteral("<img src=':/image/zidian.png'/>"));
 
     QPushButton *pictureButton = iconButton(this, QStringLiteral(":/image/search.png"), QSize(88, 30));
@@ -421,9 +424,9 @@ void Dictionary::addEntry(AddVariant variant)
     const bool word = addsToWordBook(variant);
     const QString phonetic = word && answered ? answerPhonetic : QString();
     RecordWrite failure;
-    const VocabularyStore::AddResult result = VocabularyStore::addBookEntry(
-        word ? VocabularyStore::Book::Words : VocabularyStore::Book::Sentences, storedEntryForm(check.entry),
-        paraphrase, phonetic, &failure);
+    const VocabularyStore::AddResult result =
+        VocabularyStore::addBookEntry(word ? VocabularyStore::Book::Words : VocabularyStore::Book::Sentences,
+                                      storedEntryForm(check.entry), paraphrase, phonetic, &failure);
     if (result == VocabularyStore::AddResult::Present) {
         showMessageBoxOfKind(presentMessage(variant), 0);
     } else if (result == VocabularyStore::AddResult::Added) {

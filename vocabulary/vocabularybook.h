@@ -50,12 +50,12 @@ protected:
         VocabularyStore::Book book;
         AddVariant variant;
         QString title;
-        QString entryObjectName;  // "wordEdit" / "sentenceEdit"
+        QString entryObjectName; // "wordEdit" / "sentenceEdit"
         QString entryCaption;
         QString entryCaptionStyle;
         int entryMaximumWidth = 0; // 0: no limit
         QString addCaption;
-        QStringList headers;      // the delete column last
+        QStringList headers;       // the delete column last
         QVector<int> columnWidths; // -1 stretches
         bool paraphraseVisible = true;
     };

@@ -9,7 +9,7 @@
 namespace {
 
 // A book window without parent, made only while its pointer is null.
-template <typename Book>
+template<typename Book>
 Book *openBookOnce(QPointer<Book> &openWindow)
 {
     if (openWindow)

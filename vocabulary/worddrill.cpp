@@ -99,7 +99,10 @@ QHBoxLayout *row(const QList<QWidget *> &widgets)
 
 QString BeiDanCi::progressLine(int position, int unmastered, int total)
 {
-    return QStringLiteral("当前第%1个   未掌握%2个    已掌握%3个").arg(position + 1).arg(unmastered).arg(total - unmastered);
+    return QStringLiteral("当前第%1个   未掌握%2个    已掌握%3个")
+        .arg(position + 1)
+        .arg(unmastered)
+        .arg(total - unmastered);
 }
 
 BeiDanCi::BeiDanCi(QWidget *parent)
@@ -147,9 +150,12 @@ void BeiDanCi::buildWidgets()
     paraphraseBox->setObjectName(QStringLiteral("paraphraseBox"));
     paraphraseBox->setReadOnly(true);
     paraphraseBox->setFont(QFont(QStringLiteral("Arial"), 15));
-    paraphraseBox->setStyleSheet(QStringLiteral("color: rgb(0,0,0);border: 1.2px solid rgb(14 , 150 , 254);"));
+    paraphraseBox->setStyleSheet(
+        QStringLiteral("color: rgb(0,0,0);border: 1.2px solid rgb(14 , 150 , 254);"));
 
-    hintLabel = new QLabel(QStringLiteral("若当前单词已掌握，请在右边勾选\r\n(提示：勾选后，以后将不再出现此掌握单词)"), this);
+    hintLabel = new QLabel(QStringLiteral(
+                               "若当前单词已掌握，请在右边勾选\r\n(提示：勾选后，以后将不再出现此掌握单词)"),
+                           this);
     hintLabel->setObjectName(QStringLiteral("hintLabel"));
     hintLabel->setFont(UiState::uiFont);
     hintLabel->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);"));
@@ -203,7 +209,8 @@ void BeiDanCi::showCurrentWord()
 
 void BeiDanCi::writeProgress()
 {
-    progressLabel->setText(progressLine(DrillState::position, DrillState::unmasteredCount, DrillState::totalCount));
+    progressLabel->setText(
+        progressLine(DrillState::position, DrillState::unmasteredCount, DrillState::totalCount));
 }
 
 void BeiDanCi::setMarkIcon(bool marked)

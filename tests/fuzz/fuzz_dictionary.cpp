@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (answer) {
         // Every cut lies inside the answer; the HTML never keeps a raw "#".
         const int limit = body.size() * 4 + 1024;
-        if (answer->key.size() > limit || answer->firstPronUrl.size() > limit || answer->lastPhonetic.size() > limit)
+        if (answer->key.size() > limit || answer->firstPronUrl.size() > limit
+            || answer->lastPhonetic.size() > limit)
             std::abort();
         if (answer->html.contains(QLatin1Char('#')))
             std::abort();

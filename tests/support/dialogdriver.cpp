@@ -109,14 +109,38 @@ void DialogDriver::dropPendingSteps()
     m_timer.stop();
 }
 
-bool DialogDriver::isIdle() const { return m_steps.isEmpty(); }
-int DialogDriver::handledCount() const { return m_handledCount; }
-bool DialogDriver::hasFailed() const { return !m_failure.isEmpty(); }
-QString DialogDriver::failure() const { return m_failure; }
-QString DialogDriver::dialogText() const { return m_text; }
-QString DialogDriver::dialogTitle() const { return m_title; }
-QString DialogDriver::dialogClass() const { return m_class; }
-QString DialogDriver::dialogObjectName() const { return m_objectName; }
+bool DialogDriver::isIdle() const
+{
+    return m_steps.isEmpty();
+}
+int DialogDriver::handledCount() const
+{
+    return m_handledCount;
+}
+bool DialogDriver::hasFailed() const
+{
+    return !m_failure.isEmpty();
+}
+QString DialogDriver::failure() const
+{
+    return m_failure;
+}
+QString DialogDriver::dialogText() const
+{
+    return m_text;
+}
+QString DialogDriver::dialogTitle() const
+{
+    return m_title;
+}
+QString DialogDriver::dialogClass() const
+{
+    return m_class;
+}
+QString DialogDriver::dialogObjectName() const
+{
+    return m_objectName;
+}
 
 QAbstractButton *DialogDriver::findButton(QWidget *dialog, const QString &nameOrText)
 {

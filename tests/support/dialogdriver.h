@@ -46,16 +46,16 @@ public:
     // any box it showed has been answered and none is still to come.
     void dropPendingSteps();
 
-    bool isIdle() const;       // no step left
-    int handledCount() const;  // dialogs answered so far
+    bool isIdle() const;      // no step left
+    int handledCount() const; // dialogs answered so far
     bool hasHandled() const { return handledCount() > 0; }
-    bool hasFailed() const;    // a button was missing or a step timed out
+    bool hasFailed() const; // a button was missing or a step timed out
     QString failure() const;
 
     // About the last dialog answered.
-    QString dialogText() const;   // message-box text, else all label texts joined by "\n"
-    QString dialogTitle() const;  // window title
-    QString dialogClass() const;  // class name
+    QString dialogText() const;  // message-box text, else all label texts joined by "\n"
+    QString dialogTitle() const; // window title
+    QString dialogClass() const; // class name
     QString dialogObjectName() const;
 
     // Finds the button of `dialog` named or labelled `nameOrText`.

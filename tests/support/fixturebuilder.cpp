@@ -162,10 +162,12 @@ bool FixtureBuilder::updateRow(const QString &table, int answerId, const QVarian
     if (sets.isEmpty())
         return true;
     values << answerId;
-    if (!exec(QStringLiteral("UPDATE %1 SET %2 WHERE AnswerId = ?").arg(table, sets.join(QStringLiteral(", "))),
+    if (!exec(QStringLiteral("UPDATE %1 SET %2 WHERE AnswerId = ?")
+                  .arg(table, sets.join(QStringLiteral(", "))),
               values))
         return false;
-    if (scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE AnswerId = ?").arg(table), {answerId}).toInt() == 0)
+    if (scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE AnswerId = ?").arg(table), {answerId}).toInt()
+        == 0)
         return fail(QStringLiteral("%1 has no question %2").arg(table).arg(answerId));
     return true;
 }
@@ -173,9 +175,9 @@ bool FixtureBuilder::updateRow(const QString &table, int answerId, const QVarian
 int FixtureBuilder::addPassage(const QString &text)
 {
     const int refId = nextId(QStringLiteral("PassageContext"), QStringLiteral("QuestionRefId"));
-    if (refId <= 0 || !insertRow(QStringLiteral("PassageContext"),
-                                 {{QStringLiteral("QuestionRefId"), refId},
-                                  {QStringLiteral("RefPassageContext"), text}}))
+    if (refId <= 0
+        || !insertRow(QStringLiteral("PassageContext"), {{QStringLiteral("QuestionRefId"), refId},
+                                                         {QStringLiteral("RefPassageContext"), text}}))
         return 0;
     return refId;
 }
@@ -240,15 +242,16 @@ FixtureBuilder::Paper FixtureBuilder::addPaper(const QString &name, const PaperO
     bool good = testId > 0 && answerId > 0
                 && insertRow(QStringLiteral("Test"),
                              {{QStringLiteral("TestId"), testId},
-                              {QStringLiteral("TestName"), name.isEmpty() ? QStringLiteral("Paper %1").arg(testId) : name},
+                              {QStringLiteral("TestName"),
+                               name.isEmpty() ? QStringLiteral("Paper %1").arg(testId) : name},
                               {QStringLiteral("TestKind"), options.testKind},
                               {QStringLiteral("Score"), options.score},
                               {QStringLiteral("TestDate"), options.testDate},
                               {QStringLiteral("Choice"), options.choice}});
     paper.answerIds.fill(0, 81);
     paper.refIds.fill(0, 81);
-    int irSourcesRef = 0;  // shared by the IR-RC-01/IR-RC-02 pair of each cycle
-    int readingRef = 0;    // shared by the RC questions of one block
+    int irSourcesRef = 0; // shared by the IR-RC-01/IR-RC-02 pair of each cycle
+    int readingRef = 0;   // shared by the RC questions of one block
     QVector<QVariantMap> rows(81);
     QVector<QList<QStringList>> tables(81);
     for (int n = 1; n <= 80 && good; ++n, ++answerId) {
@@ -256,12 +259,14 @@ FixtureBuilder::Paper FixtureBuilder::addPaper(const QString &name, const PaperO
         QList<QStringList> irRows;
         int refId = 0;
         const QString tag = QStringLiteral("Q%1").arg(n);
-        row.insert(QStringLiteral("Question"), QStringLiteral("<p>Question %1 of paper %2</p>").arg(n).arg(testId));
+        row.insert(QStringLiteral("Question"),
+                   QStringLiteral("<p>Question %1 of paper %2</p>").arg(n).arg(testId));
         row.insert(QStringLiteral("Solution"), QStringLiteral("<p>Solution of question %1</p>").arg(n));
         if (n == 1) {
             row.insert(QStringLiteral("QuestionKind"), QStringLiteral("Writing"));
             row.insert(QStringLiteral("QuestionType"), QStringLiteral("WR"));
-            row.insert(QStringLiteral("Question"), QStringLiteral("<p>Essay prompt of paper %1</p>").arg(testId));
+            row.insert(QStringLiteral("Question"),
+                       QStringLiteral("<p>Essay prompt of paper %1</p>").arg(testId));
         } else if (n <= 13) {
             row.insert(QStringLiteral("QuestionKind"), QStringLiteral("IR"));
             switch ((n - 2) % 6) {
@@ -273,8 +278,11 @@ FixtureBuilder::Paper FixtureBuilder::addPaper(const QString &name, const PaperO
                 row.insert(QStringLiteral("Answer_D"), QStringLiteral("Beta has the lowest value."));
                 row.insert(QStringLiteral("Answer_E"), QStringLiteral("Gamma is ranked second."));
                 row.insert(QStringLiteral("TrueAnswer"), QStringLiteral("N;Y;Y"));
-                refId = addPassage(QStringLiteral("IR-04#<p>Text above the table of %1</p>##<p>Text below the table</p>").arg(tag));
-                irRows = {{QStringLiteral("c#1#Name"), QStringLiteral("c#2#Value"), QStringLiteral("c#3#Rank")},
+                refId = addPassage(
+                    QStringLiteral("IR-04#<p>Text above the table of %1</p>##<p>Text below the table</p>")
+                        .arg(tag));
+                irRows = {{QStringLiteral("c#1#Name"), QStringLiteral("c#2#Value"),
+                           QStringLiteral("c#3#Rank")},
                           {QStringLiteral("Alpha"), QStringLiteral("12"), QStringLiteral("3")},
                           {QStringLiteral("Beta"), QStringLiteral("7"), QStringLiteral("1")},
                           {QStringLiteral("Gamma"), QStringLiteral("9"), QStringLiteral("2")}};
@@ -287,7 +295,9 @@ FixtureBuilder::Paper FixtureBuilder::addPaper(const QString &name, const PaperO
                 row.insert(QStringLiteral("Answer_D"), QStringLiteral("Statement two."));
                 row.insert(QStringLiteral("Answer_E"), QStringLiteral("Statement three."));
                 row.insert(QStringLiteral("TrueAnswer"), QStringLiteral("Y;N;Y"));
-                irSourcesRef = addPassage(QStringLiteral("#Email#<p>First source of %1</p>#Memo#<p>Second source of %1</p>").arg(tag));
+                irSourcesRef = addPassage(
+                    QStringLiteral("#Email#<p>First source of %1</p>#Memo#<p>Second source of %1</p>")
+                        .arg(tag));
                 refId = irSourcesRef;
                 break;
             case 2: // two drop-downs
@@ -326,7 +336,8 @@ FixtureBuilder::Paper FixtureBuilder::addPaper(const QString &name, const PaperO
             }
         } else if (n <= 44) {
             row.insert(QStringLiteral("QuestionKind"), QStringLiteral("Math"));
-            row.insert(QStringLiteral("QuestionType"), n % 2 == 0 ? QStringLiteral("PS") : QStringLiteral("DS"));
+            row.insert(QStringLiteral("QuestionType"),
+                       n % 2 == 0 ? QStringLiteral("PS") : QStringLiteral("DS"));
             setOptions(row, tag);
             row.insert(QStringLiteral("TrueAnswer"), letterFor(n));
         } else {
@@ -341,7 +352,8 @@ FixtureBuilder::Paper FixtureBuilder::addPaper(const QString &name, const PaperO
             } else {
                 row.insert(QStringLiteral("QuestionType"), QStringLiteral("RC"));
                 if (place == 6)
-                    readingRef = addPassage(QStringLiteral("<p>Reading passage starting at question %1.</p>").arg(n));
+                    readingRef =
+                        addPassage(QStringLiteral("<p>Reading passage starting at question %1.</p>").arg(n));
                 refId = readingRef;
             }
         }
@@ -403,7 +415,7 @@ FixtureBuilder::PracticeSet FixtureBuilder::addPracticeSet(Practice section, con
 }
 
 FixtureBuilder::PracticeSet FixtureBuilder::addPracticeSet(Practice section, const QString &name,
-                                                          const PracticeOptions &options)
+                                                           const PracticeOptions &options)
 {
     PracticeSet set;
     if (!m_open) {
@@ -417,18 +429,21 @@ FixtureBuilder::PracticeSet FixtureBuilder::addPracticeSet(Practice section, con
     const int testId = nextId(setTable, QStringLiteral("TestId"));
     int answerId = nextId(questionTable, QStringLiteral("AnswerId"));
     bool good = testId > 0 && answerId > 0
-                && insertRow(setTable, {{QStringLiteral("TestId"), testId},
-                                        {QStringLiteral("TestName"),
-                                         name.isEmpty() ? QStringLiteral("%1 set %2").arg(setTable).arg(testId) : name},
-                                        {QStringLiteral("Status"), options.status}});
+                && insertRow(setTable,
+                             {{QStringLiteral("TestId"), testId},
+                              {QStringLiteral("TestName"),
+                               name.isEmpty() ? QStringLiteral("%1 set %2").arg(setTable).arg(testId) : name},
+                              {QStringLiteral("Status"), options.status}});
     set.answerIds.fill(0, options.questionCount + 1);
     set.refIds.fill(0, options.questionCount + 1);
     int passage = 0;
     for (int n = 1; n <= options.questionCount && good; ++n, ++answerId) {
         QVariantMap row = blankQuestion(answerId, testId, n);
         const QString tag = QStringLiteral("P%1").arg(n);
-        row.insert(QStringLiteral("Question"), QStringLiteral("<p>Practice question %1 of set %2</p>").arg(n).arg(testId));
-        row.insert(QStringLiteral("Solution"), QStringLiteral("<p>Solution of practice question %1</p>").arg(n));
+        row.insert(QStringLiteral("Question"),
+                   QStringLiteral("<p>Practice question %1 of set %2</p>").arg(n).arg(testId));
+        row.insert(QStringLiteral("Solution"),
+                   QStringLiteral("<p>Solution of practice question %1</p>").arg(n));
         setOptions(row, tag);
         row.insert(QStringLiteral("TrueAnswer"), letterFor(n));
         switch (section) {
@@ -484,8 +499,9 @@ int FixtureBuilder::addBookWord(const QString &name, const QString &paraphrasing
                                 const QString &fenlei, const QString &shanchu)
 {
     const int id = scalar(QStringLiteral("SELECT COUNT(*) + 1 FROM Dictionary_Us")).toInt();
-    if (id <= 0 || !exec(QStringLiteral("INSERT INTO Dictionary_Us VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                         {id, name, phonetic, paraphrasing, fenlei, QString(), shanchu}))
+    if (id <= 0
+        || !exec(QStringLiteral("INSERT INTO Dictionary_Us VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                 {id, name, phonetic, paraphrasing, fenlei, QString(), shanchu}))
         return 0;
     return id;
 }
@@ -493,8 +509,9 @@ int FixtureBuilder::addBookWord(const QString &name, const QString &paraphrasing
 int FixtureBuilder::addSentence(const QString &name, const QString &paraphrasing, const QString &fenlei)
 {
     const int id = scalar(QStringLiteral("SELECT COUNT(*) + 1 FROM Juziben")).toInt();
-    if (id <= 0 || !exec(QStringLiteral("INSERT INTO Juziben VALUES (?, ?, ?, ?, ?)"),
-                         {id, name, QString(), paraphrasing, fenlei}))
+    if (id <= 0
+        || !exec(QStringLiteral("INSERT INTO Juziben VALUES (?, ?, ?, ?, ?)"),
+                 {id, name, QString(), paraphrasing, fenlei}))
         return 0;
     return id;
 }
@@ -512,7 +529,8 @@ bool FixtureBuilder::setPracticeQuestion(Practice section, int answerId, const Q
 bool FixtureBuilder::canOpen(const QString &path, const QString &passPhrase)
 {
     registerSqliteCipherDriver();
-    const QString name = QStringLiteral("zelk-fixture-probe-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    const QString name =
+        QStringLiteral("zelk-fixture-probe-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     bool readable = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), name);

@@ -15,7 +15,8 @@ class LinkRecorder : public QObject
 public:
     explicit LinkRecorder(const QStringList &schemes = {QStringLiteral("http"), QStringLiteral("https"),
                                                         QStringLiteral("file"), QStringLiteral("ftp"),
-                                                        QStringLiteral("mailto"), QStringLiteral("javascript")},
+                                                        QStringLiteral("mailto"),
+                                                        QStringLiteral("javascript")},
                           QObject *parent = nullptr);
     ~LinkRecorder() override;
 

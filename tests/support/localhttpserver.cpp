@@ -171,8 +171,14 @@ LocalHttpServer::~LocalHttpServer()
     }
 }
 
-bool LocalHttpServer::isListening() const { return m_server->isListening(); }
-quint16 LocalHttpServer::port() const { return m_server->serverPort(); }
+bool LocalHttpServer::isListening() const
+{
+    return m_server->isListening();
+}
+quint16 LocalHttpServer::port() const
+{
+    return m_server->serverPort();
+}
 
 QUrl LocalHttpServer::baseUrl() const
 {
@@ -218,16 +224,43 @@ void LocalHttpServer::setReplyHeader(const QString &path, const QByteArray &name
     it->headers.append(qMakePair(name, value));
 }
 
-qint64 LocalHttpServer::streamedBytes() const { return m_streamedBytes; }
+qint64 LocalHttpServer::streamedBytes() const
+{
+    return m_streamedBytes;
+}
 
-void LocalHttpServer::setMode(const QString &path, Mode mode) { modes.insert(path, mode); }
-void LocalHttpServer::setDefaultMode(Mode mode) { defaultMode = mode; }
-QList<RecordedRequest> LocalHttpServer::requests() const { return m_requests; }
-int LocalHttpServer::requestCount() const { return m_requests.size(); }
-RecordedRequest LocalHttpServer::lastRequest() const { return m_requests.value(m_requests.size() - 1); }
-int LocalHttpServer::connectionCount() const { return m_connectionCount; }
-void LocalHttpServer::clearRequests() { m_requests.clear(); }
-void LocalHttpServer::close() { m_server->close(); }
+void LocalHttpServer::setMode(const QString &path, Mode mode)
+{
+    modes.insert(path, mode);
+}
+void LocalHttpServer::setDefaultMode(Mode mode)
+{
+    defaultMode = mode;
+}
+QList<RecordedRequest> LocalHttpServer::requests() const
+{
+    return m_requests;
+}
+int LocalHttpServer::requestCount() const
+{
+    return m_requests.size();
+}
+RecordedRequest LocalHttpServer::lastRequest() const
+{
+    return m_requests.value(m_requests.size() - 1);
+}
+int LocalHttpServer::connectionCount() const
+{
+    return m_connectionCount;
+}
+void LocalHttpServer::clearRequests()
+{
+    m_requests.clear();
+}
+void LocalHttpServer::close()
+{
+    m_server->close();
+}
 
 bool LocalHttpServer::waitForRequests(int count, int timeoutMs)
 {
@@ -302,11 +335,8 @@ void LocalHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
 {
     const QString path = request.path();
     switch (modeFor(path)) {
-    case Mode::Stall:
-        return;
-    case Mode::Refuse:
-        socket->abort();
-        return;
+    case Mode::Stall: return;
+    case Mode::Refuse: socket->abort(); return;
     case Mode::Garbage:
         static const char garbage[] = "\x16\x03\x01 this is not HTTP \xff\xfe\r\n\r\n";
         socket->write(garbage, sizeof garbage - 1);
@@ -327,8 +357,7 @@ void LocalHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
         auto feed = [this, socket, limit, written] {
             const QByteArray chunk(64 * 1024, '\0');
             while (socket->state() == QAbstractSocket::ConnectedState
-                   && socket->bytesToWrite() < 4 * chunk.size()
-                   && (limit < 0 || *written < limit)) {
+                   && socket->bytesToWrite() < 4 * chunk.size() && (limit < 0 || *written < limit)) {
                 const qint64 size = limit < 0 ? chunk.size() : qMin<qint64>(chunk.size(), limit - *written);
                 socket->write(chunk.constData(), size);
                 *written += size;
@@ -343,12 +372,12 @@ void LocalHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
     }
     case Mode::Reply:
     case Mode::Cut:
-    case Mode::NoLength:
-        break;
+    case Mode::NoLength: break;
     }
     const Mode mode = modeFor(path);
     const Reply reply = m_replies.value(path, defaultReply);
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     if (mode != Mode::NoLength)
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";

@@ -17,8 +17,8 @@ class QTcpSocket;
 // One request as the server received it.
 struct RecordedRequest
 {
-    QByteArray method;   // "GET", "POST", ...
-    QByteArray target;   // path with query, as sent: "/api/dictionary.php?w=go&key=K"
+    QByteArray method; // "GET", "POST", ...
+    QByteArray target; // path with query, as sent: "/api/dictionary.php?w=go&key=K"
     QList<QPair<QByteArray, QByteArray>> headers; // in order, names as sent
     QByteArray body;
 
@@ -49,13 +49,13 @@ class LocalHttpServer : public QObject
     Q_OBJECT
 public:
     enum class Mode {
-        Reply,   // answer the canned reply
-        Refuse,  // close the connection without answering
-        Stall,   // read the request, never answer, keep the connection open
-        Garbage, // answer bytes that are not HTTP, then close
-        Endless, // 200 with no length, then zeros for as long as the client reads
-        Huge,    // 200 announcing hugeBodyBytes, then streams them as the client reads
-        Cut,     // the canned reply announcing its full length, but only its first half
+        Reply,    // answer the canned reply
+        Refuse,   // close the connection without answering
+        Stall,    // read the request, never answer, keep the connection open
+        Garbage,  // answer bytes that are not HTTP, then close
+        Endless,  // 200 with no length, then zeros for as long as the client reads
+        Huge,     // 200 announcing hugeBodyBytes, then streams them as the client reads
+        Cut,      // the canned reply announcing its full length, but only its first half
         NoLength, // the canned reply without Content-Length, ended by closing
     };
 
@@ -66,8 +66,8 @@ public:
 
     bool isListening() const;
     quint16 port() const;
-    QUrl baseUrl() const;         // "http://127.0.0.1:<port>"
-    QString hostAndPort() const;  // "127.0.0.1:<port>"
+    QUrl baseUrl() const;        // "http://127.0.0.1:<port>"
+    QString hostAndPort() const; // "127.0.0.1:<port>"
 
     void setReply(const QString &path, int status, const QByteArray &body,
                   const QByteArray &contentType = "text/plain; charset=utf-8");

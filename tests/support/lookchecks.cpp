@@ -15,7 +15,8 @@ double luminance(const QColor &colour)
     const auto channel = [](double c) {
         return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+           + 0.0722 * channel(colour.blueF());
 }
 
 } // namespace
@@ -114,5 +115,5 @@ bool reportMarkFits(QTableView *table, int row)
     const QFontMetrics metrics(table->font());
     const QRect room = table->visualRect(mark);
     return picture.width() + metrics.horizontalAdvance(words) <= room.width()
-        && qMax(picture.height(), metrics.height()) <= room.height();
+           && qMax(picture.height(), metrics.height()) <= room.height();
 }

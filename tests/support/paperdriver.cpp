@@ -57,7 +57,7 @@ void PaperDriver::answerQuestion(QWidget *runner)
         runner->findChild<QComboBox *>(QStringLiteral("dropDown1"))->setCurrentIndex(0);
         runner->findChild<QComboBox *>(QStringLiteral("dropDown2"))->setCurrentIndex(1);
     } else if (ir && (type.contains(QLatin1String("IR-04")) || type.contains(QLatin1String("IR-RC-01")))) {
-        for (const char *name : { "Y1", "N2", "Y3" })
+        for (const char *name : {"Y1", "N2", "Y3"})
             click(name);
     } else if (ir && (type.contains(QLatin1String("IR-03")) || type.contains(QLatin1String("IR-06")))) {
         click("B1");
@@ -87,7 +87,7 @@ PaperDriver::Result PaperDriver::run(Stop stop, int maxSteps)
                     result.failure = QStringLiteral("hidden runner still counting: ") + timer->objectName();
             }
             QString next;
-            for (const char *name : { "test_jieshao", "test_xiezuo", "test_pingfen" }) {
+            for (const char *name : {"test_jieshao", "test_xiezuo", "test_pingfen"}) {
                 if (visibleScreen(name))
                     next = QLatin1String(name);
             }

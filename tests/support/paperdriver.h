@@ -16,8 +16,8 @@ class PaperDriver
 {
 public:
     enum class Stop {
-        AfterRunners,   // at the first screen after the runners other than an instruction page
-        AtScoreReport,  // through the essay up to the score report
+        AfterRunners,  // at the first screen after the runners other than an instruction page
+        AtScoreReport, // through the essay up to the score report
     };
 
     struct Result
@@ -25,7 +25,7 @@ public:
         // "position:screen class" each time a runner handed over.
         QStringList handOvers;
         bool reachedEnd = false;
-        QString failure;   // empty when every step went as expected
+        QString failure; // empty when every step went as expected
     };
 
     static Result run(Stop stop, int maxSteps = 400);

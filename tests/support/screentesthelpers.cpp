@@ -161,8 +161,8 @@ QList<QStringList> menusDuring(const std::function<void()> &press)
 
 QStringList menuAfterPress(QWidget *screen, Qt::MouseButton button)
 {
-    const QList<QStringList> menus = menusDuring(
-        [&] { QTest::mousePress(screen, button, Qt::NoModifier, QPoint(20, 20)); });
+    const QList<QStringList> menus =
+        menusDuring([&] { QTest::mousePress(screen, button, Qt::NoModifier, QPoint(20, 20)); });
     return menus.value(0);
 }
 

@@ -24,7 +24,7 @@ void useScreenTestSettings(const TestEnvironment &environment);
 QList<QWidget *> openScreens();
 
 // The last open screen of one class, or null.
-template <typename Screen>
+template<typename Screen>
 Screen *openScreen()
 {
     Screen *found = nullptr;
@@ -44,7 +44,7 @@ QPushButton *namedButton(QWidget *screen, const char *name);
 // The child of `screen` named `name`, or null with a warning naming it (a
 // renamed part then shows in the log, not only as a failed check); null
 // too when there is no screen.
-template <typename T>
+template<typename T>
 T *part(QWidget *screen, const QString &name)
 {
     T *found = screen ? screen->findChild<T *>(name) : nullptr;
@@ -59,7 +59,7 @@ QStringList openScreenClassNames();
 // The visible top-level window of that object name, or null.
 QWidget *visibleTopLevel(const QString &objectName);
 // The visible top-level windows of one class, in the application's order.
-template <typename Window>
+template<typename Window>
 QList<Window *> visibleWindows()
 {
     QList<Window *> found;

@@ -25,9 +25,8 @@ void pointSettingsInto(const QString &configFolder, const QString &systemFolder)
     QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, systemFolder);
 }
 
-const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY",
-                                       "all_proxy",  "ALL_PROXY",   "ftp_proxy",  "FTP_PROXY",
-                                       "no_proxy",   "NO_PROXY"};
+const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
+                                       "ALL_PROXY",  "ftp_proxy",   "FTP_PROXY",  "no_proxy",    "NO_PROXY"};
 
 bool makeDir(const QString &path)
 {
@@ -54,14 +53,13 @@ TestEnvironment::TestEnvironment(const Options &options)
         qWarning("TestEnvironment: cannot create a temporary folder");
         return;
     }
-    const QStringList folders = {appDataFolder(), homeFolder(),    configFolder(),
-                                 dataFolder(),    runtimeFolder(), imageFolder(),
-                                 dateFolder()};
+    const QStringList folders = {appDataFolder(), homeFolder(),  configFolder(), dataFolder(),
+                                 runtimeFolder(), imageFolder(), dateFolder()};
     bool made = true;
     for (const QString &folder : folders)
         made = makeDir(folder) && made;
-    made = QFile::setPermissions(runtimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner)
+    made = QFile::setPermissions(runtimeFolder(),
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
            && made;
 
     setVariable("APPDATA", QFile::encodeName(appDataFolder()));
@@ -132,21 +130,66 @@ void TestEnvironment::unsetVariable(const char *name)
     qunsetenv(name);
 }
 
-bool TestEnvironment::isValid() const { return valid; }
-QString TestEnvironment::root() const { return m_dir.path(); }
-QString TestEnvironment::appDataFolder() const { return root() + QStringLiteral("/appdata"); }
-QString TestEnvironment::homeFolder() const { return root() + QStringLiteral("/home"); }
-QString TestEnvironment::configFolder() const { return root() + QStringLiteral("/config"); }
-QString TestEnvironment::dataFolder() const { return root() + QStringLiteral("/data"); }
-QString TestEnvironment::runtimeFolder() const { return root() + QStringLiteral("/runtime"); }
-QString TestEnvironment::workFolder() const { return root() + QStringLiteral("/work"); }
-QString TestEnvironment::resourceFolder() const { return workFolder() + QStringLiteral("/resource"); }
-QString TestEnvironment::imageFolder() const { return resourceFolder() + QStringLiteral("/image"); }
-QString TestEnvironment::dateFolder() const { return workFolder() + QStringLiteral("/date"); }
-QString TestEnvironment::shippedDatabasePath() const { return resourceFolder() + QStringLiteral("/ZELK.db"); }
-QString TestEnvironment::recordFolder() const { return appDataFolder() + QStringLiteral("/ZELK_RECORD"); }
-QString TestEnvironment::recordDatabasePath() const { return recordFolder() + QStringLiteral("/ZELK.db"); }
-QString TestEnvironment::passPhrase() const { return m_options.passPhrase; }
+bool TestEnvironment::isValid() const
+{
+    return valid;
+}
+QString TestEnvironment::root() const
+{
+    return m_dir.path();
+}
+QString TestEnvironment::appDataFolder() const
+{
+    return root() + QStringLiteral("/appdata");
+}
+QString TestEnvironment::homeFolder() const
+{
+    return root() + QStringLiteral("/home");
+}
+QString TestEnvironment::configFolder() const
+{
+    return root() + QStringLiteral("/config");
+}
+QString TestEnvironment::dataFolder() const
+{
+    return root() + QStringLiteral("/data");
+}
+QString TestEnvironment::runtimeFolder() const
+{
+    return root() + QStringLiteral("/runtime");
+}
+QString TestEnvironment::workFolder() const
+{
+    return root() + QStringLiteral("/work");
+}
+QString TestEnvironment::resourceFolder() const
+{
+    return workFolder() + QStringLiteral("/resource");
+}
+QString TestEnvironment::imageFolder() const
+{
+    return resourceFolder() + QStringLiteral("/image");
+}
+QString TestEnvironment::dateFolder() const
+{
+    return workFolder() + QStringLiteral("/date");
+}
+QString TestEnvironment::shippedDatabasePath() const
+{
+    return resourceFolder() + QStringLiteral("/ZELK.db");
+}
+QString TestEnvironment::recordFolder() const
+{
+    return appDataFolder() + QStringLiteral("/ZELK_RECORD");
+}
+QString TestEnvironment::recordDatabasePath() const
+{
+    return recordFolder() + QStringLiteral("/ZELK.db");
+}
+QString TestEnvironment::passPhrase() const
+{
+    return m_options.passPhrase;
+}
 
 QString TestEnvironment::makeFolder(const QString &name) const
 {

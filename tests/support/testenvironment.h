@@ -44,15 +44,15 @@ public:
     bool isValid() const;
 
     QString root() const;
-    QString appDataFolder() const;   // $APPDATA
-    QString homeFolder() const;      // $HOME
-    QString configFolder() const;    // $XDG_CONFIG_HOME
-    QString dataFolder() const;      // $XDG_DATA_HOME
-    QString runtimeFolder() const;   // $XDG_RUNTIME_DIR, mode 0700
-    QString workFolder() const;      // install-folder layout
-    QString resourceFolder() const;  // <work>/resource
-    QString imageFolder() const;     // <work>/resource/image
-    QString dateFolder() const;      // <work>/date
+    QString appDataFolder() const;       // $APPDATA
+    QString homeFolder() const;          // $HOME
+    QString configFolder() const;        // $XDG_CONFIG_HOME
+    QString dataFolder() const;          // $XDG_DATA_HOME
+    QString runtimeFolder() const;       // $XDG_RUNTIME_DIR, mode 0700
+    QString workFolder() const;          // install-folder layout
+    QString resourceFolder() const;      // <work>/resource
+    QString imageFolder() const;         // <work>/resource/image
+    QString dateFolder() const;          // <work>/date
     QString shippedDatabasePath() const; // <work>/resource/ZELK.db
     QString recordFolder() const;        // $APPDATA/ZELK_RECORD
     QString recordDatabasePath() const;  // $APPDATA/ZELK_RECORD/ZELK.db
@@ -83,5 +83,8 @@ private:
 
 // Qt's start-up hook takes a plain function name, not a qualified one.
 #define ZELK_TEST_ENVIRONMENT_AT_STARTUP \
-    static void zelkInstallTestEnvironment() { TestEnvironment::installForProcess(); } \
+    static void zelkInstallTestEnvironment() \
+    { \
+        TestEnvironment::installForProcess(); \
+    } \
     Q_COREAPP_STARTUP_FUNCTION(zelkInstallTestEnvironment)

@@ -19,17 +19,24 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Builds resource/ZELK.db, resource/image/ and date/date.txt "
-                                                    "of an install folder from the bank sources."));
+    parser.setApplicationDescription(
+        QStringLiteral("Builds resource/ZELK.db, resource/image/ and date/date.txt "
+                       "of an install folder from the bank sources."));
     parser.addHelpOption();
-    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the bank sources."), QStringLiteral("dir"));
-    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Install folder to write into."), QStringLiteral("dir"));
-    const QCommandLineOption papersOption(QStringLiteral("papers"),
-                                          QStringLiteral("Number of papers (more than the sources hold makes a scale bank)."),
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the bank sources."),
+                                        QStringLiteral("dir"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Install folder to write into."),
+                                       QStringLiteral("dir"));
+    const QCommandLineOption
+        papersOption(QStringLiteral("papers"),
+                     QStringLiteral("Number of papers (more than the sources hold makes a scale bank)."),
+                     QStringLiteral("N"));
+    const QCommandLineOption copiesOption(QStringLiteral("scale-copies"),
+                                          QStringLiteral("Write every practice set N times."),
                                           QStringLiteral("N"));
-    const QCommandLineOption copiesOption(QStringLiteral("scale-copies"), QStringLiteral("Write every practice set N times."),
-                                          QStringLiteral("N"));
-    const QCommandLineOption dateOption(QStringLiteral("exam-date"), QStringLiteral("Exam date (default: a Saturday about three months ahead)."),
+    const QCommandLineOption dateOption(QStringLiteral("exam-date"),
+                                        QStringLiteral(
+                                            "Exam date (default: a Saturday about three months ahead)."),
                                         QStringLiteral("yyyy-MM-dd"));
     parser.addOptions({dataOption, outOption, papersOption, copiesOption, dateOption});
     parser.process(app);
@@ -45,7 +52,8 @@ int main(int argc, char *argv[])
         bool ok = false;
         out = parser.value(option).toInt(&ok);
         if (!ok || out < 1) {
-            err << "zelk-bankbuilder: --" << option.names().first() << " needs a whole number of at least 1\n";
+            err << "zelk-bankbuilder: --" << option.names().first()
+                << " needs a whole number of at least 1\n";
             return false;
         }
         return true;
@@ -72,8 +80,7 @@ int main(int argc, char *argv[])
     // The pass phrase is created once and then kept: the candidate's record
     // database is encrypted with it.
     QString refusal;
-    const QString passPhrase =
-        PassPhrase::ensureForNewBank(RecordLocation::recordDatabasePath(), &refusal);
+    const QString passPhrase = PassPhrase::ensureForNewBank(RecordLocation::recordDatabasePath(), &refusal);
     if (passPhrase.isEmpty()) {
         err << "zelk-bankbuilder: " << refusal << "\nNothing was written.\n";
         return 1;
@@ -85,8 +92,9 @@ int main(int argc, char *argv[])
     }
     const BankContent &c = builder.content();
     QTextStream(stdout) << "zelk-bankbuilder: " << c.papers.size() << " papers, "
-                        << c.readingSets.size() + c.writingSets.size() + c.mathSets.size() << " practice sets, "
-                        << c.dictionary.size() << " drill words, " << c.imageFiles.size() << " images -> "
+                        << c.readingSets.size() + c.writingSets.size() + c.mathSets.size()
+                        << " practice sets, " << c.dictionary.size() << " drill words, "
+                        << c.imageFiles.size() << " images -> "
                         << QuestionBankBuilder::databasePath(parser.value(outOption)) << "\n";
     return 0;
 }

@@ -24,22 +24,30 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("zelk-standin"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Local stand-in for the maker's web service (127.0.0.1 only)."));
+    parser.setApplicationDescription(
+        QStringLiteral("Local stand-in for the maker's web service (127.0.0.1 only)."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on (0: any free port)."),
                                         QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption latestOption(QStringLiteral("latest"), QStringLiteral("Latest version to announce (five characters)."),
+    const QCommandLineOption latestOption(QStringLiteral("latest"),
+                                          QStringLiteral("Latest version to announce (five characters)."),
                                           QStringLiteral("version"), QStringLiteral("1.0.3"));
-    const QCommandLineOption announcementOption(QStringLiteral("announcement"), QStringLiteral("Announcement text (HTML)."),
+    const QCommandLineOption announcementOption(QStringLiteral("announcement"),
+                                                QStringLiteral("Announcement text (HTML)."),
                                                 QStringLiteral("text"),
                                                 QStringLiteral("欢迎使用 ZELK 模考系统。"));
-    const QCommandLineOption codeOption(QStringLiteral("report-code"), QStringLiteral("Reply to error reports (100-103)."),
+    const QCommandLineOption codeOption(QStringLiteral("report-code"),
+                                        QStringLiteral("Reply to error reports (100-103)."),
                                         QStringLiteral("code"), QStringLiteral("100"));
-    const QCommandLineOption installerOption(QStringLiteral("installer"), QStringLiteral("File served as the installer."),
+    const QCommandLineOption installerOption(QStringLiteral("installer"),
+                                             QStringLiteral("File served as the installer."),
                                              QStringLiteral("file"));
     const QCommandLineOption configureOption(QStringLiteral("configure"),
-                                             QStringLiteral("Store this address as the program's service setting."));
-    parser.addOptions({portOption, latestOption, announcementOption, codeOption, installerOption, configureOption});
+                                             QStringLiteral(
+                                                 "Store this address as the program's service setting."));
+    parser.addOptions(
+        {portOption, latestOption, announcementOption, codeOption, installerOption, configureOption});
     parser.process(app);
 
     QTextStream err(stderr);

@@ -24,7 +24,8 @@ struct Entry
 // Words and sentences the stand-in knows (UTF-8).
 const Entry entries[] = {
     {"go", "ɡəʊ", "ɡoʊ", "v.", "去；走；离开", "Let's go home.", "我们回家吧。"},
-    {"apple", "ˈæpl", "ˈæpl", "n.", "苹果", "An apple a day keeps the doctor away.", "一天一个苹果，医生远离我。"},
+    {"apple", "ˈæpl", "ˈæpl", "n.", "苹果", "An apple a day keeps the doctor away.",
+     "一天一个苹果，医生远离我。"},
     {"ubiquitous", "juːˈbɪkwɪtəs", "juːˈbɪkwɪtəs", "adj.", "无所不在的；普遍存在的",
      "Smartphones are ubiquitous.", "智能手机无处不在。"},
     {"analysis", "əˈnæləsɪs", "əˈnæləsɪs", "n.", "分析；分解", "The analysis took a week.", "分析花了一周。"},
@@ -52,8 +53,8 @@ QString escaped(const QString &text)
 
 QString soundLink(const QString &baseUrl, const QString &word, const char *accent)
 {
-    return baseUrl + QStringLiteral("/sound/") + QString::fromLatin1(QUrl::toPercentEncoding(word)) + QLatin1Char('-')
-           + QLatin1String(accent) + QStringLiteral(".wav");
+    return baseUrl + QStringLiteral("/sound/") + QString::fromLatin1(QUrl::toPercentEncoding(word))
+           + QLatin1Char('-') + QLatin1String(accent) + QStringLiteral(".wav");
 }
 
 } // namespace
@@ -67,7 +68,8 @@ QByteArray answer(const QByteArray &rawQuery, const QString &baseUrl)
             break;
         }
     }
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><dict><key>%1</key>").arg(escaped(word));
+    QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><dict><key>%1</key>").arg(escaped(word));
     const QString trimmed = word.trimmed();
     for (const Entry &entry : entries) {
         if (trimmed.compare(QString::fromUtf8(entry.word), Qt::CaseInsensitive) != 0)
@@ -84,7 +86,8 @@ QByteArray answer(const QByteArray &rawQuery, const QString &baseUrl)
         if (trimmed.compare(QString::fromUtf8(entry.sentence), Qt::CaseInsensitive) != 0)
             continue;
         // A sentence's translation comes as its meaning, and again as an example.
-        xml += QStringLiteral("<pos></pos><acceptation>%1</acceptation>").arg(QString::fromUtf8(entry.translation));
+        xml += QStringLiteral("<pos></pos><acceptation>%1</acceptation>")
+                   .arg(QString::fromUtf8(entry.translation));
         xml += QStringLiteral("<sent><orig>%1</orig><trans>%2</trans></sent>")
                    .arg(escaped(QString::fromUtf8(entry.sentence)), QString::fromUtf8(entry.translation));
     }

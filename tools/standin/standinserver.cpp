@@ -57,8 +57,10 @@ QByteArray StandInServer::checkReply() const
     reply += QStringLiteral("<versionNo>%1</versionNo>").arg(m_settings.latestVersion);
     reply += QStringLiteral("<ptip><![CDATA[%1]]></ptip>").arg(m_settings.announcement);
     reply += QStringLiteral("<ptipUrl><![CDATA[%1/notice]]></ptipUrl>").arg(base);
-    reply += QStringLiteral("<versionUrl><![CDATA[[windows]%1/download/zelk-setup.exe[mac]%1/download/zelk.dmg]]></versionUrl>")
-                 .arg(base);
+    reply +=
+        QStringLiteral(
+            "<versionUrl><![CDATA[[windows]%1/download/zelk-setup.exe[mac]%1/download/zelk.dmg]]></versionUrl>")
+            .arg(base);
     reply += QStringLiteral("</soft>");
     return reply.toUtf8();
 }
@@ -66,7 +68,8 @@ QByteArray StandInServer::checkReply() const
 QByteArray StandInServer::reportReply() const
 {
     // The program reads the code between the first <statusCode> and </statusCode>.
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><result><statusCode>%1</statusCode></result>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result><statusCode>%1</statusCode></result>")
         .arg(m_settings.reportCode)
         .toUtf8();
 }
@@ -130,12 +133,14 @@ void StandInServer::respond(QTcpSocket *socket, const QByteArray &method, const 
     } else if (path == "/zep/submitmessage") {
         out = response(200, "OK", "text/xml; charset=utf-8", reportReply());
     } else if (path == "/notice") {
-        out = response(200, "OK", "text/html; charset=utf-8",
-                       QStringLiteral("<html><body><p>%1</p></body></html>").arg(m_settings.announcement).toUtf8());
+        out = response(
+            200, "OK", "text/html; charset=utf-8",
+            QStringLiteral("<html><body><p>%1</p></body></html>").arg(m_settings.announcement).toUtf8());
     } else if (path == "/download/zelk-setup.exe") {
         out = response(200, "OK", "application/octet-stream", m_settings.installer);
     } else if (path == StandInDictionary::lookupPath) {
-        out = response(200, "OK", "text/xml; charset=utf-8", StandInDictionary::answer(target.mid(path.size() + 1), baseUrl()));
+        out = response(200, "OK", "text/xml; charset=utf-8",
+                       StandInDictionary::answer(target.mid(path.size() + 1), baseUrl()));
     } else if (StandInDictionary::isSoundPath(path)) {
         out = response(200, "OK", "audio/wav", StandInDictionary::sound());
     } else {

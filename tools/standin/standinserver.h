@@ -19,11 +19,11 @@ class StandInServer : public QObject
 public:
     struct Settings
     {
-        QString latestVersion;  // five characters, e.g. "1.0.4"
-        QString announcement;   // HTML fragment, may be empty
-        QString releaseNotes;   // HTML fragment
-        QString reportCode;     // "100" .. "103"
-        QByteArray installer;   // bytes served as the Windows installer
+        QString latestVersion; // five characters, e.g. "1.0.4"
+        QString announcement;  // HTML fragment, may be empty
+        QString releaseNotes;  // HTML fragment
+        QString reportCode;    // "100" .. "103"
+        QByteArray installer;  // bytes served as the Windows installer
     };
 
     explicit StandInServer(const Settings &settings, QObject *parent = nullptr);
