@@ -112,16 +112,10 @@ void test_xiezuo::buildScreen()
 
     // Bottom bar.
     QPushButton *nextButton = frame.nextButton();
-    nextButton->setObjectName(QStringLiteral("nextButton"));
     helpButton = frame.helpButton();
-    helpButton->setObjectName(QStringLiteral("helpButton"));
     endButton = frame.endButton();
-    endButton->setObjectName(QStringLiteral("endButton"));
-    pauseButton = frame.iconButton(QStringLiteral(":/image/pause.png"), QSize(69, 27));
-    pauseButton->setObjectName(QStringLiteral("pauseButton"));
-    resumeButton = frame.iconButton(QStringLiteral(":/image/resume.png"), QSize(84, 27));
-    resumeButton->setObjectName(QStringLiteral("resumeButton"));
-    resumeButton->hide();
+    pauseButton = frame.pauseButton();
+    resumeButton = frame.resumeButton();
     endButton->setVisible(!viewingMode);
     pauseButton->setVisible(!viewingMode);
 
@@ -199,10 +193,7 @@ void test_xiezuo::buildScreen()
 
     // Layout of the panel: header row (title from the frame, then the
     // clock above the location), prompt, clipboard bar, editor, bottom bar.
-    auto *clockColumn = new QVBoxLayout;
-    clockColumn->addWidget(clockButton);
-    clockColumn->addWidget(locationButton);
-    frame.titleRow()->addLayout(clockColumn);
+    frame.addClockColumn(clockButton, locationButton, -1);
 
     QVBoxLayout *layout = frame.panelLayout();
     layout->addSpacing(20);

@@ -80,13 +80,7 @@ test::test(QWidget *parent)
 
     // The frame's title row holds the header; the clock and the location go
     // at its right end.
-    if (auto *titleRow = qobject_cast<QHBoxLayout *>(frame.panelLayout()->itemAt(1)->layout())) {
-        auto *clockColumn = new QVBoxLayout;
-        clockColumn->setSpacing(0);
-        clockColumn->addWidget(clockButton);
-        clockColumn->addWidget(locationButton);
-        titleRow->addLayout(clockColumn);
-    }
+    frame.addClockColumn(clockButton, locationButton);
     QVBoxLayout *panelLayout = frame.panelLayout();
     panelLayout->addSpacing(20);
     panelLayout->addWidget(questionView, 1);

@@ -33,13 +33,10 @@ test_jieshao::test_jieshao(QWidget *parent)
     pageText->setTextInteractionFlags(Qt::NoTextInteraction);
 
     helpButton = frame.helpButton();
-    helpButton->setObjectName(QStringLiteral("helpButton"));
     endButton = frame.endButton();
-    endButton->setObjectName(QStringLiteral("endButton"));
     skipButton = frame.iconButton(QStringLiteral(":/image/tiaoguo.png"), QSize(125, 27));
     skipButton->setObjectName(QStringLiteral("skipButton"));
     nextButton = frame.nextButton();
-    nextButton->setObjectName(QStringLiteral("nextButton"));
 
     QVBoxLayout *layout = frame.panelLayout();
     layout->addSpacing(20);

@@ -110,11 +110,8 @@ test_xuanze::test_xuanze(QWidget *parent)
     scroll->setWidget(content);
 
     helpButton = frame.helpButton();
-    helpButton->setObjectName(QStringLiteral("helpButton"));
     endButton = frame.endButton();
-    endButton->setObjectName(QStringLiteral("endButton"));
     nextButton = frame.nextButton();
-    nextButton->setObjectName(QStringLiteral("nextButton"));
 
     QVBoxLayout *layout = frame.panelLayout();
     layout->addSpacing(20);

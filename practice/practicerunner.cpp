@@ -109,16 +109,10 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
 
     // Bottom bar.
     helpButton = frame.helpButton();
-    helpButton->setObjectName(QStringLiteral("helpButton"));
     endButton = frame.endButton();
-    endButton->setObjectName(QStringLiteral("endButton"));
-    pauseButton = frame.iconButton(QStringLiteral(":/image/pause.png"), QSize(69, 27));
-    pauseButton->setObjectName(QStringLiteral("pauseButton"));
-    resumeButton = frame.iconButton(QStringLiteral(":/image/resume.png"), QSize(84, 27));
-    resumeButton->setObjectName(QStringLiteral("resumeButton"));
-    resumeButton->hide();
+    pauseButton = frame.pauseButton();
+    resumeButton = frame.resumeButton();
     nextButton = frame.nextButton();
-    nextButton->setObjectName(QStringLiteral("nextButton"));
     nextButton->setFont(QFont(QStringLiteral("宋体"), 12, QFont::Bold));
 
     // Clock and location at the top right.
@@ -164,11 +158,7 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
     view->passageBrowser()->addAction(undoAction);
     connect(undoAction, &QAction::triggered, this, &practice::undo);
 
-    auto *clockColumn = new QVBoxLayout;
-    clockColumn->setSpacing(0);
-    clockColumn->addWidget(clockButton);
-    clockColumn->addWidget(locationButton);
-    frame.titleRow()->addLayout(clockColumn);
+    frame.addClockColumn(clockButton, locationButton);
     QVBoxLayout *panelLayout = frame.panelLayout();
     panelLayout->addSpacing(20);
     panelLayout->addWidget(view, 1);

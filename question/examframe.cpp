@@ -125,6 +125,16 @@ ExamFrame::ExamFrame(QDialog *screen)
     m_panelLayout->addLayout(m_titleRow);
 }
 
+void ExamFrame::addClockColumn(QWidget *clock, QWidget *location, int spacing) const
+{
+    auto *column = new QVBoxLayout;
+    if (spacing >= 0)
+        column->setSpacing(spacing);
+    column->addWidget(clock);
+    column->addWidget(location);
+    m_titleRow->addLayout(column);
+}
+
 QPushButton *ExamFrame::iconButton(const QString &icon, const QSize &iconSize) const
 {
     auto *button = new QPushButton(m_panel);
@@ -142,19 +152,42 @@ QPushButton *ExamFrame::iconButton(const QString &icon, const QSize &iconSize) c
     return button;
 }
 
+namespace {
+
+QPushButton *named(QPushButton *button, const char *name)
+{
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+} // namespace
+
 QPushButton *ExamFrame::helpButton() const
 {
-    return iconButton(QStringLiteral(":/image/help.png"), QSize(76, 27));
+    return named(iconButton(QStringLiteral(":/image/help.png"), QSize(76, 27)), "helpButton");
 }
 
 QPushButton *ExamFrame::endButton() const
 {
-    return iconButton(QStringLiteral(":/image/end.png"), QSize(127, 27));
+    return named(iconButton(QStringLiteral(":/image/end.png"), QSize(127, 27)), "endButton");
 }
 
 QPushButton *ExamFrame::nextButton() const
 {
-    return iconButton(QStringLiteral(":/image/next.png"), QSize(69, 27));
+    return named(iconButton(QStringLiteral(":/image/next.png"), QSize(69, 27)), "nextButton");
+}
+
+QPushButton *ExamFrame::pauseButton() const
+{
+    return named(iconButton(QStringLiteral(":/image/pause.png"), QSize(69, 27)), "pauseButton");
+}
+
+QPushButton *ExamFrame::resumeButton() const
+{
+    QPushButton *button =
+        named(iconButton(QStringLiteral(":/image/resume.png"), QSize(84, 27)), "resumeButton");
+    button->hide();
+    return button;
 }
 
 void ExamFrame::addBottomBar(QVBoxLayout *layout, std::initializer_list<QPushButton *> left,

@@ -33,12 +33,20 @@ public:
     QLabel *titleLabel() const { return m_titleLabel; }
     // The title row: title label, then a stretch; screens may add to its end.
     QHBoxLayout *titleRow() const { return m_titleRow; }
+    // Puts `clock` over `location` at the end of the title row, `spacing`
+    // apart (-1: the style's spacing).
+    void addClockColumn(QWidget *clock, QWidget *location, int spacing = 0) const;
 
     // A flat, focus-less icon-only button in the bottom bar look.
     QPushButton *iconButton(const QString &icon, const QSize &iconSize) const;
+    // The bottom bar's picture buttons, named "helpButton", "endButton",
+    // "nextButton", "pauseButton" and "resumeButton" (made hidden: it takes
+    // the pause button's place while paused).
     QPushButton *helpButton() const;
     QPushButton *endButton() const;
     QPushButton *nextButton() const;
+    QPushButton *pauseButton() const;
+    QPushButton *resumeButton() const;
 
     static QString bottomButtonStyle();
 

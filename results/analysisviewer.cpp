@@ -128,7 +128,6 @@ void AnalysisViewer::buildViewerWindow()
     auto *bottomRow = new QHBoxLayout;
     if (m_kind.helpButton) {
         btn_help = frame.helpButton();
-        btn_help->setObjectName(QStringLiteral("helpButton"));
         bottomRow->addWidget(btn_help);
         connect(btn_help, &QPushButton::clicked, this, &AnalysisViewer::help_clicked);
     }
