@@ -46,11 +46,6 @@ const QString kHideAnswer = QStringLiteral("  隐藏答案  ");
 
 practice::practice(QWidget *parent)
     : QuestionScreen(parent)
-    , setId(ExamSession::testId)
-    , setName(ExamSession::testName)
-    , origin(ExamSession::listOrigin)
-    , tables(practiceTablesFor(ExamSession::section))
-    , section(ExamSession::section)
 {
     connectRecordDatabase();
     ExamSession::clockSeconds = 0;

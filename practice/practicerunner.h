@@ -1,6 +1,7 @@
 #pragma once
 
 #include "question/examcontrols.h"
+#include "question/handedoverpracticeset.h"
 #include "question/questionscreen.h"
 #include "store/practicesection.h"
 #include "store/questionrecord.h"
@@ -24,7 +25,7 @@ class QuestionView;
 // answer stored at once, an elapsed clock and a per-question stopwatch,
 // collection marks and notes, and at the end of the set its "完成" mark, the
 // answer upload and the score report.
-class practice : public QuestionScreen
+class practice : public QuestionScreen, private HandedOverPracticeSet
 {
     Q_OBJECT
 
@@ -92,14 +93,6 @@ private:
     void setCollectLook(bool collected);
     void setNoteLook(bool hasNote);
     void handOverSection();
-
-    // The set as handed over when the runner opened, its tables resolved
-    // once; the section is refined by the rows' own kind.
-    const int setId;
-    const QString setName;
-    const QString origin;
-    const std::optional<PracticeTables> tables;
-    QString section;
 
     QuestionView *view = nullptr;
     QLabel *titleLabel = nullptr;

@@ -25,11 +25,6 @@ AnalysisViewer::Kind practiceViewerKind(const std::optional<PracticeTables> &tab
 
 practice_jiexi::practice_jiexi(QWidget *parent)
     : AnalysisViewer(practiceViewerKind(practiceTablesFor(ExamSession::section)), parent)
-    , setId(ExamSession::testId)
-    , setName(ExamSession::testName)
-    , origin(ExamSession::listOrigin)
-    , tables(practiceTablesFor(ExamSession::section))
-    , section(ExamSession::section)
 {
     ExamSession::currentScreen = QStringLiteral("practice_Jiexi");
     ExamSession::locationTotal = PracticeRun::locationTotal(section, setId, ExamSession::locationTotal);
