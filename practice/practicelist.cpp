@@ -19,6 +19,10 @@
 
 namespace {
 
+// The section tabs stand side by side from here, each this wide.
+const int kFirstTabX = 150;
+const int kTabSide = 100;
+
 const char *const kCurrentTabStyle =
     "QToolButton{ color:rgb(255,255,255); background-color:rgba(92,172,238,10%);}";
 const char *const kIdleTabStyle = "QToolButton{ color:rgb(255,255,255); background-color:transparent;}"
@@ -27,7 +31,7 @@ const char *const kIdleTabStyle = "QToolButton{ color:rgb(255,255,255); backgrou
 QToolButton *sectionTab(QWidget *parent, const QString &text, const QString &icon, int x)
 {
     auto *tab = new QToolButton(parent);
-    tab->setGeometry(x, 0, 100, 100);
+    tab->setGeometry(x, 0, kTabSide, kTabSide);
     tab->setText(text);
     tab->setIcon(QIcon(icon));
     tab->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -54,15 +58,18 @@ practice_list::practice_list(QWidget *parent)
     ExamSession::listOrigin = QStringLiteral("practice_List");
     ExamSession::currentScreen.clear();
 
-    buildListFrame({{QStringLiteral("  背单词  "), QStringLiteral("beidanciButton"),
-                     [this] { beidanci_clicked(); }}},
-                   [this] { fanhui_clicked(); });
+    buildListFrame(
+        {{QStringLiteral("  背单词  "), QStringLiteral("beidanciButton"), [this] { beidanci_clicked(); }}},
+        [this] { fanhui_clicked(); }, kFirstTabX + 3 * kTabSide);
 
-    writingTab = sectionTab(this, QStringLiteral("Prep"), QStringLiteral(":/image/ic_writing_1.png"), 250);
+    writingTab = sectionTab(this, QStringLiteral("Prep"), QStringLiteral(":/image/ic_writing_1.png"),
+                            kFirstTabX + kTabSide);
     writingTab->setObjectName(QStringLiteral("writingTab"));
-    readingTab = sectionTab(this, QStringLiteral("Verbal"), QStringLiteral(":/image/ic_reading_1.png"), 150);
+    readingTab =
+        sectionTab(this, QStringLiteral("Verbal"), QStringLiteral(":/image/ic_reading_1.png"), kFirstTabX);
     readingTab->setObjectName(QStringLiteral("readingTab"));
-    mathTab = sectionTab(this, QStringLiteral("Quant"), QStringLiteral(":/image/ic_math_1.png"), 350);
+    mathTab = sectionTab(this, QStringLiteral("Quant"), QStringLiteral(":/image/ic_math_1.png"),
+                         kFirstTabX + 2 * kTabSide);
     mathTab->setObjectName(QStringLiteral("mathTab"));
     styleTabs();
     connect(readingTab, &QToolButton::clicked, this, &practice_list::reading_clicked);

@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -57,6 +58,14 @@ void practice_pingfen::buildSummary()
     summaryRow->addWidget(typeTable);
     summaryRow->addStretch();
     column->addLayout(summaryRow);
+    // On a narrow screen the summary keeps inside the window and scrolls
+    // sideways, taller by its scroll bar so that every row still shows.
+    const QMargins margins = column->contentsMargins();
+    const int room = UiState::screenWidth - margins.left() - margins.right();
+    if (typeTable->minimumWidth() > room) {
+        typeTable->setMinimumSize(room, typeTable->minimumHeight()
+                                            + typeTable->horizontalScrollBar()->sizeHint().height());
+    }
     // The table takes the height the summary leaves.
     column->addWidget(questionTable, 1);
     column->addStretch();

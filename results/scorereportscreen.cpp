@@ -54,6 +54,8 @@ void setTableLook(QTableView *table, int headerHeight, int rowHeight)
     header->setFixedHeight(headerHeight);
     header->setHighlightSections(false);
     header->setFont(UiState::uiFont);
+    // A heading wider than its column on a narrow screen ends with "…".
+    header->setTextElideMode(Qt::ElideRight);
     table->setFont(UiState::uiFont);
 }
 

@@ -19,11 +19,14 @@
 #include "ui/listrowmodel.h"
 #include "ui/listtableview.h"
 #include "ui/messagebox.h"
+#include "ui/navigation.h"
 #include "ui/screengeometry.h"
 #include "ui/sharedicon.h"
 #include "ui/uistate.h"
+#include "vocabulary/sentencebook.h"
 #include "vocabulary/vocabularywindows.h"
 #include "vocabulary/wordbook.h"
+#include "vocabulary/worddrill.h"
 
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
@@ -91,6 +94,11 @@ const QString longPrompt = [] {
     return text;
 }();
 
+const QString longTitle =
+    QStringLiteral("Paper with long texts, its title longer than any title column holds");
+const QString longSetTitle =
+    QStringLiteral("Reading set with long texts, its title longer than any title column holds");
+
 const QString veryLongPrompt = [] {
     QString text;
     for (int i = 0; i < 40; ++i)
@@ -109,6 +117,35 @@ enum class Shown {
     PracticeList,
     AnalysisViewer
 };
+
+// The lists, reports and books a small screen must still serve.
+enum class Listed {
+    PaperList,
+    PracticeVerbal,
+    PracticePrep,
+    PracticeQuant,
+    MockReport,
+    PracticeReport,
+    MockReview,
+    PracticeReview,
+    MockWrongBook,
+    MockCollectBook,
+    PracticeWrongBook,
+    PracticeCollectBook,
+    WordBook,
+    SentenceBook,
+    WordDrill
+};
+
+// The screen size the home screen sets on a screen of `width` x `height`.
+void useScreenOf(int width, int height)
+{
+    UiState::screenWidth = width;
+    UiState::screenHeight =
+        HomeGeometry::usableScreenHeight(height,
+                                         QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                                         false);
+}
 
 // A list table as the lists set theirs up, two 40-pixel rows, a column of
 // `width` and an empty one of 50 beside it.
@@ -207,6 +244,7 @@ QString tooManyDiffer(const CellPair &cells, int percent)
 } // namespace
 
 Q_DECLARE_METATYPE(Shown)
+Q_DECLARE_METATYPE(Listed)
 
 // The look of the screens at the size of a common laptop screen: what a
 // candidate must be able to read and reach, checked without eyes.
@@ -258,9 +296,17 @@ private slots:
     void wordBookDeleteButtonsLookAsBefore_data();
     void wordBookDeleteButtonsLookAsBefore();
     void wordBookColumnsStayWhenRowsOverflow();
+    void smallScreensKeepControlsApart_data();
+    void smallScreensKeepControlsApart();
+    void smallScreensKeepColumnsReachable_data();
+    void smallScreensKeepColumnsReachable();
+    void smallScreensCutTextsWithEllipsis_data();
+    void smallScreensCutTextsWithEllipsis();
 
 private:
     QWidget *open(Shown screen, int paperId, int position = 1);
+    // `screen` opened as a candidate reaches it, on the screen size set.
+    QWidget *open(Listed screen);
     // The word book opened over `words` words of the candidate's own.
     DanCiBen *openWordBookOf(int words);
 
@@ -285,12 +331,14 @@ void tst_look::initTestCase()
     FixtureBuilder bank(AppConfig::recordDbPath, env->passPhrase());
     FixtureBuilder::PaperOptions options;
     options.score = QStringLiteral("650"); // a finished paper: the list offers browse
+    // A question in both books.
+    options.questions[60] = {{"Collect", QStringLiteral("收藏")}, {"Wrong", "1"}, {"PersonalAnswer", "Z"}};
     options.questions[1] = {{"Question", longPrompt}};
     options.questions[4] = {{"PersonalAnswer", "lower;keep"}};
     options.questions[5] = {{"Answer_A",
                              "t#First task#Second task#Task (days, needs customer records?)#Clean the "
                              "sales database (2 days, yes)"}};
-    longPaper = bank.addPaper(QStringLiteral("Paper with long texts"), options);
+    longPaper = bank.addPaper(longTitle, options);
     QVERIFY(
         bank.exec(QStringLiteral("delete from TestContextIR where AnswerId = ?"), {longPaper.answerIds[2]}));
     QVERIFY(bank.addIrRows(longPaper.answerIds[2],
@@ -301,7 +349,12 @@ void tst_look::initTestCase()
                             {"V-03", "5", "35", "10.2", "7"},
                             {"V-04", "7", "28", "11.4", "10"}}));
     plainPaper = bank.addPaper(QStringLiteral("Plain paper"));
-    readingSet = bank.addPracticeSet(FixtureBuilder::Practice::Reading, QStringLiteral("Reading set"));
+    readingSet = bank.addPracticeSet(FixtureBuilder::Practice::Reading, longSetTitle);
+    QVERIFY(bank.setPracticeQuestion(FixtureBuilder::Practice::Reading, readingSet.answerIds.value(3),
+                                     {{"Collect", QStringLiteral("收藏")},
+                                      {"Wrong", "2"},
+                                      {"PersonalAnswer", "Z"}}));
+    QVERIFY(bank.addDrillWord(QStringLiteral("meticulous"), QStringLiteral("very careful")));
     QVERIFY2(bank.ok(), qPrintable(bank.error()));
     bank.close();
 }
@@ -1342,6 +1395,218 @@ void tst_look::wordBookColumnsStayWhenRowsOverflow()
     QVERIFY(!shortList.deleteInk.isEmpty());
     QCOMPARE(longList.headerLefts, shortList.headerLefts);
     QCOMPARE(longList.deleteInk, shortList.deleteInk);
+}
+
+QWidget *tst_look::open(Listed screen)
+{
+    pointAtPaper(longPaper.testId, longTitle, QStringLiteral("1"), 2);
+    ExamSession::section = QStringLiteral("Reading");
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    QWidget *window = nullptr;
+    QToolButton *tab = nullptr;
+    switch (screen) {
+    case Listed::PaperList: window = createScreen(Screen::PaperList); break;
+    case Listed::PracticeVerbal:
+    case Listed::PracticePrep:
+    case Listed::PracticeQuant:
+        window = createScreen(Screen::PracticeList);
+        // Each section as its tab shows it, the table built again.
+        if (screen == Listed::PracticePrep)
+            tab = part<QToolButton>(window, QStringLiteral("writingTab"));
+        else if (screen == Listed::PracticeQuant)
+            tab = part<QToolButton>(window, QStringLiteral("mathTab"));
+        break;
+    case Listed::MockReport: window = createScreen(Screen::ScoreReport); break;
+    case Listed::PracticeReport:
+        ExamSession::testId = readingSet.testId;
+        window = createScreen(Screen::PracticeReport);
+        break;
+    case Listed::MockReview:
+        ExamSession::currentScreen = QStringLiteral("test");
+        window = createScreen(Screen::Review);
+        break;
+    case Listed::PracticeReview:
+        ExamSession::testId = readingSet.testId;
+        ExamSession::currentScreen = QStringLiteral("practice");
+        window = createScreen(Screen::PracticeReview);
+        break;
+    case Listed::MockWrongBook: window = createScreen(Screen::WrongBook); break;
+    case Listed::MockCollectBook: window = createScreen(Screen::CollectBook); break;
+    case Listed::PracticeWrongBook: window = createScreen(Screen::PracticeWrongBook); break;
+    case Listed::PracticeCollectBook: window = createScreen(Screen::PracticeCollectBook); break;
+    case Listed::WordBook: window = openWordBook(); break;
+    case Listed::SentenceBook: window = openSentenceBook(); break;
+    case Listed::WordDrill: window = openWordDrill(); break;
+    }
+    if (!window)
+        return nullptr;
+    window->show();
+    // A full-window screen fills the screen; a tool window keeps its size.
+    if (window->windowType() != Qt::Tool) {
+        window->showNormal();
+        settle();
+        window->resize(UiState::screenWidth, UiState::screenHeight);
+    }
+    settle();
+    if (tab) {
+        tab->click();
+        settle();
+    }
+    return window;
+}
+
+namespace {
+
+void addSmallScreenRows(bool wide)
+{
+    QTest::addColumn<Listed>("screen");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    const struct
+    {
+        const char *name;
+        Listed screen;
+    } screens[] = {
+        {"paper list", Listed::PaperList},
+        {"practice list, Verbal", Listed::PracticeVerbal},
+        {"practice list, Prep", Listed::PracticePrep},
+        {"practice list, Quant", Listed::PracticeQuant},
+        {"mock-test score report", Listed::MockReport},
+        {"practice score report", Listed::PracticeReport},
+        {"mock-test review list", Listed::MockReview},
+        {"practice review list", Listed::PracticeReview},
+        {"mock-test wrong-answer book", Listed::MockWrongBook},
+        {"mock-test collection book", Listed::MockCollectBook},
+        {"practice wrong-answer book", Listed::PracticeWrongBook},
+        {"practice collection book", Listed::PracticeCollectBook},
+        {"word book", Listed::WordBook},
+        {"sentence book", Listed::SentenceBook},
+        {"word drill", Listed::WordDrill},
+    };
+    for (const auto &row : screens) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 at 1024x768").arg(QLatin1String(row.name))))
+            << row.screen << 1024 << 768;
+        if (wide) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 at 1280x720").arg(QLatin1String(row.name))))
+                << row.screen << 1280 << 720;
+        }
+    }
+}
+
+} // namespace
+
+void tst_look::smallScreensKeepControlsApart_data()
+{
+    addSmallScreenRows(true);
+}
+
+// No button or tab covers another: a click meant for one reaches it.
+void tst_look::smallScreensKeepControlsApart()
+{
+    QFETCH(Listed, screen);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    useScreenOf(width, height);
+    QWidget *window = open(screen);
+    QVERIFY(window);
+    const QStringList overlapping = overlappingControls(window);
+    QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(QStringLiteral(", "))));
+}
+
+void tst_look::smallScreensKeepColumnsReachable_data()
+{
+    addSmallScreenRows(true);
+}
+
+// Every column of every table shown can be brought into view, if need be
+// with the horizontal scroll bar.
+void tst_look::smallScreensKeepColumnsReachable()
+{
+    QFETCH(Listed, screen);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    useScreenOf(width, height);
+    QWidget *window = open(screen);
+    QVERIFY(window);
+    int tables = 0;
+    for (QTableView *table : window->findChildren<QTableView *>()) {
+        if (!table->isVisible() || table->window() != window)
+            continue;
+        ++tables;
+        const QStringList lost = unreachableColumns(table);
+        QVERIFY2(lost.isEmpty(),
+                 qPrintable(table->objectName() + QStringLiteral(": ") + lost.join(QStringLiteral(", "))));
+    }
+    QCOMPARE(tables > 0, screen != Listed::WordDrill);
+}
+
+void tst_look::smallScreensCutTextsWithEllipsis_data()
+{
+    QTest::addColumn<Listed>("screen");
+    QTest::addColumn<QString>("where"); // a widget's name, or "table:column"
+    QTest::addColumn<QString>("text");
+    QTest::newRow("paper title") << Listed::PaperList << "paperTable:1" << longTitle;
+    QTest::newRow("set title") << Listed::PracticeVerbal << "setTable:1" << longSetTitle;
+    QTest::newRow("mock-test summary header") << Listed::MockReport << "typeTable:header1"
+                                              << "Total Question";
+    QTest::newRow("mock-test summary last header") << Listed::MockReport << "typeTable:header5"
+                                                   << "Correct Rate";
+    QTest::newRow("practice summary header") << Listed::PracticeReport << "typeTable:header5"
+                                             << "Correct Rate";
+    QTest::newRow("wrong-answer book's long header")
+        << Listed::MockWrongBook << "bookTable:header1"
+        << QStringLiteral("题号（错题本中的题点击<点击查看>按钮后更正错误后自动去除）");
+    QTest::newRow("word book's All") << Listed::WordBook << "All"
+                                     << "All";
+    QTest::newRow("word book's W") << Listed::WordBook << "W"
+                                   << "W";
+    QTest::newRow("sentence book's Z") << Listed::SentenceBook << "Z"
+                                       << "Z";
+    QTest::newRow("drill hint") << Listed::WordDrill << "hintLabel"
+                                << QStringLiteral("若当前单词已掌握，请在右边勾选");
+    QTest::newRow("drill hint's second line")
+        << Listed::WordDrill << "hintLabel" << QStringLiteral("(提示：勾选后，以后将不再出现此掌握单词)");
+}
+
+// A text that does not fit its room at 1024 x 768 ends with "…" inside
+// it, never cut through a glyph.
+void tst_look::smallScreensCutTextsWithEllipsis()
+{
+    QFETCH(Listed, screen);
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    useScreenOf(1024, 768);
+    QWidget *window = open(screen);
+    QVERIFY(window);
+    QWidget *drawn = nullptr;
+    QRect area;
+    const QStringList parts = where.split(QLatin1Char(':'));
+    if (parts.size() == 2) {
+        auto *table = part<QTableView>(window, parts.at(0));
+        QVERIFY(table);
+        if (parts.at(1).startsWith(QLatin1String("header"))) {
+            QHeaderView *header = table->horizontalHeader();
+            const int column = parts.at(1).mid(6).toInt();
+            table->scrollTo(table->model()->index(0, column));
+            settle();
+            drawn = header->viewport();
+            area = QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                         header->height());
+        } else {
+            const int row = 0;
+            const QModelIndex index = table->model()->index(row, parts.at(1).toInt());
+            QCOMPARE(index.data().toString(), text);
+            drawn = table->viewport();
+            area = table->visualRect(index);
+        }
+    } else {
+        drawn = part<QWidget>(window, where);
+        QVERIFY(drawn);
+        QVERIFY(drawn->isVisible());
+        area = drawn->rect();
+    }
+    const QString fault = cutTextFault(text, drawnTexts(drawn), area);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(tst_look)

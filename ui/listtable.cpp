@@ -29,10 +29,10 @@ QPushButton *addBackButton(QWidget *screen)
 {
     auto *back = new QPushButton(screen);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setGeometry(0, 0, 146, 60);
+    back->setGeometry(0, 0, kBackButtonWidth, 60);
     back->setFlat(true);
     back->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
-    back->setIconSize(QSize(146, 60));
+    back->setIconSize(QSize(kBackButtonWidth, 60));
     back->setFocusPolicy(Qt::NoFocus);
     back->setProperty("pictureButton", true);
     back->setCursor(Qt::PointingHandCursor);
@@ -74,7 +74,7 @@ void makeToolBarButton(QPushButton *button)
 }
 
 QWidget *addToolBar(QWidget *parent, int height, const QVector<ToolButton> &buttons, int endSpacing,
-                    const QString &name)
+                    const QString &name, int leftEdge)
 {
     auto *bar = new QWidget(parent);
     bar->setObjectName(name);
@@ -97,6 +97,31 @@ QWidget *addToolBar(QWidget *parent, int height, const QVector<ToolButton> &butt
     column->addStretch();
     column->addLayout(row);
     column->addStretch();
+    const int room = UiState::screenWidth - leftEdge;
+    if (leftEdge > 0 && column->sizeHint().width() > room) {
+        // Too narrow a screen: the strip starts right of what stands at its
+        // left end, and the gaps between the buttons give up their width.
+        bar->setGeometry(leftEdge, 0, room, height);
+        const QMargins margins = column->contentsMargins();
+        column->setContentsMargins(0, margins.top(), 0, margins.bottom());
+        row->setSpacing(0);
+        int buttonsWidth = 0;
+        int gapsWidth = 0;
+        for (int i = 0; i < row->count(); ++i) {
+            if (QWidget *button = row->itemAt(i)->widget())
+                buttonsWidth += button->sizeHint().width();
+            else
+                gapsWidth += row->itemAt(i)->sizeHint().width();
+        }
+        const double share = gapsWidth > 0 ? qBound(0.0, double(room - buttonsWidth) / gapsWidth, 1.0) : 0.0;
+        for (int i = 0; i < row->count(); ++i) {
+            QSpacerItem *gap = row->itemAt(i)->spacerItem();
+            if (gap && gap->sizeHint().width() > 0)
+                gap->changeSize(int(gap->sizeHint().width() * share), 0, QSizePolicy::Fixed,
+                                QSizePolicy::Minimum);
+        }
+        row->invalidate();
+    }
     bar->show();
     return bar;
 }

@@ -19,7 +19,8 @@ namespace ListTable {
 // 100-pixel banner across the top.
 void setUpListScreen(QWidget *screen);
 
-// The back button over the left end of the banner.
+// The back button over the left end of the banner, this wide.
+constexpr int kBackButtonWidth = 146;
 QPushButton *addBackButton(QWidget *screen);
 
 // A table under the 100-pixel banner, screen-wide, drawn from `model`
@@ -41,9 +42,11 @@ struct ToolButton
 // The white-framed buttons at the right end of a screen-wide top strip of
 // `height` px, centred vertically; each button's spacingAfter after it and
 // `endSpacing` more at the right end.
-// `name` names the strip for the style sheet.
+// `name` names the strip for the style sheet. On a screen too narrow for
+// them the buttons keep right of `leftEdge` (what stands at the strip's left
+// end above it, such as tabs), their gaps narrowed to fit.
 QWidget *addToolBar(QWidget *parent, int height, const QVector<ToolButton> &buttons, int endSpacing,
-                    const QString &name = QString());
+                    const QString &name = QString(), int leftEdge = 0);
 
 // The white-framed tool-bar look (from the style sheet), no focus, the
 // shared font and the pointing hand.

@@ -11,6 +11,9 @@ ListTableView::ListTableView(QWidget *parent)
 {
     setItemDelegate(delegate);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A heading wider than its column ends with "…" (a header draws it cut
+    // through a glyph otherwise).
+    horizontalHeader()->setTextElideMode(Qt::ElideRight);
     // Hover looks and the pointing hand follow the mouse.
     setMouseTracking(true);
     viewport()->setMouseTracking(true);

@@ -18,7 +18,7 @@ RowListScreen::RowListScreen(const Books &books, const Columns &columns, QWidget
 }
 
 void RowListScreen::buildListFrame(const QVector<ListTable::ToolButton> &extraTools,
-                                   const std::function<void()> &onBack)
+                                   const std::function<void()> &onBack, int leftEdge)
 {
     ListTable::setUpListScreen(this);
 
@@ -31,7 +31,7 @@ void RowListScreen::buildListFrame(const QVector<ListTable::ToolButton> &extraTo
         {QStringLiteral("  句子本  "), QStringLiteral("juzibenButton"), [this] { juziben_clicked(); }}};
     tools << extraTools;
     tools.append({QStringLiteral("  检查更新  "), QStringLiteral("jcgxButton"), [this] { jcgx_clicked(); }});
-    ListTable::addToolBar(this, 100, tools, 10);
+    ListTable::addToolBar(this, 100, tools, 10, QString(), leftEdge);
 
     QPushButton *back = ListTable::addBackButton(this);
     connect(back, &QPushButton::clicked, this, onBack);

@@ -37,9 +37,11 @@ protected:
     RowListScreen(const Books &books, const Columns &columns, QWidget *parent);
 
     // Banner, tool bar (`extraTools` go before "  检查更新  ") and the back
-    // button, which runs `onBack`.
-    void buildListFrame(const QVector<ListTable::ToolButton> &extraTools,
-                        const std::function<void()> &onBack);
+    // button, which runs `onBack`. On a narrow screen the tool bar keeps
+    // right of `leftEdge` (the back button, or the list's own controls
+    // beside it).
+    void buildListFrame(const QVector<ListTable::ToolButton> &extraTools, const std::function<void()> &onBack,
+                        int leftEdge = ListTable::kBackButtonWidth);
     // Shows `rows` in place of the rows shown; the table is made the first
     // time.
     void showRows(const QVector<ListRow> &rows);

@@ -37,6 +37,25 @@ RecordItem bookItem(VocabularyStore::Book book)
 
 const QString allLetters = QStringLiteral("All");
 
+// On a narrow screen the letter buttons stand closer together, and at the
+// narrowest lose their padding, rather than shrink below their captions.
+void fitLetterBar(QHBoxLayout *bar, const QVector<QPushButton *> &buttons, int room)
+{
+    if (buttons.size() < 2 || bar->sizeHint().width() <= room)
+        return;
+    const auto captionsWidth = [&buttons] {
+        int width = 5; // the spacing before "All"
+        for (QPushButton *button : buttons)
+            width += button->sizeHint().width();
+        return width;
+    };
+    if (captionsWidth() > room) {
+        for (QPushButton *button : buttons)
+            button->setStyleSheet(button->styleSheet() + QStringLiteral("padding:0px;"));
+    }
+    bar->setSpacing(qMax(0, (room - captionsWidth()) / (int(buttons.size()) - 1)));
+}
+
 bool isCapitalLetter(const QString &text)
 {
     return text.size() == 1 && text.at(0) >= QLatin1Char('A') && text.at(0) <= QLatin1Char('Z');
@@ -74,8 +93,10 @@ void VocabularyBook::buildWindow()
     QStringList captions{allLetters};
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         captions << QString(QLatin1Char(letter));
+    QVector<QPushButton *> letterButtons;
     for (const QString &caption : qAsConst(captions)) {
         auto *button = new QPushButton(caption, this);
+        letterButtons << button;
         button->setObjectName(caption);
         button->setFont(UiState::uiFont);
         button->setStyleSheet(QStringLiteral("background-color:transparent;color:black;"));
@@ -143,6 +164,8 @@ void VocabularyBook::buildWindow()
     layout->addSpacing(5);
     layout->addLayout(inputRow);
     layout->addSpacing(5);
+    fitLetterBar(letterBar, letterButtons,
+                 width() - layout->contentsMargins().left() - layout->contentsMargins().right());
 
     connect(dictionaryApi, &YoudaoAPI::searchWordFinished, this, &VocabularyBook::processingData);
 }

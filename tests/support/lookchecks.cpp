@@ -2,10 +2,18 @@
 
 #include "ui/listrowmodel.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QHash>
+#include <QHeaderView>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTabBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -116,4 +124,224 @@ bool reportMarkFits(QTableView *table, int row)
     const QRect room = table->visualRect(mark);
     return picture.width() + metrics.horizontalAdvance(words) <= room.width()
            && qMax(picture.height(), metrics.height()) <= room.height();
+}
+
+namespace {
+
+// The part of `widget` its parents let show, in global coordinates.
+QRect shownRect(const QWidget *widget)
+{
+    QRect shown(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    for (const QWidget *parent = widget; !parent->isWindow();) {
+        parent = parent->parentWidget();
+        shown &= QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    }
+    return shown;
+}
+
+QString controlName(const QAbstractButton *button)
+{
+    if (!button->objectName().isEmpty())
+        return button->objectName();
+    if (!button->text().trimmed().isEmpty())
+        return button->text().trimmed();
+    return QString::fromLatin1(button->metaObject()->className());
+}
+
+} // namespace
+
+QStringList overlappingControls(QWidget *window)
+{
+    struct Control
+    {
+        QString name;
+        QRect rect;
+    };
+    QVector<Control> controls;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->window() != window
+            || qobject_cast<QTabBar *>(button->parentWidget()))
+            continue;
+        const QRect rect = shownRect(button);
+        if (!rect.isEmpty())
+            controls.append({controlName(button), rect});
+    }
+    for (QTabBar *bar : window->findChildren<QTabBar *>()) {
+        if (!bar->isVisible() || bar->window() != window)
+            continue;
+        const QRect barRect = shownRect(bar);
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab(bar->mapToGlobal(bar->tabRect(i).topLeft()), bar->tabRect(i).size());
+            if (!(tab & barRect).isEmpty())
+                controls.append({QStringLiteral("tab ") + bar->tabText(i), tab & barRect});
+        }
+    }
+    QStringList pairs;
+    for (int i = 0; i < controls.size(); ++i) {
+        for (int j = i + 1; j < controls.size(); ++j) {
+            if (controls.at(i).rect.intersects(controls.at(j).rect))
+                pairs << controls.at(i).name + QStringLiteral(" / ") + controls.at(j).name;
+        }
+    }
+    return pairs;
+}
+
+QStringList unreachableColumns(QTableView *table)
+{
+    QWidget *viewport = table->viewport();
+    const QRect whole(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    const QRect shown = shownRect(viewport);
+    if (shown.isEmpty())
+        return {QStringLiteral("the whole table")};
+    // The content columns the window shows with the scroll bar at its start.
+    const int shownLeft = shown.left() - whole.left();
+    const int shownRight = shown.right() - whole.left() + 1;
+    // The scroll bar moves the content only when the candidate can reach it.
+    QScrollBar *bar = table->horizontalScrollBar();
+    const bool barUsable =
+        bar->isVisible() && shownRect(bar) == QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const int scrollMaximum = barUsable ? bar->maximum() : 0;
+    QHeaderView *header = table->horizontalHeader();
+    // How far each scroll bar value moves the content: by pixels, or by
+    // whole sections.
+    QVector<int> offsets;
+    for (int value = 0; value <= scrollMaximum; ++value) {
+        offsets << (table->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel
+                        ? value
+                        : header->sectionPosition(header->logicalIndex(value)));
+    }
+
+    QStringList lost;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const int left = header->sectionPosition(c);
+        // A section wider than the room shown is reached when its start is.
+        const int right = left + qMin(header->sectionSize(c), shownRight - shownLeft);
+        const bool reached = std::any_of(offsets.cbegin(), offsets.cend(), [&](int offset) {
+            return offset + shownLeft <= left && right <= offset + shownRight;
+        });
+        if (!reached)
+            lost << table->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return lost;
+}
+
+namespace {
+
+// Paints nothing; keeps every text item a painter hands it.
+class TextRecorder : public QPaintEngine
+{
+public:
+    TextRecorder()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override { }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override { }
+    void drawPath(const QPainterPath &) override { }
+    Type type() const override { return QPaintEngine::User; }
+
+    void drawTextItem(const QPointF &position, const QTextItem &item) override
+    {
+        const QTransform transform = painter()->combinedTransform();
+        const QRectF rect(position.x(), position.y() - item.ascent(), item.width(),
+                          item.ascent() + item.descent());
+        DrawnText drawn{item.text(), transform.mapRect(rect), QRectF()};
+        if (painter()->hasClipping())
+            drawn.room = transform.mapRect(painter()->clipBoundingRect());
+        runs.append(drawn);
+    }
+
+    QVector<DrawnText> runs;
+};
+
+class TextRecordingDevice : public QPaintDevice
+{
+public:
+    explicit TextRecordingDevice(const QSize &size)
+        : size(size)
+    {
+    }
+
+    QPaintEngine *paintEngine() const override { return &engine; }
+    mutable TextRecorder engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return size.width();
+        case PdmHeight: return size.height();
+        case PdmDepth: return 32;
+        default: return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    QSize size;
+};
+
+} // namespace
+
+QVector<DrawnText> drawnTexts(QWidget *widget)
+{
+    TextRecordingDevice device(widget->size());
+    widget->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRectF whole(QPointF(0, 0), QSizeF(widget->size()));
+    // Runs of one line, drawn one after another, make one text.
+    QVector<DrawnText> lines;
+    for (DrawnText run : qAsConst(device.engine.runs)) {
+        if (run.room.isNull())
+            run.room = whole;
+        if (!lines.isEmpty()) {
+            DrawnText &last = lines.last();
+            if (qAbs(last.rect.bottom() - run.rect.bottom()) < 1.0
+                && qAbs(last.rect.right() - run.rect.left()) < 1.0 && last.room == run.room) {
+                last.text += run.text;
+                last.rect |= run.rect;
+                continue;
+            }
+        }
+        lines.append(run);
+    }
+    return lines;
+}
+
+QString cutTextFault(const QString &whole, const QVector<DrawnText> &drawn, const QRectF &area)
+{
+    const QString wanted = whole.trimmed();
+    const QChar ellipsis(0x2026);
+    for (const DrawnText &line : drawn) {
+        if (!area.intersects(line.rect))
+            continue;
+        const QString shown = line.text.trimmed();
+        if (shown.isEmpty())
+            continue;
+        const bool cut = shown != wanted;
+        if (cut && !(shown.endsWith(ellipsis) && wanted.startsWith(shown.left(shown.size() - 1).trimmed())))
+            continue; // another text in the same place
+        // Half a pixel of give: glyph runs are measured in fractions.
+        const QRectF room = line.room.intersected(area).adjusted(-0.5, -0.5, 0.5, 0.5);
+        if (line.rect.left() < room.left() || line.rect.right() > room.right())
+            return QStringLiteral("\"%1\" drawn at %2..%3 in a room of %4..%5")
+                .arg(line.text)
+                .arg(line.rect.left())
+                .arg(line.rect.right())
+                .arg(room.left())
+                .arg(room.right());
+        return QString();
+    }
+    QStringList seen;
+    for (const DrawnText &line : drawn) {
+        if (area.intersects(line.rect))
+            seen << line.text;
+    }
+    return QStringLiteral("\"%1\" not drawn whole or cut with an ellipsis; drawn: %2")
+        .arg(whole, seen.join(QStringLiteral(" | ")));
 }

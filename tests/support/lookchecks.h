@@ -3,7 +3,11 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QRectF>
+#include <QString>
+#include <QVector>
 
+class QStringList;
 class QTableView;
 class QWidget;
 
@@ -39,3 +43,32 @@ QRect cellRectInWindow(QTableView *table, int row, int column);
 // A score report's True/False mark in row `row` holds its picture and its
 // word whole in its cell.
 bool reportMarkFits(QTableView *table, int row);
+
+// The visible buttons and tabs of `window` that cover one another, as far
+// as each shows inside its parents: one "first / second" per pair, empty
+// when none does. A tab bar's own scroll arrows are left out.
+QStringList overlappingControls(QWidget *window);
+
+// The header sections of `table` the candidate cannot bring into view: a
+// section past what the horizontal scroll bar reaches, or in a part of the
+// table its window cuts off. Empty when every column can be reached.
+QStringList unreachableColumns(QTableView *table);
+
+// A text as a painter drew it: its words and where, in the coordinates of
+// the widget drawn, and the room the painter's clip left it (the whole
+// widget when it had no clip).
+struct DrawnText
+{
+    QString text;
+    QRectF rect;
+    QRectF room;
+};
+
+// Every text drawing `widget` (and its children) draws, one entry per line
+// (runs of one line drawn in several fonts are joined).
+QVector<DrawnText> drawnTexts(QWidget *widget);
+
+// How `whole` shows in `drawn`, the texts drawn inside `area`: empty when
+// it shows whole inside its room, or cut with a final "…" inside its room;
+// otherwise says what is wrong (cut mid-glyph, not there).
+QString cutTextFault(const QString &whole, const QVector<DrawnText> &drawn, const QRectF &area);
