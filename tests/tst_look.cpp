@@ -1543,39 +1543,45 @@ void tst_look::smallScreensKeepColumnsReachable()
 void tst_look::smallScreensCutTextsWithEllipsis_data()
 {
     QTest::addColumn<Listed>("screen");
-    QTest::addColumn<QString>("where"); // a widget's name, or "table:column"
+    QTest::addColumn<int>("width");
+    // A widget's name, "table:column" (its first row) or "table:headerN".
+    QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("text");
-    QTest::newRow("paper title") << Listed::PaperList << "paperTable:1" << longTitle;
-    QTest::newRow("set title") << Listed::PracticeVerbal << "setTable:1" << longSetTitle;
-    QTest::newRow("mock-test summary header") << Listed::MockReport << "typeTable:header1"
+    QTest::newRow("paper title") << Listed::PaperList << 1024 << "paperTable:1" << longTitle;
+    QTest::newRow("set title") << Listed::PracticeVerbal << 1024 << "setTable:1" << longSetTitle;
+    QTest::newRow("mock-test summary header") << Listed::MockReport << 1024 << "typeTable:header1"
                                               << "Total Question";
-    QTest::newRow("mock-test summary last header") << Listed::MockReport << "typeTable:header5"
+    QTest::newRow("mock-test summary last header") << Listed::MockReport << 1024 << "typeTable:header5"
                                                    << "Correct Rate";
-    QTest::newRow("practice summary header") << Listed::PracticeReport << "typeTable:header5"
+    QTest::newRow("practice summary header") << Listed::PracticeReport << 1024 << "typeTable:header5"
                                              << "Correct Rate";
     QTest::newRow("wrong-answer book's long header")
-        << Listed::MockWrongBook << "bookTable:header1"
+        << Listed::MockWrongBook << 1024 << "bookTable:header1"
         << QStringLiteral("题号（错题本中的题点击<点击查看>按钮后更正错误后自动去除）");
-    QTest::newRow("word book's All") << Listed::WordBook << "All"
+    QTest::newRow("word book's All") << Listed::WordBook << 1024 << "All"
                                      << "All";
-    QTest::newRow("word book's W") << Listed::WordBook << "W"
+    QTest::newRow("word book's W") << Listed::WordBook << 1024 << "W"
                                    << "W";
-    QTest::newRow("sentence book's Z") << Listed::SentenceBook << "Z"
+    QTest::newRow("sentence book's Z") << Listed::SentenceBook << 1024 << "Z"
                                        << "Z";
-    QTest::newRow("drill hint") << Listed::WordDrill << "hintLabel"
+    // The narrowest screen the full-window screens allow.
+    QTest::newRow("word book's W at 800") << Listed::WordBook << 800 << "W"
+                                          << "W";
+    QTest::newRow("drill hint") << Listed::WordDrill << 1024 << "hintLabel"
                                 << QStringLiteral("若当前单词已掌握，请在右边勾选");
-    QTest::newRow("drill hint's second line")
-        << Listed::WordDrill << "hintLabel" << QStringLiteral("(提示：勾选后，以后将不再出现此掌握单词)");
+    QTest::newRow("drill hint's second line") << Listed::WordDrill << 1024 << "hintLabel"
+                                              << QStringLiteral("(提示：勾选后，以后将不再出现此掌握单词)");
 }
 
-// A text that does not fit its room at 1024 x 768 ends with "…" inside
-// it, never cut through a glyph.
+// A text that does not fit its room on a small screen ends with "…"
+// inside it, never cut through a glyph.
 void tst_look::smallScreensCutTextsWithEllipsis()
 {
     QFETCH(Listed, screen);
+    QFETCH(int, width);
     QFETCH(QString, where);
     QFETCH(QString, text);
-    useScreenOf(1024, 768);
+    useScreenOf(width, width * 3 / 4);
     QWidget *window = open(screen);
     QVERIFY(window);
     QWidget *drawn = nullptr;
@@ -1593,11 +1599,10 @@ void tst_look::smallScreensCutTextsWithEllipsis()
             area = QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column),
                          header->height());
         } else {
-            const int row = 0;
-            const QModelIndex index = table->model()->index(row, parts.at(1).toInt());
-            QCOMPARE(index.data().toString(), text);
+            const QModelIndex firstRow = table->model()->index(0, parts.at(1).toInt());
+            QCOMPARE(firstRow.data().toString(), text);
             drawn = table->viewport();
-            area = table->visualRect(index);
+            area = table->visualRect(firstRow);
         }
     } else {
         drawn = part<QWidget>(window, where);
