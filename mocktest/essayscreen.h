@@ -66,8 +66,11 @@ private:
     ExamDialog *buildNextDialog(const QString &message);
     // Fails, with the reason, when the essay was not saved.
     RecordWrite storeEssay(const QString &essay);
+    RecordWrite storeSecondsLeft();
     // The essay with the seconds left, both or neither.
     RecordWrite storeEssayAndSecondsLeft();
+    // The essay's shown mark with the seconds left, both or neither.
+    RecordWrite storeEssayShown();
     void uploadEssay(const QString &essay);
     void submitAndHandOver(bool upload);
     void leaveViewingMode(bool fromNext);
@@ -77,6 +80,8 @@ private:
     const int paperId;
     const QString paperName;
     const QString origin;
+    // The paper's essay row; 0 when it has none.
+    int essayAnswerId = 0;
 
     bool viewingMode = false;
     // Set when the screen hands over by Next, End or its return button (not

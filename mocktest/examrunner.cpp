@@ -88,7 +88,10 @@ test::test(QWidget *parent)
     ExamFrame::addBottomBar(panelLayout, {helpButton, endButton, pauseButton, resumeButton}, {nextButton});
     SettingMenu::leaveTextMenusToScreen(this);
 
-    loadQuestion();
+    // A runner opens at a section's start (or where Continue resumed): its
+    // seconds are held nowhere else until the first answer, so they go into
+    // the records with the place at once. Not where no clock runs (a book).
+    loadQuestion(sectionClockTimer->isActive() ? ShownWrite::WithSecondsLeft : ShownWrite::MarkOnly);
 }
 
 test::~test() = default;
@@ -192,7 +195,7 @@ void test::buildRunnerWindow()
 
 // ---------------------------------------------------------------- loading
 
-void test::loadQuestion()
+void test::loadQuestion(ShownWrite write)
 {
     questionFound = questionView->load(ExamSession::testId, ExamSession::questionNumber);
     if (!questionFound) {
@@ -223,8 +226,14 @@ void test::loadQuestion()
     ExamSession::optionRowsDetached = questionView->optionRowsInColumn() ? 0 : 1;
     copyChoiceState();
 
-    const RecordWrite shown = QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId,
-                                                            {{QStringLiteral("Answered"), answeredMark}});
+    const auto markShown = [] {
+        return QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId,
+                                             {{QStringLiteral("Answered"), answeredMark}});
+    };
+    const RecordWrite shown =
+        write == ShownWrite::WithSecondsLeft
+            ? runInRecordTransaction([&] { return combinedRecordWrite(markShown(), storeSecondsLeft()); })
+            : markShown();
     if (!shown && !progressFailureShown) {
         // Told once: every later question of this run would fail alike.
         progressFailureShown = true;
@@ -423,7 +432,7 @@ void test::next_clicked()
 
     ExamSession::questionSeconds = 0;
     questionTimer->start(1000);
-    loadQuestion();
+    loadQuestion(ShownWrite::MarkOnly);
     calculatorButton->setVisible(ExamSession::section != QLatin1String("Reading"));
 }
 

@@ -61,8 +61,12 @@ private slots:
     void resume_clicked();
 
 private:
+    // What loading a question writes besides showing it: the shown mark
+    // alone, or with the seconds left in one transaction.
+    enum class ShownWrite { MarkOnly, WithSecondsLeft };
+
     void buildRunnerWindow();
-    void loadQuestion();
+    void loadQuestion(ShownWrite write);
     void copyChoiceState();
 
     void confirmUnansweredDialog();

@@ -446,19 +446,24 @@ void tst_essay::paperWithoutEssayRow()
     QVERIFY(driver.hasHandled());
     QVERIFY(!driver.hasFailed());
 
-    // Nothing stored anywhere; the other paper's essay is untouched.
+    // Nothing stored anywhere; the other paper's essay is untouched (its
+    // row was marked shown when its own screen opened).
     QVERIFY(!essayRow(paperTwo.testId).found);
     FixtureBuilder reader(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
     QCOMPARE(reader
-                 .scalar(QStringLiteral("select count(*) from TestContext where Answered = ? "
-                                        "or PersonalAnswer = ?"),
-                         {answeredMark, QStringLiteral("Written for a paper without an essay row.")})
+                 .scalar(QStringLiteral("select count(*) from TestContext where (Answered = ? "
+                                        "and AnswerId <> ?) or PersonalAnswer = ?"),
+                         {answeredMark, paperOne.answerIds[1],
+                          QStringLiteral("Written for a paper without an essay row.")})
                  .toInt(),
              0);
+    QCOMPARE(reader.scalar(QStringLiteral("select TestDate from Test where TestId = ?"), {paperTwo.testId})
+                 .toString(),
+             QString());
     reader.close();
     const EssayRow one = essayRow(paperOne.testId);
     QCOMPARE(one.personalAnswer, QStringLiteral("An earlier essay, kept."));
-    QVERIFY(one.answered.isEmpty());
+    QCOMPARE(one.answered, answeredMark);
     // The hand-over still happens.
     QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_pingfen")});
 }
@@ -748,7 +753,8 @@ void tst_essay::declinedConfirmationChangesNothing()
     QVERIFY(clockTimer(screen)->isActive());
     const EssayRow row = essayRow(paperOne.testId);
     QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
-    QVERIFY(row.answered.isEmpty());
+    // Marked shown when the screen opened, not by the declined Next.
+    QCOMPARE(row.answered, answeredMark);
     QCOMPARE(getAnswersCount(), 0);
 }
 
@@ -972,10 +978,11 @@ void tst_essay::endAction()
     QVERIFY(ExamSession::location.isEmpty());
     QVERIFY(ExamSession::locationTotal.isEmpty());
 
-    // End never stores.
+    // End never stores the essay (the row was marked shown when the screen
+    // opened).
     const EssayRow row = essayRow(paperOne.testId);
     QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
-    QVERIFY(row.answered.isEmpty());
+    QCOMPARE(row.answered, answeredMark);
     if (uploaded) {
         QTRY_COMPARE(getAnswersCount(), 1);
         QCOMPARE(server->lastRequest().formValue(QStringLiteral("content")), essay);
@@ -1039,7 +1046,7 @@ void tst_essay::clockReachesZero()
     // Running out submits nothing: the screen stays, still editable.
     QVERIFY(screen->isVisible());
     QVERIFY(!editor(screen)->isReadOnly());
-    QVERIFY(essayRow(paperOne.testId).answered.isEmpty());
+    QCOMPARE(essayRow(paperOne.testId).personalAnswer, QStringLiteral("An earlier essay, kept."));
     QCOMPARE(getAnswersCount(), 0);
 }
 

@@ -1644,6 +1644,12 @@ void tst_mocktest_entry::escapeKeepsScreen()
     QPointer<QWidget> shown = createScreen(Screen(screen));
     QVERIFY(shown);
     shown->show();
+    const bool questionScreen = Screen(screen) == Screen::Runner || Screen(screen) == Screen::Essay;
+    if (questionScreen) {
+        // Kept with the place when the screen opened; the clock runs on.
+        QCOMPARE(paperValues(2).value(2).toString(), QStringLiteral("1500"));
+        ExamSession::clockSeconds = 1400;
+    }
     QApplication::setActiveWindow(shown);
     auto *essayEditor = shown->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
     if (essayEditor) {
@@ -1661,9 +1667,10 @@ void tst_mocktest_entry::escapeKeepsScreen()
     QCOMPARE(openScreens().size(), 1);
     if (essayEditor)
         QCOMPARE(essayEditor->toPlainText(), QStringLiteral("Typed before Escape."));
-    // Nothing was stored on the way: the paper keeps its seconds left.
-    if (Screen(screen) == Screen::Runner || Screen(screen) == Screen::Essay)
-        QCOMPARE(paperValues(2).value(2).toString(), QStringLiteral("1234"));
+    // Nothing was stored on the way: the paper keeps the seconds it opened
+    // with.
+    if (questionScreen)
+        QCOMPARE(paperValues(2).value(2).toString(), QStringLiteral("1500"));
 }
 
 // The window system's close (the title bar's button) runs the runner's

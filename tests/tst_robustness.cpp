@@ -5,6 +5,7 @@
 #include "app/singleapplication.h"
 #include "books/mockcollectionbook.h"
 #include "books/mockwrongbook.h"
+#include "mocktest/essayscreen.h"
 #include "mocktest/examrunner.h"
 #include "mocktest/orderchoice.h"
 #include "mocktest/paperlist.h"
@@ -457,7 +458,7 @@ void tst_robustness::answerNotSavedIsNotShown()
     delete runner.data();
     closeRecordDatabase();
     // Nothing already stored changed (the full disk came after the screen
-    // had marked the question as shown).
+    // had marked the question as shown and kept the seconds it opened with).
     if (readOnly)
         QCOMPARE(readBytes(AppConfig::recordDbPath), before);
     FixtureBuilder stored(AppConfig::recordDbPath, env->passPhrase());
@@ -468,7 +469,7 @@ void tst_robustness::answerNotSavedIsNotShown()
                  .toString(),
              QStringLiteral("A||"));
     QCOMPARE(stored.scalar("select TestDate from Test where TestId = ?", {paper.testId}).toString(),
-             QStringLiteral("1500"));
+             readOnly ? QStringLiteral("1500") : QStringLiteral("1400"));
 }
 
 void tst_robustness::recordNotSavedIsNotShown_data()
@@ -489,6 +490,8 @@ void tst_robustness::recordNotSavedIsNotShown_data()
                                          << "做题记录未能保存";
     QTest::newRow("mock-test shown mark") << "mock shown"
                                           << "做题记录未能保存";
+    QTest::newRow("essay shown mark") << "essay shown"
+                                      << "做题记录未能保存";
     QTest::newRow("mock-test End, seconds left") << "mock end"
                                                  << "答案未能保存";
     QTest::newRow("mock-test score") << "score"
@@ -564,7 +567,8 @@ void tst_robustness::recordNotSavedIsNotShown()
     AppConfig::database.setConnectOptions("QSQLITE_OPEN_READONLY");
     const bool practiceKind =
         QStringList{"option", "typed", "completion", "note", "collect", "practice shown"}.contains(kind);
-    const bool runnerKind = practiceKind || kind == "mock shown" || kind == "mock end";
+    const bool runnerKind =
+        practiceKind || kind == "mock shown" || kind == "mock end" || kind == "essay shown";
     ExamSession::locationTotal.clear();
     ExamSession::questionSeconds = 0;
     ExamSession::answerChosen = 0;
@@ -588,7 +592,7 @@ void tst_robustness::recordNotSavedIsNotShown()
         ExamSession::testName = "Paper A";
         ExamSession::testKind = "1";
         ExamSession::activeOrder = defaultSectionOrders[0];
-        ExamSession::position = kind == "score" ? 1 : 21;
+        ExamSession::position = kind == "score" || kind == "essay shown" ? 1 : 21;
         ExamSession::questionNumber = ExamSession::position;
         ExamSession::listOrigin = "test_List";
         ExamSession::section = "Reading";
@@ -602,6 +606,8 @@ void tst_robustness::recordNotSavedIsNotShown()
             screen = new test_pingfen(nullptr);
         else if (kind == "mock shown" || kind == "mock end")
             screen = new test(nullptr);
+        else if (kind == "essay shown")
+            screen = new test_xiezuo(nullptr);
         else if (kind == "order")
             screen = new test_xuanze(nullptr);
         else if (kind == "paper redo")
@@ -763,7 +769,7 @@ void tst_robustness::recordNotSavedIsNotShown()
         drill->findChild<QPushButton *>("markButton")->click();
         QVERIFY(!drill->isMarkShown());
     }
-    if (kind == "practice shown" || kind == "mock shown" || kind == "score") {
+    if (kind == "practice shown" || kind == "mock shown" || kind == "essay shown" || kind == "score") {
         QVERIFY(!driver.hasHandled());
     } else {
         QVERIFY(driver.hasHandled());

@@ -355,13 +355,18 @@ void tst_runner::clockAtStart()
 
 void tst_runner::bookOriginRunsWithoutClock()
 {
-    const FixtureBuilder::Paper paper = makePaper();
+    FixtureBuilder::PaperOptions options;
+    options.testDate = "1500";
+    const FixtureBuilder::Paper paper = makePaper(options);
+    ExamSession::clockSeconds = 1799;
     for (const QString origin : {"test_Ctb", "test_Scb"}) {
         test *runner = openRunner(paper, "1", 20, origin);
         QVERIFY(!button(runner, "clockButton")->isVisible());
         QVERIFY(!part<QTimer>(runner, "sectionClockTimer")->isActive());
         QVERIFY(part<QTimer>(runner, "questionTimer")->isActive());
         QVERIFY(button(runner, "pauseButton")->isVisible());
+        // A clock that does not run is not kept when the question opens.
+        QCOMPARE(paperRow(paper.testId).testDate, QString("1500"));
         delete runner;
     }
 }
@@ -1003,11 +1008,11 @@ void tst_runner::nextKeepsItsWritesTogether()
     QCOMPARE(stored.time, 0);
 
     // The same Next with a seconds count the trigger lets through.
+    ExamSession::clockSeconds = 998;
     test *second = openRunner(paper, "1", 2);
     part<QTimer>(second, "sectionClockTimer")->stop();
     part<QTimer>(second, "questionTimer")->stop();
     ExamSession::questionSeconds = 42;
-    ExamSession::clockSeconds = 998;
     for (const char *name : {"Y1", "N2", "Y3"})
         button(second, name)->click();
     QVERIFY(confirmNext(second));
@@ -1316,6 +1321,11 @@ void tst_runner::endNoChangesNothing()
 {
     const FixtureBuilder::Paper paper = makePaper();
     test *runner = openRunner(paper, "1", 20);
+    // Kept with the place when the runner opened.
+    const QString keptAtOpening = paperRow(paper.testId).testDate;
+    QCOMPARE(keptAtOpening, QString::number(ExamSession::clockSeconds));
+    // The section clock has run on since.
+    ExamSession::clockSeconds -= 100;
     DialogDriver driver;
     driver.clickButton("NO");
     button(runner, "endButton")->click();
@@ -1323,7 +1333,7 @@ void tst_runner::endNoChangesNothing()
     QVERIFY(runner->isVisible());
     QCOMPARE(ExamSession::testId, paper.testId);
     QVERIFY(part<QTimer>(runner, "sectionClockTimer")->isActive());
-    QVERIFY(paperRow(paper.testId).testDate.isEmpty());
+    QCOMPARE(paperRow(paper.testId).testDate, keptAtOpening);
 }
 
 void tst_runner::closingKeepsSeconds()
