@@ -13,6 +13,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include "mocktest/essayscreen.h"
 #include "mocktest/examrunner.h"
 #include "mocktest/paperlist.h"
 #include "platform/servicesettings.h"
@@ -33,13 +34,20 @@
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 #include "ui/messagebox.h"
+#include "ui/navigation.h"
 #include "ui/uistate.h"
 
 #include <memory>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 const char childModeVariable[] = "ZELK_RUNNER_CHILD";
+const char sectionStartChildVariable[] = "ZELK_SECTION_START_CHILD";
+// The seconds a section before the one the child walks to has left.
+const int staleSeconds = 500;
 
 QString selectedIconPath()
 {
@@ -169,6 +177,8 @@ private slots:
     void uploadWithoutServiceAddress();
     void hiddenRunnerStopsTimers();
     void answersSurviveKill();
+    void sectionStartSurvivesKill_data();
+    void sectionStartSurvivesKill();
 
     // Leaving, clock and pause
     void endReturnsToOrigin_data();
@@ -1272,6 +1282,84 @@ void tst_runner::answersSurviveKill()
                             .arg(questionSeconds)));
 }
 
+void tst_runner::sectionStartSurvivesKill_data()
+{
+    // The child starts on the screen of position `from` (the instruction
+    // pages when it is the section's own first position) and walks with the
+    // real screens to position `to`, the section's first.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("fullSeconds");
+    QTest::newRow("1: essay") << "1" << 1 << 1 << 1799;
+    QTest::newRow("1: IR after the essay") << "1" << 1 << 2 << 1799;
+    QTest::newRow("1: Quant") << "1" << 13 << 14 << 3719;
+    QTest::newRow("1: Verbal") << "1" << 44 << 45 << 3899;
+    QTest::newRow("2: Verbal") << "2" << 1 << 1 << 3899;
+    QTest::newRow("2: Quant") << "2" << 36 << 37 << 3719;
+    QTest::newRow("2: IR") << "2" << 67 << 68 << 1799;
+    QTest::newRow("2: essay") << "2" << 79 << 80 << 1799;
+    QTest::newRow("3: Quant") << "3" << 1 << 1 << 3719;
+    QTest::newRow("3: Verbal") << "3" << 31 << 32 << 3899;
+    QTest::newRow("3: IR") << "3" << 67 << 68 << 1799;
+    QTest::newRow("3: essay") << "3" << 79 << 80 << 1799;
+}
+
+// Killed on a section's first screen before any answer, the program
+// continues that section with its full time, not with what the section
+// before it had left.
+void tst_runner::sectionStartSurvivesKill()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, fullSeconds);
+
+    FixtureBuilder::PaperOptions options;
+    options.testKind = kind;
+    options.testDate = QString::number(staleSeconds);
+    const FixtureBuilder::Paper paper = makePaper(options);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(sectionStartChildVariable, QString("%1|%2|%3|%4|%5|%6")
+                                                      .arg(bankPath)
+                                                      .arg(paper.testId)
+                                                      .arg(env->passPhrase(), kind)
+                                                      .arg(from)
+                                                      .arg(to));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAllStandardOutput();
+    // "opened <position>" just before the child killed itself.
+    QVERIFY2(output.trimmed() == "opened " + QByteArray::number(to),
+             (output + child.readAllStandardError()).constData());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    ExamSession::clockSeconds = 0;
+    ExamSession::position = 0;
+    auto *list = new test_list(nullptr);
+    list->show();
+    QCOMPARE(rowAction(list->table(), 0, 6), QStringLiteral("continue"));
+    QVERIFY(clickRowButton(list->table(), 0, 6));
+    QCOMPARE(ExamSession::position, to);
+    const int questionNumber = defaultSectionOrders[size_t(sectionOrderIndex(kind))][size_t(to)];
+    QCOMPARE(ExamSession::questionNumber, questionNumber);
+    if (questionNumber == 1) {
+        const QList<QWidget *> essays = visibleWindows("test_xiezuo");
+        QCOMPARE(essays.size(), 1);
+        QVERIFY(!static_cast<test_xiezuo *>(essays.first())->isViewingMode());
+        QVERIFY(visibleWindows("test").isEmpty());
+    } else {
+        QCOMPARE(visibleWindows("test").size(), 1);
+        QCOMPARE(currentQuestion.answerId, paper.answerIds[questionNumber]);
+    }
+    QVERIFY2(qAbs(ExamSession::clockSeconds - fullSeconds) <= 2,
+             qPrintable(QString::number(ExamSession::clockSeconds)));
+}
+
 // ------------------------------------------------ leaving, clock, pause
 
 void tst_runner::endReturnsToOrigin_data()
@@ -1562,12 +1650,53 @@ static int runChild(const QByteArray &spec)
     return QApplication::exec();
 }
 
+// The child of sectionStartSurvivesKill: from the screen of position `from`
+// (the paper's first instruction page when `from` is the section's own
+// first position) it walks with the real screens to the next section's
+// first screen, says where it is and kills itself there, before any answer.
+static int runSectionStartChild(const QByteArray &spec)
+{
+    const QList<QByteArray> parts = spec.split('|');
+    if (parts.size() != 6)
+        return 2;
+    TestEnvironment environment;
+    Q_INIT_RESOURCE(resources);
+    UiState::screenWidth = 1024;
+    UiState::screenHeight = 768;
+    AppConfig::recordDbPath = QString::fromUtf8(parts.at(0));
+    AppConfig::dbPassPhrase = QString::fromUtf8(parts.at(2));
+    const int from = parts.at(4).toInt();
+    pointAtPaper(parts.at(1).toInt(), QStringLiteral("Paper A"), QString::fromUtf8(parts.at(3)), from);
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    ExamSession::clockSeconds = staleSeconds;
+    const Screen first = from == parts.at(5).toInt()        ? Screen::Instructions
+                         : ExamSession::questionNumber == 1 ? Screen::Essay
+                                                            : Screen::Runner;
+    QTimer::singleShot(0, qApp, [first] {
+        createScreen(first)->show();
+        const PaperDriver::Result result = PaperDriver::run(PaperDriver::Stop::AtSectionStart);
+        if (!result.reachedEnd) {
+            printf("failed %s\n", qPrintable(result.failure));
+            fflush(stdout);
+            QCoreApplication::exit(4);
+            return;
+        }
+        printf("opened %d\n", ExamSession::position);
+        fflush(stdout);
+        ::kill(::getpid(), SIGKILL);
+    });
+    return QApplication::exec();
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QByteArray childSpec = qgetenv(childModeVariable);
     if (!childSpec.isEmpty())
         return runChild(childSpec);
+    const QByteArray sectionStartSpec = qgetenv(sectionStartChildVariable);
+    if (!sectionStartSpec.isEmpty())
+        return runSectionStartChild(sectionStartSpec);
     tst_runner tests;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tests, argc, argv);

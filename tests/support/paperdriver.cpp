@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -70,7 +71,21 @@ void PaperDriver::answerQuestion(QWidget *runner)
 PaperDriver::Result PaperDriver::run(Stop stop, int maxSteps)
 {
     Result result;
+    // The question screen on show when the walk begins is not a section it
+    // opened.
+    QPointer<QWidget> startScreen = visibleScreen("test");
+    if (!startScreen)
+        startScreen = visibleScreen("test_xiezuo");
     for (int step = 0; step < maxSteps && result.failure.isEmpty(); ++step) {
+        if (stop == Stop::AtSectionStart) {
+            for (const char *name : {"test", "test_xiezuo"}) {
+                QWidget *opened = visibleScreen(name);
+                if (opened && opened != startScreen) {
+                    result.reachedEnd = true;
+                    return result;
+                }
+            }
+        }
         if (QWidget *report = visibleScreen("test_pingfen")) {
             Q_UNUSED(report);
             result.reachedEnd = true;

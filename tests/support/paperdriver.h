@@ -16,8 +16,9 @@ class PaperDriver
 {
 public:
     enum class Stop {
-        AfterRunners,  // at the first screen after the runners other than an instruction page
-        AtScoreReport, // through the essay up to the score report
+        AfterRunners,   // at the first screen after the runners other than an instruction page
+        AtScoreReport,  // through the essay up to the score report
+        AtSectionStart, // at the first runner or essay screen the walk opens, before any answer
     };
 
     struct Result
