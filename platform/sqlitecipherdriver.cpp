@@ -1,5 +1,6 @@
 #include "platform/sqlitecipherdriver.h"
 
+#include "platform/cryptoondemand.h"
 #include "platform/sqlitecipherresult.h"
 
 #include <QCryptographicHash>
@@ -580,7 +581,7 @@ bool SqliteCipherDriver::hasFeature(DriverFeature feature) const
     return false;
 }
 
-bool SqliteCipherDriver::failOpen(const QString &text, const QString &detail)
+bool SqliteCipherDriver::failOpen(const QString &text, const QString &detail, const QString &code)
 {
     if (m_db) {
         sqlite3_close(m_db);
@@ -588,7 +589,7 @@ bool SqliteCipherDriver::failOpen(const QString &text, const QString &detail)
     }
     setOpen(false);
     setOpenError(true);
-    setLastError(QSqlError(text, detail, QSqlError::ConnectionError));
+    setLastError(QSqlError(text, detail, QSqlError::ConnectionError, code));
     return false;
 }
 
@@ -615,6 +616,14 @@ bool SqliteCipherDriver::open(const QString &db, const QString &user, const QStr
         return failOpen(options.error);
     if (db.isEmpty())
         return failOpen(QStringLiteral("No database file name was given"));
+    // Before SQLCipher or the key handling below touch the library: without
+    // it the open fails here, with nothing created or changed.
+    const QString cryptoProblem = CryptoOnDemand::loadProblem();
+    if (!cryptoProblem.isEmpty()) {
+        return failOpen(QStringLiteral("The records need %1; install the package %2")
+                            .arg(CryptoOnDemand::libraryName(), CryptoOnDemand::packageName()),
+                        cryptoProblem, CryptoOnDemand::unavailableErrorCode());
+    }
 
     SecretBytes pass(password.toUtf8());
     const int rwFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;

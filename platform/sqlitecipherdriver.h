@@ -47,7 +47,7 @@ private:
     void attachResult(SqliteCipherResult *result) const;
     void detachResult(SqliteCipherResult *result) const;
     bool runSimple(const char *sql, const QString &what, QSqlError::ErrorType type);
-    bool failOpen(const QString &text, const QString &detail = QString());
+    bool failOpen(const QString &text, const QString &detail = QString(), const QString &code = QString());
     bool finishOpen(sqlite3 *db);
 
     sqlite3 *m_db = nullptr;

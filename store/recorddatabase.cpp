@@ -1,5 +1,6 @@
 #include "store/recorddatabase.h"
 
+#include "platform/cryptoondemand.h"
 #include "platform/recordfolderlock.h"
 #include "store/appconfig.h"
 #include "store/recorddatabaseerror.h"
@@ -186,6 +187,16 @@ ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, Q
     if (dbPath.isEmpty())
         return copyFailed(message, QString(), ENOENT);
 
+    // Without the library no record opens: say so before anything is
+    // copied, migrated or locked.
+    const QString cryptoProblem = CryptoOnDemand::loadProblem();
+    if (!cryptoProblem.isEmpty()) {
+        qDebug().noquote() << "records cannot be opened:" << cryptoProblem;
+        setMessage(message, QStringLiteral("您的记录无法打开：%1。\n详情：%2\n您的记录没有任何改动。")
+                                .arg(recordFailureText(RecordFailure::CryptoLibraryMissing), cryptoProblem));
+        return ProvisionOutcome::CryptoLibraryMissing;
+    }
+
     // One process at a time: whatever another one copied or migrated while
     // this one waited is seen below, so the same records are never
     // migrated twice.
@@ -268,7 +279,8 @@ bool provisionLetsListOpen(ProvisionOutcome outcome)
     case ProvisionOutcome::CopyFailed:
     case ProvisionOutcome::BankUnusable:
     case ProvisionOutcome::RecordUnusable:
-    case ProvisionOutcome::RecordsBusy: return false;
+    case ProvisionOutcome::RecordsBusy:
+    case ProvisionOutcome::CryptoLibraryMissing: return false;
     default: return true;
     }
 }

@@ -61,16 +61,17 @@ void closeRecordDatabase();
 QString versionDigits(const QString &version);
 
 enum class ProvisionOutcome {
-    Copied,           // first copy made, marker written
-    CopyFailed,       // the copy or its marker could not be written: nothing left behind
-    UpToDate,         // marker not older than the program
-    Migrated,         // migration reported success, marker rewritten
-    MigrationFailed,  // migration reported failure, marker kept for a retry
-    MarkerUnreadable, // record database without a readable marker: left alone
-    MarkerNotWritten, // migration done, but the marker could not be written
-    BankUnusable,     // the shipped bank is missing, damaged or incomplete: nothing copied
-    RecordUnusable,   // the record database exists but cannot be opened: left alone
-    RecordsBusy,      // another process held the record folder for the whole wait
+    Copied,               // first copy made, marker written
+    CopyFailed,           // the copy or its marker could not be written: nothing left behind
+    UpToDate,             // marker not older than the program
+    Migrated,             // migration reported success, marker rewritten
+    MigrationFailed,      // migration reported failure, marker kept for a retry
+    MarkerUnreadable,     // record database without a readable marker: left alone
+    MarkerNotWritten,     // migration done, but the marker could not be written
+    BankUnusable,         // the shipped bank is missing, damaged or incomplete: nothing copied
+    RecordUnusable,       // the record database exists but cannot be opened: left alone
+    RecordsBusy,          // another process held the record folder for the whole wait
+    CryptoLibraryMissing, // the system's libcrypto cannot be loaded: nothing touched
 };
 
 // Makes sure the record database exists and is current: copies the shipped

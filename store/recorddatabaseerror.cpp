@@ -1,5 +1,7 @@
 #include "store/recorddatabaseerror.h"
 
+#include "platform/cryptoondemand.h"
+
 #include <QSqlError>
 
 #include <cerrno>
@@ -38,6 +40,8 @@ RecordWrite combinedRecordWrite(const RecordWrite &earlier, const RecordWrite &l
 
 RecordFailure classifyRecordError(const QSqlError &error)
 {
+    if (error.nativeErrorCode() == CryptoOnDemand::unavailableErrorCode())
+        return RecordFailure::CryptoLibraryMissing;
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
     if (numeric) {
@@ -94,6 +98,9 @@ QString recordFailureText(RecordFailure failure)
     case RecordFailure::ReadOnly: return QStringLiteral("记录文件或其所在文件夹是只读的");
     case RecordFailure::Damaged: return QStringLiteral("记录文件已损坏，或与数据库密码不符");
     case RecordFailure::Unavailable: return QStringLiteral("记录文件不存在或无法打开");
+    case RecordFailure::CryptoLibraryMissing:
+        return QStringLiteral("系统缺少 %1 或它已损坏，请安装软件包 %2")
+            .arg(CryptoOnDemand::libraryName(), CryptoOnDemand::packageName());
     case RecordFailure::Other: break;
     }
     return QStringLiteral("写入记录文件时出错");

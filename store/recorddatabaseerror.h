@@ -26,10 +26,12 @@ class QSqlError;
 
 enum class RecordFailure {
     None,
-    DiskFull,    // no space left, or the file-size limit reached
-    ReadOnly,    // the file, its folder or the connection is read-only
-    Damaged,     // not a database, wrong pass phrase, malformed pages
-    Unavailable, // the file is missing or cannot be opened for another reason
+    DiskFull,             // no space left, or the file-size limit reached
+    ReadOnly,             // the file, its folder or the connection is read-only
+    Damaged,              // not a database, wrong pass phrase, malformed pages
+    Unavailable,          // the file is missing or cannot be opened for another reason
+    CryptoLibraryMissing, // the system's libcrypto is missing or broken: no
+                          // record can be opened on this machine
     Other,
 };
 

@@ -3,8 +3,10 @@
 #include "bank/banksourcereader.h"
 #include "bank/mathquestiongenerator.h"
 #include "bank/questionbankbuilder.h"
+#include "platform/cryptoondemand.h"
 #include "platform/passphrase.h"
 
+#include "support/brokencrypto.h"
 #include "support/testenvironment.h"
 
 #include <QCryptographicHash>
@@ -148,6 +150,8 @@ private slots:
     void malformedSourcesAreRefused_data();
     void malformedSourcesAreRefused();
     void toolKeepsThePassPhraseAcrossRebuilds();
+    void toolWithoutCryptoLibraryFailsAndKeepsTheBank_data();
+    void toolWithoutCryptoLibraryFailsAndKeepsTheBank();
     void scaleBankHasTheRequestedPapers();
 
 private:
@@ -749,6 +753,41 @@ void tst_bankbuilder::toolKeepsThePassPhraseAcrossRebuilds()
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
     }
     PassPhrase::store(env->passPhrase());
+}
+
+void tst_bankbuilder::toolWithoutCryptoLibraryFailsAndKeepsTheBank_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : brokenCryptoKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// The tool opens the bank through the program's driver: a broken libcrypto
+// is an error it reports, not the end of the process.
+void tst_bankbuilder::toolWithoutCryptoLibraryFailsAndKeepsTheBank()
+{
+    QFETCH(QString, kind);
+    if (!QFileInfo::exists(builderProgram()))
+        QSKIP("zelk-bankbuilder is not built");
+    const QString libraries = brokenCryptoFolder(kind, env->makeFolder(QStringLiteral("libraries")));
+    QVERIFY2(!libraries.isEmpty(), "the broken library is not built");
+    const QString bank = QuestionBankBuilder::databasePath(m_install);
+    const QByteArray before = fileHash(bank);
+
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    putLibraryFolderFirst(environment, libraries);
+    tool.setProcessEnvironment(environment);
+    tool.start(builderProgram(),
+               {QStringLiteral("--data"), sourceDataFolder(), QStringLiteral("--out"), m_install});
+    QVERIFY(tool.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(errors.contains(CryptoOnDemand::libraryName()), qPrintable(errors));
+    QVERIFY2(errors.contains(CryptoOnDemand::packageName()), qPrintable(errors));
+    QCOMPARE(fileHash(bank), before);
+    QVERIFY(!QFileInfo::exists(bank + QStringLiteral(".building")));
 }
 
 void tst_bankbuilder::scaleBankHasTheRequestedPapers()
