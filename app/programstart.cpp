@@ -10,6 +10,7 @@
 #include "platform/sqlitecipherdriver.h"
 #include "store/appconfig.h"
 #include "store/recorddatabase.h"
+#include "ui/messagebox.h"
 #include "ui/sharedicon.h"
 #include "ui/uistate.h"
 
@@ -23,6 +24,27 @@ static void initResources()
 {
     Q_INIT_RESOURCE(resources);
 }
+
+namespace {
+
+// A start that found the records held by an instance that took nothing
+// (another session's, a stopped or a hung one) says so and which records,
+// rather than vanishing without a word.
+int tellRecordsHeldElsewhere(QApplication &app)
+{
+    UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
+    app.setStyleSheet(UiState::styleSheet);
+    const QString folder = RecordLocation::recordFolder();
+    qDebug().noquote() << "records held by another instance:" << folder;
+    QString text = QStringLiteral("您的记录正被另一个运行中的%1使用").arg(AppConfig::productLabel);
+    if (!folder.isEmpty())
+        text += QStringLiteral("：\n%1").arg(QDir::toNativeSeparators(folder));
+    text += QStringLiteral("\n请先关闭它，再启动本程序。");
+    showMessageBox(text);
+    return recordsHeldExitCode;
+}
+
+} // namespace
 
 int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
 {
@@ -54,7 +76,7 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
     loadApplicationFonts();
 
     if (app.instanceAlreadyRunning())
-        return 0;
+        return app.handOverRefused() ? tellRecordsHeldElsewhere(app) : 0;
 
     // Private from its first byte: it will hold the pass phrase and keys.
     AppSettings::prepareUserOnlyStore();

@@ -2,6 +2,10 @@
 
 #include <functional>
 
+// The exit status of a start that found the records held by another
+// instance, which took no hand-over (after a box that says so).
+inline constexpr int recordsHeldExitCode = 1;
+
 // The whole start of the program, as `main` runs it: application object,
 // driver, version check, fonts, single instance, style sheet, record paths,
 // pass phrase, reading font, home screen, event loop. `beforeHome` (used by

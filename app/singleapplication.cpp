@@ -1,6 +1,7 @@
 #include "app/singleapplication.h"
 
 #include "platform/instancelock.h"
+#include "platform/localpeer.h"
 #include "platform/recordfolderlock.h"
 #include "platform/recordlocation.h"
 #include "store/recorddatabasefiles.h"
@@ -20,6 +21,9 @@ namespace {
 // How long a start that lost the lock race keeps trying to reach the
 // winner, which may still be on its way to listening.
 const int kHandOverRetryMs = 3000;
+// How long a running instance has to take a handed-over text: it drops the
+// connection as soon as the text arrives.
+const int kTakeOverWaitMs = 3000;
 // Connections held at once; more are dropped at once, so that a flood
 // cannot use up the descriptors (Qt closes the server when accept fails).
 const int kMaxOpenConnections = 16;
@@ -40,6 +44,17 @@ SingleApplication::~SingleApplication() = default;
 bool SingleApplication::instanceAlreadyRunning() const
 {
     return alreadyRunning;
+}
+
+bool SingleApplication::handOverRefused() const
+{
+    return refused;
+}
+
+void SingleApplication::refuseStart()
+{
+    alreadyRunning = true;
+    refused = true;
 }
 
 QString SingleApplication::channelPath(const QString &serverName)
@@ -64,8 +79,16 @@ QString SingleApplication::lockPath(const QString &serverName)
 void SingleApplication::connectToRunningInstance()
 {
     alreadyRunning = false;
-    if (handOverToRunningInstance(500)) {
+    refused = false;
+    const HandOver probe = handOverToRunningInstance(500);
+    if (probe == HandOver::Taken) {
         alreadyRunning = true;
+        return;
+    }
+    if (probe == HandOver::NotTaken) {
+        // This session's instance listens but takes nothing (stopped or
+        // hung): it still holds the records.
+        refuseStart();
         return;
     }
     // Nobody answered on the socket. The lock decides who is first: a dead
@@ -74,9 +97,10 @@ void SingleApplication::connectToRunningInstance()
     instanceLock = std::make_unique<InstanceLock>();
     const InstanceLock::Result result = instanceLock->tryLock(lockPath(serverName));
     if (result != InstanceLock::Result::HeldByOther && !holdRecordFolder()) {
-        // Another session (its own runtime folder) works on these records.
+        // Another session (its own runtime folder) works on these records:
+        // nothing can be handed over to it.
         instanceLock.reset();
-        alreadyRunning = true;
+        refuseStart();
         return;
     }
     if (result == InstanceLock::Result::Taken) {
@@ -94,10 +118,19 @@ void SingleApplication::connectToRunningInstance()
         startInstanceServer();
         return;
     }
-    alreadyRunning = true;
     const QDeadlineTimer deadline(kHandOverRetryMs);
-    while (!handOverToRunningInstance(100) && !deadline.hasExpired())
+    for (;;) {
+        const HandOver attempt = handOverToRunningInstance(100);
+        if (attempt == HandOver::Taken) {
+            alreadyRunning = true;
+            return;
+        }
+        if (attempt == HandOver::NotTaken || deadline.hasExpired())
+            break;
         QThread::msleep(50);
+    }
+    // The holder never listened, or took nothing.
+    refuseStart();
 }
 
 bool SingleApplication::holdRecordFolder()
@@ -114,21 +147,42 @@ bool SingleApplication::holdRecordFolder()
     return false;
 }
 
-bool SingleApplication::handOverToRunningInstance(int waitMs)
+SingleApplication::HandOver SingleApplication::handOverToRunningInstance(int waitMs)
 {
     QLocalSocket socket;
     socket.connectToServer(channelPath(serverName), QIODevice::ReadWrite);
     if (!socket.waitForConnected(waitMs))
-        return false;
+        return HandOver::NoAnswer;
+    // The kernel takes a connection and its bytes for a stopped listener
+    // too, which will never look at them.
+    const qintptr descriptor = socket.socketDescriptor();
+    if (LocalPeer::isStopped(LocalPeer::processId(descriptor))) {
+        socket.abort();
+        return HandOver::NotTaken;
+    }
     const QStringList args = QCoreApplication::arguments();
+    const QString text = args.size() >= 2 ? args.last() : QString();
     QTextStream stream(&socket);
     stream.setCodec("UTF-8");
-    stream << (args.size() >= 2 ? args.last() : QString());
+    stream << text;
     stream.flush();
     if (socket.bytesToWrite() > 0)
         socket.waitForBytesWritten(30000);
+    HandOver outcome = HandOver::Taken;
+    if (!text.isEmpty()) {
+        // A running instance drops the connection once the text arrives,
+        // which also drops what it did not read.
+        const QDeadlineTimer deadline(kTakeOverWaitMs);
+        qint64 unread = LocalPeer::unreadBytes(descriptor);
+        while (unread > 0 && !deadline.hasExpired()) {
+            QThread::msleep(20);
+            unread = LocalPeer::unreadBytes(descriptor);
+        }
+        if (unread > 0)
+            outcome = HandOver::NotTaken;
+    }
     socket.disconnectFromServer();
-    return true;
+    return outcome;
 }
 
 void SingleApplication::startInstanceServer()
@@ -179,10 +233,12 @@ void SingleApplication::newLocalConnection()
             connection->deleteLater();
             continue;
         }
-        // Nothing received is used: the connection is dropped once the peer
-        // is done or after a second, without reading and without blocking.
+        // Nothing received is used: the connection is dropped as soon as
+        // data arrives (the sender learns so), when the peer is done, or
+        // after a second, without reading and without blocking.
         ++openConnections;
         connect(connection, &QObject::destroyed, this, [this]() { --openConnections; });
+        connect(connection, &QLocalSocket::readyRead, connection, &QObject::deleteLater);
         connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
         QTimer::singleShot(1000, connection, &QObject::deleteLater);
     }

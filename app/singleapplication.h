@@ -17,6 +17,11 @@ class RecordFolderLock;
 // instance run. The instance also holds the record folder's lock, so two
 // sessions with their own runtime folders but the same records are one
 // instance too: the later one ends as a second start.
+//
+// A second start either hands over to a running instance, which takes the
+// text, or finds the records held by an instance that takes nothing: one in
+// another session, a stopped one, or one that leaves the text unread. The
+// program tells the candidate about the latter instead of ending silently.
 class SingleApplication : public QApplication
 {
     Q_OBJECT
@@ -25,7 +30,11 @@ public:
     SingleApplication(int &argc, char **argv);
     ~SingleApplication() override;
 
+    // True for every second start, handed over or not.
     bool instanceAlreadyRunning() const;
+    // True when another instance holds the records (or this session's
+    // instance lock) but took no hand-over.
+    bool handOverRefused() const;
 
     // The channel's socket path: the executable's file name inside the
     // per-user runtime folder (which only the user can enter).
@@ -44,12 +53,19 @@ private:
     // Takes the record folder's lock for the instance's life; false when
     // another process holds it.
     bool holdRecordFolder();
-    // Connects to the running instance within `waitMs` and writes the last
-    // argument; false when nobody answered.
-    bool handOverToRunningInstance(int waitMs);
+    enum class HandOver {
+        NoAnswer, // nobody listens on the channel (yet)
+        Taken,    // a running instance has the text
+        NotTaken, // an instance listens but is stopped or left the text unread
+    };
+    // Connects to the running instance within `waitMs`, writes the last
+    // argument and waits a little for the instance to take it.
+    HandOver handOverToRunningInstance(int waitMs);
+    void refuseStart();
 
     QString serverName;
     bool alreadyRunning = false;
+    bool refused = false;
     QLocalServer *localServer = nullptr;
     std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<RecordFolderLock> recordsLock;

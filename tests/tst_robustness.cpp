@@ -2,6 +2,7 @@
 // databases, full disks, read-only files, killed processes, and the
 // single-instance guard under stress.
 #include "app/homescreen.h"
+#include "app/programstart.h"
 #include "app/singleapplication.h"
 #include "books/mockcollectionbook.h"
 #include "books/mockwrongbook.h"
@@ -10,6 +11,9 @@
 #include "mocktest/orderchoice.h"
 #include "mocktest/paperlist.h"
 #include "platform/appsettings.h"
+#include "platform/cryptoondemand.h"
+#include "platform/recordlocation.h"
+#include "platform/sqlitecipherdriver.h"
 #include "practice/practicelist.h"
 #include "practice/practicerunner.h"
 #include "question/questionview.h"
@@ -23,6 +27,7 @@
 #include "store/recorddatabaseerror.h"
 #include "store/recorddatabasefiles.h"
 #include "store/sectionorder.h"
+#include "support/brokencrypto.h"
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/filesizelimit.h"
@@ -31,6 +36,7 @@
 #include "support/processrecords.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
+#include "ui/uistate.h"
 #include "vocabulary/sentencebook.h"
 #include "vocabulary/vocabularywindows.h"
 #include "vocabulary/wordbook.h"
@@ -54,6 +60,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <csignal>
+#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
@@ -85,6 +93,54 @@ QMap<QString, QByteArray> folderSnapshot(const QString &folder)
                                               : QByteArray("<folder>"));
     }
     return snapshot;
+}
+
+// True when something listens at the local socket `path`.
+bool channelAnswers(const QString &path)
+{
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    const bool connected = probe.waitForConnected(200);
+    probe.abort();
+    return connected;
+}
+
+// The state letter of process `pid` ("T" once it is stopped), read from
+// the kernel's own record of it.
+QByteArray processState(qint64 pid)
+{
+    const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int nameEnd = stat.lastIndexOf(')');
+    return nameEnd < 0 ? QByteArray() : stat.mid(nameEnd + 2, 1);
+}
+
+// The channel of an instance of this test program (named after it).
+QString childChannel(const QString &runtimeFolder = QString())
+{
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return runtimeFolder.isEmpty() ? SingleApplication::channelPath(name) : runtimeFolder + '/' + name;
+}
+
+// What a child printed on the line that starts with `key` ("key word ..."),
+// split at spaces after the key; empty when there is no such line.
+QStringList childReport(const QByteArray &output, const char *key)
+{
+    for (const QByteArray &line : output.split('\n')) {
+        QList<QByteArray> words = line.trimmed().split(' ');
+        if (!words.isEmpty() && words.first() == key) {
+            QStringList report;
+            for (int i = 1; i < words.size(); ++i)
+                report << QString::fromUtf8(words.at(i));
+            return report;
+        }
+    }
+    return {};
+}
+
+// Texts travel from a child as base64, so that line ends stay inside them.
+QString fromChildText(const QString &base64)
+{
+    return QString::fromUtf8(QByteArray::fromBase64(base64.toLatin1()));
 }
 
 int fileMode(const QString &path)
@@ -160,8 +216,13 @@ private slots:
     void recordNotSavedIsNotShown_data();
     void recordNotSavedIsNotShown();
 
+    void missingCryptoLibraryKeepsHome_data();
+    void missingCryptoLibraryKeepsHome();
+
     void simultaneousStartsRunOneInstance();
     void sessionsSharingRecordsRunOneInstance();
+    void secondStartTellsWhenRecordsAreHeld_data();
+    void secondStartTellsWhenRecordsAreHeld();
     void folderAtSocketPath();
     void connectionFlood();
 
@@ -170,6 +231,11 @@ private:
     QString programPath() const;
     QProcessEnvironment programEnvironment() const;
     QProcess *startProgram(const QStringList &arguments = {}, const QString &wrapper = QString());
+    // This test program again, as the child `mode` (see main).
+    QProcess *startChild(const QString &mode, const QStringList &arguments = {},
+                         const QProcessEnvironment &extra = QProcessEnvironment());
+    // A runtime folder of another session.
+    QString otherRuntimeFolder() const;
     void stopPrograms();
     int runningCount() const;
 
@@ -783,6 +849,57 @@ void tst_robustness::recordNotSavedIsNotShown()
     QCOMPARE(readBytes(AppConfig::recordDbPath), before);
 }
 
+void tst_robustness::missingCryptoLibraryKeepsHome_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<bool>("records"); // records of an older version, else a first entry
+    for (const QString &kind : brokenCryptoKinds())
+        QTest::newRow(qPrintable(kind + ", first entry")) << kind << false;
+    QTest::newRow("no functions, older records") << "no functions" << true;
+}
+
+// Mock Test on a machine whose libcrypto is missing or broken: the home
+// screen stays with a box that names the library and what to install, and
+// nothing is copied, migrated or written.
+void tst_robustness::missingCryptoLibraryKeepsHome()
+{
+    QFETCH(QString, library);
+    QFETCH(bool, records);
+    const QString libraries =
+        brokenCryptoFolder(library, env->makeFolder(QStringLiteral("libraries%1").arg(folderCount)));
+    QVERIFY2(!libraries.isEmpty(), "the broken library is not built");
+    QVERIFY(damageDatabase(AppConfig::shippedDbPath, "good", env->passPhrase()));
+    const QString folder = AppConfig::recordFolder();
+    if (records) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(AppConfig::shippedDbPath, AppConfig::recordDbPath));
+        QVERIFY(FixtureBuilder::writeVersionMarker(folder, "101"));
+    }
+    const auto recordsBefore = folderSnapshot(folder);
+    const QByteArray bankBefore = readBytes(AppConfig::shippedDbPath);
+
+    QProcessEnvironment extra;
+    extra.insert("ZELK_CHILD_APPDIR", AppConfig::appDir);
+    extra.insert("ZELK_CHILD_APPDATA", AppConfig::appDataDir);
+    extra.insert("ZELK_CHILD_PASS", AppConfig::dbPassPhrase);
+    putLibraryFolderFirst(extra, libraries);
+    QProcess *child = startChild("home", {}, extra);
+    QVERIFY(child->waitForFinished(60000));
+    QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child->exitCode(), 0);
+    const QByteArray output = child->readAllStandardOutput();
+    QCOMPARE(childReport(output, "home"), (QStringList{"kept", "shown", "alone"}));
+    const QStringList boxes = childReport(output, "boxes");
+    QCOMPARE(boxes.value(0), QStringLiteral("1"));
+    const QString text = fromChildText(boxes.value(1));
+    QVERIFY2(text.contains(CryptoOnDemand::libraryName()), qPrintable(text));
+    QVERIFY2(text.contains(CryptoOnDemand::packageName()), qPrintable(text));
+
+    QCOMPARE(folderSnapshot(folder), recordsBefore);
+    QCOMPARE(QFileInfo::exists(folder), records);
+    QCOMPARE(readBytes(AppConfig::shippedDbPath), bankBefore);
+}
+
 QString tst_robustness::programPath() const
 {
     return qEnvironmentVariable("ZELK_BINARY_DIR") + "/zelk";
@@ -812,10 +929,34 @@ QProcess *tst_robustness::startProgram(const QStringList &arguments, const QStri
     return process;
 }
 
+QProcess *tst_robustness::startChild(const QString &mode, const QStringList &arguments,
+                                     const QProcessEnvironment &extra)
+{
+    auto *process = new QProcess;
+    QProcessEnvironment environment = programEnvironment();
+    environment.insert("ZELK_ROBUSTNESS_CHILD", mode);
+    environment.insert(extra);
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(env->workFolder());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QCoreApplication::applicationFilePath(), arguments);
+    programs << process;
+    return process;
+}
+
+QString tst_robustness::otherRuntimeFolder() const
+{
+    const QString folder = env->makeFolder(QStringLiteral("other-runtime-%1").arg(folderCount));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
 void tst_robustness::stopPrograms()
 {
     for (QProcess *process : qAsConst(programs)) {
         if (process->state() != QProcess::NotRunning) {
+            // A stopped one ends only once it runs again.
+            ::kill(pid_t(process->processId()), SIGCONT);
             process->terminate();
             if (!process->waitForFinished(5000)) {
                 process->kill();
@@ -825,10 +966,10 @@ void tst_robustness::stopPrograms()
         delete process;
     }
     programs.clear();
-    const QString channel = SingleApplication::channelPath("zelk");
-    QFileInfo there(channel);
-    if (there.isDir())
-        QDir(channel).removeRecursively();
+    for (const QString &channel : {SingleApplication::channelPath("zelk"), childChannel()}) {
+        if (QFileInfo(channel).isDir())
+            QDir(channel).removeRecursively();
+    }
 }
 
 int tst_robustness::runningCount() const
@@ -866,7 +1007,8 @@ void tst_robustness::simultaneousStartsRunOneInstance()
 }
 
 // Two sessions with runtime folders of their own but the same records are
-// one instance; records of their own make another one.
+// one instance: the later start cannot hand over, so it says why and ends
+// with a failure status. Records of their own make another instance.
 void tst_robustness::sessionsSharingRecordsRunOneInstance()
 {
     if (!QFile::exists(programPath()))
@@ -874,25 +1016,24 @@ void tst_robustness::sessionsSharingRecordsRunOneInstance()
     QProcess *first = startProgram();
     QVERIFY(first->waitForStarted(10000));
     const QString channel = SingleApplication::channelPath("zelk");
-    auto answers = [](const QString &path) {
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        const bool connected = probe.waitForConnected(200);
-        probe.abort();
-        return connected;
-    };
+    auto answers = [](const QString &path) { return channelAnswers(path); };
     QTRY_VERIFY_WITH_TIMEOUT(answers(channel), 20000);
 
     const QString otherRuntime = env->makeFolder("other-runtime");
     QVERIFY(QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString ownRecords = env->makeFolder("other-appdata");
-    QProcess *sharing =
-        startProgram({"shared.txt"}, QStringLiteral("export XDG_RUNTIME_DIR='%1'").arg(otherRuntime));
-    QVERIFY(sharing->waitForFinished(20000));
+    QProcessEnvironment otherSession;
+    otherSession.insert("XDG_RUNTIME_DIR", otherRuntime);
+    QProcess *sharing = startChild("second start", {"shared.txt"}, otherSession);
+    QVERIFY(sharing->waitForFinished(30000));
     QCOMPARE(sharing->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(sharing->exitCode(), 0);
+    QCOMPARE(sharing->exitCode(), recordsHeldExitCode);
+    const QStringList boxes = childReport(sharing->readAllStandardOutput(), "boxes");
+    QCOMPARE(boxes.value(0), QStringLiteral("1"));
+    QVERIFY2(fromChildText(boxes.value(1)).contains(QDir::toNativeSeparators(RecordLocation::recordFolder())),
+             qPrintable(fromChildText(boxes.value(1))));
     QCOMPARE(first->state(), QProcess::Running);
-    QVERIFY(!answers(otherRuntime + "/zelk"));
+    QVERIFY(!answers(childChannel(otherRuntime)));
 
     QProcess *separate = startProgram({}, QStringLiteral("export XDG_RUNTIME_DIR='%1' APPDATA='%2'")
                                               .arg(otherRuntime, ownRecords));
@@ -902,23 +1043,81 @@ void tst_robustness::sessionsSharingRecordsRunOneInstance()
     QCOMPARE(first->state(), QProcess::Running);
 }
 
+void tst_robustness::secondStartTellsWhenRecordsAreHeld_data()
+{
+    QTest::addColumn<QString>("first");     // the running instance: "live", "stopped" or "hung"
+    QTest::addColumn<bool>("otherSession"); // the second start has a runtime folder of its own
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("handedOver");
+
+    QTest::newRow("live, same session") << "live" << false << QStringList{"file.txt"} << true;
+    QTest::newRow("live, same session, no argument") << "live" << false << QStringList{} << true;
+    QTest::newRow("stopped, same session") << "stopped" << false << QStringList{"file.txt"} << false;
+    QTest::newRow("stopped, same session, no argument") << "stopped" << false << QStringList{} << false;
+    QTest::newRow("stopped, other session") << "stopped" << true << QStringList{"file.txt"} << false;
+    QTest::newRow("hung, same session") << "hung" << false << QStringList{"file.txt"} << false;
+}
+
+// A start that reaches a running instance hands over and ends quietly; one
+// that finds the records held by an instance that takes nothing says so,
+// naming the records, and ends with a failure status.
+void tst_robustness::secondStartTellsWhenRecordsAreHeld()
+{
+    QFETCH(QString, first);
+    QFETCH(bool, otherSession);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, handedOver);
+
+    QProcess *running = startChild(first == "hung" ? "hung program" : "program");
+    QVERIFY(running->waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(childChannel()), 20000);
+    const qint64 pid = running->processId();
+    if (first == "hung") {
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += running->readAllStandardOutput()).contains("hung"), 20000);
+    } else if (first == "stopped") {
+        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), 10000);
+    }
+
+    QProcessEnvironment extra;
+    if (otherSession)
+        extra.insert("XDG_RUNTIME_DIR", otherRuntimeFolder());
+    QProcess *second = startChild("second start", arguments, extra);
+    QVERIFY(second->waitForFinished(30000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    const QStringList boxes = childReport(second->readAllStandardOutput(), "boxes");
+    QVERIFY(!boxes.isEmpty());
+    if (handedOver) {
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(boxes.value(0), QStringLiteral("0"));
+    } else {
+        QCOMPARE(second->exitCode(), recordsHeldExitCode);
+        QCOMPARE(boxes.value(0), QStringLiteral("1"));
+        const QString text = fromChildText(boxes.value(1));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(RecordLocation::recordFolder())), qPrintable(text));
+        QVERIFY2(text.contains(AppConfig::productLabel), qPrintable(text));
+    }
+    QCOMPARE(running->state(), QProcess::Running);
+}
+
 void tst_robustness::folderAtSocketPath()
 {
-    if (!QFile::exists(programPath()))
-        QSKIP("the zelk program is not built");
-    const QString channel = SingleApplication::channelPath("zelk");
+    const QString channel = childChannel();
     QLocalServer::removeServer(channel);
     QVERIFY(QDir().mkpath(channel + "/not-ours"));
 
-    QProcess *first = startProgram();
+    QProcess *first = startChild("program");
     QVERIFY(first->waitForStarted(10000));
     // About time: the program keeps running without its channel.
     QTest::qWait(2000);
     QCOMPARE(first->state(), QProcess::Running);
-    QProcess *second = startProgram({"file.txt"});
-    QVERIFY(second->waitForFinished(20000));
+    // Nothing can be handed over: the second start says so and ends.
+    QProcess *second = startChild("second start", {"file.txt"});
+    QVERIFY(second->waitForFinished(30000));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(second->exitCode(), recordsHeldExitCode);
+    QCOMPARE(childReport(second->readAllStandardOutput(), "boxes").value(0), QStringLiteral("1"));
     QCOMPARE(first->state(), QProcess::Running);
     // The folder is not the program's to delete.
     QVERIFY(QFileInfo(channel + "/not-ours").isDir());
@@ -961,5 +1160,96 @@ void tst_robustness::connectionFlood()
     QTRY_VERIFY_WITH_TIMEOUT(answers(), 10000);
 }
 
-QTEST_MAIN(tst_robustness)
+// Children of this test program (ZELK_ROBUSTNESS_CHILD names the mode).
+
+namespace {
+
+int boxesAnswered = 0;
+QString lastBoxText;
+
+// Arms a driver for the boxes of a start as soon as its application exists
+// (they come before any event loop of the test's own could run).
+void answerBoxesOfThisStart()
+{
+    auto *driver = new DialogDriver(QCoreApplication::instance());
+    QObject::connect(driver, &DialogDriver::dialogHandled, driver, [driver](int count) {
+        boxesAnswered = count;
+        lastBoxText = driver->dialogText();
+    });
+    driver->clickButton("btnOk", 60000);
+}
+
+void printBoxes()
+{
+    std::printf("boxes %d %s\n", boxesAnswered, lastBoxText.toUtf8().toBase64().constData());
+    std::fflush(stdout);
+}
+
+// "program": the program's own start, as `main` runs it. "hung program": the
+// same, but its event loop stops turning once the channel listens.
+int runProgramChild(int argc, char **argv, bool hang)
+{
+    return runProgram(argc, argv, [hang]() {
+        if (!hang)
+            return;
+        QTimer::singleShot(0, qApp, []() {
+            std::printf("hung\n");
+            std::fflush(stdout);
+            for (;;)
+                QThread::sleep(1);
+        });
+    });
+}
+
+// "second start": the program's start with its boxes answered; prints them.
+int runSecondStartChild(int argc, char **argv)
+{
+    qAddPreRoutine(answerBoxesOfThisStart);
+    const int code = runProgram(argc, argv);
+    printBoxes();
+    return code;
+}
+
+} // namespace
+
+// "home": a home screen on the given folders whose Mock Test is clicked;
+// prints whether the home screen stayed, alone, and the boxes it showed.
+// Outside any namespace: the resource macro declares its initialiser.
+static int runHomeChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    registerSqliteCipherDriver();
+    AppConfig::appDir = qEnvironmentVariable("ZELK_CHILD_APPDIR");
+    AppConfig::appDataDir = qEnvironmentVariable("ZELK_CHILD_APPDATA");
+    AppConfig::dbPassPhrase = qEnvironmentVariable("ZELK_CHILD_PASS");
+    AppConfig::setDatabasePaths();
+    UiState::screenWidth = 1366;
+    UiState::screenHeight = 728;
+    QPointer<MainWindow> home = new MainWindow(nullptr);
+    home->show();
+    answerBoxesOfThisStart();
+    const bool kept = survivesInEventLoop([&home]() { namedButton(home, "testButton")->click(); });
+    std::printf("home %s %s %s\n", kept ? "kept" : "quit", home && home->isVisible() ? "shown" : "gone",
+                openScreens().size() == 1 ? "alone" : "with-others");
+    printBoxes();
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    const QString child = qEnvironmentVariable("ZELK_ROBUSTNESS_CHILD");
+    if (child == QLatin1String("program") || child == QLatin1String("hung program"))
+        return runProgramChild(argc, argv, child == QLatin1String("hung program"));
+    if (child == QLatin1String("second start"))
+        return runSecondStartChild(argc, argv);
+    if (child == QLatin1String("home"))
+        return runHomeChild(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_robustness test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_robustness.moc"
