@@ -64,7 +64,10 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
         QMessageBox::critical(nullptr,
                               QApplication::translate("QApplication", "Incompatible Qt Library Error"), text,
                               QMessageBox::Abort);
-        qFatal("%s", qPrintable(text));
+        // The machine's Qt is at fault, not the program: an exit status, no abort.
+        qCritical("%s", qPrintable(text));
+        dropPreloadedPictures();
+        return 1;
     }
 
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
