@@ -19,11 +19,12 @@
 namespace {
 
 // How long a start that lost the lock race keeps trying to reach the
-// winner, which may still be on its way to listening.
-const int kHandOverRetryMs = 3000;
+// winner, which may still be on its way to listening (the channel opens
+// with the event loop, seconds after the lock on a slow or busy machine).
+const int kHandOverRetryMs = 10000;
 // How long a running instance has to take a handed-over text: it drops the
-// connection as soon as the text arrives.
-const int kTakeOverWaitMs = 3000;
+// connection as soon as the text arrives, unless its event loop is stuck.
+const int kTakeOverWaitMs = 5000;
 // Connections held at once; more are dropped at once, so that a flood
 // cannot use up the descriptors (Qt closes the server when accept fails).
 const int kMaxOpenConnections = 16;
