@@ -114,13 +114,14 @@ bool isAllowedColor(QStringView value)
 }
 
 // Code points a numeric entity may stand for: no control character, no
-// surrogate, no non-character at the end of a plane's range.
+// direction control, no surrogate, no non-character at the end of a
+// plane's range.
 bool isAllowedCodePoint(uint value)
 {
     if (value < 0x20)
         return value == '\t' || value == '\n' || value == '\r';
-    return value != 0x7f && (value < 0xd800 || value > 0xdfff) && value != 0xfffe && value != 0xffff
-           && value <= 0x10ffff;
+    return value != 0x7f && !RichTextFilter::isDirectionControl(value) && (value < 0xd800 || value > 0xdfff)
+           && value != 0xfffe && value != 0xffff && value <= 0x10ffff;
 }
 
 class Filter
@@ -195,8 +196,24 @@ private:
             if (p + 2 < m_end && m_in[p + 1].unicode() == '-' && m_in[p + 2].unicode() == '-')
                 return commentEnd(p + 3);
             const int end = closingBracket(p);
-            if (end >= 0)
-                return end + 1;
+            return end >= 0 ? end + 1 : unfinished(pos);
+        }
+        if (p >= m_end)
+            return unfinished(pos);
+        if (hiddenLength == 0)
+            character(pos);
+        return pos + 1;
+    }
+
+    // Markup from `pos` that does not end before the end of what is read.
+    // Where the input was cut, it is the start of what was cut off: the
+    // text ends before it, so nothing of a tag or an entity shows. In a
+    // whole input its first character is text.
+    int unfinished(int pos)
+    {
+        if (inputCut) {
+            cut = true;
+            return m_end;
         }
         if (hiddenLength == 0)
             character(pos);
@@ -225,14 +242,18 @@ private:
             ++length;
             ++p;
         }
-        const ushort next = p < m_end ? m_in[p].unicode() : 0;
+        if (p >= m_end)
+            return unfinished(pos);
+        const ushort next = m_in[p].unicode();
         int end = -1;
-        if (next == '>')
+        if (next == '>') {
             end = p;
-        else if (next == '/' || isBlank(next))
+        } else if (next == '/' || isBlank(next)) {
             end = closingBracket(p);
-        if (end < 0) {
-            // Not a tag, or one that never ends: its "<" is text.
+            if (end < 0)
+                return unfinished(pos);
+        } else {
+            // Not a tag: its "<" is text.
             if (hiddenLength == 0)
                 character(pos);
             return pos + 1;
@@ -343,6 +364,8 @@ private:
                 return p + 1;
             }
         }
+        if (p >= m_end)
+            return unfinished(pos);
         text('&');
         return pos + 1;
     }
@@ -358,7 +381,8 @@ private:
                 raw(pos, 2);
                 return pos + 2;
             }
-        } else if (!QChar::isLowSurrogate(c) && c != 0x7f && c != 0xfffe && c != 0xffff) {
+        } else if (!QChar::isLowSurrogate(c) && c != 0x7f && c != 0xfffe && c != 0xffff
+                   && !RichTextFilter::isDirectionControl(c)) {
             text(c);
         }
         return pos + 1;
@@ -527,6 +551,19 @@ RichTextFilter::Limits RichTextFilter::releaseNotes()
 RichTextFilter::Limits RichTextFilter::dictionaryAnswer()
 {
     return {20000, 400, 256 * 1024, true};
+}
+
+bool RichTextFilter::isDirectionControl(uint codePoint)
+{
+    return (codePoint >= 0x202a && codePoint <= 0x202e) || (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
+QString RichTextFilter::withoutDirectionControls(QString text)
+{
+    const auto kept =
+        std::remove_if(text.begin(), text.end(), [](QChar c) { return isDirectionControl(c.unicode()); });
+    text.truncate(int(kept - text.begin()));
+    return text;
 }
 
 QString RichTextFilter::filter(QStringView html, const Limits &limits)

@@ -8,7 +8,9 @@
 // laying out deep tables or megabytes of markup stalls a screen for minutes.
 // Only simple inline markup survives: <b>, <i>, <u>, <font color=...> and
 // <br>; every other tag is dropped (its text stays), a block boundary becomes
-// a line break, the text of <script>/<style>/<head>/<title> goes.
+// a line break, the text of <script>/<style>/<head>/<title> goes, and so do
+// control characters and direction controls. Where the input is cut, the
+// text ends before a tag or entity the cut runs through.
 //
 // One pass over the input, which stops after a bounded stretch of it; the
 // result is bounded in visible characters, lines, nesting and size, and is
@@ -37,4 +39,10 @@ public:
     static Limits dictionaryAnswer();
 
     static QString filter(QStringView html, const Limits &limits);
+
+    // U+202A..U+202E and U+2066..U+2069: outside text never keeps them (they
+    // would turn the text after them around, up to the end of the line).
+    static bool isDirectionControl(uint codePoint);
+    // Outside text shown as plain text (a label), without them.
+    static QString withoutDirectionControls(QString text);
 };

@@ -9,6 +9,7 @@
 #include "store/appconfig.h"
 #include "store/examsession.h"
 #include "ui/noticelabel.h"
+#include "ui/resourceonlydocument.h"
 #include "ui/uistate.h"
 #include "vocabulary/dictionary.h"
 #include "vocabulary/vocabularywindows.h"
@@ -30,6 +31,7 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -84,6 +86,12 @@ bool hasColor(const QImage &image, const QColor &color)
     return false;
 }
 
+bool hasDirectionControl(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return RichTextFilter::isDirectionControl(c.unicode()); });
+}
+
 // Counts the paints of a widget.
 class PaintCounter : public QObject
 {
@@ -114,6 +122,8 @@ private slots:
 
     void filterRules_data();
     void filterRules();
+    void presetsCutBeforeMarkup_data();
+    void presetsCutBeforeMarkup();
 
     void viewsLoadOnlyResources_data();
     void viewsLoadOnlyResources();
@@ -286,6 +296,56 @@ void tst_outsidetext::filterRules()
     QCOMPARE(RichTextFilter::filter(html, limits), expected);
 }
 
+void tst_outsidetext::presetsCutBeforeMarkup_data()
+{
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected");
+
+    const QString controls =
+        QStringLiteral("a\u202ab\u202bc\u202cd\u202de\u202ef\u2066g\u2067h\u2068i\u2069j");
+    const QString huge = QStringLiteral("x<font color=red title=\"") + QString(1500000, 'q') + "\">y";
+    const char *names[] = {"announcement", "release notes", "dictionary answer"};
+    const RichTextFilter::Limits presets[] = {RichTextFilter::announcement(), RichTextFilter::releaseNotes(),
+                                              RichTextFilter::dictionaryAnswer()};
+    for (int preset = 0; preset < 3; ++preset) {
+        const int bound = presets[preset].inputChars;
+        // "x", a dropped tag up to where the bound falls after `kept`
+        // characters of `tail`, then `tail`.
+        const auto cutAfter = [bound](const QString &tail, int kept) {
+            return QStringLiteral("x<s") + QString(bound - 1 - kept - 3, ' ') + QLatin1Char('>') + tail;
+        };
+        const auto row = [&](const char *what) -> QTestData & {
+            return QTest::addRow("%s, %s", names[preset], what) << preset;
+        };
+        row("cut in <i>") << cutAfter(QStringLiteral("<i>y"), 2) << "x...";
+        row("cut after <") << cutAfter(QStringLiteral("<b>y"), 1) << "x...";
+        row("cut in </b>") << "<b>" + cutAfter(QStringLiteral("</b>y"), 3 + 3) << "<b>x...</b>";
+        row("cut in a tag's attributes") << cutAfter(QStringLiteral("<font color=red>y"), 12) << "x...";
+        row("cut in a declaration") << cutAfter(QStringLiteral("<!DOCTYPE html>y"), 5) << "x...";
+        row("cut in an entity") << cutAfter(QStringLiteral("&amp;y"), 3) << "x...";
+        row("<i> repeated") << QStringLiteral("<i>").repeated(bound) << "...";
+        row("a 1.5 MB tag") << huge << "x...";
+        row("direction controls") << controls << "abcdefghij";
+        row("direction controls as entities") << "a&#x202E;b&#8238;c&#x2066;d&#X2069;e&#8234;f"
+                                              << "abcdef";
+    }
+}
+
+// Where a preset's input bound cuts through a tag or an entity, the text
+// ends before it: nothing of it shows. The direction controls, which would
+// turn the text around, never show.
+void tst_outsidetext::presetsCutBeforeMarkup()
+{
+    QFETCH(int, preset);
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    const RichTextFilter::Limits presets[] = {RichTextFilter::announcement(), RichTextFilter::releaseNotes(),
+                                              RichTextFilter::dictionaryAnswer()};
+    const QString filtered = RichTextFilter::filter(html, presets[preset]);
+    QVERIFY2(filtered == expected, qPrintable(filtered.left(200)));
+}
+
 // ---- the views of outside text ------------------------------------------------
 
 void tst_outsidetext::viewsLoadOnlyResources_data()
@@ -388,6 +448,9 @@ void tst_outsidetext::hostileDictionaryAnswer_data()
     QTest::newRow("markup in a phonetic")
         << dictionaryAnswer("x", "Go.",
                             "<img src=\"" + secretPicture.toUtf8() + "\">" + QByteArray(200000, 'e'));
+    // U+202E, U+2066 and U+202A, as characters and as entities.
+    QTest::newRow("direction controls") << dictionaryAnswer("\xe2\x80\xaeturned &#x2067;x&#8234;",
+                                                            "Go\xe2\x81\xa6.", "\xe2\x80\xaag\xc9\x99");
 }
 
 void tst_outsidetext::hostileDictionaryAnswer()
@@ -422,6 +485,9 @@ void tst_outsidetext::hostileDictionaryAnswer()
     QVERIFY(view->toPlainText().contains(QStringLiteral("v.")));
     QVERIFY(phonetic->text().size() < 100);
     QVERIFY(!hasColor(dictionary->grab().toImage(), kSecretColor));
+    // Nothing shown can turn the text around.
+    QVERIFY(!hasDirectionControl(view->toPlainText()));
+    QVERIFY(!hasDirectionControl(phonetic->text()));
 }
 
 void tst_outsidetext::hostileNotice_data()
@@ -456,6 +522,10 @@ void tst_outsidetext::hostileNotice_data()
     QTest::newRow("unclosed tags") << notes(
         QStringLiteral("<b><i><u><font color=red><table><tr><td><div><p>x").repeated(10000))
                                    << true;
+    QTest::newRow("direction controls")
+        << announcement(QStringLiteral("\u202eturned &#x2067;x&#8234;y")) << true;
+    QTest::newRow("direction controls in release notes")
+        << notes(QStringLiteral("\u2066turned &#x202E;x")) << true;
 }
 
 void tst_outsidetext::hostileNotice()
@@ -477,6 +547,10 @@ void tst_outsidetext::hostileNotice()
     QVERIFY2(notice->text().size() < 8 * RichTextFilter::releaseNotesChars,
              qPrintable(QString::number(notice->text().size())));
     QVERIFY(!hasColor(home->grab().toImage(), kSecretColor));
+    // Nothing shown can turn the text around.
+    ResourceOnlyDocument shownText;
+    shownText.setHtml(notice->text());
+    QVERIFY(!hasDirectionControl(shownText.toPlainText()));
 }
 
 // ---- the notice's room -------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "vocabulary/dictionary.h"
 
+#include "platform/richtextfilter.h"
 #include "question/questionscreen.h"
 #include "rules/dictionaryanswer.h"
 #include "store/examsession.h"
@@ -42,7 +43,8 @@ bool isQuestionScreen(const QString &screen)
 QString phoneticText(const QString &phonetic)
 {
     constexpr int maxPhoneticChars = 64;
-    return QStringLiteral("[ ") + phonetic.left(maxPhoneticChars) + QStringLiteral(" ]");
+    return QStringLiteral("[ ") + RichTextFilter::withoutDirectionControls(phonetic.left(maxPhoneticChars))
+           + QStringLiteral(" ]");
 }
 
 QPushButton *iconButton(QWidget *parent, const QString &icon, const QSize &iconSize)

@@ -1,7 +1,7 @@
 // libFuzzer target for the filter of outside rich text: whatever comes in,
 // the result holds only the kept tags, properly nested and never deeper than
-// the bound, and stays within its limits of visible characters, lines and
-// size; never a crash or a sanitizer report. The first four bytes choose
+// the bound, no direction control, and stays within its limits of visible
+// characters, lines and size; never a crash or a sanitizer report. The first four bytes choose
 // small limits, so that every cap is reached; the rest is the text (UTF-8).
 
 #include "platform/richtextfilter.h"
@@ -57,9 +57,18 @@ void checkOutput(const QString &out, const RichTextFilter::Limits &limits)
         if (c == QLatin1Char('&')) {
             const int end = out.indexOf(QLatin1Char(';'), pos);
             check(end > pos && end - pos <= 17);
+            // A numeric entity never stands for a direction control.
+            if (out.at(pos + 1) == QLatin1Char('#')) {
+                const bool hex = out.at(pos + 2).toLower() == QLatin1Char('x');
+                bool number = false;
+                const uint value =
+                    out.mid(pos + (hex ? 3 : 2), end - pos - (hex ? 3 : 2)).toUInt(&number, hex ? 16 : 10);
+                check(number && !RichTextFilter::isDirectionControl(value));
+            }
             pos = end + 1;
         } else {
-            check(c != QLatin1Char('>') && c != QLatin1Char('"') && c.unicode() >= 0x20);
+            check(c != QLatin1Char('>') && c != QLatin1Char('"') && c.unicode() >= 0x20
+                  && !RichTextFilter::isDirectionControl(c.unicode()));
             pos += c.isHighSurrogate() ? 2 : 1;
         }
         ++visible;
