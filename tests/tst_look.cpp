@@ -291,6 +291,8 @@ private slots:
     void drawnRowButtonsLookLikeButtons();
     void drawnBarsShowTheirValue_data();
     void drawnBarsShowTheirValue();
+    void statusFigureAtTheRightOfItsBar_data();
+    void statusFigureAtTheRightOfItsBar();
     void drawnMarksLookLikeLabels_data();
     void drawnMarksLookLikeLabels();
     void wordBookDeleteButtonsLookAsBefore_data();
@@ -1210,6 +1212,53 @@ void tst_look::drawnBarsShowTheirValue()
         green += contrast(QColor(cells.drawnCell.pixel(x, y)), chunk) < 1.2;
     QVERIFY2(qAbs(green * 100 / inner - value) <= 6,
              qPrintable(QStringLiteral("%1 of %2 pixels green").arg(green).arg(inner)));
+}
+
+void tst_look::statusFigureAtTheRightOfItsBar_data()
+{
+    QTest::addColumn<Shown>("screen");
+    QTest::addColumn<int>("rowId");
+    QTest::newRow("paper list, full bar") << Shown::PaperList << longPaper.testId;
+    QTest::newRow("paper list, empty bar") << Shown::PaperList << plainPaper.testId;
+    QTest::newRow("practice list") << Shown::PracticeList << readingSet.testId;
+}
+
+// The STATUS bar's figure stands at the right end of the bar, centred in
+// its height, as the lists place it; the style sheet does not move it.
+void tst_look::statusFigureAtTheRightOfItsBar()
+{
+    QFETCH(Shown, screen);
+    QFETCH(int, rowId);
+    QWidget *window = open(screen, plainPaper.testId);
+    auto *table = window->findChild<ListTableView *>();
+    QVERIFY(table && table->rowModel());
+    const int row = table->rowModel()->rowOf(rowId);
+    QVERIFY(row >= 0);
+    const QRect cell = table->visualRect(table->model()->index(row, 3));
+    QVERIFY(!cell.isEmpty());
+    const QImage shown = table->viewport()->grab(cell).toImage();
+    // The bar in its cell's 5-pixel margins; the figure is its only dark ink
+    // (the groove, the chunk and the border are light).
+    const QRect bar = QRect(QPoint(0, 0), cell.size()).adjusted(5, 5, -5, -5);
+    QRect ink;
+    for (int y = bar.top(); y <= bar.bottom(); ++y) {
+        for (int x = bar.left(); x <= bar.right(); ++x) {
+            if (qGray(shown.pixel(x, y)) < 100)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!ink.isEmpty());
+    const QString where = QStringLiteral("figure at %1..%2 x %3..%4 in a bar of %5..%6 x %7..%8")
+                              .arg(ink.left())
+                              .arg(ink.right())
+                              .arg(ink.top())
+                              .arg(ink.bottom())
+                              .arg(bar.left())
+                              .arg(bar.right())
+                              .arg(bar.top())
+                              .arg(bar.bottom());
+    QVERIFY2(ink.left() > bar.center().x() && bar.right() - ink.right() <= 8, qPrintable(where));
+    QVERIFY2(qAbs(ink.center().y() - bar.center().y()) <= 2, qPrintable(where));
 }
 
 void tst_look::drawnMarksLookLikeLabels_data()
