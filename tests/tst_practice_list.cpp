@@ -9,6 +9,7 @@
 #include "store/recorddatabase.h"
 #include "ui/listtableview.h"
 #include "ui/uistate.h"
+#include "vocabulary/dictionary.h"
 #include "vocabulary/worddrill.h"
 
 #include "support/dialogdriver.h"
@@ -143,6 +144,8 @@ private slots:
     void backReturnsHome();
     void escapeKeepsList();
     void toolBarWindows();
+    void dictionaryClosesWithList_data();
+    void dictionaryClosesWithList();
 
 private:
     practice_list *openList(const QString &section);
@@ -536,6 +539,44 @@ void tst_practice_list::toolBarWindows()
     QCOMPARE(check->text(), QStringLiteral("  检查更新  "));
     closeUpdateCheck(check);
     QVERIFY(papers->isVisible());
+}
+
+void tst_practice_list::dictionaryClosesWithList_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("start opens the runner") << "Reading" << 0 << "practice";
+    QTest::newRow("browse opens the viewer") << "Writing and Language" << 0 << "practice_jiexi";
+}
+
+// A dictionary opened from the list closes with it: the question screen
+// the list opens does not take it over (only one opened from a question
+// screen outlives its screen). That screen's own button opens one that
+// follows it.
+void tst_practice_list::dictionaryClosesWithList()
+{
+    QFETCH(QString, section);
+    QFETCH(int, row);
+    QFETCH(QString, next);
+    practice_list *list = openList(section);
+    namedButton(list, "zidianButton")->click();
+    QPointer<Dictionary> dictionary = Dictionary::openWindow();
+    QVERIFY(dictionary);
+    QCOMPARE(dictionary->parentWidget(), list);
+
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(list->currentTable(), row, 5); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(openScreenClassNames(), QStringList{next});
+    QVERIFY(!dictionary);
+    QVERIFY(!Dictionary::openWindow());
+    QCOMPARE(UiState::dictionaryOpen, 0);
+
+    QWidget *screen = openScreens().value(0);
+    QVERIFY(screen);
+    namedButton(screen, "zidianButton")->click();
+    QVERIFY(Dictionary::openWindow());
+    QCOMPARE(Dictionary::openWindow()->parentWidget(), screen);
 }
 
 QTEST_MAIN(tst_practice_list)

@@ -29,8 +29,9 @@ enum class ToolWindow {
 };
 void openToolWindow(ToolWindow window, QWidget *host = nullptr);
 
-// The open dictionary window outlives the screen it was opened from: a
-// screen that is going lets it go (it stays open without a parent), and a
-// question screen that opens takes it over and is followed from then on.
+// The open dictionary window outlives the question screen it was opened
+// from: a screen that is going lets it go (it stays open without a parent),
+// and a question screen that opens takes it over and is followed from then
+// on. One opened from a list is not taken over: it closes with the list.
 void releaseDictionaryWindow(QWidget *goingHost);
 void takeOverDictionaryWindow(QWidget *questionScreen);

@@ -19,9 +19,9 @@ class YoudaoAPI;
 // shows the answer with the British and American phonetics and plays their
 // pronunciations, and adds the searched text to the word book or the
 // sentence book. At most one exists; it is a child of the screen that opens
-// it and follows the text selected in that screen. When that screen goes,
-// the window stays open and passes to the next question screen (see
-// moveToHost()).
+// it and follows the text selected in that screen. When a question screen
+// goes, the window stays open and passes to the next question screen (see
+// moveToHost()); one opened from a list closes with the list.
 class Dictionary : public QDialog
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "vocabulary/vocabularywindows.h"
 
+#include "question/questionscreen.h"
 #include "ui/uistate.h"
 #include "vocabulary/dictionary.h"
 #include "vocabulary/sentencebook.h"
@@ -51,7 +52,12 @@ void releaseDictionary(QWidget *goingHost)
 void takeOverDictionary(QWidget *questionScreen)
 {
     Dictionary *window = Dictionary::openWindow();
-    if (window)
+    if (!window)
+        return;
+    // One opened from a list closes with that list: only a window a question
+    // screen holds, or let go of, passes on.
+    QWidget *host = window->parentWidget();
+    if (!host || qobject_cast<QuestionScreen *>(host))
         window->moveToHost(questionScreen);
 }
 

@@ -19,9 +19,10 @@ JuZiBen_Widget *openSentenceBook();
 // follows that screen's selection; at most one exists at a time.
 Dictionary *openDictionary(QWidget *host);
 
-// The open dictionary window outlives the screen it was opened from: a
-// screen that is going lets it go (it stays open without a parent), and a
-// question screen that opens takes it over and is followed from then on.
+// The open dictionary window outlives the question screen it was opened
+// from: a screen that is going lets it go (it stays open without a parent),
+// and a question screen that opens takes it over and is followed from then
+// on. One opened from a list is not taken over: it closes with the list.
 void releaseDictionary(QWidget *goingHost);
 void takeOverDictionary(QWidget *questionScreen);
 
