@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QtTest>
 
 #include <memory>
@@ -59,6 +61,23 @@ struct LettersList
     std::unique_ptr<ListTableView> view;
 };
 
+// The texts the style is asked to lay out in the cells it draws.
+class CellTextRecorder : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_ItemViewItem) {
+            if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option))
+                texts << item->text;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    mutable QStringList texts;
+};
+
 QStringList ids(const ListRowModel &model)
 {
     QStringList texts;
@@ -81,6 +100,8 @@ private slots:
     void removeAndInsertMoveOnlyLaterRows();
     void newFiguresChangeOneRow();
     void columnAlignmentOverridesCells();
+    void textCellShowsItsFirstLineBounded_data();
+    void textCellShowsItsFirstLineBounded();
 
     void clickGivesRowIdAndAction_data();
     void clickGivesRowIdAndAction();
@@ -237,6 +258,64 @@ void tst_listrows::columnAlignmentOverridesCells()
                  int(Qt::AlignLeft | Qt::AlignVCenter));
     model.setColumnAlignment(0, {});
     QCOMPARE(model.index(1, 0).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+}
+
+void tst_listrows::textCellShowsItsFirstLineBounded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    const int bound = RowDelegate::maxShownChars;
+    const QString ellipsis(QChar(0x2026));
+    const QString laugh = QString::fromUtf8("\xf0\x9f\x98\x80");
+    QTest::newRow("one short line") << "n. the meaning"
+                                    << "n. the meaning";
+    QTest::newRow("two lines") << "first line\nsecond line"
+                               << "first line" + ellipsis;
+    QTest::newRow("Windows line ends") << "first line\r\nsecond line"
+                                       << "first line" + ellipsis;
+    QTest::newRow("paragraph separator") << "first" + QString(QChar::ParagraphSeparator) + "second"
+                                         << "first" + ellipsis;
+    QTest::newRow("breaks and blanks at the end") << "first line\n \n\t"
+                                                  << "first line";
+    QTest::newRow("exactly the bound") << QString(bound, 'a') << QString(bound, 'a');
+    QTest::newRow("1 MB on one line") << QString(1000000, 'a') << QString(bound, 'a') + ellipsis;
+    QTest::newRow("1 MB of lines") << QStringLiteral("a line of the meaning\n").repeated(45000)
+                                   << "a line of the meaning" + ellipsis;
+    QTest::newRow("1 MB, first line long")
+        << QString(bound + 10, 'a') + QStringLiteral("\nmore").repeated(200000)
+        << QString(bound, 'a') + ellipsis;
+    QTest::newRow("pair across the bound")
+        << QString(bound - 1, 'a') + laugh + "b" << QString(bound - 1, 'a') + ellipsis;
+}
+
+// A text cell shows its first line and a bounded number of characters: the
+// style never lays out a megabyte of a stored text on a paint.
+void tst_listrows::textCellShowsItsFirstLineBounded()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    ListRowModel model({QStringLiteral("MEANING")});
+    model.setRows({{1, {ListCell::plain(text)}}});
+    CellTextRecorder style;
+    ListTableView view;
+    view.setStyle(&style);
+    view.setModel(&model);
+    view.setColumnWidths({0});
+    view.verticalHeader()->setDefaultSectionSize(40);
+    view.resize(500, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    style.texts.clear();
+    view.viewport()->repaint();
+    QVERIFY(!style.texts.isEmpty());
+    for (const QString &drawn : qAsConst(style.texts)) {
+        QVERIFY2(drawn == shown,
+                 qPrintable(
+                     QStringLiteral("%1 characters drawn: %2...").arg(drawn.size()).arg(drawn.left(40))));
+    }
+    // What the model holds stays whole.
+    QCOMPARE(model.index(0, 0).data().toString(), text);
 }
 
 void tst_listrows::clickGivesRowIdAndAction_data()

@@ -31,6 +31,34 @@ public:
 
 const int kDefaultLook = -1;
 
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+           || c == QChar::ParagraphSeparator;
+}
+
+// The first line of `text`, at most `maxChars` of it (never half a
+// surrogate pair), with "…" when anything but blanks was left out. Reads at
+// most twice as much of the text as it keeps.
+QString firstLineOf(const QString &text, int maxChars)
+{
+    const int size = text.size();
+    int end = 0;
+    while (end < size && end < maxChars && !isLineEnd(text.at(end)))
+        ++end;
+    if (end == size)
+        return text;
+    if (end == maxChars && end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    int rest = end;
+    while (rest < size && rest < end + maxChars && text.at(rest).isSpace())
+        ++rest;
+    QString line = text.left(end);
+    if (rest < size)
+        line += QChar(0x2026);
+    return line;
+}
+
 int cellKind(const QModelIndex &index)
 {
     return index.data(ListRowModel::CellKindRole).toInt();
@@ -201,6 +229,13 @@ void RowDelegate::paintMark(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setPen(colour.isValid() ? colour.value<QBrush>().color() : option.palette.color(QPalette::Text));
     painter->setFont(option.font);
     painter->drawText(QPoint(left + pictureWidth, top + ascent), words);
+}
+
+QString RowDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    if (value.userType() == QMetaType::QString)
+        return firstLineOf(value.toString(), maxShownChars);
+    return QStyledItemDelegate::displayText(value, locale);
 }
 
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
