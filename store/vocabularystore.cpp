@@ -56,9 +56,12 @@ QVector<BookEntry> readBookList(Book book, const QString &filter, bool *ok)
     // list of 50,000 rows turns fewer texts into strings.
     const bool words = book == Book::Words;
     QString sql = QStringLiteral("SELECT Name, Fenlei = ?")
-                  + (words ? QStringLiteral(", Paraphrasing") : QString()) + QStringLiteral(" FROM ")
-                  + tableOf(book) + QStringLiteral(" WHERE Fenlei IN (?, ?)");
-    QVariantList values{ownCategory, ownCategory, builtInCategory(book)};
+                  + (words ? QStringLiteral(", substr(Paraphrasing, 1, ?)") : QString())
+                  + QStringLiteral(" FROM ") + tableOf(book) + QStringLiteral(" WHERE Fenlei IN (?, ?)");
+    QVariantList values{ownCategory};
+    if (words)
+        values << maxListedParaphrasingChars;
+    values << ownCategory << builtInCategory(book);
     if (words) {
         sql += QStringLiteral(" AND Shanchu IS NOT ?");
         values << deletedMark;

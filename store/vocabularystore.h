@@ -21,11 +21,18 @@ struct BookEntry
     QString fenlei;
 };
 
+// A list row shows only the start of a meaning: readBookList keeps at most
+// this many characters of one, so that a meaning of a megabyte (an old or
+// edited record file) is not carried whole into the list. More than a row
+// ever draws.
+constexpr int maxListedParaphrasingChars = 2000;
+
 // The list a book shows for `filter` ("All" or one capital letter): rows of
 // the book's two categories, not marked deleted (word book), whose stored
 // name starts with the letter in either case; the candidate's own entries
-// newest first, then the built-in ones in stored order. Empty when the
-// database cannot be read (`ok`, when given, then false).
+// newest first, then the built-in ones in stored order; each meaning cut to
+// maxListedParaphrasingChars. Empty when the database cannot be read (`ok`,
+// when given, then false).
 QVector<BookEntry> readBookList(Book book, const QString &filter, bool *ok = nullptr);
 
 enum class AddResult {

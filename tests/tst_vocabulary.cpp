@@ -148,6 +148,7 @@ private slots:
 
     void listRules_data();
     void listRules();
+    void longMeaningListedByItsStart();
     void deleteRenumbers();
     void filterSharedByBothBooks();
     void deleteActsOnItsRow_data();
@@ -615,6 +616,21 @@ void tst_vocabulary::listRules()
         QCOMPARE(cellText(table, 5, 3), QStringLiteral("ZEP词汇"));
         QCOMPARE(cellPicture(table, 5, 4), QStringLiteral(":/image/close.png"));
     }
+}
+
+// A meaning of a megabyte (an old or edited record file) is listed by its
+// start: the word book keeps no more of it than a row can draw.
+void tst_vocabulary::longMeaningListedByItsStart()
+{
+    const QString meaning = QStringLiteral("n. a meaning\n") + QString(1000000, QChar(0x4e2d));
+    addWords({{"words", "vast", meaning, "自定义"}, {"words", "tiny", "小", "自定义"}});
+    DanCiBen *book = openWordBook();
+    QAbstractItemView *table = bookList(book);
+    QCOMPARE(shownNames(table), QStringList({"tiny", "vast"}));
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("小"));
+    const QString listed = cellText(table, 1, 2);
+    QCOMPARE(listed.size(), VocabularyStore::maxListedParaphrasingChars);
+    QVERIFY(meaning.startsWith(listed));
 }
 
 void tst_vocabulary::deleteRenumbers()
