@@ -1,14 +1,17 @@
 // Resident memory of whole mock-test papers in one process: each paper runs
 // from its first question through the instruction pages, the essay and the
 // score report (order "2", every Integrated Reasoning layout), driven in a
-// running event loop as a candidate would. Prints the resident size after
-// the first and after the fifth paper and the growth between them
-// (goal: <= 5 MB).
+// running event loop as a candidate would, with the program's own style
+// sheet and fonts, so that the screens paint what the candidate sees. Prints
+// the resident size after the first paper and every tenth, what each paper
+// after the first adds (min, median and max) and the growth from paper 1 to
+// the last (goal: at most 5 MB over 50 papers).
 //
-// Usage: bench_memory [papers | --quick]
+// Usage: bench_memory [papers | --quick]   (50 papers; 2 in quick mode)
 
 #include "bench/benchkit.h"
 
+#include "app/startup.h"
 #include "mocktest/examrunner.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
@@ -25,6 +28,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -67,6 +71,7 @@ int main(int argc, char **argv)
 {
     benchUseOffscreen();
     QApplication app(argc, argv);
+    benchQuietChatter();
     Q_INIT_RESOURCE(resources);
     // Closing the score report stands for the candidate leaving it; the
     // next paper starts in the same process.
@@ -76,12 +81,17 @@ int main(int argc, char **argv)
     if (!environment.isValid())
         return 1;
     const bool quick = benchQuickMode(argc, argv);
-    const int papers = quick ? 2 : std::max(5, benchRounds(argc, argv, 5));
+    const int papers = quick ? 2 : std::max(2, benchRounds(argc, argv, 50));
     UiState::screenWidth = 1366;
     UiState::screenHeight = 768;
     AppConfig::appDir = environment.workFolder();
     AppConfig::dbPassPhrase = environment.passPhrase();
     AppConfig::recordDbPath = environment.makeFolder(QStringLiteral("bank")) + QStringLiteral("/ZELK.db");
+    // Dressed as the program dresses its screens: the style sheet decides
+    // which pictures Qt makes to paint them.
+    loadApplicationFonts();
+    UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
+    app.setStyleSheet(UiState::styleSheet);
 
     FixtureBuilder bank(AppConfig::recordDbPath, environment.passPhrase());
     const FixtureBuilder::Paper paper = bank.addPaper(QStringLiteral("Paper"));
@@ -91,17 +101,20 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    double afterFirst = 0;
-    double afterLast = 0;
+    std::vector<double> resident;
     for (int n = 1; n <= papers; ++n) {
         if (!runPaper(paper.testId))
             return 1;
-        const double rss = benchResidentMegabytes();
-        std::printf("after paper %d: %.1f MB resident\n", n, rss);
-        if (n == 1)
-            afterFirst = rss;
-        afterLast = rss;
+        resident.push_back(benchResidentMegabytes());
+        if (n == 1 || n % 10 == 0 || n == papers)
+            std::printf("after paper %d: %.1f MB resident\n", n, resident.back());
     }
-    std::printf("growth from paper 1 to paper %d: %.1f MB (goal <= 5 MB)\n", papers, afterLast - afterFirst);
+    std::vector<double> added;
+    for (size_t i = 1; i < resident.size(); ++i)
+        added.push_back((resident[i] - resident[i - 1]) * 1024.0);
+    const BenchFigures a = benchFiguresOf(added);
+    std::printf("each paper after the first adds %.0f KB (min %.0f, max %.0f)\n", a.median, a.min, a.max);
+    std::printf("growth from paper 1 to paper %d: %.1f MB (goal <= 5 MB over 50 papers)\n", papers,
+                resident.back() - resident.front());
     return 0;
 }
