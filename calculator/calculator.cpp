@@ -4,6 +4,7 @@
 #include "rules/calculatorsettings.h"
 #include "rules/expressionevaluator.h"
 #include "ui/screengeometry.h"
+#include "ui/sharedicon.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -96,6 +97,11 @@ Calculator::Calculator(QWidget *parent)
     : QDialog(parent)
 {
     setupUi(this);
+    // Shared pictures rather than the form's, which would be new ones for
+    // every calculator opened.
+    setWindowIcon(sharedIcon(QStringLiteral(":/images/services.png")));
+    clear_pushButton->setIcon(sharedIcon(QStringLiteral(":/image/close.png")));
+    backspace_pushButton->setIcon(sharedIcon(QStringLiteral(":/images/go-previous.png")));
     // Read before anything polishes the keys under the program's style sheet.
     // On the container, not the window: the window's own colour stays its
     // palette's.

@@ -16,6 +16,7 @@
 #include "ui/recordfailurebox.h"
 #include "ui/screenhandover.h"
 #include "ui/settingmenu.h"
+#include "ui/sharedicon.h"
 #include "ui/uistate.h"
 
 #include <QClipboard>
@@ -65,7 +66,7 @@ QPushButton *pictureButton(QWidget *parent, const QString &objectName, const QSt
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton{background-color: transparent;}"));
-    button->setIcon(QIcon(icon));
+    button->setIcon(sharedIcon(icon));
     button->setIconSize(size);
     button->setFixedSize(size);
     return button;
@@ -112,7 +113,7 @@ void test_xiezuo::buildScreen()
     listReturnButton->setObjectName(QStringLiteral("listReturnButton"));
     listReturnButton->setGeometry(0, 0, 146, 60);
     listReturnButton->setFlat(true);
-    listReturnButton->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
+    listReturnButton->setIcon(sharedIcon(QStringLiteral(":/image/fanhui.png")));
     listReturnButton->setIconSize(QSize(146, 60));
     listReturnButton->setFocusPolicy(Qt::NoFocus);
     listReturnButton->setCursor(Qt::PointingHandCursor);
@@ -130,11 +131,11 @@ void test_xiezuo::buildScreen()
     // Header: location and clock.
     locationButton = new QPushButton(QStringLiteral("Location 1 of 1"), contentPanel);
     locationButton->setObjectName(QStringLiteral("locationButton"));
-    locationButton->setIcon(QIcon(QStringLiteral(":/image/num.png")));
+    locationButton->setIcon(sharedIcon(QStringLiteral(":/image/num.png")));
     locationButton->setIconSize(QSize(29, 21));
     clockButton = new QPushButton(SectionFlow::clockText(ExamSession::clockSeconds), contentPanel);
     clockButton->setObjectName(QStringLiteral("clockButton"));
-    clockButton->setIcon(QIcon(QStringLiteral(":/image/time.png")));
+    clockButton->setIcon(sharedIcon(QStringLiteral(":/image/time.png")));
     clockButton->setIconSize(QSize(23, 21));
     for (QPushButton *button : {locationButton, clockButton}) {
         button->setFlat(true);

@@ -8,6 +8,7 @@
 #include "ui/navigation.h"
 #include "ui/recordfailurebox.h"
 #include "ui/screenswitch.h"
+#include "ui/sharedicon.h"
 #include "ui/uistate.h"
 
 #include <QCloseEvent>
@@ -146,8 +147,9 @@ test_xuanze::test_xuanze(QWidget *parent)
 void test_xuanze::markChosen(const QString &kind)
 {
     for (QPushButton *button : orderButtons) {
-        button->setIcon(QIcon(button->objectName() == kind ? QStringLiteral(":/image/radio_selected.png")
-                                                           : QStringLiteral(":/image/radio_normal.png")));
+        button->setIcon(sharedIcon(button->objectName() == kind
+                                       ? QStringLiteral(":/image/radio_selected.png")
+                                       : QStringLiteral(":/image/radio_normal.png")));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/paperrowbuttons.h"
 #include "ui/recordfailurebox.h"
 #include "ui/screenswitch.h"
+#include "ui/sharedicon.h"
 #include "ui/uistate.h"
 
 #include <QDebug>
@@ -33,7 +34,7 @@ QToolButton *sectionTab(QWidget *parent, const QString &text, const QString &ico
     auto *tab = new QToolButton(parent);
     tab->setGeometry(x, 0, kTabSide, kTabSide);
     tab->setText(text);
-    tab->setIcon(QIcon(icon));
+    tab->setIcon(sharedIcon(icon));
     tab->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tab->setFocusPolicy(Qt::NoFocus);
     tab->setIconSize(QSize(50, 50));

@@ -21,6 +21,7 @@
 #include "ui/navigation.h"
 #include "ui/recordfailurebox.h"
 #include "ui/settingmenu.h"
+#include "ui/sharedicon.h"
 #include "ui/uistate.h"
 
 #include <QAction>
@@ -176,14 +177,14 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
 void practice::setCollectLook(bool collected)
 {
     collectButton->setIcon(
-        QIcon(collected ? QStringLiteral(":/image/star1.png") : QStringLiteral(":/image/star0.png")));
+        sharedIcon(collected ? QStringLiteral(":/image/star1.png") : QStringLiteral(":/image/star0.png")));
     collectButton->setText(collected ? QStringLiteral("已收藏") : QStringLiteral("收藏"));
 }
 
 void practice::setNoteLook(bool hasNote)
 {
     noteButton->setIcon(
-        QIcon(hasNote ? QStringLiteral(":/image/biji1.png") : QStringLiteral(":/image/biji2.png")));
+        sharedIcon(hasNote ? QStringLiteral(":/image/biji1.png") : QStringLiteral(":/image/biji2.png")));
     noteButton->setText(QStringLiteral("笔记本"));
 }
 

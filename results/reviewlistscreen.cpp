@@ -7,6 +7,7 @@
 #include "store/recorddatabase.h"
 #include "ui/listrowmodel.h"
 #include "ui/listtableview.h"
+#include "ui/sharedicon.h"
 #include "ui/uistate.h"
 
 #include <QCloseEvent>
@@ -37,7 +38,7 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     back->setObjectName(QStringLiteral("backButton"));
     back->setGeometry(0, 0, 146, 60);
     back->setFlat(true);
-    back->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
+    back->setIcon(sharedIcon(QStringLiteral(":/image/fanhui.png")));
     back->setIconSize(QSize(146, 60));
     back->setStyleSheet(QStringLiteral("background-color: transparent;"));
     back->setCursor(Qt::PointingHandCursor);

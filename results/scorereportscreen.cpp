@@ -11,6 +11,7 @@
 #include "ui/listrowmodel.h"
 #include "ui/listtableview.h"
 #include "ui/settingmenu.h"
+#include "ui/sharedicon.h"
 #include "ui/uistate.h"
 
 #include <QCloseEvent>
@@ -94,7 +95,7 @@ void ScoreReportScreen::buildFrame(Qt::WindowFlags flags)
     back = new QPushButton(this);
     back->setObjectName(QStringLiteral("backButton"));
     back->setGeometry(0, 0, 100, 43);
-    back->setIcon(QIcon(QStringLiteral(":/image/ic_return(1).png")));
+    back->setIcon(sharedIcon(QStringLiteral(":/image/ic_return(1).png")));
     back->setIconSize(QSize(100, 43));
     back->setFocusPolicy(Qt::NoFocus);
     back->setStyleSheet(QStringLiteral("background-color: transparent;"));

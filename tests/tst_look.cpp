@@ -1,5 +1,6 @@
 #include "app/homescreen.h"
 #include "app/startup.h"
+#include "calculator/calculator.h"
 #include "mocktest/essayscreen.h"
 #include "mocktest/examrunner.h"
 #include "mocktest/instructionscreen.h"
@@ -35,6 +36,7 @@
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -52,7 +54,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableView>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -246,6 +250,49 @@ QString tooManyDiffer(const CellPair &cells, int percent)
 Q_DECLARE_METATYPE(Shown)
 Q_DECLARE_METATYPE(Listed)
 
+// Opens a window (shown) for the pictures test.
+using WindowOpener = std::function<QWidget *()>;
+Q_DECLARE_METATYPE(WindowOpener)
+
+namespace {
+
+// The pictures the widgets of every window show (buttons' icons, labels'
+// pixmaps, tab, item and window icons) by their cache keys, each with a
+// widget that shows it. Qt keeps what it draws of a picture under that
+// key, so a picture made anew for a window is a new key that stays behind.
+QHash<qint64, QString> shownPictures()
+{
+    QHash<qint64, QString> shown;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        const QString name =
+            QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+        auto add = [&shown, &name](const QIcon &icon) {
+            if (!icon.isNull())
+                shown.insert(icon.cacheKey(), name);
+        };
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            add(button->icon());
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            const QPixmap picture = label->pixmap(Qt::ReturnByValue);
+            if (!picture.isNull())
+                shown.insert(picture.cacheKey(), name);
+        }
+        if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabIcon(i));
+        }
+        if (auto *box = qobject_cast<QComboBox *>(widget)) {
+            for (int i = 0; i < box->count(); ++i)
+                add(box->itemIcon(i));
+        }
+        if (widget->isWindow())
+            add(widget->windowIcon());
+    }
+    return shown;
+}
+
+} // namespace
+
 // The look of the screens at the size of a common laptop screen: what a
 // candidate must be able to read and reach, checked without eyes.
 class tst_look : public QObject
@@ -304,6 +351,8 @@ private slots:
     void smallScreensKeepColumnsReachable();
     void smallScreensCutTextsWithEllipsis_data();
     void smallScreensCutTextsWithEllipsis();
+    void picturesMadeOnce_data();
+    void picturesMadeOnce();
 
 private:
     QWidget *open(Shown screen, int paperId, int position = 1);
@@ -311,6 +360,9 @@ private:
     QWidget *open(Listed screen);
     // The word book opened over `words` words of the candidate's own.
     DanCiBen *openWordBookOf(int words);
+    // A screen as its opener leaves the session: on the finished paper at
+    // `position`, or on the reading set's first question.
+    WindowOpener screenOpener(Screen screen, bool practiceSet, int position = 1);
 
     std::unique_ptr<TestEnvironment> env;
     FixtureBuilder::Paper longPaper;  // long texts everywhere
@@ -1661,6 +1713,86 @@ void tst_look::smallScreensCutTextsWithEllipsis()
     }
     const QString fault = cutTextFault(text, drawnTexts(drawn), area);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+WindowOpener tst_look::screenOpener(Screen screen, bool practiceSet, int position)
+{
+    return [this, screen, practiceSet, position] {
+        pointAtPaper(practiceSet ? readingSet.testId : longPaper.testId, QStringLiteral("Paper"),
+                     QStringLiteral("1"), position);
+        ExamSession::listOrigin = practiceSet ? QStringLiteral("practice_List") : QStringLiteral("test_List");
+        ExamSession::currentScreen.clear();
+        ExamSession::browseMode = 0;
+        ExamSession::clockSeconds = 1799;
+        if (practiceSet) {
+            ExamSession::section = QStringLiteral("Reading");
+            ExamSession::questionNumber = 1;
+        }
+        QWidget *window = createScreen(screen);
+        window->show();
+        return window;
+    };
+}
+
+void tst_look::picturesMadeOnce_data()
+{
+    QTest::addColumn<WindowOpener>("openWindow");
+    QTest::newRow("paper list") << screenOpener(Screen::PaperList, false);
+    QTest::newRow("order choice") << screenOpener(Screen::OrderChoice, false);
+    QTest::newRow("instructions") << screenOpener(Screen::Instructions, false);
+    QTest::newRow("runner") << screenOpener(Screen::Runner, false, 2);
+    QTest::newRow("essay") << screenOpener(Screen::Essay, false);
+    QTest::newRow("score report") << screenOpener(Screen::ScoreReport, false);
+    QTest::newRow("review list") << screenOpener(Screen::Review, false);
+    QTest::newRow("analysis viewer") << screenOpener(Screen::AnalysisViewer, false, 2);
+    QTest::newRow("wrong-answer book") << screenOpener(Screen::WrongBook, false);
+    QTest::newRow("collection book") << screenOpener(Screen::CollectBook, false);
+    QTest::newRow("practice list") << screenOpener(Screen::PracticeList, true);
+    QTest::newRow("practice runner") << screenOpener(Screen::PracticeRunner, true);
+    QTest::newRow("practice report") << screenOpener(Screen::PracticeReport, true);
+    QTest::newRow("practice review") << screenOpener(Screen::PracticeReview, true);
+    QTest::newRow("practice viewer") << screenOpener(Screen::PracticeViewer, true);
+    QTest::newRow("practice wrong-answer book") << screenOpener(Screen::PracticeWrongBook, true);
+    QTest::newRow("practice collection book") << screenOpener(Screen::PracticeCollectBook, true);
+    QTest::newRow("message box") << WindowOpener([] {
+        auto *box = new frmMessageBox;
+        box->setStyleSheet(UiState::styleSheet);
+        box->setTextAndKind(QStringLiteral("确定删除此套题目的做题记录重新做题？"), 1);
+        box->show();
+        return box;
+    });
+    QTest::newRow("calculator") << WindowOpener([] {
+        auto *calculator = new Calculator(nullptr);
+        calculator->show();
+        return calculator;
+    });
+}
+
+// Fifty papers open the same screens fifty times: a picture made anew each
+// time would stay behind in Qt's pixmap cache with every one of them.
+void tst_look::picturesMadeOnce()
+{
+    QFETCH(WindowOpener, openWindow);
+    QHash<qint64, QString> first;
+    for (int round = 0; round < 2; ++round) {
+        QWidget *window = openWindow();
+        settle();
+        window->grab(); // draws every picture it shows
+        const QHash<qint64, QString> shown = shownPictures();
+        QVERIFY(!shown.isEmpty());
+        if (round == 0) {
+            first = shown;
+        } else {
+            QStringList madeAgain;
+            for (auto it = shown.constBegin(); it != shown.constEnd(); ++it) {
+                if (!first.contains(it.key()))
+                    madeAgain << it.value();
+            }
+            madeAgain.sort();
+            QVERIFY2(madeAgain.isEmpty(), qPrintable(madeAgain.join(QLatin1String(", "))));
+        }
+        closeEveryScreen();
+    }
 }
 
 QTEST_MAIN(tst_look)

@@ -3,6 +3,7 @@
 #include "ui/listrowmodel.h"
 #include "ui/listtableview.h"
 #include "ui/screenhandover.h"
+#include "ui/sharedicon.h"
 #include "ui/uistate.h"
 
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ QPushButton *addBackButton(QWidget *screen)
     back->setObjectName(QStringLiteral("backButton"));
     back->setGeometry(0, 0, kBackButtonWidth, 60);
     back->setFlat(true);
-    back->setIcon(QIcon(QStringLiteral(":/image/fanhui.png")));
+    back->setIcon(sharedIcon(QStringLiteral(":/image/fanhui.png")));
     back->setIconSize(QSize(kBackButtonWidth, 60));
     back->setFocusPolicy(Qt::NoFocus);
     back->setProperty("pictureButton", true);

@@ -3,6 +3,7 @@
 #include "ui_messagebox.h"
 
 #include "ui/screengeometry.h"
+#include "ui/sharedicon.h"
 #include "ui/uistate.h"
 
 #include <QMouseEvent>
@@ -17,6 +18,10 @@ frmMessageBox::frmMessageBox(QWidget *parent)
     , ui(new Ui::frmMessageBox)
 {
     ui->setupUi(this);
+    // The form's own icons would be new ones for every box, each leaving
+    // what Qt caches of it behind.
+    ui->btnOk->setIcon(sharedIcon(QStringLiteral(":/image/right.png")));
+    ui->btnCancel->setIcon(sharedIcon(QStringLiteral(":/image/wrong.png")));
     // Whatever an earlier box left behind must not confirm this one.
     UiState::messageBoxResult = cancelledText;
     dragging = false;

@@ -10,6 +10,7 @@
 #include "ui/outsidetextbrowser.h"
 #include "ui/recordfailurebox.h"
 #include "ui/screengeometry.h"
+#include "ui/sharedicon.h"
 #include "ui/uistate.h"
 #include "vocabulary/confirmationtoast.h"
 #include "vocabulary/paraphrase.h"
@@ -50,7 +51,7 @@ QString phoneticText(const QString &phonetic)
 QPushButton *iconButton(QWidget *parent, const QString &icon, const QSize &iconSize)
 {
     auto *button = new QPushButton(parent);
-    button->setIcon(QIcon(icon));
+    button->setIcon(sharedIcon(icon));
     button->setIconSize(iconSize);
     button->setStyleSheet(QStringLiteral("background-color:transparent"));
     button->setFocusPolicy(Qt::NoFocus);
