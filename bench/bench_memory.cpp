@@ -24,6 +24,8 @@
 #include "ui/uistate.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 
@@ -58,7 +60,20 @@ bool runPaper(int testId)
         QTimer::singleShot(50, qApp, [] { QCoreApplication::exit(0); });
     });
     QApplication::exec();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A hidden screen goes once nothing needs it any more (its upload has
+    // ended): what the paper leaves behind is read when its screens are gone.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QApplication::topLevelWidgets().isEmpty() || waited.elapsed() > 10000)
+            break;
+        QEventLoop pause;
+        QTimer::singleShot(20, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    for (QWidget *left : QApplication::topLevelWidgets())
+        std::fprintf(stderr, "left after the paper: %s\n", left->metaObject()->className());
     closeRecordDatabase();
     if (!result.failure.isEmpty())
         std::fprintf(stderr, "paper not finished: %s\n", qPrintable(result.failure));
