@@ -1,25 +1,33 @@
-// The mock-test wrong-answer book with 500 and 50,000 listed questions
-// (papers of 80 questions, as many as they take), from the click to its
-// painted window, against a plain QTableWidget of the same text rows (see
-// listbench.h); prints the ratio (goal at 50,000: at most 3) and the
-// memory each adds (goal: at most 150 MB above the empty book).
+// The mock-test wrong-answer and collection books with 500 and 50,000
+// listed questions (papers of 80 questions, as many as they take, each with
+// the question, option and solution texts of a demo question), from the
+// click to the painted window, against a plain QTableWidget of the same
+// text rows (see listbench.h); prints the ratio (goal at 50,000: at most 3)
+// and the memory each adds (goal: at most 150 MB above the empty book).
 //
 // Usage: bench_books [rounds | --quick]
 
 #include "bench/listbench.h"
 
+#include "books/mockcollectionbook.h"
 #include "books/mockwrongbook.h"
 
 #include <QSqlQuery>
 
 namespace {
 
-bool fillWrongAnswers(const QString &path, int rows)
+// Papers of 80 questions; the first `rows` questions answered wrongly
+// (`wrong`) or collected.
+bool fillMarked(const QString &path, int rows, bool wrong)
 {
-    return changeBenchBank(path, QStringLiteral("bench-pass"), [rows](QSqlQuery &q) {
-        if (!q.exec(QStringLiteral("delete from Test")) || !q.exec(QStringLiteral("delete from TestContext")))
+    return changeBenchBank(path, QStringLiteral("bench-pass"), [rows, wrong](QSqlQuery &q) {
+        const int texts = keepBenchQuestionTexts(q, QStringLiteral("TestContext"));
+        if (texts == 0 || !q.exec(QStringLiteral("delete from Test"))
+            || !q.exec(QStringLiteral("delete from TestContext")))
             return false;
         const int papers = qMax(1, (rows + 79) / 80);
+        const QString wrongMark = wrong ? QStringLiteral("1") : QStringLiteral("");
+        const QString collectMark = wrong ? QStringLiteral("") : QStringLiteral("收藏");
         q.prepare(
             QStringLiteral("insert into Test (TestId, TestName, TestKind, Score, TestDate, Choice) "
                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
@@ -27,16 +35,24 @@ bool fillWrongAnswers(const QString &path, int rows)
         q.addBindValue(papers);
         if (!q.exec())
             return false;
-        // Row i is question i % 80 + 1 of paper i / 80 + 1; the first
-        // `rows` answered wrongly.
+        // Row i is question i % 80 + 1 of paper i / 80 + 1, with the texts
+        // of a demo question.
         q.prepare(QStringLiteral(
-            "insert into TestContext (AnswerId, TestId, Q_number, QuestionKind, QuestionType, TrueAnswer, "
-            "PersonalAnswer, Answered, Wrong) "
-            "with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
-            "select i + 1, i / 80 + 1, i % 80 + 1, case when i % 80 < 44 then 'Math' else 'Reading' end, "
-            "'PS', 'B', 'A', '已做', case when i < ? then '1' else '' end from n"));
+                      "insert into TestContext (AnswerId, TestId, Q_number, %1, QuestionKind, QuestionType, "
+                      "TrueAnswer, PersonalAnswer, Answered, Wrong, Collect) "
+                      "with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
+                      "select i + 1, i / 80 + 1, i % 80 + 1, %2, "
+                      "case when i % 80 < 44 then 'Math' else 'Reading' end, "
+                      "'PS', 'B', 'A', '已做', case when i < ? then ? else '' end, "
+                      "case when i < ? then ? else '' end "
+                      "from n join bench_texts t on t.rowid = i % ? + 1")
+                      .arg(benchTextColumns(), benchTextValues()));
         q.addBindValue(papers * 80);
         q.addBindValue(rows);
+        q.addBindValue(wrongMark);
+        q.addBindValue(rows);
+        q.addBindValue(collectMark);
+        q.addBindValue(texts);
         return q.exec();
     });
 }
@@ -45,6 +61,13 @@ bool fillWrongAnswers(const QString &path, int rows)
 
 int main(int argc, char **argv)
 {
-    const ListBench bench = {"wrong-answer book", fillWrongAnswers, [] { return new test_ctb(nullptr); }};
-    return runListBench(argc, argv, bench);
+    const ListBench wrongBook = {"wrong-answer book",
+                                 [](const QString &path, int rows) { return fillMarked(path, rows, true); },
+                                 [] { return new test_ctb(nullptr); }};
+    const ListBench collectionBook = {"collection book",
+                                      [](const QString &path, int rows) {
+                                          return fillMarked(path, rows, false);
+                                      },
+                                      [] { return new test_scb(nullptr); }};
+    return runListBenches(argc, argv, {wrongBook, collectionBook});
 }

@@ -1,9 +1,10 @@
-// The paper list at 500 and 50,000 papers, from the click to its painted
-// window, against a plain QTableWidget of the same text rows (see
-// listbench.h); prints the ratio (goal at 50,000: at most 3) and the
-// memory each adds (goal: at most 150 MB above the empty list). A third
-// of the papers are under way and one in seven is scored, so every kind of
-// row is shown; each paper has four question rows.
+// The paper list of a bank of 1000 papers as the bank builder makes them
+// (80 questions each, with the texts of the demo sources), from the click to
+// its painted window, against a plain QTableWidget of the same text rows
+// (see listbench.h); prints the ratio (goal: at most 3) and the memory each
+// adds (goal: at most 150 MB above the empty list). A third of the papers
+// are under way and one in seven is done and scored, so every kind of row
+// is shown and the figures have answers to judge.
 //
 // Usage: bench_paperlist [rounds | --quick]
 
@@ -18,31 +19,22 @@ namespace {
 bool fillPapers(const QString &path, int rows)
 {
     return changeBenchBank(path, QStringLiteral("bench-pass"), [rows](QSqlQuery &q) {
-        if (!q.exec(QStringLiteral("delete from Test")) || !q.exec(QStringLiteral("delete from TestContext")))
-            return false;
-        if (rows == 0)
-            return true;
-        q.prepare(QStringLiteral(
-            "insert into Test (TestId, TestName, TestKind, Score, TestDate, Choice) "
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-            "select i, 'Mock test paper ' || i, '1', case when i % 7 = 0 then '650' else '' end, '', '1' "
-            "from n"));
-        q.addBindValue(rows);
-        if (!q.exec())
-            return false;
-        // Row i is question i % 4 + 1 of paper i / 4 + 1; the essay first.
-        q.prepare(QStringLiteral(
-            "insert into TestContext (AnswerId, TestId, Q_number, QuestionKind, QuestionType, TrueAnswer, "
-            "PersonalAnswer, Answered) "
-            "with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
-            "select i + 1, i / 4 + 1, i % 4 + 1, case when i % 4 = 0 then 'Writing' else 'Math' end, "
-            "case when i % 4 = 0 then 'WR' else 'PS' end, case when i % 4 = 0 then '' else 'B' end, "
-            "case when (i / 4 + 1) % 3 = 0 and i % 4 in (1, 2) then (case when i % 2 = 0 then 'B' else 'A' end) "
-            "else '' end, "
-            "case when (i / 4 + 1) % 3 = 0 and i % 4 < 3 then '已做' else '' end "
-            "from n"));
-        q.addBindValue(rows * 4);
-        return q.exec();
+        // The bank's papers run 1, 2, ... in stored order: keep the first
+        // `rows`.
+        for (const char *table : {"TestContext", "Test"}) {
+            q.prepare(QStringLiteral("delete from %1 where TestId > ?").arg(QLatin1String(table)));
+            q.addBindValue(rows);
+            if (!q.exec())
+                return false;
+        }
+        // Under way: the first 40 questions shown, every other one answered
+        // right and the rest wrongly. Scored: every question shown and
+        // answered so.
+        return q.exec(QStringLiteral("update Test set Score = '650' where TestId % 7 = 0"))
+               && q.exec(
+                   QStringLiteral("update TestContext set Answered = '已做', "
+                                  "PersonalAnswer = case when Q_number % 2 = 0 then TrueAnswer else 'A' end "
+                                  "where TestId % 7 = 0 or (TestId % 3 = 0 and Q_number <= 40)"));
     });
 }
 
@@ -50,6 +42,9 @@ bool fillPapers(const QString &path, int rows)
 
 int main(int argc, char **argv)
 {
-    const ListBench bench = {"paper list", fillPapers, [] { return new test_list(nullptr); }};
+    ListBench bench = {"paper list", fillPapers, [] { return new test_list(nullptr); }};
+    bench.sizes = {0, 1000};
+    bench.quickSizes = {0, 20};
+    bench.papers = 1000;
     return runListBench(argc, argv, bench);
 }

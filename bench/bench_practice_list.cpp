@@ -3,7 +3,7 @@
 // listbench.h); prints the ratio (goal at 50,000: at most 3) and the
 // memory each adds (goal: at most 150 MB above the empty list). A third of
 // the sets are under way and one in five is finished; each set has three
-// question rows.
+// question rows with the texts of demo reading questions.
 //
 // Usage: bench_practice_list [rounds | --quick]
 
@@ -19,7 +19,8 @@ namespace {
 bool fillSets(const QString &path, int rows)
 {
     return changeBenchBank(path, QStringLiteral("bench-pass"), [rows](QSqlQuery &q) {
-        if (!q.exec(QStringLiteral("delete from Practice_R"))
+        const int texts = keepBenchQuestionTexts(q, QStringLiteral("TestContext_R"));
+        if (texts == 0 || !q.exec(QStringLiteral("delete from Practice_R"))
             || !q.exec(QStringLiteral("delete from TestContext_R")))
             return false;
         if (rows == 0)
@@ -31,17 +32,21 @@ bool fillSets(const QString &path, int rows)
         q.addBindValue(rows);
         if (!q.exec())
             return false;
-        // Row i is question i % 3 + 1 of set i / 3 + 1.
-        q.prepare(QStringLiteral(
-            "insert into TestContext_R (AnswerId, TestId, Q_number, QuestionKind, QuestionType, TrueAnswer, "
-            "PersonalAnswer, Answered) "
-            "with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
-            "select i + 1, i / 3 + 1, i % 3 + 1, 'Reading', 'RC', 'C', "
-            "case when (i / 3 + 1) % 3 = 0 and i % 3 < 2 then (case when i % 2 = 0 then 'C' else 'A' end) "
-            "else '' end, "
-            "case when (i / 3 + 1) % 3 = 0 and i % 3 < 2 then '已做' else '' end "
-            "from n"));
+        // Row i is question i % 3 + 1 of set i / 3 + 1, with the texts of a
+        // demo reading question.
+        q.prepare(
+            QStringLiteral(
+                "insert into TestContext_R (AnswerId, TestId, Q_number, %1, QuestionKind, QuestionType, "
+                "TrueAnswer, PersonalAnswer, Answered) "
+                "with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
+                "select i + 1, i / 3 + 1, i % 3 + 1, %2, 'Reading', 'RC', 'C', "
+                "case when (i / 3 + 1) % 3 = 0 and i % 3 < 2 then "
+                "(case when i % 2 = 0 then 'C' else 'A' end) else '' end, "
+                "case when (i / 3 + 1) % 3 = 0 and i % 3 < 2 then '已做' else '' end "
+                "from n join bench_texts t on t.rowid = i % ? + 1")
+                .arg(benchTextColumns(), benchTextValues()));
         q.addBindValue(rows * 3);
+        q.addBindValue(texts);
         return q.exec();
     });
 }

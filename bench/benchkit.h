@@ -130,6 +130,37 @@ inline bool withBenchConnection(const QString &path, const QString &passPhrase, 
     return ok;
 }
 
+// Question rows a bench makes carry the texts of the demo bank at their
+// real length: this keeps Question, Answer_A to Answer_E and Solution of
+// every row of `table` (as the bank builder wrote them from the sources), in
+// stored order, in the temporary table bench_texts, whose rowids run 1 to n.
+// A row made from number i takes them with
+// "join bench_texts t on t.rowid = i % n + 1". Returns n; 0 on failure.
+inline int keepBenchQuestionTexts(QSqlQuery &query, const QString &table)
+{
+    if (!query.exec(QStringLiteral("drop table if exists temp.bench_texts"))
+        || !query.exec(QStringLiteral("create temp table bench_texts as select Question, Answer_A, Answer_B, "
+                                      "Answer_C, Answer_D, Answer_E, Solution from %1 order by rowid")
+                           .arg(table))
+        || !query.exec(QStringLiteral("select count(*) from bench_texts")) || !query.next())
+        return 0;
+    const int count = query.value(0).toInt();
+    query.finish();
+    return count;
+}
+
+// The columns and values of those texts in an insert that joins
+// bench_texts as t.
+inline QString benchTextColumns()
+{
+    return QStringLiteral("Question, Answer_A, Answer_B, Answer_C, Answer_D, Answer_E, Solution");
+}
+inline QString benchTextValues()
+{
+    return QStringLiteral(
+        "t.Question, t.Answer_A, t.Answer_B, t.Answer_C, t.Answer_D, t.Answer_E, t.Solution");
+}
+
 // Runs `change` (statements that give a bench bank its answers and marks)
 // on its own connection to `path`; false, said on stderr, when it failed.
 inline bool changeBenchBank(const QString &path, const QString &passPhrase,

@@ -47,11 +47,19 @@
 struct ListBench
 {
     const char *title;
-    // Gives the bank at `path` (a bench bank of the demo sources) exactly
-    // `rows` rows of this list, on its own connection.
+    // Gives the bank at `path` (a bench bank, see `papers`) exactly `rows`
+    // rows of this list, on its own connection.
     std::function<bool(const QString &path, int rows)> fill;
     // Opens the list screen as its button does; it shows itself.
     std::function<QWidget *()> open;
+    // Rows measured (0 first: the empty list the memory is weighed
+    // against), and in quick mode.
+    std::vector<int> sizes = {0, 500, 50000};
+    std::vector<int> quickSizes = {0, 20, 200};
+    // Papers of the bank the rows are made in, as the bank builder makes
+    // them (0: those of the demo sources); in quick mode the largest quick
+    // size when more than 0.
+    int papers = 0;
 };
 
 // Done once a window and all its visible children were painted.
@@ -213,11 +221,12 @@ struct ListBenchRun
     int rows = -1;
 };
 
-inline ListBenchRun runListBenchChild(const QString &program, const QString &side, const QString &bank)
+inline ListBenchRun runListBenchChild(const QString &program, const QString &side, const QString &bank,
+                                      int benchIndex)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, {QStringLiteral("--case"), side, bank});
+    child.start(program, {QStringLiteral("--case"), side, bank, QString::number(benchIndex)});
     ListBenchRun run;
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return run;
@@ -230,12 +239,13 @@ inline ListBenchRun runListBenchChild(const QString &program, const QString &sid
     return run;
 }
 
-// The whole benchmark: in the child, one measurement; in the parent, banks
-// of 0, 500 and 50,000 rows (0, 20 and 200 in quick mode), three rounds
-// each (one in quick mode) of the plain table and the list, alternating,
-// with the list's figures, the ratio of the medians and the memory each
-// adds, and the list's above its empty list.
-inline int runListBench(int argc, char **argv, const ListBench &bench)
+// The whole benchmark: in the child, one measurement; in the parent, for
+// each list in turn, banks of each size (by default 0, 500 and 50,000 rows;
+// 0, 20 and 200 in quick mode), three rounds each (one in quick mode) of
+// the plain table and the list, alternating, with the list's figures, the
+// ratios of the rounds and the memory each adds, and the list's above its
+// empty list.
+inline int runListBenches(int argc, char **argv, const std::vector<ListBench> &benches)
 {
     benchUseOffscreen();
     QApplication app(argc, argv);
@@ -243,59 +253,80 @@ inline int runListBench(int argc, char **argv, const ListBench &bench)
     loadApplicationFonts();
     UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
     applyStyleSheetFile(QStringLiteral(":/image/navy.css"));
-    if (argc == 4 && std::strcmp(argv[1], "--case") == 0)
-        return runListBenchCase(bench, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], "--case") == 0) {
+        const size_t index = size_t(std::atoi(argv[4]));
+        if (index >= benches.size())
+            return 2;
+        return runListBenchCase(benches.at(index), QString::fromLocal8Bit(argv[2]),
+                                QString::fromLocal8Bit(argv[3]));
+    }
 
     const bool quick = benchQuickMode(argc, argv);
     const int rounds = quick ? 1 : benchRounds(argc, argv, 3);
-    const std::vector<int> sizes = quick ? std::vector<int>{0, 20, 200} : std::vector<int>{0, 500, 50000};
     const QString pass = QStringLiteral("bench-pass");
-    QTemporaryDir dir;
-    const QString base = buildBenchBank(dir.filePath(QStringLiteral("base")), {1, 0}, pass);
-    if (base.isEmpty())
-        return 1;
     const QString program = QCoreApplication::applicationFilePath();
-
-    double emptyList = 0;
     bool ok = true;
-    for (int rows : sizes) {
-        const QString bank = dir.filePath(QStringLiteral("bank-%1.db").arg(rows));
-        if (!QFile::copy(base, bank) || !bench.fill(bank, rows)) {
-            std::fprintf(stderr, "cannot fill a bank of %d rows\n", rows);
+    for (size_t b = 0; b < benches.size(); ++b) {
+        const ListBench &bench = benches.at(b);
+        const std::vector<int> &sizes = quick ? bench.quickSizes : bench.sizes;
+        const int papers = quick && bench.papers > 0 ? sizes.back() : bench.papers;
+        QTemporaryDir dir;
+        const QString base = buildBenchBank(dir.filePath(QStringLiteral("base")), {papers, 0}, pass);
+        if (base.isEmpty())
             return 1;
-        }
-        std::vector<double> listMs, plainMs, listMb, plainMb;
-        for (int r = 0; r < rounds; ++r) {
-            for (const char *side : {"plain", "list"}) {
-                const ListBenchRun run = runListBenchChild(program, QLatin1String(side), bank);
-                if (run.ms < 0 || run.rows != rows) {
-                    std::fprintf(stderr, "%s, %d rows, %s: failed (%d rows shown)\n", bench.title, rows, side,
-                                 run.rows);
-                    ok = false;
-                    continue;
-                }
-                const bool list = std::strcmp(side, "list") == 0;
-                (list ? listMs : plainMs).push_back(run.ms);
-                (list ? listMb : plainMb).push_back(run.megabytes);
+
+        double emptyList = 0;
+        for (int rows : sizes) {
+            const QString bank = dir.filePath(QStringLiteral("bank-%1.db").arg(rows));
+            if (!QFile::copy(base, bank) || !bench.fill(bank, rows)) {
+                std::fprintf(stderr, "cannot fill a bank of %d rows\n", rows);
+                return 1;
             }
+            std::vector<double> listMs, plainMs, listMb, plainMb, ratios;
+            for (int r = 0; r < rounds; ++r) {
+                double plainOfRound = -1;
+                for (const char *side : {"plain", "list"}) {
+                    const ListBenchRun run = runListBenchChild(program, QLatin1String(side), bank, int(b));
+                    if (run.ms < 0 || run.rows != rows) {
+                        std::fprintf(stderr, "%s, %d rows, %s: failed (%d rows shown)\n", bench.title, rows,
+                                     side, run.rows);
+                        ok = false;
+                        continue;
+                    }
+                    const bool list = std::strcmp(side, "list") == 0;
+                    (list ? listMs : plainMs).push_back(run.ms);
+                    (list ? listMb : plainMb).push_back(run.megabytes);
+                    if (!list)
+                        plainOfRound = run.ms;
+                    else if (plainOfRound > 0)
+                        ratios.push_back(run.ms / plainOfRound);
+                }
+            }
+            if (listMs.empty() || plainMs.empty())
+                continue;
+            const BenchFigures l = benchFiguresOf(listMs), p = benchFiguresOf(plainMs),
+                               ratio = benchFiguresOf(ratios);
+            const double listAdds = benchMedian(listMb), plainAdds = benchMedian(plainMb);
+            if (rows == 0) {
+                emptyList = listAdds;
+                std::printf("%s, empty: list %.1f ms, adds %.1f MB; plain table %.1f ms, adds %.1f MB\n",
+                            bench.title, l.median, listAdds, p.median, plainAdds);
+                continue;
+            }
+            std::printf(
+                "%s, %d rows, %d rounds: list min %.1f, median %.1f, max %.1f ms; plain table min %.1f, "
+                "median %.1f, max %.1f ms; ratio of a round min %.2f, median %.2f, max %.2f (goal <= 3)\n",
+                bench.title, rows, rounds, l.min, l.median, l.max, p.min, p.median, p.max, ratio.min,
+                ratio.median, ratio.max);
+            std::printf("%s, %d rows: list adds %.1f MB (%.1f MB above the empty list, goal <= 150), plain "
+                        "table adds %.1f MB\n",
+                        bench.title, rows, listAdds, listAdds - emptyList, plainAdds);
         }
-        if (listMs.empty() || plainMs.empty())
-            continue;
-        const BenchFigures l = benchFiguresOf(listMs), p = benchFiguresOf(plainMs);
-        const double listAdds = benchMedian(listMb), plainAdds = benchMedian(plainMb);
-        if (rows == 0) {
-            emptyList = listAdds;
-            std::printf("%s, empty: list %.1f ms, adds %.1f MB; plain table %.1f ms, adds %.1f MB\n",
-                        bench.title, l.median, listAdds, p.median, plainAdds);
-            continue;
-        }
-        std::printf("%s, %d rows, %d rounds: list min %.1f, median %.1f, max %.1f ms; plain table min %.1f, "
-                    "median %.1f, max %.1f ms; ratio %.2f (goal <= 3)\n",
-                    bench.title, rows, rounds, l.min, l.median, l.max, p.min, p.median, p.max,
-                    p.median > 0 ? l.median / p.median : 0.0);
-        std::printf("%s, %d rows: list adds %.1f MB (%.1f MB above the empty list, goal <= 150), plain table "
-                    "adds %.1f MB\n",
-                    bench.title, rows, listAdds, listAdds - emptyList, plainAdds);
     }
     return ok ? 0 : 1;
+}
+
+inline int runListBench(int argc, char **argv, const ListBench &bench)
+{
+    return runListBenches(argc, argv, {bench});
 }
