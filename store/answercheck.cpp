@@ -13,3 +13,15 @@ bool isAnswerCorrect(const QString &answer, const QString &trueAnswer)
     }
     return false;
 }
+
+QString answerCorrectSql(const QString &answerColumn, const QString &trueAnswerColumn)
+{
+    // Most true answers are one alternative, which is either the answer or
+    // not. Otherwise an answer without an "@" of its own equals a whole
+    // alternative exactly when "@answer@" occurs in "@alternatives@".
+    return QStringLiteral("(case when %1 = %2 then %1 <> '' and instr(%1, '@') = 0 "
+                          "when instr(%2, '@') = 0 then 0 "
+                          "else ifnull(%1, '') <> '' and instr(ifnull(%1, ''), '@') = 0 "
+                          "and instr('@' || ifnull(%2, '') || '@', '@' || ifnull(%1, '') || '@') > 0 end)")
+        .arg(answerColumn, trueAnswerColumn);
+}

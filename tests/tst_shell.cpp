@@ -426,6 +426,25 @@ void tst_shell::answerCheck_data()
                                    << "B" << false;
     QTest::newRow("empty alternative") << "A"
                                        << "@A" << true;
+    QTest::newRow("empty last alternative") << "A"
+                                            << "A@" << true;
+    QTest::newRow("empty answer, empty alternative") << ""
+                                                     << "A@" << false;
+    QTest::newRow("separator in answer and list") << "A@B"
+                                                  << "A@B@C" << false;
+    QTest::newRow("answer holds an alternative") << "10"
+                                                 << "1@0" << false;
+    QTest::newRow("alternative holds the answer") << "1"
+                                                  << "10@11" << false;
+    QTest::newRow("last of three") << "C"
+                                   << "A@B@C" << true;
+    QTest::newRow("same alternative twice") << "B"
+                                            << "B@B" << true;
+    QTest::newRow("Chinese alternative") << "对"
+                                         << "错@对" << true;
+    QTest::newRow("answer not stored") << QString() << "B" << false;
+    QTest::newRow("true answer not stored") << "B" << QString() << false;
+    QTest::newRow("neither stored") << QString() << QString() << false;
 }
 
 void tst_shell::answerCheck()
@@ -434,6 +453,18 @@ void tst_shell::answerCheck()
     QFETCH(QString, trueAnswer);
     QFETCH(bool, correct);
     QCOMPARE(isAnswerCorrect(answer, trueAnswer), correct);
+
+    // The same rule where the database judges many rows at once, a text not
+    // stored (NULL) read as empty.
+    FixtureBuilder db(sandbox.filePath(QStringLiteral("judge.db")),
+                      TestEnvironment::instance()->passPhrase());
+    auto bound = [](const QString &text) { return text.isNull() ? QVariant() : QVariant(text); };
+    const QVariant judged = db.scalar(QStringLiteral("select %1 from (select ? as a, ? as t)")
+                                          .arg(answerCorrectSql(QStringLiteral("a"), QStringLiteral("t"))),
+                                      {bound(answer), bound(trueAnswer)});
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(!judged.isNull());
+    QCOMPARE(judged.toInt(), correct ? 1 : 0);
 }
 
 void tst_shell::messageBoxGeometry_data()
