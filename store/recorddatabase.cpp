@@ -176,41 +176,12 @@ ProvisionOutcome copyFailed(QString *message, const QString &dbPath, int error)
     return ProvisionOutcome::CopyFailed;
 }
 
-} // namespace
-
-ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, QString *message)
+// Provisioning once the record folder's lock is held.
+ProvisionOutcome provisionLocked(const std::function<bool()> &migrate, QString *message,
+                                 const QString &current, const QString &markerPath)
 {
-    const QString current = versionDigits(AppConfig::softVersion);
     const QString dbPath = AppConfig::recordDbPath;
-    const QString folder = QFileInfo(dbPath).absolutePath();
-    const QString markerPath = folder + QLatin1String("/Version.txt");
-    if (dbPath.isEmpty())
-        return copyFailed(message, QString(), ENOENT);
-
-    // Without the library no record opens: say so before anything is
-    // copied, migrated or locked.
-    const QString cryptoProblem = CryptoOnDemand::loadProblem();
-    if (!cryptoProblem.isEmpty()) {
-        qDebug().noquote() << "records cannot be opened:" << cryptoProblem;
-        setMessage(message, QStringLiteral("您的记录无法打开：%1。\n详情：%2\n您的记录没有任何改动。")
-                                .arg(recordFailureText(RecordFailure::CryptoLibraryMissing), cryptoProblem));
-        return ProvisionOutcome::CryptoLibraryMissing;
-    }
-
-    // One process at a time: whatever another one copied or migrated while
-    // this one waited is seen below, so the same records are never
-    // migrated twice.
     int error = 0;
-    if (!makeUserOnlyFolder(folder, &error))
-        return copyFailed(message, dbPath, error);
-    const RecordFolderLock lock(folder, RecordFolderLock::waitMs());
-    if (lock.outcome() == RecordFolderLock::Outcome::Busy) {
-        qDebug() << "record folder busy";
-        setMessage(message, QStringLiteral("您的记录正被另一个程序使用：%1\n请关闭它或稍后再试。")
-                                .arg(QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath())));
-        return ProvisionOutcome::RecordsBusy;
-    }
-
     if (recordDatabaseExists(dbPath)) {
         qDebug() << "文件存在";
         // Whatever is wrong with it, it may hold the candidate's records:
@@ -266,6 +237,54 @@ ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, Q
         return copyFailed(message, dbPath, markerError);
     }
     return ProvisionOutcome::Copied;
+}
+
+} // namespace
+
+ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, QString *message)
+{
+    const QString current = versionDigits(AppConfig::softVersion);
+    const QString dbPath = AppConfig::recordDbPath;
+    const QString folder = QFileInfo(dbPath).absolutePath();
+    const QString markerPath = folder + QLatin1String("/Version.txt");
+    if (dbPath.isEmpty())
+        return copyFailed(message, QString(), ENOENT);
+
+    // Without the library no record opens: say so before anything is
+    // copied, migrated or locked.
+    const QString cryptoProblem = CryptoOnDemand::loadProblem();
+    if (!cryptoProblem.isEmpty()) {
+        qDebug().noquote() << "records cannot be opened:" << cryptoProblem;
+        setMessage(message, QStringLiteral("您的记录无法打开：%1。\n详情：%2\n您的记录没有任何改动。")
+                                .arg(recordFailureText(RecordFailure::CryptoLibraryMissing), cryptoProblem));
+        return ProvisionOutcome::CryptoLibraryMissing;
+    }
+
+    // One process at a time: whatever another one copied or migrated while
+    // this one waited is seen below, so the same records are never
+    // migrated twice.
+    int error = 0;
+    if (!makeUserOnlyFolder(folder, &error))
+        return copyFailed(message, dbPath, error);
+    const RecordFolderLock lock(folder, RecordFolderLock::waitMs());
+    if (lock.outcome() == RecordFolderLock::Outcome::Busy) {
+        qDebug() << "record folder busy";
+        setMessage(message, QStringLiteral("您的记录正被另一个程序使用：%1\n请关闭它或稍后再试。")
+                                .arg(QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath())));
+        return ProvisionOutcome::RecordsBusy;
+    }
+
+    const ProvisionOutcome outcome = provisionLocked(migrate, message, current, markerPath);
+    // Current records get the indexes the lists' and books' reads use,
+    // whichever program or bank made them (without them those reads are only
+    // slower). Records left alone after a failure stay as they are.
+    if (outcome == ProvisionOutcome::Copied || outcome == ProvisionOutcome::UpToDate
+        || outcome == ProvisionOutcome::Migrated) {
+        QString why;
+        if (!addMissingDatabaseIndexes(dbPath, AppConfig::dbPassPhrase, &why))
+            qDebug() << "record database indexes not added:" << why;
+    }
+    return outcome;
 }
 
 ProvisionOutcome provisionRecordDatabase(QString *message)

@@ -75,6 +75,27 @@ QString databaseFileProblem(const QString &path, const QString &passPhrase, cons
     return problem;
 }
 
+bool addMissingDatabaseIndexes(const QString &path, const QString &passPhrase, QString *error)
+{
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("zelk-indexes-%1").arg(++serial);
+    bool added = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
+        db.setDatabaseName(path);
+        db.setPassword(passPhrase);
+        if (!db.open()) {
+            if (error)
+                *error = db.lastError().text();
+        } else {
+            added = RecordSchema::addMissingIndexes(db, error);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return added;
+}
+
 #ifdef Q_OS_UNIX
 
 namespace {

@@ -4,6 +4,7 @@
 #include "store/appconfig.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabasefiles.h"
+#include "store/recordschema.h"
 
 #include <QDebug>
 #include <QDir>
@@ -450,6 +451,10 @@ bool RecordMigration::writeRecords(const QString &path, const Records &records)
         db.rollback();
         return fail(QStringLiteral("cannot commit the records: %1").arg(text));
     }
+    // A bank built by an older builder lacks indexes the reads use; the
+    // records are whole without them, so a failure here is only said.
+    if (!RecordSchema::addMissingIndexes(db, &error))
+        qDebug() << "record migration: indexes not added:" << error;
     return true;
 }
 

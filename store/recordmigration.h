@@ -21,6 +21,9 @@ class QSqlDatabase;
 // - the word drill's marks of the built-in words (Dictionary.Biaoji), by
 //   name; a word the new bank no longer has is dropped.
 //
+// The fresh copy also gets the indexes of RecordSchema that the shipped
+// database lacks (a bank built by an older builder).
+//
 // The whole run holds the record folder's lock, so two processes never
 // migrate at once. Everything is read first; any read failure ends the
 // migration. The fresh copy (and nothing an interrupted run left beside it)

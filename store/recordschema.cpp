@@ -1,7 +1,9 @@
 #include "store/recordschema.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
 
 namespace {
 
@@ -97,6 +99,17 @@ struct Index
     const char *where = nullptr; // partial index: only rows that match
 };
 
+// The shown or answered rows, all that a list's figures count or judge
+// besides the number of rows.
+const char progressRows[] = "Answered = '已做' OR PersonalAnswer <> ''";
+// What the books list, and the rows each one lists, so that a book reads
+// its marked rows from its index alone and never a row's texts.
+const char wrongBookColumns[] =
+    "Wrong, TestId, Q_number, AnswerId, QuestionKind, QuestionType, PersonalAnswer, TrueAnswer";
+const char wrongBookRows[] = "Wrong <> ''";
+const char collectBookColumns[] = "Collect, TestId, Q_number, AnswerId, QuestionKind, QuestionType";
+const char collectBookRows[] = "Collect = '收藏'";
+
 const QList<Index> &indexes()
 {
     static const QList<Index> all = {
@@ -104,36 +117,52 @@ const QList<Index> &indexes()
         {"idx_TestContext_Paper", "TestContext", "TestId, Q_number"},
         {"idx_TestContext_AnswerId", "TestContext", "AnswerId"},
         {"idx_TestContext_RefId", "TestContext", "QuestionRefId"},
-        // The paper list's figures: counts per paper from a narrow index,
-        // and the answered rows it judges from a smaller one.
-        {"idx_TestContext_Shown", "TestContext", "TestId, Answered"},
-        {"idx_TestContext_Answers", "TestContext", "TestId, PersonalAnswer, TrueAnswer, QuestionType",
-         "PersonalAnswer <> ''"},
-        // The wrong-answer and collection books read only marked rows.
-        {"idx_TestContext_Wrong", "TestContext", "Wrong"},
-        {"idx_TestContext_Collect", "TestContext", "Collect"},
+        // The paper list counts each paper's rows on idx_TestContext_Paper
+        // and its shown and right ones on this small one.
+        {"idx_TestContext_Progress", "TestContext",
+         "TestId, Answered, PersonalAnswer, TrueAnswer, QuestionType", progressRows},
+        {"idx_TestContext_WrongBook", "TestContext", wrongBookColumns, wrongBookRows},
+        {"idx_TestContext_CollectBook", "TestContext", collectBookColumns, collectBookRows},
         {"idx_TestContextIR_AnswerId", "TestContextIR", "AnswerId"},
         {"idx_PassageContext_RefId", "PassageContext", "QuestionRefId"},
         {"idx_Practice_R_TestId", "Practice_R", "TestId"},
         {"idx_Practice_W_TestId", "Practice_W", "TestId"},
         {"idx_Practice_M_TestId", "Practice_M", "TestId"},
+        // Each practice table as the mock tests' one: its sets' rows
+        // counted on its _Set index, shown and right ones on _Progress.
         {"idx_TestContext_R_Set", "TestContext_R", "TestId, Q_number"},
         {"idx_TestContext_R_AnswerId", "TestContext_R", "AnswerId"},
-        {"idx_TestContext_R_Wrong", "TestContext_R", "Wrong"},
-        {"idx_TestContext_R_Collect", "TestContext_R", "Collect"},
+        {"idx_TestContext_R_Progress", "TestContext_R", "TestId, Answered, PersonalAnswer, TrueAnswer",
+         progressRows},
+        {"idx_TestContext_R_WrongBook", "TestContext_R", wrongBookColumns, wrongBookRows},
+        {"idx_TestContext_R_CollectBook", "TestContext_R", collectBookColumns, collectBookRows},
         {"idx_TestContext_W_Set", "TestContext_W", "TestId, Q_number"},
         {"idx_TestContext_W_AnswerId", "TestContext_W", "AnswerId"},
-        {"idx_TestContext_W_Wrong", "TestContext_W", "Wrong"},
-        {"idx_TestContext_W_Collect", "TestContext_W", "Collect"},
+        {"idx_TestContext_W_Progress", "TestContext_W", "TestId, Answered, PersonalAnswer, TrueAnswer",
+         progressRows},
+        {"idx_TestContext_W_WrongBook", "TestContext_W", wrongBookColumns, wrongBookRows},
+        {"idx_TestContext_W_CollectBook", "TestContext_W", collectBookColumns, collectBookRows},
         {"idx_TestContext_M_Set", "TestContext_M", "TestId, Q_number"},
         {"idx_TestContext_M_AnswerId", "TestContext_M", "AnswerId"},
-        {"idx_TestContext_M_Wrong", "TestContext_M", "Wrong"},
-        {"idx_TestContext_M_Collect", "TestContext_M", "Collect"},
+        {"idx_TestContext_M_Progress", "TestContext_M", "TestId, Answered, PersonalAnswer, TrueAnswer",
+         progressRows},
+        {"idx_TestContext_M_WrongBook", "TestContext_M", wrongBookColumns, wrongBookRows},
+        {"idx_TestContext_M_CollectBook", "TestContext_M", collectBookColumns, collectBookRows},
         {"idx_Dictionary_Name", "Dictionary", "Name"},
         {"idx_Dictionary_Us_Name", "Dictionary_Us", "Name"},
         {"idx_Juziben_Name", "Juziben", "Name"},
     };
     return all;
+}
+
+QString indexStatement(const Index &index)
+{
+    QString statement =
+        QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+            .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.columns));
+    if (index.where)
+        statement += QStringLiteral(" WHERE ") + QString::fromUtf8(index.where);
+    return statement;
 }
 
 QStringList definitionStatements()
@@ -146,14 +175,8 @@ QStringList definitionStatements()
         statements << QStringLiteral("CREATE TABLE %1 (%2)")
                           .arg(QLatin1String(table.name), columns.join(QStringLiteral(", ")));
     }
-    for (const Index &index : indexes()) {
-        QString statement =
-            QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.columns));
-        if (index.where)
-            statement += QStringLiteral(" WHERE ") + QLatin1String(index.where);
-        statements << statement;
-    }
+    for (const Index &index : indexes())
+        statements << indexStatement(index);
     return statements;
 }
 
@@ -207,4 +230,57 @@ QStringList RecordSchema::columnNames(const QString &table)
         }
     }
     return {};
+}
+
+bool RecordSchema::addMissingIndexes(QSqlDatabase db, QString *error)
+{
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!db.isOpen())
+        return fail(QStringLiteral("database is not open"));
+    QSet<QString> tables;
+    QSet<QString> present;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("select type, name from sqlite_master")))
+            return fail(query.lastError().text());
+        while (query.next())
+            (query.value(0).toString() == QLatin1String("table") ? tables : present)
+                << query.value(1).toString();
+    }
+    QSqlQuery query(db);
+    for (const Index &index : indexes()) {
+        if (present.contains(QLatin1String(index.name)) || !tables.contains(QLatin1String(index.table)))
+            continue;
+        if (!query.exec(indexStatement(index)))
+            return fail(query.lastError().text());
+    }
+    return true;
+}
+
+QString RecordSchema::progressRows()
+{
+    return QString::fromUtf8(::progressRows);
+}
+
+QString RecordSchema::wrongBookRows()
+{
+    return QString::fromUtf8(::wrongBookRows);
+}
+
+QString RecordSchema::collectBookRows()
+{
+    return QString::fromUtf8(::collectBookRows);
+}
+
+QStringList RecordSchema::indexNames()
+{
+    QStringList names;
+    for (const Index &index : indexes())
+        names << QLatin1String(index.name);
+    return names;
 }

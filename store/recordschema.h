@@ -11,10 +11,28 @@ class RecordSchema
 {
 public:
     // Creates every table with every column, and the indexes the lookups by
-    // paper, question number, question id and passage group use, in one
-    // transaction on the open database `db`. Fails (returns false, error text
+    // paper, question number, question id and passage group, the books and
+    // the lists' figures use, in one transaction on the open database `db`. Fails (returns false, error text
     // in `error`) when a table already exists; then nothing is created.
     static bool create(QSqlDatabase db, QString *error = nullptr);
+
+    // Creates the indexes of create() that `db` lacks, on the tables it
+    // has, each on its own; nothing else changes. A record file made by an
+    // older program (or from an older bank) gets the lookups' indexes this
+    // way and stays readable by older programs, which ignore them. Fails
+    // (returns false, error text in `error`) at the first index that cannot
+    // be made; those made before it stay.
+    static bool addMissingIndexes(QSqlDatabase db, QString *error = nullptr);
+
+    // The rows of the partial indexes that the lists' figures and the books
+    // read, as those reads write their WHERE: SQLite uses such an index only
+    // for a query that states the same condition.
+    static QString progressRows();    // shown or answered
+    static QString wrongBookRows();   // with a wrong-attempt count
+    static QString collectBookRows(); // marked "收藏"
+
+    // Index names, in creation order.
+    static QStringList indexNames();
 
     // Table names, in creation order.
     static QStringList tableNames();

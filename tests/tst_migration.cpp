@@ -6,8 +6,13 @@
 #include "platform/recordfolderlock.h"
 #include "platform/sqlitecipherdriver.h"
 #include "store/appconfig.h"
+#include "store/bookstore.h"
+#include "store/paperstore.h"
+#include "store/practicesection.h"
+#include "store/practicesetstore.h"
 #include "store/recorddatabase.h"
 #include "store/recordmigration.h"
+#include "store/recordschema.h"
 #include "support/debugcapture.h"
 #include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"
@@ -136,6 +141,65 @@ QVariant valueIn(const QString &path, const QString &passPhrase, const QString &
     return db.scalar(sql, values);
 }
 
+// A database as a program or bank builder made it before its indexes: none
+// of those RecordSchema lists.
+bool dropSchemaIndexes(const QString &path, const QString &passPhrase)
+{
+    FixtureBuilder db(path, passPhrase);
+    for (const QString &index : RecordSchema::indexNames()) {
+        if (!db.exec(QStringLiteral("drop index if exists %1").arg(index)))
+            return false;
+    }
+    return db.ok();
+}
+
+// The indexes of RecordSchema that the database at `path` lacks.
+QStringList missingSchemaIndexes(const QString &path, const QString &passPhrase)
+{
+    FixtureBuilder db(path, passPhrase);
+    QStringList missing;
+    for (const QString &index : RecordSchema::indexNames()) {
+        if (db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ?"),
+                      {index})
+                .toInt()
+            != 1)
+            missing << index;
+    }
+    return missing;
+}
+
+// What the books and the lists' figures read from the record database, one
+// line each.
+QStringList listedRecords()
+{
+    QStringList lines;
+    connectRecordDatabase();
+    for (QuestionTable table : {QuestionTable::Mock, QuestionTable::PracticeMath}) {
+        for (BookKind kind : {BookKind::Wrong, BookKind::Collect}) {
+            QStringList ids;
+            for (const BookEntry &entry : BookStore::listBook(table, kind))
+                ids << QStringLiteral("%1 %2 %3").arg(entry.answerId).arg(entry.setName, entry.wrong);
+            lines << ids.join(QLatin1Char(','));
+        }
+    }
+    auto tallyLines = [&lines](const PaperTally &tally) {
+        QList<int> ids = tally.keys();
+        std::sort(ids.begin(), ids.end());
+        for (int id : ids) {
+            const PaperCounts counts = tally.value(id);
+            lines << QStringLiteral("%1: %2 %3 %4")
+                         .arg(id)
+                         .arg(counts.total)
+                         .arg(counts.answered)
+                         .arg(counts.correct);
+        }
+    };
+    tallyLines(PaperStore::readPaperTally());
+    tallyLines(PracticeSetStore::tallySets(practiceTables(PracticeSection::Math)));
+    closeRecordDatabase();
+    return lines;
+}
+
 // The child: runs the migration and is killed at `step`.
 int runMigrationChild(int argc, char **argv)
 {
@@ -191,6 +255,8 @@ private slots:
     void carriesRecords_data();
     void carriesRecords();
     void secondMigrationKeepsOwnWordsOnce();
+    void olderFilesGetIndexes_data();
+    void olderFilesGetIndexes();
     void failureLeavesOldFile_data();
     void failureLeavesOldFile();
     void killAtEachStep_data();
@@ -361,6 +427,63 @@ void tst_migration::secondMigrationKeepsOwnWordsOnce()
                      "select Note from TestContext where TestId = 1 and Q_number = 14")
                  .toString(),
              QStringLiteral("check units"));
+}
+
+void tst_migration::olderFilesGetIndexes_data()
+{
+    QTest::addColumn<QByteArray>("marker"); // "-": no record database yet
+    QTest::addColumn<bool>("olderRecords"); // the record database lacks the indexes
+    QTest::addColumn<bool>("olderBank");    // so does the shipped database
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("first copy of an older bank")
+        << QByteArray("-") << false << true << int(ProvisionOutcome::Copied);
+    QTest::newRow("current records of an older program")
+        << QByteArray("103") << true << false << int(ProvisionOutcome::UpToDate);
+    QTest::newRow("older records into an older bank")
+        << QByteArray("102") << true << true << int(ProvisionOutcome::Migrated);
+    QTest::newRow("older records into a current bank")
+        << QByteArray("102") << true << false << int(ProvisionOutcome::Migrated);
+}
+
+// Records made before the indexes of the books and the lists' figures read
+// the same without them, and get them when the list is entered, whether
+// copied, kept or migrated; the shipped database is never written.
+void tst_migration::olderFilesGetIndexes()
+{
+    QFETCH(QByteArray, marker);
+    QFETCH(bool, olderRecords);
+    QFETCH(bool, olderBank);
+    QFETCH(int, outcome);
+
+    BankShape shipped;
+    shipped.candidate = marker == "-"; // a first copy has something to list
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+    if (olderBank)
+        QVERIFY(dropSchemaIndexes(AppConfig::shippedDbPath, pass()));
+    const QByteArray shippedHash = fileHash(AppConfig::shippedDbPath);
+    QStringList before;
+    if (marker != "-") {
+        makeOldRecords();
+        QVERIFY(FixtureBuilder::writeVersionMarker(AppConfig::recordFolder(), QString::fromLatin1(marker)));
+        const QStringList current = listedRecords();
+        if (olderRecords) {
+            QVERIFY(dropSchemaIndexes(AppConfig::recordDbPath, pass()));
+            QCOMPARE(missingSchemaIndexes(AppConfig::recordDbPath, pass()), RecordSchema::indexNames());
+        }
+        before = listedRecords();
+        QCOMPARE(before, current);
+        QVERIFY(before.join(QString()).contains(QStringLiteral("Old paper 1")));
+    }
+
+    QCOMPARE(int(provisionRecordDatabase()), outcome);
+    QCOMPARE(missingSchemaIndexes(AppConfig::recordDbPath, pass()), QStringList());
+    QCOMPARE(fileHash(AppConfig::shippedDbPath), shippedHash);
+    const QStringList after = listedRecords();
+    QVERIFY(!after.isEmpty());
+    if (outcome == int(ProvisionOutcome::UpToDate))
+        QCOMPARE(after, before);
+    if (marker == "-")
+        QVERIFY(after.join(QString()).contains(QStringLiteral("Old paper 1")));
 }
 
 void tst_migration::failureLeavesOldFile_data()
