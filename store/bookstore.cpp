@@ -2,10 +2,14 @@
 
 #include "store/answercheck.h"
 #include "store/recorddatabase.h"
+#include "store/recordschema.h"
 #include "store/recordtransaction.h"
 
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -70,33 +74,45 @@ namespace BookStore {
 
 QVector<BookEntry> listBook(QuestionTable table, BookKind kind)
 {
-    // A range on Wrong and an equality on Collect: both served by their
-    // indexes, so only marked rows are read. The name comes from the set's
-    // own row, looked up by its id.
-    const QString marked =
-        kind == BookKind::Wrong ? QStringLiteral("c.Wrong > ''") : QStringLiteral("c.Collect = ?");
+    // The marked rows come from the book's partial index alone (see
+    // RecordSchema), which holds every column read here and is used for the
+    // same condition only, so no row's texts are read. The wrong-answer
+    // book's judgement is isAnswerCorrect's, in SQL. Asked for stored order,
+    // SQLite would walk the whole table instead: the rows are put in stored
+    // order here. The name comes from the set's own row, looked up by its id.
+    const bool wrongBook = kind == BookKind::Wrong;
+    const QString listed =
+        wrongBook ? RecordSchema::wrongBookRows() + QStringLiteral(" and not ")
+                        + answerCorrectSql(QStringLiteral("c.PersonalAnswer"), QStringLiteral("c.TrueAnswer"))
+                  : RecordSchema::collectBookRows();
     const QString sql =
-        QStringLiteral("select c.AnswerId, c.TestId, c.Q_number, c.QuestionKind, c.QuestionType, "
-                       "c.Wrong, c.Collect, c.PersonalAnswer, c.TrueAnswer, "
-                       "(select s.TestName from %2 s where s.TestId = c.TestId order by s.rowid limit 1) "
-                       "from %1 c where %3 order by c.rowid")
-            .arg(questionTableName(table), setTableName(table), marked);
-    const QVariantList values = kind == BookKind::Wrong ? QVariantList() : QVariantList{collectedMark};
+        QStringLiteral(
+            "select c.rowid, c.AnswerId, c.TestId, c.Q_number, c.QuestionKind, c.QuestionType, %3, "
+            "(select s.TestName from %2 s where s.TestId = c.TestId order by s.rowid limit 1) "
+            "from %1 c where %4")
+            .arg(questionTableName(table), setTableName(table),
+                 wrongBook ? QStringLiteral("c.Wrong") : QStringLiteral("''"), listed);
 
-    QVector<BookEntry> entries;
-    readRecordRows(sql, values, [&entries, kind](const QSqlQuery &query) {
-        if (!isListedInBook(kind, text(query, 5), text(query, 6), text(query, 7), text(query, 8)))
-            return;
+    QVector<std::pair<qint64, BookEntry>> read;
+    readRecordRows(sql, {}, [&read](const QSqlQuery &query) {
         BookEntry entry;
-        entry.answerId = query.value(0).toInt();
-        entry.testId = query.value(1).toInt();
-        entry.qNumber = query.value(2).toInt();
-        entry.questionKind = text(query, 3);
-        entry.questionType = text(query, 4);
-        entry.wrong = text(query, 5);
-        entry.setName = text(query, 9);
-        entries << entry;
+        entry.answerId = query.value(1).toInt();
+        entry.testId = query.value(2).toInt();
+        entry.qNumber = query.value(3).toInt();
+        entry.questionKind = text(query, 4);
+        entry.questionType = text(query, 5);
+        entry.wrong = text(query, 6);
+        entry.setName = text(query, 7);
+        read.append({query.value(0).toLongLong(), std::move(entry)});
     });
+    std::sort(read.begin(), read.end(),
+              [](const std::pair<qint64, BookEntry> &a, const std::pair<qint64, BookEntry> &b) {
+                  return a.first < b.first;
+              });
+    QVector<BookEntry> entries;
+    entries.reserve(read.size());
+    for (auto &row : read)
+        entries.append(std::move(row.second));
     return entries;
 }
 

@@ -18,7 +18,7 @@ struct BookEntry
     QString setName;      // the paper's or practice set's name; empty when it has none
     QString questionKind; // QuestionKind ("IR", "Math", "Reading", ...)
     QString questionType; // QuestionType ("PS", "RC", ...)
-    QString wrong;        // the wrong-attempt count as stored
+    QString wrong;        // the wrong-attempt count as stored (wrong-answer book)
 };
 
 // Whether a question belongs in a book: the wrong-answer book lists a
@@ -40,8 +40,9 @@ bool practiceTableForSection(const QString &section, QuestionTable *table);
 // nothing.
 namespace BookStore {
 
-// The rows a book lists, in stored order, with their paper or set names.
-// Only the marked rows are read (indexed on Wrong and on Collect).
+// The rows a book lists (the rows isListedInBook() takes), in stored order,
+// with their paper or set names. Only the marked rows are read, from the
+// book's own index.
 QVector<BookEntry> listBook(QuestionTable table, BookKind kind);
 
 // Empties the book's mark (Wrong or Collect) of every row given, in one

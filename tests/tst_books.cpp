@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -64,6 +65,7 @@ private slots:
 
     void listing_data();
     void listing();
+    void rowsInStoredOrder();
     void rowTexts();
     void practiceSections_data();
     void practiceSections();
@@ -207,6 +209,25 @@ void tst_books::listing_data()
                                         << "收藏了"
                                         << ""
                                         << "A" << false << false;
+    // Texts not stored (NULL) read as empty.
+    QTest::newRow("wrong count not stored") << QString() << ""
+                                            << "B"
+                                            << "A" << false << false;
+    QTest::newRow("answer not stored") << "1"
+                                       << "" << QString() << "A" << true << false;
+    QTest::newRow("true answer not stored") << "1"
+                                            << ""
+                                            << "A" << QString() << true << false;
+    QTest::newRow("collect mark not stored") << "" << QString() << ""
+                                             << "A" << false << false;
+    QTest::newRow("separator in answer and list") << "1"
+                                                  << ""
+                                                  << "A@B"
+                                                  << "A@B@C" << true << false;
+    QTest::newRow("last of three alternatives") << "1"
+                                                << ""
+                                                << "C"
+                                                << "A@B@C" << false << false;
 }
 
 void tst_books::listing()
@@ -222,11 +243,12 @@ void tst_books::listing()
     QCOMPARE(isListedInBook(BookKind::Collect, wrong, collect, answer, trueAnswer), inCollectBook);
 
     // The same row in a paper and in a practice set, among rows of other
-    // papers and sets that no book lists.
-    const QVariantMap columns{{QStringLiteral("Wrong"), wrong},
-                              {QStringLiteral("Collect"), collect},
-                              {QStringLiteral("PersonalAnswer"), answer},
-                              {QStringLiteral("TrueAnswer"), trueAnswer}};
+    // papers and sets that no book lists (a null text is stored as NULL).
+    auto bound = [](const QString &text) { return text.isNull() ? QVariant() : QVariant(text); };
+    const QVariantMap columns{{QStringLiteral("Wrong"), bound(wrong)},
+                              {QStringLiteral("Collect"), bound(collect)},
+                              {QStringLiteral("PersonalAnswer"), bound(answer)},
+                              {QStringLiteral("TrueAnswer"), bound(trueAnswer)}};
     QVERIFY(setQuestion(paperB.answerIds[30], columns));
     {
         FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
@@ -250,6 +272,51 @@ void tst_books::listing()
     auto *book = new test_ctb(nullptr);
     book->show();
     QCOMPARE(rowCountOf(tableOf(book)), inWrongBook ? 1 : 0);
+}
+
+// Rows come in stored order, the order of the rows that the book's rule
+// takes from a pass over the whole table, whatever order its index keeps.
+void tst_books::rowsInStoredOrder()
+{
+    {
+        // Stored last question first.
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        FixtureBuilder::PaperOptions reversed;
+        for (int q = 80; q >= 1; --q)
+            reversed.storedOrder << q;
+        const FixtureBuilder::Paper d = bank.addPaper(QStringLiteral("Paper D"), reversed);
+        const QString wrong = QStringLiteral("Wrong"), collect = QStringLiteral("Collect"),
+                      answer = QStringLiteral("PersonalAnswer"), truth = QStringLiteral("TrueAnswer"),
+                      mark = QStringLiteral("收藏");
+        QVERIFY(bank.setQuestion(d.answerIds[5], {{wrong, "1"}, {collect, mark}, {answer, "B"}}));
+        QVERIFY(bank.setQuestion(d.answerIds[60], {{wrong, "2"}, {collect, mark}}));
+        QVERIFY(bank.setQuestion(d.answerIds[61], {{wrong, "1"}, {answer, "A"}, {truth, "B@A"}}));
+        QVERIFY(bank.setQuestion(d.answerIds[2], {{wrong, "10"}, {answer, "1"}, {truth, "10"}}));
+        QVERIFY(bank.setQuestion(paperA.answerIds[70], {{wrong, "3"}, {collect, mark}}));
+        QVERIFY(bank.setQuestion(paperC.answerIds[1], {{collect, mark}}));
+        QVERIFY(bank.setQuestion(paperB.answerIds[44], {{wrong, "1"}, {answer, ""}}));
+        QVERIFY(bank.ok());
+    }
+    connectRecordDatabase();
+    QVERIFY(openRecordDatabase());
+    for (BookKind kind : {BookKind::Wrong, BookKind::Collect}) {
+        QVector<int> expected;
+        QSqlQuery query(AppConfig::database);
+        QVERIFY(query.exec(QStringLiteral("select AnswerId, Wrong, Collect, PersonalAnswer, TrueAnswer "
+                                          "from TestContext order by rowid")));
+        while (query.next()) {
+            if (isListedInBook(kind, query.value(1).toString(), query.value(2).toString(),
+                               query.value(3).toString(), query.value(4).toString()))
+                expected << query.value(0).toInt();
+        }
+        query.finish();
+        QVector<int> listed;
+        for (const BookEntry &entry : BookStore::listBook(QuestionTable::Mock, kind))
+            listed << entry.answerId;
+        QCOMPARE(listed.size(), kind == BookKind::Wrong ? 5 : 4);
+        QCOMPARE(listed, expected);
+    }
+    closeRecordDatabase();
 }
 
 void tst_books::rowTexts()
