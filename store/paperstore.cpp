@@ -4,6 +4,7 @@
 #include "store/appconfig.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordschema.h"
 #include "store/recordtransaction.h"
 #include "store/storeutil.h"
 
@@ -34,34 +35,32 @@ const QStringList &writablePaperColumns()
     return columns;
 }
 
-// The paper list's counts of the papers `where` selects (all when empty).
+// The paper list's counts of the papers `where` selects (all when empty),
+// in one statement: every paper's rows counted on its narrow index, then its
+// shown rows counted and its right answers judged (isAnswerCorrect's rule,
+// in SQL; the essay never counts) on the partial index of the rows shown or
+// answered, which holds all they need (see RecordSchema). The grouped
+// figures are added up, not set, so ids that read alike (NULL and 0, "7"
+// and 7) end in one entry as they do row by row.
 PaperTally tallyPapers(const QString &where, const QVariantList &values)
 {
-    PaperTally tally;
     const QString filter = where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
     const QString andFilter = where.isEmpty() ? QString() : QStringLiteral(" and ") + where;
-    // Sums need no stored order. Ids are added up, not set, so ids that read
-    // alike (NULL and 0, "7" and 7) end in one entry as they do row by row.
-    readRecordRows(QStringLiteral("select TestId, count(*), "
-                                  "sum(case when Answered = ? then 1 else 0 end) "
-                                  "from TestContext%1 group by TestId")
-                       .arg(filter),
-                   QVariantList{QStringLiteral("已做")} + values, [&tally](const QSqlQuery &query) {
-                       PaperCounts &counts = tally[query.value(0).toInt()];
-                       counts.total += query.value(1).toInt();
-                       counts.answered += query.value(2).toInt();
-                   });
-    // Only a non-empty answer can be right, and the essay is never judged.
-    // The judgement itself is isAnswerCorrect's, so the few answered rows
-    // come out of the partial index on answers; the literals let SQLite
-    // match that index.
-    readRecordRows(QStringLiteral("select TestId, PersonalAnswer, TrueAnswer from TestContext "
-                                  "where PersonalAnswer <> '' and QuestionType is not 'WR'%1")
-                       .arg(andFilter),
-                   values, [&tally](const QSqlQuery &query) {
-                       if (isAnswerCorrect(query.value(1).toString(), query.value(2).toString()))
-                           ++tally[query.value(0).toInt()].correct;
-                   });
+    const QString sql =
+        QStringLiteral("select TestId, count(*), 0, 0 from TestContext%1 group by TestId "
+                       "union all "
+                       "select TestId, 0, sum(Answered = '已做'), sum(QuestionType is not 'WR' and %3) "
+                       "from TestContext where (%4)%2 group by TestId")
+            .arg(filter, andFilter,
+                 answerCorrectSql(QStringLiteral("PersonalAnswer"), QStringLiteral("TrueAnswer")),
+                 RecordSchema::progressRows());
+    PaperTally tally;
+    readRecordRows(sql, values + values, [&tally](const QSqlQuery &query) {
+        PaperCounts &counts = tally[query.value(0).toInt()];
+        counts.total += query.value(1).toInt();
+        counts.answered += query.value(2).toInt();
+        counts.correct += query.value(3).toInt();
+    });
     return tally;
 }
 

@@ -39,9 +39,9 @@ namespace PaperStore {
 // Every paper in stored order.
 QVector<PaperRow> listPapers();
 
-// The counts of every paper with question rows, read with grouped queries
-// over narrow indexes (see RecordSchema) instead of every question row:
-// the same figures as addQuestionRow() over all rows of TestContext.
+// The counts of every paper with question rows, read with one grouped
+// query over narrow indexes (see RecordSchema) instead of every question
+// row: the same figures as addQuestionRow() over all rows of TestContext.
 PaperTally readPaperTally();
 
 // The counts of one paper, read the same way (zero when it has no rows).

@@ -5,14 +5,25 @@
 void addPracticeRows(PaperTally &tally, int testId, bool shown, const QString &personalAnswer,
                      const QString &trueAnswer, int rows)
 {
-    if (testId <= 0 || rows <= 0)
+    if (rows <= 0)
         return;
-    PaperCounts &counts = tally[testId];
-    counts.total += rows;
+    PaperCounts counts;
+    counts.total = rows;
     if (shown)
-        counts.answered += rows;
+        counts.answered = rows;
     if (isAnswerCorrect(personalAnswer, trueAnswer))
-        counts.correct += rows;
+        counts.correct = rows;
+    addPracticeCounts(tally, testId, counts);
+}
+
+void addPracticeCounts(PaperTally &tally, int testId, const PaperCounts &counts)
+{
+    if (testId <= 0)
+        return;
+    PaperCounts &sum = tally[testId];
+    sum.total += counts.total;
+    sum.answered += counts.answered;
+    sum.correct += counts.correct;
 }
 
 double practiceProgress(const PaperCounts &counts, const QString &status)

@@ -13,6 +13,9 @@
 void addPracticeRows(PaperTally &tally, int testId, bool shown, const QString &personalAnswer,
                      const QString &trueAnswer, int rows);
 
+// Adds the counts of set `testId` read grouped (the same rule for ids).
+void addPracticeCounts(PaperTally &tally, int testId, const PaperCounts &counts);
+
 // Shown share in percent, rounded to one decimal as it is shown; 100 once
 // the set is marked "完成"; 0 for a set without rows.
 double practiceProgress(const PaperCounts &counts, const QString &status);

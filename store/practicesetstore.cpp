@@ -1,9 +1,11 @@
 #include "store/practicesetstore.h"
 
+#include "store/answercheck.h"
 #include "store/appconfig.h"
 #include "store/practicefigures.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordschema.h"
 #include "store/recordtransaction.h"
 #include "store/storeutil.h"
 
@@ -40,21 +42,29 @@ RecordWrite updateSetStatus(const PracticeTables &tables, int testId, const QStr
                                {QStringLiteral("Status")});
 }
 
-// The practice list's counts of the sets `where` selects.
+// The practice list's counts of the sets `where` selects (all when empty),
+// in one statement as the paper list's (see PaperStore): every set's rows
+// counted on its narrow index, its shown rows and right answers on the
+// partial index of the rows shown or answered.
 PaperTally tallyQuestions(const PracticeTables &tables, const QString &where, const QVariantList &values)
 {
-    // Rows that share set, shown mark and answers are judged once; unanswered
-    // rows fall into a few groups per set.
+    const QString filter = where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
+    const QString andFilter = where.isEmpty() ? QString() : QStringLiteral(" and ") + where;
+    const QString sql =
+        QStringLiteral("select TestId, count(*), 0, 0 from %1%2 group by TestId "
+                       "union all "
+                       "select TestId, 0, sum(Answered = '%4'), sum(%5) from %1 where (%6)%3 group by TestId")
+            .arg(questionTable(tables), filter, andFilter, shownMark(),
+                 answerCorrectSql(QStringLiteral("PersonalAnswer"), QStringLiteral("TrueAnswer")),
+                 RecordSchema::progressRows());
     PaperTally tally;
-    readRecordRows(QStringLiteral("select TestId, ifnull(Answered, '') = ?, ifnull(PersonalAnswer, ''), "
-                                  "ifnull(TrueAnswer, ''), count(*) from %1%2 "
-                                  "group by 1, 2, 3, 4")
-                       .arg(questionTable(tables), where),
-                   QVariantList{shownMark()} + values, [&tally](const QSqlQuery &query) {
-                       addPracticeRows(tally, query.value(0).toInt(), query.value(1).toInt() != 0,
-                                       query.value(2).toString(), query.value(3).toString(),
-                                       query.value(4).toInt());
-                   });
+    readRecordRows(sql, values + values, [&tally](const QSqlQuery &query) {
+        PaperCounts counts;
+        counts.total = query.value(1).toInt();
+        counts.answered = query.value(2).toInt();
+        counts.correct = query.value(3).toInt();
+        addPracticeCounts(tally, query.value(0).toInt(), counts);
+    });
     return tally;
 }
 
@@ -95,7 +105,7 @@ PaperTally tallySets(const PracticeTables &tables)
 
 PaperCounts tallySet(const PracticeTables &tables, int testId)
 {
-    return tallyQuestions(tables, QStringLiteral(" where TestId = ?"), {testId}).value(testId);
+    return tallyQuestions(tables, QStringLiteral("TestId = ?"), {testId}).value(testId);
 }
 
 std::optional<int> lastShownQuestion(const PracticeTables &tables, int testId)

@@ -922,6 +922,20 @@ void tst_mocktest_entry::answerCheckInTally_data()
     QTest::newRow("partial composite") << "Y;N"
                                        << "Y;N;Y"
                                        << "IR-04" << false;
+    QTest::newRow("first of three") << "A"
+                                    << "A@B@C"
+                                    << "PS" << true;
+    QTest::newRow("separator in answer and list") << "A@B"
+                                                  << "A@B@C"
+                                                  << "PS" << false;
+    QTest::newRow("empty alternative, empty answer") << ""
+                                                     << "A@"
+                                                     << "PS" << false;
+    QTest::newRow("no type") << "B"
+                             << "B" << QString() << true;
+    QTest::newRow("answer not stored") << QString() << "B"
+                                       << "PS" << false;
+    QTest::newRow("truth not stored") << "B" << QString() << "PS" << false;
 }
 
 void tst_mocktest_entry::answerCheckInTally()
@@ -936,6 +950,27 @@ void tst_mocktest_entry::answerCheckInTally()
     QCOMPARE(tally.value(7).correct, counted ? 1 : 0);
     QCOMPARE(tally.value(7).total, 1);
     QCOMPARE(tally.value(7).answered, 1);
+
+    // The stored figures judge the row the same: the untouched paper with
+    // this one row shown and answered (a text not stored is NULL).
+    auto bound = [](const QString &text) { return text.isNull() ? QVariant() : QVariant(text); };
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(
+            bank.exec(QStringLiteral("update TestContext set Answered = '已做', PersonalAnswer = ?, "
+                                     "TrueAnswer = ?, QuestionType = ? where TestId = 1 and Q_number = 30"),
+                      {bound(personal), bound(truth), bound(type)}));
+        bank.close();
+    }
+    connectRecordDatabase();
+    const PaperCounts one = PaperStore::readPaperCounts(1);
+    const PaperCounts all = PaperStore::readPaperTally().value(1);
+    closeRecordDatabase();
+    for (const PaperCounts &counts : {one, all}) {
+        QCOMPARE(counts.total, 80);
+        QCOMPARE(counts.answered, 1);
+        QCOMPARE(counts.correct, counted ? 1 : 0);
+    }
 }
 
 void tst_mocktest_entry::tallyKeepsAnyTestId()

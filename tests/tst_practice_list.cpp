@@ -6,6 +6,8 @@
 #include "results/practicescorereport.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
+#include "store/practicefigures.h"
+#include "store/practicesetstore.h"
 #include "store/recorddatabase.h"
 #include "ui/listtableview.h"
 #include "ui/uistate.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
 
@@ -130,6 +133,7 @@ private slots:
 
     void setFigures_data();
     void setFigures();
+    void storedTallyMatchesRowByRow();
     void tabsSwitchSections();
     void buttonsActOnTheShownSection();
     void quantTabKeepsFinerMathSection();
@@ -252,6 +256,60 @@ void tst_practice_list::setFigures()
     QCOMPARE(rowActions(table, row), actions);
     QCOMPARE(ExamSession::listOrigin, QStringLiteral("practice_List"));
     QCOMPARE(UiState::menuMode, 0);
+}
+
+// The grouped reads of the practice list give what a pass over every row
+// gives, for every set alone too, also for NULLs, ids that are no set's,
+// alternatives and answers holding the separator.
+void tst_practice_list::storedTallyMatchesRowByRow()
+{
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath);
+        const QString insert = QStringLiteral("insert into %1 (AnswerId, TestId, Q_number, Answered, "
+                                              "PersonalAnswer, TrueAnswer) values (?, ?, ?, ?, ?, ?)");
+        const QVariant null;
+        for (const QString &table : {QStringLiteral("TestContext_R"), QStringLiteral("TestContext_M")}) {
+            QVERIFY(bank.exec(insert.arg(table), {950, 2, 13, "已做", "A@B", "A@B@C"}));
+            QVERIFY(bank.exec(insert.arg(table), {951, 2, 14, null, "C", "A@B@C"}));
+            QVERIFY(bank.exec(insert.arg(table), {952, 2, 15, "已做", null, "A"}));
+            QVERIFY(bank.exec(insert.arg(table), {953, 2, 16, "已做", "1", "10"}));
+            QVERIFY(bank.exec(insert.arg(table), {954, 2, 17, "已做", "B", null}));
+            QVERIFY(bank.exec(insert.arg(table), {955, null, 1, "已做", "A", "A"}));
+            QVERIFY(bank.exec(insert.arg(table), {956, 0, 1, "已做", "A", "A"}));
+            QVERIFY(bank.exec(insert.arg(table), {957, -3, 1, "已做", "A", "A"}));
+            QVERIFY(bank.exec(insert.arg(table), {958, "3", 3, "已做", "B", "0.25@B"}));
+        }
+        bank.close();
+    }
+    connectRecordDatabase();
+    QVERIFY(openRecordDatabase());
+    for (PracticeSection section :
+         {PracticeSection::Reading, PracticeSection::Writing, PracticeSection::Math}) {
+        const PracticeTables tables = practiceTables(section);
+        PaperTally expected;
+        QSqlQuery query(AppConfig::database);
+        QVERIFY(query.exec(QStringLiteral("select TestId, Answered, PersonalAnswer, TrueAnswer from %1 "
+                                          "order by rowid")
+                               .arg(questionTableName(tables.questionTable))));
+        while (query.next())
+            addPracticeRows(expected, query.value(0).toInt(),
+                            query.value(1).toString() == QStringLiteral("已做"), query.value(2).toString(),
+                            query.value(3).toString(), 1);
+        query.finish();
+
+        const PaperTally stored = PracticeSetStore::tallySets(tables);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(stored.size(), expected.size());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            for (const PaperCounts &counts :
+                 {stored.value(it.key()), PracticeSetStore::tallySet(tables, it.key())}) {
+                QCOMPARE(counts.total, it.value().total);
+                QCOMPARE(counts.answered, it.value().answered);
+                QCOMPARE(counts.correct, it.value().correct);
+            }
+        }
+    }
+    closeRecordDatabase();
 }
 
 void tst_practice_list::tabsSwitchSections()
