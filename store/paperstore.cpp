@@ -35,33 +35,53 @@ const QStringList &writablePaperColumns()
     return columns;
 }
 
-// The paper list's counts of the papers `where` selects (all when empty),
-// in one statement: every paper's rows counted on its narrow index, then its
-// shown rows counted and its right answers judged (isAnswerCorrect's rule,
-// in SQL; the essay never counts) on the partial index of the rows shown or
-// answered, which holds all they need (see RecordSchema). The grouped
-// figures are added up, not set, so ids that read alike (NULL and 0, "7"
-// and 7) end in one entry as they do row by row.
-PaperTally tallyPapers(const QString &where, const QVariantList &values)
+// The shown rows of the papers `where` selects (all when empty) and their
+// right answers (isAnswerCorrect's rule, in SQL; the essay never counts),
+// grouped by paper, from the partial index of the rows shown or answered,
+// which holds all they need (see RecordSchema).
+QString progressQuery(const QString &where)
 {
-    const QString filter = where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
-    const QString andFilter = where.isEmpty() ? QString() : QStringLiteral(" and ") + where;
-    const QString sql =
-        QStringLiteral("select TestId, count(*), 0, 0 from TestContext%1 group by TestId "
-                       "union all "
-                       "select TestId, 0, sum(Answered = '已做'), sum(QuestionType is not 'WR' and %3) "
-                       "from TestContext where (%4)%2 group by TestId")
-            .arg(filter, andFilter,
-                 answerCorrectSql(QStringLiteral("PersonalAnswer"), QStringLiteral("TrueAnswer")),
-                 RecordSchema::progressRows());
-    PaperTally tally;
-    readRecordRows(sql, values + values, [&tally](const QSqlQuery &query) {
-        PaperCounts &counts = tally[query.value(0).toInt()];
+    return QStringLiteral("select TestId, 0, sum(Answered = '已做'), sum(QuestionType is not 'WR' and %1) "
+                          "from TestContext where (%2)%3 group by TestId")
+        .arg(answerCorrectSql(QStringLiteral("PersonalAnswer"), QStringLiteral("TrueAnswer")),
+             RecordSchema::progressRows(), where.isEmpty() ? QString() : QStringLiteral(" and ") + where);
+}
+
+// The rows of the papers `where` selects, counted on their narrow index,
+// in the columns of progressQuery().
+QString rowCountQuery(const QString &where)
+{
+    return QStringLiteral("select TestId, count(*), 0, 0 from TestContext%1 group by TestId")
+        .arg(where.isEmpty() ? QString() : QStringLiteral(" where ") + where);
+}
+
+// Reads the grouped counts of `sql` into `tally`. They are added up, not
+// set, so ids that read alike (NULL and 0, "7" and 7) end in one entry as
+// they do row by row.
+bool addGroupedCounts(const QString &sql, const QVariantList &values, PaperTally *tally)
+{
+    return readRecordRows(sql, values, [tally](const QSqlQuery &query) {
+        PaperCounts &counts = (*tally)[query.value(0).toInt()];
         counts.total += query.value(1).toInt();
         counts.answered += query.value(2).toInt();
         counts.correct += query.value(3).toInt();
     });
-    return tally;
+}
+
+// The papers' row counts of the record file last read whole. The program
+// never adds or removes question rows (it only updates them), so they hold
+// until the records are another file: a first copy or a migration, which
+// forget them (forgetRowCounts()), or another path.
+struct KeptRowCounts
+{
+    QString path;
+    QHash<int, int> rows; // by TestId as the tally keys it
+};
+
+std::optional<KeptRowCounts> &keptRowCounts()
+{
+    static std::optional<KeptRowCounts> kept;
+    return kept;
 }
 
 } // namespace
@@ -83,13 +103,40 @@ QVector<PaperRow> listPapers()
 
 PaperTally readPaperTally()
 {
-    return tallyPapers(QString(), {});
+    std::optional<KeptRowCounts> &kept = keptRowCounts();
+    PaperTally tally;
+    if (kept && kept->path == AppConfig::recordDbPath) {
+        // Only the shown and answered rows are read: a small index.
+        if (!addGroupedCounts(progressQuery(QString()), {}, &tally))
+            return {};
+        for (auto it = kept->rows.cbegin(); it != kept->rows.cend(); ++it)
+            tally[it.key()].total += it.value();
+        return tally;
+    }
+    // One statement for all papers: their rows, then their progress.
+    if (!addGroupedCounts(rowCountQuery(QString()) + QStringLiteral(" union all ") + progressQuery(QString()),
+                          {}, &tally))
+        return {};
+    KeptRowCounts counted{AppConfig::recordDbPath, {}};
+    for (auto it = tally.cbegin(); it != tally.cend(); ++it)
+        counted.rows.insert(it.key(), it.value().total);
+    kept = counted;
+    return tally;
 }
 
 PaperCounts readPaperCounts(int testId)
 {
     // Every id that reads as this one, as in the whole tally.
-    return tallyPapers(QStringLiteral("TestId = ?"), {testId}).value(testId);
+    const QString paper = QStringLiteral("TestId = ?");
+    PaperTally tally;
+    addGroupedCounts(rowCountQuery(paper) + QStringLiteral(" union all ") + progressQuery(paper),
+                     {testId, testId}, &tally);
+    return tally.value(testId);
+}
+
+void forgetRowCounts()
+{
+    keptRowCounts().reset();
 }
 
 std::optional<PaperRow> loadPaper(int testId)

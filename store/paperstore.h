@@ -42,10 +42,17 @@ QVector<PaperRow> listPapers();
 // The counts of every paper with question rows, read with one grouped
 // query over narrow indexes (see RecordSchema) instead of every question
 // row: the same figures as addQuestionRow() over all rows of TestContext.
+// The papers' row counts are kept from the first read of a record file, as
+// the program never adds or removes question rows; later reads take only
+// the shown and answered rows. Empty when the records cannot be read.
 PaperTally readPaperTally();
 
 // The counts of one paper, read the same way (zero when it has no rows).
 PaperCounts readPaperCounts(int testId);
+
+// Forgets the row counts readPaperTally() keeps: the records are another
+// file now (a first copy, a migration) or were changed from outside.
+void forgetRowCounts();
 
 // The first paper in stored order with this TestId; nothing when there is
 // none.

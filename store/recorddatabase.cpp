@@ -3,6 +3,7 @@
 #include "platform/cryptoondemand.h"
 #include "platform/recordfolderlock.h"
 #include "store/appconfig.h"
+#include "store/paperstore.h"
 #include "store/recorddatabaseerror.h"
 #include "store/recorddatabasefiles.h"
 #include "store/recordmigration.h"
@@ -275,6 +276,9 @@ ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, Q
     }
 
     const ProvisionOutcome outcome = provisionLocked(migrate, message, current, markerPath);
+    if (outcome == ProvisionOutcome::Copied || outcome == ProvisionOutcome::Migrated
+        || outcome == ProvisionOutcome::MarkerNotWritten)
+        PaperStore::forgetRowCounts(); // another file now
     // Current records get the indexes the lists' and books' reads use,
     // whichever program or bank made them (without them those reads are only
     // slower). Records left alone after a failure stay as they are.

@@ -2,6 +2,7 @@
 
 #include "platform/recordfolderlock.h"
 #include "store/appconfig.h"
+#include "store/paperstore.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabasefiles.h"
 #include "store/recordschema.h"
@@ -271,6 +272,7 @@ bool RecordMigration::run()
         QFile::remove(newPath);
         return false;
     }
+    PaperStore::forgetRowCounts(); // kept for the old file
     reached(Step::Replaced);
     return true;
 }

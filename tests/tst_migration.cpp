@@ -257,6 +257,8 @@ private slots:
     void secondMigrationKeepsOwnWordsOnce();
     void olderFilesGetIndexes_data();
     void olderFilesGetIndexes();
+    void keptRowCountsFollowTheFile_data();
+    void keptRowCountsFollowTheFile();
     void failureLeavesOldFile_data();
     void failureLeavesOldFile();
     void killAtEachStep_data();
@@ -484,6 +486,49 @@ void tst_migration::olderFilesGetIndexes()
         QCOMPARE(after, before);
     if (marker == "-")
         QVERIFY(after.join(QString()).contains(QStringLiteral("Old paper 1")));
+}
+
+void tst_migration::keptRowCountsFollowTheFile_data()
+{
+    QTest::addColumn<bool>("firstCopy"); // else a migration
+    QTest::newRow("first copy") << true;
+    QTest::newRow("migration") << false;
+}
+
+// The paper list keeps each paper's row count from its first read; records
+// that are another file afterwards (a first copy, a migration) are counted
+// afresh.
+void tst_migration::keptRowCountsFollowTheFile()
+{
+    QFETCH(bool, firstCopy);
+    makeOldRecords();
+    BankShape shipped;
+    shipped.papers = 1;
+    shipped.highPaper = false;
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+    {
+        // The new bank's first paper has 75 questions.
+        FixtureBuilder bank(AppConfig::shippedDbPath, pass());
+        QVERIFY(bank.exec("delete from TestContext where TestId = 1 and Q_number > 75"));
+    }
+    connectRecordDatabase();
+    const PaperTally old = PaperStore::readPaperTally();
+    closeRecordDatabase();
+    QCOMPARE(old.value(1).total, 80);
+    QCOMPARE(old.value(2).total, 80);
+
+    if (firstCopy) {
+        QVERIFY(QFile::remove(AppConfig::recordDbPath));
+        QVERIFY(QFile::remove(AppConfig::versionMarkerPath()));
+        QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Copied));
+    } else {
+        QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Migrated));
+    }
+    connectRecordDatabase();
+    const PaperTally now = PaperStore::readPaperTally();
+    closeRecordDatabase();
+    QCOMPARE(now.value(1).total, 75);
+    QVERIFY(!now.contains(2));
 }
 
 void tst_migration::failureLeavesOldFile_data()

@@ -396,6 +396,7 @@ private slots:
     void answerCheckInTally();
     void tallyKeepsAnyTestId();
     void storedTallyMatchesRowByRow();
+    void keptTallyFollowsWrites();
     void scoreText_data();
     void scoreText();
 
@@ -1029,6 +1030,45 @@ void tst_mocktest_entry::storedTallyMatchesRowByRow()
     QCOMPARE(stored.size(), expected.size());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         QVERIFY2(stored.contains(it.key()), qPrintable(QString::number(it.key())));
+        QCOMPARE(stored.value(it.key()).total, it.value().total);
+        QCOMPARE(stored.value(it.key()).answered, it.value().answered);
+        QCOMPARE(stored.value(it.key()).correct, it.value().correct);
+    }
+}
+
+// Once the row counts are kept, later reads still give what a pass over
+// every row gives after the program's own writes: answers, shown marks and a
+// redo.
+void tst_mocktest_entry::keptTallyFollowsWrites()
+{
+    connectRecordDatabase();
+    QVERIFY(openRecordDatabase());
+    QCOMPARE(PaperStore::readPaperTally().value(2).answered, 20);
+    const QVector<QuestionRecord> untouched = QuestionStore::listQuestions(QuestionTable::Mock, 1);
+    QCOMPARE(untouched.size(), 80);
+    QVERIFY(QuestionStore::updateQuestion(QuestionTable::Mock, untouched.at(29).answerId,
+                                          {{QStringLiteral("Answered"), QStringLiteral("已做")},
+                                           {QStringLiteral("PersonalAnswer"), QStringLiteral("A")}}));
+    QVERIFY(QuestionStore::updateQuestion(QuestionTable::Mock, untouched.at(30).answerId,
+                                          {{QStringLiteral("Answered"), QStringLiteral("已做")}}));
+    QVERIFY(PaperStore::resetPaperForRedo(3, QStringLiteral("1")));
+
+    PaperTally expected;
+    QSqlQuery query(AppConfig::database);
+    QVERIFY(query.exec(QStringLiteral("select TestId, Answered, PersonalAnswer, TrueAnswer, QuestionType "
+                                      "from TestContext order by rowid")));
+    while (query.next())
+        addQuestionRow(expected, query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
+                       query.value(3).toString(), query.value(4).toString());
+    query.finish();
+    QCOMPARE(expected.value(1).answered, 2);
+    QCOMPARE(expected.value(1).correct, 1);
+    QCOMPARE(expected.value(3).answered, 0);
+
+    const PaperTally stored = PaperStore::readPaperTally();
+    closeRecordDatabase();
+    QCOMPARE(stored.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         QCOMPARE(stored.value(it.key()).total, it.value().total);
         QCOMPARE(stored.value(it.key()).answered, it.value().answered);
         QCOMPARE(stored.value(it.key()).correct, it.value().correct);
