@@ -1,4 +1,5 @@
 #include "platform/sqlitecipherdriver.h"
+#include "platform/textstartreader.h"
 #include "support/testenvironment.h"
 
 #include <QtTest>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -145,6 +147,7 @@ private slots:
     void connectOptions();
     void refusesSecondStatement();
     void closeWithLiveQuery();
+    void readsTheStartOfTexts();
 
 private:
     // HOME and the XDG folders are private too: the shell reads ~/.sqliterc.
@@ -870,6 +873,61 @@ void tst_driver::closeWithLiveQuery()
     QVERIFY(!q.next());
     QVERIFY(db.open());
     QCOMPARE(namesIn(db).size(), 2);
+}
+
+// The start of each value, never half a character; what is no text gets no
+// answer, and a failed row does not stop the next one.
+void tst_driver::readsTheStartOfTexts()
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString megabyte = QStringLiteral("start ") + QString(1 << 20, QLatin1Char('x'));
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        int maxChars;
+        std::optional<QString> expected;
+    };
+    const QList<Case> cases = {
+        {"short text", QStringLiteral("hello"), 10, QStringLiteral("hello")},
+        {"cut text", QStringLiteral("abcdefghij"), 4, QStringLiteral("abcd")},
+        {"cut Chinese", QStringLiteral("中文字符中文字符"), 3, QStringLiteral("中文字")},
+        {"cut through a four-byte character", smile + smile + smile, 3, smile},
+        {"four-byte character after the limit", QStringLiteral("ab") + smile, 2, QStringLiteral("ab")},
+        {"a megabyte", megabyte, 6, QStringLiteral("start ")},
+        {"empty text", QStringLiteral(""), 5, QString()},
+        {"NULL", QVariant(QVariant::String), 5, std::nullopt},
+        {"number", 42, 5, std::nullopt},
+        {"text after a number", QStringLiteral("again"), 5, QStringLiteral("again")},
+    };
+
+    QSqlDatabase db = connectTo(path(QStringLiteral("t.db")), QString::fromLatin1(kPass),
+                                QStringLiteral("SQLITECIPHER_CREATE"));
+    QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE Words (Id INTEGER PRIMARY KEY, Name)")));
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO Words (Id, Name) VALUES (?, ?)")));
+    for (int i = 0; i < cases.size(); ++i) {
+        q.addBindValue(i + 1);
+        q.addBindValue(cases.at(i).value);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+
+    TextStartReader reader(db, "Words", "Name");
+    for (int round = 0; round < 2; ++round) {
+        // Along the table, then across it.
+        for (int k = 0; k < cases.size(); ++k) {
+            const int i = round == 0 ? k : cases.size() - 1 - k;
+            const Case &c = cases.at(i);
+            const std::optional<QString> start = reader.read(i + 1, c.maxChars);
+            QVERIFY2(start.has_value() == c.expected.has_value(), c.name);
+            if (c.expected)
+                QVERIFY2(*start == *c.expected,
+                         qPrintable(QStringLiteral("%1: %2").arg(c.name, start->left(20))));
+        }
+    }
+    QVERIFY(!reader.read(cases.size() + 1, 5)); // no such row
+    QCOMPARE(reader.read(1, 5), std::optional<QString>(QStringLiteral("hello")));
 }
 
 QTEST_GUILESS_MAIN(tst_driver)
