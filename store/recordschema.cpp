@@ -151,6 +151,10 @@ const QList<Index> &indexes()
         {"idx_Dictionary_Name", "Dictionary", "Name"},
         {"idx_Dictionary_Us_Name", "Dictionary_Us", "Name"},
         {"idx_Juziben_Name", "Juziben", "Name"},
+        // What the word and sentence books list, so that a list never
+        // reaches its columns through a long meaning stored before them.
+        {"idx_Dictionary_Us_Listed", "Dictionary_Us", "Fenlei, Shanchu, Name"},
+        {"idx_Juziben_Listed", "Juziben", "Fenlei, Name"},
     };
     return all;
 }

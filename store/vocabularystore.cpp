@@ -1,5 +1,6 @@
 #include "store/vocabularystore.h"
 
+#include "platform/textstartreader.h"
 #include "store/appconfig.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
@@ -47,21 +48,48 @@ bool isCapitalLetter(const QString &filter)
     return filter.size() == 1 && filter.at(0) >= QLatin1Char('A') && filter.at(0) <= QLatin1Char('Z');
 }
 
+struct ListedRow
+{
+    qint64 rowid;
+    bool own;
+    BookEntry entry;
+};
+
+bool readMeaningStarts(QVector<ListedRow> &rows)
+{
+    if (!openRecordDatabase())
+        return false;
+    TextStartReader reader(AppConfig::database, "Dictionary_Us", "Paraphrasing");
+    for (ListedRow &row : rows) {
+        if (std::optional<QString> start = reader.read(row.rowid, maxListedParaphrasingChars)) {
+            row.entry.paraphrasing = std::move(*start);
+            continue;
+        }
+        // NULL, a number, or a file this reader cannot take: the plain way.
+        const bool found =
+            readFirstRecordRow(QStringLiteral(
+                                   "SELECT substr(Paraphrasing, 1, ?) FROM Dictionary_Us WHERE rowid = ?"),
+                               {maxListedParaphrasingChars, row.rowid}, [&](const QSqlQuery &query) {
+                                   row.entry.paraphrasing = query.value(0).toString();
+                               });
+        Q_UNUSED(found) // a row gone since: no meaning
+    }
+    return true;
+}
+
 } // namespace
 
 QVector<BookEntry> readBookList(Book book, const QString &filter, bool *ok)
 {
-    // The category comes back as a flag (the WHERE admits only the two), and
-    // the sentence book, which never shows a translation, reads none: a
-    // list of 50,000 rows turns fewer texts into strings.
+    // The category comes back as a flag (the WHERE admits only the two).
+    // Name and the flag come from the book's covering index alone: Fenlei
+    // and Shanchu are stored after the meaning, and reaching them through a
+    // megabyte's meaning would read the whole of it. The word book then reads
+    // only the start of each meaning; the sentence book never shows one.
     const bool words = book == Book::Words;
-    QString sql = QStringLiteral("SELECT Name, Fenlei = ?")
-                  + (words ? QStringLiteral(", substr(Paraphrasing, 1, ?)") : QString())
-                  + QStringLiteral(" FROM ") + tableOf(book) + QStringLiteral(" WHERE Fenlei IN (?, ?)");
-    QVariantList values{ownCategory};
-    if (words)
-        values << maxListedParaphrasingChars;
-    values << ownCategory << builtInCategory(book);
+    QString sql = QStringLiteral("SELECT rowid, Name, Fenlei = ? FROM ") + tableOf(book)
+                  + QStringLiteral(" WHERE Fenlei IN (?, ?)");
+    QVariantList values{ownCategory, ownCategory, builtInCategory(book)};
     if (words) {
         sql += QStringLiteral(" AND Shanchu IS NOT ?");
         values << deletedMark;
@@ -70,27 +98,36 @@ QVector<BookEntry> readBookList(Book book, const QString &filter, bool *ok)
         sql += QStringLiteral(" AND (substr(Name, 1, 1) = ? OR substr(Name, 1, 1) = ?)");
         values << filter << filter.toLower();
     }
-    sql += QStringLiteral(" ORDER BY rowid");
 
-    QVector<BookEntry> own;
-    QVector<BookEntry> builtIn;
+    QVector<ListedRow> rows;
     const QString builtInName = builtInCategory(book);
-    const bool read = readRecordRows(sql, values, [&](const QSqlQuery &query) {
-        const bool mine = query.value(1).toInt() == 1;
-        BookEntry entry{query.value(0).toString(), words ? query.value(2).toString() : QString(),
-                        mine ? ownCategory : builtInName};
-        (mine ? own : builtIn).append(std::move(entry));
+    bool read = readRecordRows(sql, values, [&](const QSqlQuery &query) {
+        const bool mine = query.value(2).toInt() == 1;
+        rows.append({query.value(0).toLongLong(), mine,
+                     BookEntry{query.value(1).toString(), QString(), mine ? ownCategory : builtInName}});
     });
+    // Stored order, as the index gives its rows by category; the meanings
+    // are then read along the table, not across it.
+    std::sort(rows.begin(), rows.end(),
+              [](const ListedRow &a, const ListedRow &b) { return a.rowid < b.rowid; });
+    if (read && words)
+        read = readMeaningStarts(rows);
     if (ok)
         *ok = read;
     if (!read)
         return {};
-    // The candidate's own entries newest first.
-    std::reverse(own.begin(), own.end());
-    own.reserve(own.size() + builtIn.size());
-    for (BookEntry &entry : builtIn)
-        own.append(std::move(entry));
-    return own;
+    // The candidate's own entries newest first, then the built-in ones.
+    QVector<BookEntry> listed;
+    listed.reserve(rows.size());
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (row->own)
+            listed.append(std::move(row->entry));
+    }
+    for (ListedRow &row : rows) {
+        if (!row.own)
+            listed.append(std::move(row.entry));
+    }
+    return listed;
 }
 
 AddResult addBookEntry(Book book, const QString &storedName, const QString &paraphrasing,

@@ -23,9 +23,9 @@ struct BookEntry
 
 // A list row shows only the start of a meaning: readBookList keeps at most
 // this many characters of one, so that a meaning of a megabyte (an old or
-// edited record file) is not carried whole into the list. More than a row
-// ever draws.
-constexpr int maxListedParaphrasingChars = 2000;
+// edited record file) is not read, nor carried, whole into the list. Twice
+// what a row ever draws.
+constexpr int maxListedParaphrasingChars = 600;
 
 // The list a book shows for `filter` ("All" or one capital letter): rows of
 // the book's two categories, not marked deleted (word book), whose stored

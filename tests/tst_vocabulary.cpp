@@ -149,6 +149,7 @@ private slots:
     void listRules_data();
     void listRules();
     void longMeaningListedByItsStart();
+    void oddMeaningsListedAsStored();
     void deleteRenumbers();
     void filterSharedByBothBooks();
     void deleteActsOnItsRow_data();
@@ -631,6 +632,28 @@ void tst_vocabulary::longMeaningListedByItsStart()
     const QString listed = cellText(table, 1, 2);
     QCOMPARE(listed.size(), VocabularyStore::maxListedParaphrasingChars);
     QVERIFY(meaning.startsWith(listed));
+}
+
+// A meaning that is no text (an old or edited record file) is read the
+// plain way; the list keeps its order around it.
+void tst_vocabulary::oddMeaningsListedAsStored()
+{
+    addWords({{"words", "first", "一", "自定义"}, {"words", "built", "内", "ZEP词汇"}});
+    {
+        FixtureBuilder fixture(AppConfig::recordDbPath);
+        QVERIFY(fixture.exec(
+            QStringLiteral("INSERT INTO Dictionary_Us (Id, Name, Paraphrasing, Fenlei, Shanchu) "
+                           "VALUES (3, 'nothing', NULL, '自定义', ''), "
+                           "(4, 'number', 42, '自定义', ''), (5, 'gone', 'x', '自定义', '已删除'), "
+                           "(6, 'later', '后', 'ZEP词汇', NULL)")));
+    }
+    DanCiBen *book = openWordBook();
+    QAbstractItemView *table = bookList(book);
+    QCOMPARE(shownNames(table), QStringList({"number", "nothing", "first", "built", "later"}));
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("42"));
+    QCOMPARE(cellText(table, 1, 2), QString());
+    QCOMPARE(cellText(table, 2, 2), QStringLiteral("一"));
+    QCOMPARE(cellText(table, 4, 2), QStringLiteral("后"));
 }
 
 void tst_vocabulary::deleteRenumbers()
