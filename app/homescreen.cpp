@@ -23,6 +23,7 @@
 #include <QDateEdit>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -223,7 +224,8 @@ void MainWindow::initHomeWidgets()
         QFontMetrics(UiState::uiFont).horizontalAdvance(QStringLiteral("8888-88-88")) + 60);
 
     const QString dateFile = ExamDate::filePath(AppConfig::appDir);
-    QDir().mkpath(AppConfig::appDir + QStringLiteral("/date"));
+    if (!dateFile.isEmpty())
+        QDir().mkpath(QFileInfo(dateFile).absolutePath());
     bool opened = false;
     const QDate stored = ExamDate::read(dateFile, QDate(), &opened);
     if (!opened)

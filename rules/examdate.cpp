@@ -15,6 +15,9 @@ const qint64 kMaxFileBytes = 256;
 
 QString ExamDate::filePath(const QString &appDir)
 {
+    // No install folder, no file: never one at the root of the disk.
+    if (appDir.isEmpty())
+        return QString();
     return appDir + QStringLiteral("/date/date.txt");
 }
 
@@ -43,6 +46,8 @@ QDate ExamDate::read(const QString &path, const QDate &fallback, bool *opened)
 
 bool ExamDate::write(const QString &path, const QDate &date)
 {
+    if (path.isEmpty())
+        return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Never into a pipe (the open would wait for a reader) or a device.
     if (!BoundedFile::isWritableTarget(path))

@@ -7,7 +7,7 @@
 class ExamDate
 {
 public:
-    // <appDir>/date/date.txt
+    // <appDir>/date/date.txt; empty when there is no install folder.
     static QString filePath(const QString &appDir);
 
     // The last valid "yyyy-MM-dd" line of `text`; `fallback` when none.

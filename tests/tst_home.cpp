@@ -283,6 +283,32 @@ private slots:
         home->close();
     }
 
+    // Without an install folder the date lives only on screen: nothing is
+    // made at the root of the disk or in the working folder.
+    void noInstallFolderWritesNoDate()
+    {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        AppConfig::appDir.clear();
+        QVERIFY(ExamDate::filePath(QString()).isEmpty());
+        QVERIFY(!ExamDate::write(QString(), QDate::currentDate()));
+        const bool rootHadDate = QFileInfo::exists(QStringLiteral("/date"));
+        {
+            QPointer<MainWindow> home = new MainWindow(nullptr);
+            auto *edit = home->findChild<QDateEdit *>(QStringLiteral("examDateEdit"));
+            QVERIFY(edit);
+            edit->setDate(QDate::currentDate().addDays(7));
+            QCOMPARE(home->findChild<QLabel *>(QStringLiteral("daysLeftLabel"))->text(),
+                     QStringLiteral("<font color = yellow>7</font>"));
+            home->close();
+        }
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QFileInfo::exists(QStringLiteral("/date")), rootHadDate);
+    }
+
     void editingDateWritesFile()
     {
         QPointer<MainWindow> home = new MainWindow(nullptr);
