@@ -73,6 +73,12 @@
 
 namespace {
 
+// "x,y wxh" for a failure's message.
+QString rectText(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
@@ -1300,15 +1306,7 @@ void tst_look::statusFigureAtTheRightOfItsBar()
         }
     }
     QVERIFY(!ink.isEmpty());
-    const QString where = QStringLiteral("figure at %1..%2 x %3..%4 in a bar of %5..%6 x %7..%8")
-                              .arg(ink.left())
-                              .arg(ink.right())
-                              .arg(ink.top())
-                              .arg(ink.bottom())
-                              .arg(bar.left())
-                              .arg(bar.right())
-                              .arg(bar.top())
-                              .arg(bar.bottom());
+    const QString where = QStringLiteral("figure at %1 in a bar at %2").arg(rectText(ink), rectText(bar));
     QVERIFY2(ink.left() > bar.center().x() && bar.right() - ink.right() <= 8, qPrintable(where));
     QVERIFY2(qAbs(ink.center().y() - bar.center().y()) <= 2, qPrintable(where));
 }
@@ -1347,15 +1345,8 @@ void tst_look::drawnMarksLookLikeLabels()
     QVERIFY2(qAbs(widgetInk.left() - drawnInk.left()) <= 2 && qAbs(widgetInk.right() - drawnInk.right()) <= 2
                  && qAbs(widgetInk.top() - drawnInk.top()) <= 2
                  && qAbs(widgetInk.bottom() - drawnInk.bottom()) <= 2,
-             qPrintable(QStringLiteral("label ink %1,%2 %3x%4, drawn %5,%6 %7x%8")
-                            .arg(widgetInk.x())
-                            .arg(widgetInk.y())
-                            .arg(widgetInk.width())
-                            .arg(widgetInk.height())
-                            .arg(drawnInk.x())
-                            .arg(drawnInk.y())
-                            .arg(drawnInk.width())
-                            .arg(drawnInk.height())));
+             qPrintable(
+                 QStringLiteral("label ink %1, drawn %2").arg(rectText(widgetInk), rectText(drawnInk))));
     // Words laid out by a text document and by the painter may sit a
     // fraction of a pixel apart.
     const QString differing = tooManyDiffer(cells, 5);
