@@ -1614,6 +1614,20 @@ static void tickFor(int ms)
     loop.exec();
 }
 
+// What both killed children set up first: their own environment, the
+// program's resources and screen, and the record file of the parent
+// (its path and pass phrase in `parts` 0 and 2).
+static std::unique_ptr<TestEnvironment> prepareChild(const QList<QByteArray> &parts)
+{
+    auto environment = std::make_unique<TestEnvironment>();
+    Q_INIT_RESOURCE(resources);
+    UiState::screenWidth = 1024;
+    UiState::screenHeight = 768;
+    AppConfig::recordDbPath = QString::fromUtf8(parts.at(0));
+    AppConfig::dbPassPhrase = QString::fromUtf8(parts.at(2));
+    return environment;
+}
+
 // The child of answersSurviveKill: in the middle of the Quantitative section
 // answers questions 20 (D) and 21 (C) with Next, answers 22 (B) and lets the
 // clock run on, then says how far it got and waits to be killed.
@@ -1622,12 +1636,7 @@ static int runChild(const QByteArray &spec)
     const QList<QByteArray> parts = spec.split('|');
     if (parts.size() != 3)
         return 2;
-    TestEnvironment environment;
-    Q_INIT_RESOURCE(resources);
-    UiState::screenWidth = 1024;
-    UiState::screenHeight = 768;
-    AppConfig::recordDbPath = QString::fromUtf8(parts.at(0));
-    AppConfig::dbPassPhrase = QString::fromUtf8(parts.at(2));
+    const std::unique_ptr<TestEnvironment> environment = prepareChild(parts);
     ExamSession::testId = parts.at(1).toInt();
     ExamSession::testKind = "1";
     ExamSession::activeOrder = defaultSectionOrders[0];
@@ -1659,12 +1668,7 @@ static int runSectionStartChild(const QByteArray &spec)
     const QList<QByteArray> parts = spec.split('|');
     if (parts.size() != 6)
         return 2;
-    TestEnvironment environment;
-    Q_INIT_RESOURCE(resources);
-    UiState::screenWidth = 1024;
-    UiState::screenHeight = 768;
-    AppConfig::recordDbPath = QString::fromUtf8(parts.at(0));
-    AppConfig::dbPassPhrase = QString::fromUtf8(parts.at(2));
+    const std::unique_ptr<TestEnvironment> environment = prepareChild(parts);
     const int from = parts.at(4).toInt();
     pointAtPaper(parts.at(1).toInt(), QStringLiteral("Paper A"), QString::fromUtf8(parts.at(3)), from);
     ExamSession::listOrigin = QStringLiteral("test_List");
