@@ -97,13 +97,8 @@ struct Run
 
 Run runChild(const QString &program, const QString &bank)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, {QStringLiteral("--case"), bank});
     Run run;
-    if (!child.waitForFinished(600000) || child.exitCode() != 0)
-        return run;
-    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    const QList<QByteArray> fields = benchChildFields(program, {QStringLiteral("--case"), bank});
     if (fields.size() == 4) {
         run.openMs = fields.at(0).toDouble();
         run.scrollMs = fields.at(1).toDouble();

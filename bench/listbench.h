@@ -221,16 +221,24 @@ struct ListBenchRun
     int rows = -1;
 };
 
-inline ListBenchRun runListBenchChild(const QString &program, const QString &side, const QString &bank,
-                                      int benchIndex)
+// Runs one case of a bench in a child process of its own and returns the
+// figures it printed on one line, separated by blanks; none when it failed.
+inline QList<QByteArray> benchChildFields(const QString &program, const QStringList &arguments)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, {QStringLiteral("--case"), side, bank, QString::number(benchIndex)});
+    child.start(program, arguments);
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    return child.readAllStandardOutput().trimmed().split(' ');
+}
+
+inline ListBenchRun runListBenchChild(const QString &program, const QString &side, const QString &bank,
+                                      int benchIndex)
+{
     ListBenchRun run;
-    if (!child.waitForFinished(600000) || child.exitCode() != 0)
-        return run;
-    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    const QList<QByteArray> fields =
+        benchChildFields(program, {QStringLiteral("--case"), side, bank, QString::number(benchIndex)});
     if (fields.size() == 3) {
         run.ms = fields.at(0).toDouble();
         run.megabytes = fields.at(1).toDouble();

@@ -939,6 +939,21 @@ void tst_mocktest_entry::answerCheckInTally_data()
     QTest::newRow("truth not stored") << "B" << QString() << "PS" << false;
 }
 
+// The figures of every paper by a pass over every question row in stored
+// order, judged one by one: what the stored tally must agree with.
+static PaperTally tallyRowByRow()
+{
+    PaperTally tally;
+    QSqlQuery query(AppConfig::database);
+    if (!query.exec(QStringLiteral("select TestId, Answered, PersonalAnswer, TrueAnswer, QuestionType "
+                                   "from TestContext order by rowid")))
+        return tally;
+    while (query.next())
+        addQuestionRow(tally, query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
+                       query.value(3).toString(), query.value(4).toString());
+    return tally;
+}
+
 void tst_mocktest_entry::answerCheckInTally()
 {
     QFETCH(QString, personal);
@@ -1016,14 +1031,8 @@ void tst_mocktest_entry::storedTallyMatchesRowByRow()
     }
     connectRecordDatabase();
     QVERIFY(openRecordDatabase());
-    PaperTally expected;
-    QSqlQuery query(AppConfig::database);
-    QVERIFY(query.exec(QStringLiteral("select TestId, Answered, PersonalAnswer, TrueAnswer, QuestionType "
-                                      "from TestContext order by rowid")));
-    while (query.next())
-        addQuestionRow(expected, query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
-                       query.value(3).toString(), query.value(4).toString());
-    query.finish();
+    const PaperTally expected = tallyRowByRow();
+    QVERIFY(!expected.isEmpty());
 
     const PaperTally stored = PaperStore::readPaperTally();
     QVERIFY(expected.value(3).correct > 0);
@@ -1053,14 +1062,8 @@ void tst_mocktest_entry::keptTallyFollowsWrites()
                                           {{QStringLiteral("Answered"), QStringLiteral("已做")}}));
     QVERIFY(PaperStore::resetPaperForRedo(3, QStringLiteral("1")));
 
-    PaperTally expected;
-    QSqlQuery query(AppConfig::database);
-    QVERIFY(query.exec(QStringLiteral("select TestId, Answered, PersonalAnswer, TrueAnswer, QuestionType "
-                                      "from TestContext order by rowid")));
-    while (query.next())
-        addQuestionRow(expected, query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
-                       query.value(3).toString(), query.value(4).toString());
-    query.finish();
+    const PaperTally expected = tallyRowByRow();
+    QVERIFY(!expected.isEmpty());
     QCOMPARE(expected.value(1).answered, 2);
     QCOMPARE(expected.value(1).correct, 1);
     QCOMPARE(expected.value(3).answered, 0);
