@@ -126,9 +126,7 @@ int main(int argc, char **argv)
     benchUseOffscreen();
     QApplication app(argc, argv);
     benchPrepareProgram(728);
-    loadApplicationFonts();
-    UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
-    applyStyleSheetFile(QStringLiteral(":/image/navy.css"));
+    benchDressAsProgram();
     if (argc == 3 && std::strcmp(argv[1], "--case") == 0)
         return runCase(QString::fromLocal8Bit(argv[2]));
 

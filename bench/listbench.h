@@ -222,6 +222,15 @@ struct ListBenchRun
 };
 
 // Runs one case of a bench in a child process of its own and returns the
+// Fonts and style sheet as the program sets them: they decide how rows and
+// headers are laid out and painted.
+inline void benchDressAsProgram()
+{
+    loadApplicationFonts();
+    UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
+    applyStyleSheetFile(QStringLiteral(":/image/navy.css"));
+}
+
 // figures it printed on one line, separated by blanks; none when it failed.
 inline QList<QByteArray> benchChildFields(const QString &program, const QStringList &arguments)
 {
@@ -258,9 +267,7 @@ inline int runListBenches(int argc, char **argv, const std::vector<ListBench> &b
     benchUseOffscreen();
     QApplication app(argc, argv);
     benchPrepareProgram(728);
-    loadApplicationFonts();
-    UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
-    applyStyleSheetFile(QStringLiteral(":/image/navy.css"));
+    benchDressAsProgram();
     if (argc == 5 && std::strcmp(argv[1], "--case") == 0) {
         const size_t index = size_t(std::atoi(argv[4]));
         if (index >= benches.size())
