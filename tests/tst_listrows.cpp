@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QtTest>
@@ -102,6 +103,8 @@ private slots:
     void columnAlignmentOverridesCells();
     void textCellShowsItsFirstLineBounded_data();
     void textCellShowsItsFirstLineBounded();
+    void stretchingColumnKeepsReadableWidth_data();
+    void stretchingColumnKeepsReadableWidth();
 
     void clickGivesRowIdAndAction_data();
     void clickGivesRowIdAndAction();
@@ -316,6 +319,53 @@ void tst_listrows::textCellShowsItsFirstLineBounded()
     }
     // What the model holds stays whole.
     QCOMPARE(model.index(0, 0).data().toString(), text);
+}
+
+void tst_listrows::stretchingColumnKeepsReadableWidth_data()
+{
+    // The view's widths one after another, then rows added; the end is
+    // looked at.
+    QTest::addColumn<QVector<int>>("viewWidths");
+    QTest::addColumn<int>("addedRows");
+    QTest::addColumn<bool>("narrow");
+    QTest::newRow("wide: the name takes what is left") << QVector<int>{700} << 0 << false;
+    QTest::newRow("too narrow: the name keeps its width") << QVector<int>{400} << 0 << true;
+    QTest::newRow("narrowed") << QVector<int>{700, 400} << 0 << true;
+    QTest::newRow("widened again: the name stretches") << QVector<int>{400, 700} << 0 << false;
+    QTest::newRow("just room for the name") << QVector<int>{400, 0} << 0 << false;
+    QTest::newRow("rows added: their scroll bar takes the room") << QVector<int>{400, 0} << 30 << true;
+}
+
+// The stretching column never gets narrower than a readable width: in a
+// view too narrow for it the fixed columns keep their widths and the view
+// scrolls sideways; with room again the column stretches again.
+void tst_listrows::stretchingColumnKeepsReadableWidth()
+{
+    QFETCH(QVector<int>, viewWidths);
+    QFETCH(int, addedRows);
+    QFETCH(bool, narrow);
+    LettersList list(3);
+    QVERIFY(list.view);
+    ListTableView *view = list.view.get();
+    QHeaderView *header = view->horizontalHeader();
+    const int fixed = 50 + 150 + 150;
+    const int readable = ListTableView::kReadableTextWidth;
+    for (int width : viewWidths) {
+        // 0: the viewport just holds the fixed columns and a readable name.
+        if (width == 0)
+            width = view->width() - view->viewport()->width() + fixed + readable;
+        view->resize(width, 400);
+    }
+    for (const ListRow &row : lettersRows(addedRows))
+        list.model.insertListRow(list.model.rowCount(), row);
+    QTRY_COMPARE(view->verticalScrollBar()->isVisibleTo(view), addedRows > 0);
+    const int room = view->viewport()->width() - fixed;
+    QTRY_COMPARE(header->sectionSize(1), narrow ? readable : room);
+    QCOMPARE(view->horizontalScrollBar()->maximum() > 0, narrow);
+    QCOMPARE(header->sectionSize(0), 50);
+    QCOMPARE(header->sectionSize(2), 150);
+    QCOMPARE(header->sectionSize(3), 150);
+    QCOMPARE(view->stretchingColumns(), QVector<int>{1});
 }
 
 void tst_listrows::clickGivesRowIdAndAction_data()

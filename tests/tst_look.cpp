@@ -57,6 +57,7 @@
 #include <QSet>
 #include <QTableView>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -355,6 +356,8 @@ private slots:
     void smallScreensKeepControlsApart();
     void smallScreensKeepColumnsReachable_data();
     void smallScreensKeepColumnsReachable();
+    void smallScreensKeepTextColumnsReadable_data();
+    void smallScreensKeepTextColumnsReadable();
     void smallScreensCutTextsWithEllipsis_data();
     void smallScreensCutTextsWithEllipsis();
     void picturesMadeOnce_data();
@@ -1630,6 +1633,47 @@ void tst_look::smallScreensKeepColumnsReachable()
                  qPrintable(table->objectName() + QStringLiteral(": ") + lost.join(QStringLiteral(", "))));
     }
     QCOMPARE(tables > 0, screen != Listed::WordDrill);
+}
+
+void tst_look::smallScreensKeepTextColumnsReadable_data()
+{
+    addSmallScreenRows(true);
+}
+
+// The column that takes the width the others leave (a question's text, a
+// title) keeps room for the first words of its text, some fifteen
+// letters; a table too narrow for that scrolls sideways. Every tab of a
+// report is looked at.
+void tst_look::smallScreensKeepTextColumnsReadable()
+{
+    QFETCH(Listed, screen);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const int readable = 120;
+    useScreenOf(width, height);
+    QWidget *window = open(screen);
+    QVERIFY(window);
+    QStringList narrow;
+    int columns = 0;
+    const auto lookAtTables = [&] {
+        for (ListTableView *table : window->findChildren<ListTableView *>()) {
+            if (!table->isVisible() || table->window() != window)
+                continue;
+            columns += table->stretchingColumns().size();
+            for (const QString &column : narrowStretchingColumns(table, readable))
+                narrow << table->objectName() + QStringLiteral(" ") + column;
+        }
+    };
+    lookAtTables();
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        for (int i = 1; tabs->isVisible() && i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            settle();
+            lookAtTables();
+        }
+    }
+    QVERIFY2(narrow.isEmpty(), qPrintable(narrow.join(QStringLiteral(", "))));
+    QCOMPARE(columns > 0, screen != Listed::WordDrill);
 }
 
 void tst_look::smallScreensCutTextsWithEllipsis_data()

@@ -27,12 +27,54 @@ ListRowModel *ListTableView::rowModel() const
 void ListTableView::setColumnWidths(const QVector<int> &widths)
 {
     QHeaderView *header = horizontalHeader();
+    stretching.clear();
     for (int c = 0; c < widths.size() && c < header->count(); ++c) {
         if (widths[c] <= 0) {
+            stretching << c;
             header->setSectionResizeMode(c, QHeaderView::Stretch);
         } else {
             header->setSectionResizeMode(c, QHeaderView::Fixed);
             setColumnWidth(c, widths[c]);
+        }
+    }
+    keepStretchingColumnsReadable();
+}
+
+void ListTableView::updateGeometries()
+{
+    keepStretchingColumnsReadable();
+    QTableView::updateGeometries();
+}
+
+void ListTableView::keepStretchingColumnsReadable()
+{
+    if (stretching.isEmpty())
+        return;
+    QHeaderView *header = horizontalHeader();
+    int room = viewport()->width();
+    int shown = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        if (stretching.contains(c))
+            ++shown;
+        else
+            room -= header->sectionSize(c);
+    }
+    // A header left to stretch into too little room keeps a column's old
+    // width, however narrow; held at the readable width instead, the
+    // columns reach past the viewport and the scroll bar brings them in.
+    const bool tooNarrow = shown > 0 && room / shown < kReadableTextWidth;
+    for (const int c : qAsConst(stretching)) {
+        if (c >= header->count())
+            continue;
+        if (tooNarrow) {
+            if (header->sectionResizeMode(c) != QHeaderView::Fixed)
+                header->setSectionResizeMode(c, QHeaderView::Fixed);
+            if (header->sectionSize(c) != kReadableTextWidth)
+                header->resizeSection(c, kReadableTextWidth);
+        } else if (header->sectionResizeMode(c) != QHeaderView::Stretch) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
         }
     }
 }

@@ -38,8 +38,18 @@ public:
     ListRowModel *rowModel() const;
     RowDelegate *rowDelegate() const { return delegate; }
 
-    // Each column's fixed width; 0 makes that column stretch.
+    // A stretching column (a question's text, a title) is never narrower
+    // than this, some fifteen letters of the lists' font: a question's
+    // first words stay readable, and a table too narrow for them scrolls
+    // sideways instead. A third to a half of a score report's question
+    // column on a 1366-wide screen.
+    static constexpr int kReadableTextWidth = 120;
+
+    // Each column's fixed width; 0 makes that column stretch, down to
+    // kReadableTextWidth.
     void setColumnWidths(const QVector<int> &widths);
+    // The columns that take the width the fixed ones leave.
+    QVector<int> stretchingColumns() const { return stretching; }
     void setButtonLook(int column, const RowButtonLook &look);
 
     // Where the button of (`row`, `column`) is drawn, in the viewport's
@@ -56,12 +66,15 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void updateGeometries() override;
 
 private:
     QModelIndex buttonAt(const QPoint &position) const;
+    void keepStretchingColumnsReadable();
     void setHovered(const QModelIndex &index);
 
     RowDelegate *delegate;
+    QVector<int> stretching;
     QPersistentModelIndex m_hovered;
     QPersistentModelIndex m_pressed;
     bool m_pointing = false; // the pointing hand is shown

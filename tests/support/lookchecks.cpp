@@ -1,6 +1,7 @@
 #include "support/lookchecks.h"
 
 #include "ui/listrowmodel.h"
+#include "ui/listtableview.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -225,6 +226,20 @@ QStringList unreachableColumns(QTableView *table)
             lost << table->model()->headerData(c, Qt::Horizontal).toString();
     }
     return lost;
+}
+
+QStringList narrowStretchingColumns(ListTableView *table, int minimum)
+{
+    QStringList narrow;
+    QHeaderView *header = table->horizontalHeader();
+    for (const int c : table->stretchingColumns()) {
+        if (header->isSectionHidden(c) || header->sectionSize(c) >= minimum)
+            continue;
+        narrow << QStringLiteral("%1: %2")
+                      .arg(table->model()->headerData(c, Qt::Horizontal).toString())
+                      .arg(header->sectionSize(c));
+    }
+    return narrow;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+class ListTableView;
 class QStringList;
 class QTableView;
 class QWidget;
@@ -53,6 +54,11 @@ QStringList overlappingControls(QWidget *window);
 // section past what the horizontal scroll bar reaches, or in a part of the
 // table its window cuts off. Empty when every column can be reached.
 QStringList unreachableColumns(QTableView *table);
+
+// The columns of `table` that take the width its fixed ones leave (a
+// question's text, a title) and are narrower than `minimum`: one
+// "header: width" each, empty when every one is at least that wide.
+QStringList narrowStretchingColumns(ListTableView *table, int minimum);
 
 // A text as a painter drew it: its words and where, in the coordinates of
 // the widget drawn, and the room the painter's clip left it (the whole
