@@ -5,6 +5,7 @@
 #include "ui/listtableview.h"
 
 #include "support/listviewdriver.h"
+#include "support/lookchecks.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -105,6 +106,8 @@ private slots:
     void textCellShowsItsFirstLineBounded();
     void stretchingColumnKeepsReadableWidth_data();
     void stretchingColumnKeepsReadableWidth();
+    void cutTextFillsItsCell_data();
+    void cutTextFillsItsCell();
 
     void clickGivesRowIdAndAction_data();
     void clickGivesRowIdAndAction();
@@ -366,6 +369,48 @@ void tst_listrows::stretchingColumnKeepsReadableWidth()
     QCOMPARE(header->sectionSize(2), 150);
     QCOMPARE(header->sectionSize(3), 150);
     QCOMPARE(view->stretchingColumns(), QVector<int>{1});
+}
+
+void tst_listrows::cutTextFillsItsCell_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short first word") << QStringLiteral("A rectangular garden has a perimeter of 58 meters.");
+    QTest::newRow("long second word")
+        << QStringLiteral("The committee's report, which was released last week, found that");
+    QTest::newRow("no blank") << QStringLiteral("Approximately-how-many-kilometres-did-the-van-travel");
+}
+
+// A text wider than its cell is cut where the room ends, with "…", not
+// after its last whole word: a narrow question column shows more of the
+// question than its first word.
+void tst_listrows::cutTextFillsItsCell()
+{
+    QFETCH(QString, text);
+    ListRowModel model({QStringLiteral("QUESTION")});
+    model.setRows({{1, {ListCell::plain(text)}}});
+    ListTableView view;
+    view.setModel(&model);
+    view.setColumnWidths({ListTableView::kReadableTextWidth});
+    view.verticalHeader()->setDefaultSectionSize(40);
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QRect cell = view.visualRect(model.index(0, 0));
+    const QVector<DrawnText> drawn = drawnTexts(view.viewport());
+    const QString fault = cutTextFault(text, drawn, cell);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QString shown;
+    for (const DrawnText &line : drawn) {
+        if (cell.intersects(line.rect.toRect()))
+            shown += line.text;
+    }
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    // What is left of the room holds less than a letter and the ellipsis.
+    const QFontMetrics metrics(view.font());
+    const int unused = cell.width() - metrics.horizontalAdvance(shown);
+    QVERIFY2(unused < metrics.horizontalAdvance(QStringLiteral("W\u2026")) + 8,
+             qPrintable(
+                 QStringLiteral("\"%1\" leaves %2 px of %3").arg(shown).arg(unused).arg(cell.width())));
 }
 
 void tst_listrows::clickGivesRowIdAndAction_data()

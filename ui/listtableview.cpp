@@ -14,6 +14,9 @@ ListTableView::ListTableView(QWidget *parent)
     // A heading wider than its column ends with "…" (a header draws it cut
     // through a glyph otherwise).
     horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    // A row shows one line: a cut text ends where its room does, not after
+    // its last whole word, which leaves "The …" in a narrow column.
+    setWordWrap(false);
     // Hover looks and the pointing hand follow the mouse.
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
