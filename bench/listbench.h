@@ -221,7 +221,6 @@ struct ListBenchRun
     int rows = -1;
 };
 
-// Runs one case of a bench in a child process of its own and returns the
 // Fonts and style sheet as the program sets them: they decide how rows and
 // headers are laid out and painted.
 inline void benchDressAsProgram()
@@ -231,6 +230,7 @@ inline void benchDressAsProgram()
     applyStyleSheetFile(QStringLiteral(":/image/navy.css"));
 }
 
+// Runs one case of a bench in a child process of its own and returns the
 // figures it printed on one line, separated by blanks; none when it failed.
 inline QList<QByteArray> benchChildFields(const QString &program, const QStringList &arguments)
 {
