@@ -1,6 +1,7 @@
 #include "store/paperfigures.h"
 
 #include "store/answercheck.h"
+#include "store/recordschema.h"
 
 void addQuestionRow(PaperTally &tally, int testId, const QString &answered, const QString &personalAnswer,
                     const QString &trueAnswer, const QString &questionType)
@@ -11,6 +12,24 @@ void addQuestionRow(PaperTally &tally, int testId, const QString &answered, cons
         ++counts.answered;
     if (questionType != QStringLiteral("WR") && isAnswerCorrect(personalAnswer, trueAnswer))
         ++counts.correct;
+}
+
+QString figureRowCountSql(const QString &table, const QString &where)
+{
+    return QStringLiteral("select TestId, count(*), 0, 0 from %1%2 group by TestId")
+        .arg(table, where.isEmpty() ? QString() : QStringLiteral(" where ") + where);
+}
+
+QString figureProgressSql(const QString &table, const QString &where, const QString &alsoRight)
+{
+    // The literals let SQLite match the partial index's own condition.
+    QString right = answerCorrectSql(QStringLiteral("PersonalAnswer"), QStringLiteral("TrueAnswer"));
+    if (!alsoRight.isEmpty())
+        right = alsoRight + QStringLiteral(" and ") + right;
+    return QStringLiteral(
+               "select TestId, 0, sum(Answered = '已做'), sum(%1) from %2 where (%3)%4 group by TestId")
+        .arg(right, table, RecordSchema::progressRows(),
+             where.isEmpty() ? QString() : QStringLiteral(" and ") + where);
 }
 
 int paperScore(const QString &scoreText)

@@ -1,10 +1,9 @@
 #include "store/paperstore.h"
 
-#include "store/answercheck.h"
 #include "store/appconfig.h"
+#include "store/paperfigures.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
-#include "store/recordschema.h"
 #include "store/recordtransaction.h"
 #include "store/storeutil.h"
 
@@ -35,24 +34,17 @@ const QStringList &writablePaperColumns()
     return columns;
 }
 
-// The shown rows of the papers `where` selects (all when empty) and their
-// right answers (isAnswerCorrect's rule, in SQL; the essay never counts),
-// grouped by paper, from the partial index of the rows shown or answered,
-// which holds all they need (see RecordSchema).
+// The paper list's figures of the papers `where` selects (all when empty):
+// the essay's answer is never judged.
 QString progressQuery(const QString &where)
 {
-    return QStringLiteral("select TestId, 0, sum(Answered = '已做'), sum(QuestionType is not 'WR' and %1) "
-                          "from TestContext where (%2)%3 group by TestId")
-        .arg(answerCorrectSql(QStringLiteral("PersonalAnswer"), QStringLiteral("TrueAnswer")),
-             RecordSchema::progressRows(), where.isEmpty() ? QString() : QStringLiteral(" and ") + where);
+    return figureProgressSql(QStringLiteral("TestContext"), where,
+                             QStringLiteral("QuestionType is not 'WR'"));
 }
 
-// The rows of the papers `where` selects, counted on their narrow index,
-// in the columns of progressQuery().
 QString rowCountQuery(const QString &where)
 {
-    return QStringLiteral("select TestId, count(*), 0, 0 from TestContext%1 group by TestId")
-        .arg(where.isEmpty() ? QString() : QStringLiteral(" where ") + where);
+    return figureRowCountSql(QStringLiteral("TestContext"), where);
 }
 
 // Reads the grouped counts of `sql` into `tally`. They are added up, not

@@ -1,11 +1,9 @@
 #include "store/practicesetstore.h"
 
-#include "store/answercheck.h"
 #include "store/appconfig.h"
 #include "store/practicefigures.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
-#include "store/recordschema.h"
 #include "store/recordtransaction.h"
 #include "store/storeutil.h"
 
@@ -43,20 +41,11 @@ RecordWrite updateSetStatus(const PracticeTables &tables, int testId, const QStr
 }
 
 // The practice list's counts of the sets `where` selects (all when empty),
-// in one statement as the paper list's (see PaperStore): every set's rows
-// counted on its narrow index, its shown rows and right answers on the
-// partial index of the rows shown or answered.
+// in one statement, as the paper list's.
 PaperTally tallyQuestions(const PracticeTables &tables, const QString &where, const QVariantList &values)
 {
-    const QString filter = where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
-    const QString andFilter = where.isEmpty() ? QString() : QStringLiteral(" and ") + where;
-    const QString sql =
-        QStringLiteral("select TestId, count(*), 0, 0 from %1%2 group by TestId "
-                       "union all "
-                       "select TestId, 0, sum(Answered = '%4'), sum(%5) from %1 where (%6)%3 group by TestId")
-            .arg(questionTable(tables), filter, andFilter, shownMark(),
-                 answerCorrectSql(QStringLiteral("PersonalAnswer"), QStringLiteral("TrueAnswer")),
-                 RecordSchema::progressRows());
+    const QString sql = figureRowCountSql(questionTable(tables), where) + QStringLiteral(" union all ")
+                        + figureProgressSql(questionTable(tables), where);
     PaperTally tally;
     readRecordRows(sql, values + values, [&tally](const QSqlQuery &query) {
         PaperCounts counts;
