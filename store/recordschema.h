@@ -12,8 +12,9 @@ class RecordSchema
 public:
     // Creates every table with every column, and the indexes the lookups by
     // paper, question number, question id and passage group, the books and
-    // the lists' figures use, in one transaction on the open database `db`. Fails (returns false, error text
-    // in `error`) when a table already exists; then nothing is created.
+    // the lists' figures use, in one transaction on the open database `db`.
+    // Fails (returns false, error text in `error`) when a table already
+    // exists; then nothing is created.
     static bool create(QSqlDatabase db, QString *error = nullptr);
 
     // Creates the indexes of create() that `db` lacks, on the tables it

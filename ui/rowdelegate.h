@@ -54,9 +54,9 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    // Characters of a text cell's first line laid out at most: about what
-    // two lines of 12-point text hold in a list's widest column at 1920
-    // pixels (each character laid out costs on every paint).
+    // Characters of a text cell's first line laid out at most: more than a
+    // line of 12-point text holds in a list's widest column at 1920 pixels
+    // (each character laid out costs on every paint).
     static constexpr int maxShownChars = 300;
     // A text cell shows its first line, at most maxShownChars of it, and
     // "…" where it was cut: a stored text of a megabyte is never laid out
