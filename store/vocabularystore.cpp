@@ -65,14 +65,13 @@ bool readMeaningStarts(QVector<ListedRow> &rows)
             row.entry.paraphrasing = std::move(*start);
             continue;
         }
-        // NULL, a number, or a file this reader cannot take: the plain way.
-        const bool found =
-            readFirstRecordRow(QStringLiteral(
-                                   "SELECT substr(Paraphrasing, 1, ?) FROM Dictionary_Us WHERE rowid = ?"),
-                               {maxListedParaphrasingChars, row.rowid}, [&](const QSqlQuery &query) {
-                                   row.entry.paraphrasing = query.value(0).toString();
-                               });
-        Q_UNUSED(found) // a row gone since: no meaning
+        // NULL, a number, or a file this reader cannot take: the plain way
+        // (a row gone since keeps no meaning).
+        readFirstRecordRow(QStringLiteral(
+                               "SELECT substr(Paraphrasing, 1, ?) FROM Dictionary_Us WHERE rowid = ?"),
+                           {maxListedParaphrasingChars, row.rowid}, [&row](const QSqlQuery &query) {
+                               row.entry.paraphrasing = query.value(0).toString();
+                           });
     }
     return true;
 }

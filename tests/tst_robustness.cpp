@@ -1016,8 +1016,7 @@ void tst_robustness::sessionsSharingRecordsRunOneInstance()
     QProcess *first = startProgram();
     QVERIFY(first->waitForStarted(10000));
     const QString channel = SingleApplication::channelPath("zelk");
-    auto answers = [](const QString &path) { return channelAnswers(path); };
-    QTRY_VERIFY_WITH_TIMEOUT(answers(channel), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(channel), 20000);
 
     const QString otherRuntime = env->makeFolder("other-runtime");
     QVERIFY(QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -1033,12 +1032,12 @@ void tst_robustness::sessionsSharingRecordsRunOneInstance()
     QVERIFY2(fromChildText(boxes.value(1)).contains(QDir::toNativeSeparators(RecordLocation::recordFolder())),
              qPrintable(fromChildText(boxes.value(1))));
     QCOMPARE(first->state(), QProcess::Running);
-    QVERIFY(!answers(childChannel(otherRuntime)));
+    QVERIFY(!channelAnswers(childChannel(otherRuntime)));
 
     QProcess *separate = startProgram({}, QStringLiteral("export XDG_RUNTIME_DIR='%1' APPDATA='%2'")
                                               .arg(otherRuntime, ownRecords));
     QVERIFY(separate->waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(answers(otherRuntime + "/zelk"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(otherRuntime + "/zelk"), 20000);
     QCOMPARE(separate->state(), QProcess::Running);
     QCOMPARE(first->state(), QProcess::Running);
 }
@@ -1132,14 +1131,7 @@ void tst_robustness::connectionFlood()
     QProcess *first = startProgram({}, "ulimit -n 64");
     QVERIFY(first->waitForStarted(10000));
     const QString channel = SingleApplication::channelPath("zelk");
-    auto answers = [&channel]() {
-        QLocalSocket probe;
-        probe.connectToServer(channel);
-        const bool connected = probe.waitForConnected(200);
-        probe.abort();
-        return connected;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(answers(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(channel), 20000);
 
     QList<QLocalSocket *> flood;
     for (int i = 0; i < 300; ++i) {
@@ -1157,7 +1149,7 @@ void tst_robustness::connectionFlood()
     QVERIFY(second->waitForFinished(20000));
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(first->state(), QProcess::Running);
-    QTRY_VERIFY_WITH_TIMEOUT(answers(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(channel), 10000);
 }
 
 // Children of this test program (ZELK_ROBUSTNESS_CHILD names the mode).
