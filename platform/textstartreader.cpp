@@ -71,7 +71,9 @@ std::optional<QString> TextStartReader::read(qint64 rowid, int maxChars)
         blob = nullptr;
         return std::nullopt;
     }
-    QString text = wanted < size ? decodeCutUtf8(bytes) : QString::fromUtf8(bytes);
+    // With the length: a NUL byte inside the value is text like any other,
+    // as the plain read gives it.
+    QString text = wanted < size ? decodeCutUtf8(bytes) : QString::fromUtf8(bytes.constData(), bytes.size());
     if (text.size() > maxChars)
         text.truncate(text.at(maxChars - 1).isHighSurrogate() ? maxChars - 1 : maxChars);
     return text;

@@ -899,6 +899,8 @@ void tst_driver::readsTheStartOfTexts()
         {"NULL", QVariant(QVariant::String), 5, std::nullopt},
         {"number", 42, 5, std::nullopt},
         {"text after a number", QStringLiteral("again"), 5, QStringLiteral("again")},
+        {"NUL inside", QString::fromUtf8("ab\0cd", 5), 10, QString::fromUtf8("ab\0cd", 5)},
+        {"NUL inside, cut", QString::fromUtf8("ab\0cd", 5), 4, QString::fromUtf8("ab\0c", 4)},
     };
 
     QSqlDatabase db = connectTo(path(QStringLiteral("t.db")), QString::fromLatin1(kPass),
@@ -925,6 +927,16 @@ void tst_driver::readsTheStartOfTexts()
                 QVERIFY2(*start == *c.expected,
                          qPrintable(QStringLiteral("%1: %2").arg(c.name, start->left(20))));
         }
+    }
+    // A whole text reads as the plain read gives it.
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases.at(i);
+        if (!c.expected || c.value.toString().size() > c.maxChars)
+            continue;
+        QVERIFY(q.prepare(QStringLiteral("SELECT Name FROM Words WHERE Id = ?")));
+        q.addBindValue(i + 1);
+        QVERIFY2(q.exec() && q.next(), c.name);
+        QVERIFY2(q.value(0).toString() == *c.expected, c.name);
     }
     QVERIFY(!reader.read(cases.size() + 1, 5)); // no such row
     QCOMPARE(reader.read(1, 5), std::optional<QString>(QStringLiteral("hello")));
