@@ -1,5 +1,6 @@
 #include "store/questionstore.h"
 
+#include "store/answercheck.h"
 #include "store/recorddatabase.h"
 #include "store/storeutil.h"
 
@@ -22,6 +23,14 @@ namespace {
 using StoreUtil::intValue;
 using StoreUtil::textValue;
 
+// The answers as the database's judgement reads them, so a screen and a
+// list judge a number or a BLOB alike.
+QString answerValue(const QSqlQuery &query, const QSqlRecord &record, const char *column)
+{
+    const int index = record.indexOf(QLatin1String(column));
+    return index < 0 ? QString() : storedAnswerText(query.value(index));
+}
+
 QuestionRecord readQuestion(const QSqlQuery &query)
 {
     const QSqlRecord record = query.record();
@@ -36,8 +45,8 @@ QuestionRecord readQuestion(const QSqlQuery &query)
     row.answerC = textValue(query, record, "Answer_C");
     row.answerD = textValue(query, record, "Answer_D");
     row.answerE = textValue(query, record, "Answer_E");
-    row.personalAnswer = textValue(query, record, "PersonalAnswer");
-    row.trueAnswer = textValue(query, record, "TrueAnswer");
+    row.personalAnswer = answerValue(query, record, "PersonalAnswer");
+    row.trueAnswer = answerValue(query, record, "TrueAnswer");
     row.wrong = textValue(query, record, "Wrong");
     row.questionKind = textValue(query, record, "QuestionKind");
     row.questionType = textValue(query, record, "QuestionType");

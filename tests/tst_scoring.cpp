@@ -4,13 +4,19 @@
 #include "rules/paperscoring.h"
 #include "rules/reporttexts.h"
 #include "rules/scoretally.h"
+#include "store/answercheck.h"
 #include "store/appconfig.h"
+#include "store/bookstore.h"
+#include "store/paperstore.h"
 #include "store/questionrecord.h"
+#include "store/questionstore.h"
 #include "store/recorddatabase.h"
 #include "support/fixturebuilder.h"
 #include "support/testenvironment.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <array>
@@ -95,6 +101,8 @@ private slots:
     void scoreFormula();
     void answerOutcomes_data();
     void answerOutcomes();
+    void storedAnswerKinds_data();
+    void storedAnswerKinds();
     void rates_data();
     void rates();
     void unscoredQuestions();
@@ -392,6 +400,86 @@ void tst_scoring::answerOutcomes()
     QFETCH(QString, answer);
     QFETCH(QString, trueAnswer);
     QTEST(int(answerOutcome(answer, trueAnswer)), "outcome");
+}
+
+void tst_scoring::storedAnswerKinds_data()
+{
+    QTest::addColumn<QVariant>("answer");
+    QTest::addColumn<QVariant>("trueAnswer");
+    QTest::addColumn<QString>("kinds"); // what SQLite holds for the two, unconverted
+    QTest::addColumn<bool>("correct");
+
+    QTest::newRow("answer as a BLOB") << QVariant(QByteArray("A")) << QVariant("A") << "blob text" << true;
+    QTest::newRow("empty BLOB against an empty alternative")
+        << QVariant(QByteArray("")) << QVariant("@A") << "blob text" << false;
+    QTest::newRow("true answer as a BLOB")
+        << QVariant("B") << QVariant(QByteArray("A@B")) << "text blob" << true;
+    QTest::newRow("BLOB holding a NUL")
+        << QVariant(QByteArray("A\0B", 3)) << QVariant("A") << "blob text" << false;
+    QTest::newRow("integer true answer") << QVariant("1") << QVariant(qint64(1)) << "text integer" << true;
+    QTest::newRow("integer not a prefix") << QVariant("1") << QVariant(qint64(10)) << "text integer" << false;
+    QTest::newRow("integer answer among alternatives")
+        << QVariant(qint64(10)) << QVariant("1@10") << "integer text" << true;
+    QTest::newRow("real true answer") << QVariant("1.0") << QVariant(1.0) << "text real" << true;
+    QTest::newRow("real answer among alternatives")
+        << QVariant(0.25) << QVariant("0.25@1/4") << "real text" << true;
+    QTest::newRow("large real") << QVariant("1.0e+20") << QVariant(1e20) << "text real" << true;
+}
+
+// However a value is stored, the database's judgement (the lists' figures,
+// the books) and the screens' (a question as the store reads it) agree.
+void tst_scoring::storedAnswerKinds()
+{
+    QFETCH(QVariant, answer);
+    QFETCH(QVariant, trueAnswer);
+    QFETCH(QString, kinds);
+    QFETCH(bool, correct);
+
+    closeRecordDatabase();
+    QFile::remove(AppConfig::recordDbPath);
+    AppConfig::dbPassPhrase = environment->passPhrase();
+    FixtureBuilder::Paper paper;
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, environment->passPhrase());
+        // As values of a query, with no column type to convert them.
+        const QString judged = answerCorrectSql(QStringLiteral("a"), QStringLiteral("t"));
+        QSqlQuery query(bank.database());
+        QVERIFY(query.prepare(
+            QStringLiteral("select typeof(a) || ' ' || typeof(t), %1, a, t from (select ? as a, ? as t)")
+                .arg(judged)));
+        query.addBindValue(answer);
+        query.addBindValue(trueAnswer);
+        QVERIFY2(query.exec() && query.next(), qPrintable(query.lastError().text()));
+        QCOMPARE(query.value(0).toString(), kinds);
+        QCOMPARE(query.value(1).toInt(), correct ? 1 : 0);
+        QCOMPARE(isAnswerCorrect(storedAnswerText(query.value(2)), storedAnswerText(query.value(3))),
+                 correct);
+        query.finish();
+
+        // In a paper's question row, answered and once answered wrong.
+        FixtureBuilder::PaperOptions options;
+        options.questions.insert(30, {{"PersonalAnswer", answer},
+                                      {"TrueAnswer", trueAnswer},
+                                      {"Answered", QStringLiteral("已做")},
+                                      {"Wrong", QStringLiteral("1")}});
+        paper = bank.addPaper(QStringLiteral("Paper A"), options);
+        QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    }
+
+    connectRecordDatabase();
+    const std::optional<QuestionRecord> question =
+        QuestionStore::loadQuestion(QuestionTable::Mock, paper.testId, 30);
+    const PaperCounts counts = PaperStore::readPaperCounts(paper.testId);
+    const QVector<BookEntry> wrongBook = BookStore::listBook(QuestionTable::Mock, BookKind::Wrong);
+    closeRecordDatabase();
+    QVERIFY(question);
+    QCOMPARE(isAnswerCorrect(question->personalAnswer, question->trueAnswer), correct);
+    QCOMPARE(counts.answered, 1);
+    QCOMPARE(counts.correct, correct ? 1 : 0);
+    const bool listed = std::any_of(wrongBook.begin(), wrongBook.end(), [&paper](const BookEntry &entry) {
+        return entry.answerId == paper.answerIds.value(30);
+    });
+    QCOMPARE(listed, !correct);
 }
 
 void tst_scoring::rates_data()
