@@ -89,6 +89,108 @@ QMutex &loadMutex()
     return mutex;
 }
 
+#define ZELK_REAL(library, name) reinterpret_cast<decltype(&name)>((library)->functions[int(Function::name)])
+
+QByteArray fromHex(const char *hex)
+{
+    return QByteArray::fromHex(QByteArray::fromRawData(hex, int(qstrlen(hex))));
+}
+
+// A library can have every function and still fail them all (a stub, a
+// build without the algorithms, a broken provider set-up); SQLCipher would
+// then fail on the first page it reads or writes, which looks like a
+// damaged file. So what SQLCipher does with the library is tried once on
+// known answers: key derivation, the page HMAC, AES-256-CBC both ways and
+// random bytes. Empty when all of it works, else what failed.
+QString selfTestProblem(const LoadedLibrary *library)
+{
+    const auto failed = [](const char *what) {
+        return QStringLiteral("%1 does not work: %2 failed")
+            .arg(QLatin1String(ZELK_CRYPTO_LIBRARY), QLatin1String(what));
+    };
+
+    const EVP_CIPHER *cipher = ZELK_REAL(library, EVP_get_cipherbyname)("aes-256-cbc");
+    if (!cipher || ZELK_REAL(library, EVP_CIPHER_get_key_length)(cipher) != 32
+        || ZELK_REAL(library, EVP_CIPHER_get_iv_length)(cipher) != 16
+        || ZELK_REAL(library, EVP_CIPHER_get_block_size)(cipher) != 16)
+        return failed("the AES-256-CBC cipher");
+    const EVP_MD *sha1 = ZELK_REAL(library, EVP_sha1)();
+    if (!sha1 || ZELK_REAL(library, EVP_MD_get_size)(sha1) != 20)
+        return failed("the SHA-1 digest");
+
+    // PBKDF2-HMAC-SHA1, "password" and "salt", two iterations (RFC 6070).
+    const QByteArray derivedKey = fromHex("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957");
+    const auto *salt = reinterpret_cast<const unsigned char *>("salt");
+    QByteArray derived(20, '\0');
+    auto *derivedData = reinterpret_cast<unsigned char *>(derived.data());
+    if (ZELK_REAL(library, PKCS5_PBKDF2_HMAC_SHA1)("password", 8, salt, 4, 2, 20, derivedData) != 1
+        || derived != derivedKey)
+        return failed("key derivation");
+    derived.fill('\0');
+    if (ZELK_REAL(library, PKCS5_PBKDF2_HMAC)("password", 8, salt, 4, 2, sha1, 20, derivedData) != 1
+        || derived != derivedKey)
+        return failed("key derivation");
+
+    // HMAC-SHA1 of "what do ya want for nothing?" under "Jefe" (RFC 2202).
+    HMAC_CTX *hmac = ZELK_REAL(library, HMAC_CTX_new)();
+    if (!hmac)
+        return failed("HMAC");
+    const QByteArray message("what do ya want for nothing?");
+    QByteArray mac(64, '\0');
+    unsigned int macSize = 0;
+    const bool macDone =
+        ZELK_REAL(library, HMAC_Init_ex)(hmac, "Jefe", 4, sha1, nullptr) == 1
+        && ZELK_REAL(library, HMAC_Update)(hmac, reinterpret_cast<const unsigned char *>(message.constData()),
+                                           size_t(message.size()))
+               == 1
+        && ZELK_REAL(library, HMAC_Final)(hmac, reinterpret_cast<unsigned char *>(mac.data()), &macSize) == 1;
+    ZELK_REAL(library, HMAC_CTX_free)(hmac);
+    if (!macDone || mac.left(int(macSize)) != fromHex("effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"))
+        return failed("HMAC");
+
+    // One block of AES-256-CBC (NIST SP 800-38A, F.2.5), set up in the steps
+    // SQLCipher takes, then back again.
+    const QByteArray key = fromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+    const QByteArray iv = fromHex("000102030405060708090a0b0c0d0e0f");
+    const QByteArray plain = fromHex("6bc1bee22e409f96e93d7e117393172a");
+    const QByteArray encrypted = fromHex("f58c4c04d6e5f1ba779eabfb5f7bfbd6");
+    const auto crypt = [library, cipher, &key, &iv](const QByteArray &in, int encrypt, QByteArray *out) {
+        EVP_CIPHER_CTX *context = ZELK_REAL(library, EVP_CIPHER_CTX_new)();
+        if (!context)
+            return false;
+        const auto *keyData = reinterpret_cast<const unsigned char *>(key.constData());
+        const auto *ivData = reinterpret_cast<const unsigned char *>(iv.constData());
+        out->fill('\0', in.size() + 16);
+        auto *outData = reinterpret_cast<unsigned char *>(out->data());
+        int updated = 0;
+        int finished = 0;
+        const bool done =
+            ZELK_REAL(library, EVP_CipherInit_ex)(context, cipher, nullptr, nullptr, nullptr, encrypt) == 1
+            && ZELK_REAL(library, EVP_CIPHER_CTX_set_padding)(context, 0) == 1
+            && ZELK_REAL(library, EVP_CipherInit_ex)(context, nullptr, nullptr, keyData, ivData, encrypt) == 1
+            && ZELK_REAL(library, EVP_CipherUpdate)(context, outData, &updated,
+                                                    reinterpret_cast<const unsigned char *>(in.constData()),
+                                                    in.size())
+                   == 1
+            && ZELK_REAL(library, EVP_CipherFinal_ex)(context, outData + updated, &finished) == 1;
+        ZELK_REAL(library, EVP_CIPHER_CTX_free)(context);
+        out->truncate(done ? updated + finished : 0);
+        return done;
+    };
+    QByteArray result;
+    if (!crypt(plain, 1, &result) || result != encrypted)
+        return failed("AES-256-CBC encryption");
+    if (!crypt(encrypted, 0, &result) || result != plain)
+        return failed("AES-256-CBC decryption");
+
+    unsigned char random[16] = {};
+    if (ZELK_REAL(library, RAND_bytes)(random, int(sizeof random)) != 1)
+        return failed("random bytes");
+    return QString();
+}
+
+#undef ZELK_REAL
+
 const LoadedLibrary *loadLibrary(QString *problem)
 {
     if (const LoadedLibrary *loaded = g_loaded.load(std::memory_order_acquire))
@@ -123,6 +225,14 @@ const LoadedLibrary *loadLibrary(QString *problem)
                        .arg(QLatin1String(ZELK_CRYPTO_LIBRARY))
                        .arg(missing.size())
                        .arg(functionCount);
+        return nullptr;
+    }
+    const QString broken = selfTestProblem(library);
+    if (!broken.isEmpty()) {
+        dlclose(handle);
+        delete library;
+        qDebug().noquote() << broken;
+        *problem = broken;
         return nullptr;
     }
     g_loaded.store(library, std::memory_order_release);

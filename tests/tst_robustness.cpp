@@ -856,6 +856,7 @@ void tst_robustness::missingCryptoLibraryKeepsHome_data()
     for (const QString &kind : brokenCryptoKinds())
         QTest::newRow(qPrintable(kind + ", first entry")) << kind << false;
     QTest::newRow("no functions, older records") << "no functions" << true;
+    QTest::newRow("failing functions, older records") << "failing functions" << true;
 }
 
 // Mock Test on a machine whose libcrypto is missing or broken: the home

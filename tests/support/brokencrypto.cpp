@@ -8,14 +8,18 @@
 
 QStringList brokenCryptoKinds()
 {
-    return {QStringLiteral("empty file"), QStringLiteral("no functions")};
+    return {QStringLiteral("empty file"), QStringLiteral("no functions"),
+            QStringLiteral("failing functions")};
 }
 
 QString brokenCryptoFolder(const QString &kind, const QString &scratchFolder)
 {
-    if (kind == QLatin1String("no functions")) {
+    const bool built = kind == QLatin1String("no functions") || kind == QLatin1String("failing functions");
+    if (built) {
         const QString folder =
-            qEnvironmentVariable("ZELK_BINARY_DIR") + QStringLiteral("/tests/brokencryptolib");
+            qEnvironmentVariable("ZELK_BINARY_DIR")
+            + (kind == QLatin1String("no functions") ? QStringLiteral("/tests/brokencryptolib")
+                                                     : QStringLiteral("/tests/failingcryptolib"));
         return QFileInfo::exists(folder + QLatin1Char('/') + CryptoOnDemand::libraryName()) ? folder
                                                                                             : QString();
     }

@@ -9,7 +9,9 @@
 // library. Kinds:
 //   "empty file"    the file holds nothing;
 //   "no functions"  a real library without the functions the records need
-//                   (built with the tests).
+//                   (built with the tests);
+//   "failing functions"  a real library with all of those functions, each
+//                   of which fails (built with the tests).
 QStringList brokenCryptoKinds();
 
 // The folder for `kind`; an "empty file" folder is made in `scratchFolder`.
