@@ -14,10 +14,11 @@ namespace CryptoOnDemand {
 QString libraryName();
 QString packageName();
 
-// Loads the library and resolves every function SQLCipher and the driver
-// call. Empty when all of them are there (the library then stays loaded
-// for the life of the process); otherwise why not, naming the library and
-// what is wrong with it. A failure is not remembered: the next call tries
+// Loads the library, resolves every function SQLCipher and the driver
+// call and tries them once on known answers. Empty when all of them are
+// there and work (the library then stays loaded for the life of the
+// process); otherwise why not, naming the library and what is wrong with
+// it. A failure is not remembered: the next call tries
 // again, so installing the package helps without a restart.
 QString loadProblem();
 
