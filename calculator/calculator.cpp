@@ -126,6 +126,11 @@ Calculator::Calculator(QWidget *parent)
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    // A clicked key leaves the keyboard in the expression box: taking the
+    // focus would drop its selection first, and a key after "=" would add to
+    // the expression instead of replacing it. The keys stay in the Tab chain.
+    for (QPushButton *key : centralwidget->findChildren<QPushButton *>())
+        key->setFocusPolicy(Qt::TabFocus);
 
     move(centredPosition(referenceScreenSize(), size()));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -288,7 +293,9 @@ void Calculator::insertKey(const char *text, int stepsBack)
 void Calculator::inputPoint()
 {
     const QString text = express_lineEdit->text();
-    const int cursor = express_lineEdit->cursorPosition();
+    // A selection gives way to the point: what stands before it decides.
+    const int cursor = express_lineEdit->hasSelectedText() ? express_lineEdit->selectionStart()
+                                                           : express_lineEdit->cursorPosition();
     if (cursor > 0 && cursor <= text.size() && text.at(cursor - 1).isDigit())
         insertKey(".");
     else

@@ -37,6 +37,9 @@ private slots:
     void errors();
     void enterAndEqualsAgree();
     void memoryKeys();
+    void clickedKeysAfterEquals_data();
+    void clickedKeysAfterEquals();
+    void keysReachedByTab();
     void missingVariableOpensDialog();
     void variableDialogCells();
     void variableTypedAndReturn();
@@ -271,10 +274,9 @@ void tst_calculator_window::clearAll()
 {
     typeAndEvaluate(QStringLiteral("1+2"));
     QCOMPARE(result()->text(), QStringLiteral("3"));
-    // A selection is replaced by a key's text. (A mouse click moves the
-    // focus to the key first, and the line edit drops its selection then.)
+    // A selection is replaced by a clicked key's text.
     expression()->selectAll();
-    QVERIFY(QMetaObject::invokeMethod(m_window, "inputNumNine"));
+    QTest::mouseClick(key(QStringLiteral("numNine_pushButton")), Qt::LeftButton);
     QCOMPARE(expression()->text(), QStringLiteral("9"));
     QTest::mouseClick(key(QStringLiteral("clear_pushButton")), Qt::LeftButton);
     QVERIFY(expression()->text().isEmpty());
@@ -302,7 +304,7 @@ void tst_calculator_window::backspace()
     QFETCH(int, selectionLength);
     QFETCH(QString, after);
 
-    // The slot itself: a click would move the focus and drop the selection.
+    // The slot itself, with the key holding the focus (reached by Tab).
     QPushButton *button = key(QStringLiteral("backspace_pushButton"));
     button->setFocus();
     expression()->setText(before);
@@ -464,7 +466,9 @@ void tst_calculator_window::memoryKeys()
 
     typeAndEvaluate(QStringLiteral("1000*2"));
     QTest::mouseClick(ms, Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ms)); // text unchanged
+    // A click leaves the keyboard and the selection in the expression box.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(expression()));
+    QCOMPARE(expression()->selectedText(), QStringLiteral("1000*2"));
     QTest::mouseClick(ans, Qt::LeftButton);
     QCOMPARE(expression()->text(), QStringLiteral("2 000"));
     QTest::mouseClick(key(QStringLiteral("operAdd_pushButton")), Qt::LeftButton);
@@ -488,6 +492,97 @@ void tst_calculator_window::memoryKeys()
     QTest::mouseClick(key(QStringLiteral("clear_pushButton")), Qt::LeftButton);
     QTest::mouseClick(ans, Qt::LeftButton);
     QCOMPARE(expression()->text(), QStringLiteral("0"));
+}
+
+void tst_calculator_window::clickedKeysAfterEquals_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QStringList>("clicked");
+    // The same keys typed: "<" stands for the Left arrow, "\b" for Backspace.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("digit") << "2+3" << QStringList{"numFour_pushButton"} << "4"
+                           << "4";
+    QTest::newRow("digits") << "2+3" << QStringList{"numOne_pushButton", "numZero_pushButton"} << "10"
+                            << "10";
+    QTest::newRow("operator") << "12/4" << QStringList{"operMultiply_pushButton", "numTwo_pushButton"} << "*2"
+                              << "*2";
+    QTest::newRow("mod") << "12/4" << QStringList{"operMod_pushButton"} << " mod "
+                         << " mod ";
+    QTest::newRow("point") << "2+3" << QStringList{"point_pushButton", "numFive_pushButton"} << "0.5"
+                           << "0.5";
+    QTest::newRow("constant") << "2+3" << QStringList{"constPi_pushButton"} << "$pi"
+                              << "$pi";
+    QTest::newRow("function") << "2+3"
+                              << QStringList{"fun_Sin_pushButton", "numThree_pushButton",
+                                             "numZero_pushButton"}
+                              << "sin()<30"
+                              << "sin(30)";
+    QTest::newRow("two-argument function")
+        << "7*6" << QStringList{"fun_Log_pushButton", "numTwo_pushButton"} << "log( , )<<<2"
+        << "log( 2, )";
+    QTest::newRow("root") << "7*6" << QStringList{"operXYsqrt_pushButton", "numThree_pushButton"} << "^(1/)<3"
+                          << "^(1/3)";
+    QTest::newRow("backspace") << "2+3" << QStringList{"backspace_pushButton"} << "\b"
+                               << "";
+    QTest::newRow("backspace, digit")
+        << "2+3" << QStringList{"backspace_pushButton", "numSix_pushButton"} << "\b6"
+        << "6";
+    // An error selects the faulty part: a key replaces that part alone.
+    QTest::newRow("after an error") << "2ex" << QStringList{"numFour_pushButton"} << "4"
+                                    << "24x";
+}
+
+// After "=" (or an error) the expression box holds a selection; a clicked
+// key replaces it just as the same key typed does.
+void tst_calculator_window::clickedKeysAfterEquals()
+{
+    QFETCH(QString, expression);
+    QFETCH(QStringList, clicked);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+
+    typeAndEvaluate(expression);
+    QVERIFY(this->expression()->hasSelectedText());
+    for (const QString &name : clicked) {
+        QPushButton *pressed = key(name);
+        QVERIFY2(pressed, qPrintable(name));
+        QTest::mouseClick(pressed, Qt::LeftButton);
+    }
+    const QString byClicks = this->expression()->text();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(this->expression()));
+
+    typeAndEvaluate(expression);
+    QVERIFY(this->expression()->hasSelectedText());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(this->expression()));
+    for (const QChar c : typed) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        if (c == QLatin1Char('<'))
+            QTest::keyClick(focused, Qt::Key_Left);
+        else if (c == QLatin1Char('\b'))
+            QTest::keyClick(focused, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(focused, QString(c));
+    }
+    QCOMPARE(this->expression()->text(), after);
+    QCOMPARE(byClicks, after);
+}
+
+// The keys stay in the Tab chain: Tab from the expression box reaches the
+// first key, and Space presses it, handing the focus back.
+void tst_calculator_window::keysReachedByTab()
+{
+    expression()->setText(QStringLiteral("12"));
+    QTest::keyClick(expression(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(key(QStringLiteral("clear_pushButton"))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget *backspaceKey = key(QStringLiteral("backspace_pushButton"));
+    QCOMPARE(QApplication::focusWidget(), backspaceKey);
+    QTest::keyClick(backspaceKey, Qt::Key_Space);
+    QCOMPARE(expression()->text(), QStringLiteral("1"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(expression()));
 }
 
 void tst_calculator_window::missingVariableOpensDialog()
