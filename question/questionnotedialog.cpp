@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -71,20 +72,26 @@ QuestionNoteDialog::QuestionNoteDialog(QWidget *host, QuestionTable table, int a
     setWindowTitle(QStringLiteral("做题笔记"));
     setFixedSize(int(UiState::screenWidth / 2.3), int(UiState::screenHeight / 1.9));
 
-    m_save = new QPushButton(QStringLiteral("保存并退出"), this);
-    m_save->setObjectName(QStringLiteral("saveNoteButton"));
-    m_save->setFont(UiState::uiFont);
-    m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(UiState::styleSheet);
-    // Escape must not "press" the save button.
-    m_save->setAutoDefault(false);
-
     edit_note = new QTextEdit(this);
     edit_note->setObjectName(QStringLiteral("noteEditor"));
     edit_note->setAcceptRichText(false);
     edit_note->setPlainText(note);
     edit_note->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);color: rgb(0,0,0);"));
     edit_note->setFont(QFont(QStringLiteral("Arial"), 15));
+    // What is typed goes on from the end of the stored note; Tab leads to
+    // the button.
+    edit_note->moveCursor(QTextCursor::End);
+    edit_note->setTabChangesFocus(true);
+
+    m_save = new QPushButton(QStringLiteral("保存并退出"), this);
+    m_save->setObjectName(QStringLiteral("saveNoteButton"));
+    m_save->setFont(UiState::uiFont);
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setStyleSheet(UiState::styleSheet);
+    // Neither Enter nor Escape "presses" the save button: only a click, or
+    // Space once Tab has brought the focus to it.
+    m_save->setAutoDefault(false);
+    m_save->setDefault(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(5);
@@ -98,6 +105,9 @@ QuestionNoteDialog::QuestionNoteDialog(QWidget *host, QuestionTable table, int a
     layout->addLayout(buttonRow);
     layout->addSpacing(5);
     connect(m_save, &QPushButton::clicked, this, &QuestionNoteDialog::btn_sure1_clicked);
+    // The window opens with the keyboard in the editor, so a candidate who
+    // starts typing writes the note.
+    edit_note->setFocus();
 }
 
 void QuestionNoteDialog::btn_sure1_clicked()

@@ -197,6 +197,8 @@ private slots:
 
     void noteOutlivesItsScreen_data();
     void noteOutlivesItsScreen();
+    void noteWindowTakesTheKeys_data();
+    void noteWindowTakesTheKeys();
     void errorReportOutlivesItsScreen_data();
     void errorReportOutlivesItsScreen();
     void dictionaryAndBooksOutliveReview();
@@ -307,6 +309,66 @@ void tst_questionscreens::noteOutlivesItsScreen()
     QVERIFY(!failureBox.hasHandled());
     QCOMPARE(storedColumn(tableOf(kind), "Note", answerIdOf(kind)), typed);
     QTRY_VERIFY(!note);
+}
+
+void tst_questionscreens::noteWindowTakesTheKeys_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("practice runner") << "practice runner" << QString();
+    QTest::newRow("practice runner, stored note") << "practice runner"
+                                                  << "first thoughts\nsecond line ";
+    QTest::newRow("practice viewer") << "practice viewer" << QString();
+    QTest::newRow("mock viewer, stored note") << "mock viewer"
+                                              << "kept";
+}
+
+// A candidate who opens the note window and types writes the note: the keys
+// go to the editor (at the end of a stored note), Space and Return included,
+// and the window stays open until Tab and Space reach "保存并退出".
+void tst_questionscreens::noteWindowTakesTheKeys()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, stored);
+    if (!stored.isEmpty()) {
+        FixtureBuilder writer(AppConfig::recordDbPath);
+        QVERIFY(writer.exec(QStringLiteral("update %1 set Note = ? where AnswerId = ?").arg(tableOf(kind)),
+                            {stored, answerIdOf(kind)}));
+    }
+    QPointer<QWidget> host = openHost(kind);
+    QVERIFY(host);
+    namedButton(host, "noteButton")->click();
+    const QList<QuestionNoteDialog *> notes = visibleWindows<QuestionNoteDialog>();
+    QCOMPARE(notes.size(), 1);
+    QPointer<QuestionNoteDialog> note = notes.first();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(note));
+    QCOMPARE(note->editor()->toPlainText(), stored);
+    QCOMPARE(note->editor()->textCursor().position(), stored.size());
+
+    auto focused = [] {
+        QWidget *widget = QApplication::focusWidget();
+        return widget ? widget : QApplication::activeWindow();
+    };
+    QCOMPARE(focused()->window(), static_cast<QWidget *>(note));
+    QTest::keyClicks(focused(), QStringLiteral("my note"));
+    QTest::keyClick(focused(), Qt::Key_Space);
+    QTest::keyClicks(focused(), QStringLiteral("goes on"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::keyClicks(focused(), QStringLiteral("line two"));
+    QTest::keyClick(focused(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCoreApplication::processEvents();
+    QVERIFY(note && note->isVisible());
+    const QString typed = stored + QStringLiteral("my note goes on\nline two\n");
+    QCOMPARE(note->editor()->toPlainText(), typed);
+    // Nothing was saved by the keys.
+    QCOMPARE(storedColumn(tableOf(kind), "Note", answerIdOf(kind)), stored);
+
+    // Tab leads to the button, and Space on it saves and closes.
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), static_cast<QWidget *>(note->saveButton()));
+    QTest::keyClick(focused(), Qt::Key_Space);
+    QTRY_VERIFY(!note);
+    QCOMPARE(storedColumn(tableOf(kind), "Note", answerIdOf(kind)), typed);
 }
 
 void tst_questionscreens::errorReportOutlivesItsScreen_data()
