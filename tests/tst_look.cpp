@@ -1703,10 +1703,6 @@ void tst_look::smallScreensCutTextsWithEllipsis_data()
     // The narrowest screen the full-window screens allow.
     QTest::newRow("word book's W at 800") << Listed::WordBook << 800 << "W"
                                           << "W";
-    QTest::newRow("drill hint") << Listed::WordDrill << 1024 << "hintLabel"
-                                << QStringLiteral("若当前单词已掌握，请在右边勾选");
-    QTest::newRow("drill hint's second line") << Listed::WordDrill << 1024 << "hintLabel"
-                                              << QStringLiteral("(提示：勾选后，以后将不再出现此掌握单词)");
 }
 
 // A text that does not fit its room on a small screen ends with "…"

@@ -3,6 +3,7 @@
 #include "rules/dictionaryanswer.h"
 #include "rules/drillstate.h"
 #include "rules/entryadd.h"
+#include "rules/homegeometry.h"
 #include "rules/letterfilter.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
@@ -11,6 +12,7 @@
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/listviewdriver.h"
+#include "support/lookchecks.h"
 #include "support/localhttpserver.h"
 #include "support/processrecords.h"
 #include "support/screentesthelpers.h"
@@ -33,7 +35,10 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -180,6 +185,8 @@ private slots:
     void drillWindowsShareMarks();
     void drillEmptyList();
     void drillMarkFollowsDatabase();
+    void drillHintReadWhole_data();
+    void drillHintReadWhole();
 
 private:
     void addWords(const QList<QStringList> &rows);
@@ -1425,6 +1432,83 @@ void tst_vocabulary::drillEmptyList()
     QTRY_VERIFY(driver.hasHandled());
     QVERIFY(driver.dialogText().endsWith(QStringLiteral("当前已是最后一个单词！")));
     QCOMPARE(DrillState::position, 3);
+}
+
+void tst_vocabulary::drillHintReadWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1024x768") << 1024 << 768;
+    QTest::newRow("1280x720") << 1280 << 720;
+    QTest::newRow("1366x768") << 1366 << 768;
+}
+
+// The hint beside the mark wraps within the drill's fixed window: both of
+// its lines are drawn whole, none cut with "…", and its row takes the
+// height they need without covering anything else.
+void tst_vocabulary::drillHintReadWhole()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const QSize before(UiState::screenWidth, UiState::screenHeight);
+    auto restore = qScopeGuard([before] {
+        UiState::screenWidth = before.width();
+        UiState::screenHeight = before.height();
+    });
+    // The screen size the home screen sets on such a screen.
+    UiState::screenWidth = width;
+    UiState::screenHeight =
+        HomeGeometry::usableScreenHeight(height,
+                                         QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                                         false);
+    addDrillWords();
+    BeiDanCi *drill = openWordDrill();
+    QVERIFY(drill);
+    QCOMPARE(drill->width(), int(width / 2.3));
+    auto *hint = drill->findChild<QLabel *>(QStringLiteral("hintLabel"));
+    QVERIFY(hint && hint->isVisible());
+    QVERIFY(hint->wordWrap());
+    QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+             qPrintable(QStringLiteral("%1 px for %2")
+                            .arg(hint->height())
+                            .arg(hint->heightForWidth(hint->width()))));
+
+    // Every line drawn inside the label; together they give the whole text.
+    const QString whole =
+        QStringLiteral("若当前单词已掌握，请在右边勾选(提示：勾选后，以后将不再出现此掌握单词)");
+    QString shown;
+    const QRectF room = QRectF(hint->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const DrawnText &line : drawnTexts(hint)) {
+        QVERIFY2(!line.text.contains(QChar(0x2026)), qPrintable(line.text));
+        QVERIFY2(room.contains(line.rect), qPrintable(line.text));
+        shown += line.text;
+    }
+    shown.remove(QRegularExpression(QStringLiteral("\\s")));
+    QCOMPARE(shown, whole);
+
+    // Nothing of the window covers another part or lies past its edge, and
+    // the word, the paraphrase and the buttons keep the room they need.
+    const QList<QWidget *> parts = drill->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<QWidget *> shownParts;
+    for (QWidget *part : parts) {
+        if (part->isVisible())
+            shownParts << part;
+    }
+    QVERIFY(shownParts.size() >= 6);
+    for (int i = 0; i < shownParts.size(); ++i) {
+        QWidget *part = shownParts.at(i);
+        QVERIFY2(drill->rect().contains(part->geometry()), qPrintable(part->objectName()));
+        for (int j = i + 1; j < shownParts.size(); ++j) {
+            QVERIFY2(!part->geometry().intersects(shownParts.at(j)->geometry()),
+                     qPrintable(part->objectName() + QStringLiteral(" / ") + shownParts.at(j)->objectName()));
+        }
+    }
+    for (const char *name : {"wordLabel", "previousButton", "nextButton", "markButton"}) {
+        auto *part = drill->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(part->height() >= part->sizeHint().height(), name);
+    }
+    auto *paraphrase = drill->findChild<QTextEdit *>(QStringLiteral("paraphraseBox"));
+    QVERIFY(paraphrase->height() >= 2 * paraphrase->fontMetrics().lineSpacing());
 }
 
 void tst_vocabulary::drillMarkFollowsDatabase()

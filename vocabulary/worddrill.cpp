@@ -3,7 +3,6 @@
 #include "rules/drillstate.h"
 #include "store/recorddatabase.h"
 #include "store/vocabularystore.h"
-#include "ui/elidedlabel.h"
 #include "ui/messagebox.h"
 #include "ui/recordfailurebox.h"
 #include "ui/screengeometry.h"
@@ -154,15 +153,16 @@ void BeiDanCi::buildWidgets()
     paraphraseBox->setStyleSheet(
         QStringLiteral("color: rgb(0,0,0);border: 1.2px solid rgb(14 , 150 , 254);"));
 
-    // Narrower than its text on a small screen: cut with "…".
-    hintLabel =
-        new ElidedLabel(QStringLiteral(
-                            "若当前单词已掌握，请在右边勾选\r\n(提示：勾选后，以后将不再出现此掌握单词)"),
-                        this);
+    // An instruction is read whole: on a small screen it wraps onto more
+    // lines, and the layout gives its row the height they take.
+    hintLabel = new QLabel(QStringLiteral(
+                               "若当前单词已掌握，请在右边勾选\r\n(提示：勾选后，以后将不再出现此掌握单词)"),
+                           this);
     hintLabel->setObjectName(QStringLiteral("hintLabel"));
     hintLabel->setFont(UiState::uiFont);
     hintLabel->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);"));
     hintLabel->setAlignment(Qt::AlignCenter);
+    hintLabel->setWordWrap(true);
 
     markButton = new QPushButton(this);
     markButton->setObjectName(QStringLiteral("markButton"));
