@@ -23,7 +23,7 @@ ReviewListScreen::ReviewListScreen(QWidget *parent)
     const int w = UiState::screenWidth;
     auto *banner = new QLabel(this);
     banner->setGeometry(0, 0, w, 100);
-    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu.jpg)"));
+    banner->setStyleSheet(QStringLiteral("border-image: url(:/image/zhutu_list.png)"));
 
     connectRecordDatabase();
     UiState::menuMode = 0;

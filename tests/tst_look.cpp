@@ -18,6 +18,7 @@
 #include "store/sectionorder.h"
 #include "ui/datefield.h"
 #include "ui/listrowmodel.h"
+#include "ui/listtable.h"
 #include "ui/listtableview.h"
 #include "ui/messagebox.h"
 #include "ui/navigation.h"
@@ -360,6 +361,8 @@ private slots:
     void smallScreensKeepTextColumnsReadable();
     void smallScreensCutTextsWithEllipsis_data();
     void smallScreensCutTextsWithEllipsis();
+    void backButtonsLeaveWordmarkClear_data();
+    void backButtonsLeaveWordmarkClear();
     void picturesMadeOnce_data();
     void picturesMadeOnce();
 
@@ -1744,6 +1747,83 @@ void tst_look::smallScreensCutTextsWithEllipsis()
     }
     const QString fault = cutTextFault(text, drawnTexts(drawn), area);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_look::backButtonsLeaveWordmarkClear_data()
+{
+    QTest::addColumn<Listed>("screen");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("wordmark"); // the practice list's banner has none: its tabs stand there
+    const struct
+    {
+        const char *name;
+        Listed screen;
+        bool wordmark;
+    } screens[] = {
+        {"paper list", Listed::PaperList, true},
+        {"practice list", Listed::PracticeVerbal, false},
+        {"review list", Listed::MockReview, true},
+        {"practice review list", Listed::PracticeReview, true},
+        {"wrong-answer book", Listed::MockWrongBook, true},
+        {"collection book", Listed::MockCollectBook, true},
+        {"practice wrong-answer book", Listed::PracticeWrongBook, true},
+        {"practice collection book", Listed::PracticeCollectBook, true},
+    };
+    const QSize sizes[] = {{800, 600}, {1024, 768}, {1366, 768}};
+    for (const auto &shown : screens) {
+        for (const QSize &size : sizes) {
+            QTest::addRow("%s at %dx%d", shown.name, size.width(), size.height())
+                << shown.screen << size.width() << size.height() << shown.wordmark;
+        }
+    }
+}
+
+// The back button at the left end of a banner covers nothing of its
+// picture but the plain shading: the "ZELK" wordmark stands clear of it.
+void tst_look::backButtonsLeaveWordmarkClear()
+{
+    QFETCH(Listed, screen);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, wordmark);
+    useScreenOf(width, height);
+    QWidget *window = open(screen);
+    QVERIFY(window);
+    auto *back = part<QPushButton>(window, QStringLiteral("backButton"));
+    QVERIFY(back && back->isVisible());
+    const QRect button(back->mapTo(window, QPoint(0, 0)), back->size());
+    QVERIFY(button.bottom() < 100);
+    const int bannerWidth = UiState::screenWidth;
+    const QRect mark(ListTable::kBannerWordmark.left() * bannerWidth / ListTable::kBannerPictureWidth,
+                     ListTable::kBannerWordmark.top(),
+                     ListTable::kBannerWordmark.width() * bannerWidth / ListTable::kBannerPictureWidth + 1,
+                     ListTable::kBannerWordmark.height());
+    QVERIFY(!button.intersects(mark));
+
+    back->hide();
+    const QImage image = window->grab().toImage();
+    back->show();
+    // Under the button every column of the banner has one colour.
+    for (int x = button.left(); x <= button.right(); ++x) {
+        const QColor top(image.pixel(x, button.top()));
+        for (int y = button.top(); y <= button.bottom(); ++y) {
+            const QColor here(image.pixel(x, y));
+            QVERIFY2(qAbs(here.red() - top.red()) + qAbs(here.green() - top.green())
+                             + qAbs(here.blue() - top.blue())
+                         <= 6,
+                     qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
+        }
+    }
+    // ...and the wordmark is drawn where its place in the picture says.
+    if (!wordmark)
+        return;
+    int white = 0;
+    for (int y = mark.top(); y <= mark.bottom(); ++y) {
+        for (int x = mark.left(); x <= mark.right(); ++x)
+            white += QColor(image.pixel(x, y)).lightness() > 220;
+    }
+    QVERIFY2(white > mark.width() * mark.height() / 8, qPrintable(QString::number(white)));
 }
 
 WindowOpener tst_look::screenOpener(Screen screen, bool practiceSet, int position)

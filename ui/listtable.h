@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -22,6 +23,14 @@ void setUpListScreen(QWidget *screen);
 // The back button over the left end of the banner, this wide.
 constexpr int kBackButtonWidth = 146;
 QPushButton *addBackButton(QWidget *screen);
+
+// The banner picture of the screens with a back button, stretched over the
+// screen's width, and the place of its "ZELK" wordmark in the picture: right
+// of the back button from the narrowest screen (800 px) on.
+constexpr int kBannerPictureWidth = 1600;
+constexpr QRect kBannerWordmark(320, 35, 111, 29);
+static_assert(kBannerWordmark.left() * 800 / kBannerPictureWidth > kBackButtonWidth,
+              "the wordmark must clear the back button");
 
 // A table under the 100-pixel banner, screen-wide, drawn from `model`
 // (headers included; see ListTableView for how a list uses it): custom
