@@ -82,15 +82,10 @@ test_xiezuo::test_xiezuo(QWidget *parent)
 {
     connectRecordDatabase();
     viewingMode = EssayFlow::isViewingMode(ExamSession::currentScreen, origin, ExamSession::browseMode);
+    // Opening writes nothing: the essay is marked shown only where it is
+    // stored. Left unstored (End, a crash), the paper resumes where it was
+    // before the essay, so the essay can still be written.
     buildScreen();
-    if (!viewingMode) {
-        // The essay's fresh seconds are held nowhere else until the essay is
-        // stored: they go into the records with the place at once, so that
-        // Continue after a crash opens the essay on them.
-        const RecordWrite shown = storeEssayShown();
-        if (!shown)
-            whenDrawn([shown] { showRecordWriteFailure(shown, RecordItem::Progress); });
-    }
 }
 
 QString test_xiezuo::essayText() const
@@ -259,7 +254,6 @@ void test_xiezuo::loadPromptAndEssay()
     promptBrowser->setHtml(prompt ? prompt->question : QString());
 
     const std::optional<QuestionRecord> essay = QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
-    essayAnswerId = essay ? essay->answerId : 0;
     // Shown as the characters stored, even when they look like markup.
     essayEditor->setPlainText(essay ? essay->personalAnswer : QString());
 }
@@ -454,19 +448,6 @@ RecordWrite test_xiezuo::storeEssayAndSecondsLeft()
         const RecordWrite essayKept = storeEssay(essay);
         const RecordWrite secondsKept = storeSecondsLeft();
         return essayKept ? secondsKept : essayKept;
-    });
-}
-
-RecordWrite test_xiezuo::storeEssayShown()
-{
-    // A paper without an essay row gets nothing written.
-    if (essayAnswerId == 0)
-        return RecordWrite::success();
-    return runInRecordTransaction([&] {
-        const RecordWrite marked =
-            QuestionStore::updateQuestion(QuestionTable::Mock, essayAnswerId,
-                                          {{QStringLiteral("Answered"), QStringLiteral("已做")}});
-        return combinedRecordWrite(marked, storeSecondsLeft());
     });
 }
 

@@ -69,8 +69,6 @@ private:
     RecordWrite storeSecondsLeft();
     // The essay with the seconds left, both or neither.
     RecordWrite storeEssayAndSecondsLeft();
-    // The essay's shown mark with the seconds left, both or neither.
-    RecordWrite storeEssayShown();
     void uploadEssay(const QString &essay);
     void submitAndHandOver(bool upload);
     void leaveViewingMode(bool fromNext);
@@ -80,8 +78,6 @@ private:
     const int paperId;
     const QString paperName;
     const QString origin;
-    // The paper's essay row; 0 when it has none.
-    int essayAnswerId = 0;
 
     bool viewingMode = false;
     // Set when the screen hands over by Next, End or its return button (not

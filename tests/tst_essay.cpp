@@ -101,6 +101,8 @@ private slots:
     void uploadBody();
 
     void opensWithPromptAndStoredEssay();
+    void openingStoresNothing_data();
+    void openingStoresNothing();
     void paperWithoutEssayRow();
     void submitHandsOver_data();
     void submitHandsOver();
@@ -425,6 +427,43 @@ void tst_essay::opensWithPromptAndStoredEssay()
     QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 0"));
 }
 
+void tst_essay::openingStoresNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("listOrigin");
+    QTest::newRow("order 1, from the list") << "1" << 1 << "test_List";
+    QTest::newRow("order 2, from the list") << "2" << 80 << "test_List";
+    QTest::newRow("order 3, from the wrong-answer book") << "3" << 80 << "test_Ctb";
+}
+
+// The essay is marked shown only where it is stored: an essay screen that
+// opens and is left unstored leaves the paper where it was before it, so
+// Continue can lead to the essay again.
+void tst_essay::openingStoresNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, position);
+    QFETCH(QString, listOrigin);
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.exec(QStringLiteral("update Test set TestDate = ? where TestId = ?"),
+                          {QStringLiteral("321"), paperOne.testId}));
+    }
+    QPointer<test_xiezuo> screen = openEssay(kind, position, listOrigin);
+    QVERIFY(!screen->isViewingMode());
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    // Whatever the screen would do once drawn has been done.
+    QCoreApplication::processEvents();
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(clockTimer(screen)->isActive());
+
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(row.answered.isEmpty());
+    QCOMPARE(columnOf(paperOne.testId, 0, QStringLiteral("TestDate")), QStringLiteral("321"));
+}
+
 void tst_essay::paperWithoutEssayRow()
 {
     // Paper 1 was opened first, so its essay was the last one read.
@@ -446,15 +485,13 @@ void tst_essay::paperWithoutEssayRow()
     QVERIFY(driver.hasHandled());
     QVERIFY(!driver.hasFailed());
 
-    // Nothing stored anywhere; the other paper's essay is untouched (its
-    // row was marked shown when its own screen opened).
+    // Nothing stored anywhere; the other paper's essay is untouched.
     QVERIFY(!essayRow(paperTwo.testId).found);
     FixtureBuilder reader(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
     QCOMPARE(reader
-                 .scalar(QStringLiteral("select count(*) from TestContext where (Answered = ? "
-                                        "and AnswerId <> ?) or PersonalAnswer = ?"),
-                         {answeredMark, paperOne.answerIds[1],
-                          QStringLiteral("Written for a paper without an essay row.")})
+                 .scalar(QStringLiteral("select count(*) from TestContext where Answered = ? "
+                                        "or PersonalAnswer = ?"),
+                         {answeredMark, QStringLiteral("Written for a paper without an essay row.")})
                  .toInt(),
              0);
     QCOMPARE(reader.scalar(QStringLiteral("select TestDate from Test where TestId = ?"), {paperTwo.testId})
@@ -463,7 +500,7 @@ void tst_essay::paperWithoutEssayRow()
     reader.close();
     const EssayRow one = essayRow(paperOne.testId);
     QCOMPARE(one.personalAnswer, QStringLiteral("An earlier essay, kept."));
-    QCOMPARE(one.answered, answeredMark);
+    QVERIFY(one.answered.isEmpty());
     // The hand-over still happens.
     QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_pingfen")});
 }
@@ -753,8 +790,7 @@ void tst_essay::declinedConfirmationChangesNothing()
     QVERIFY(clockTimer(screen)->isActive());
     const EssayRow row = essayRow(paperOne.testId);
     QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
-    // Marked shown when the screen opened, not by the declined Next.
-    QCOMPARE(row.answered, answeredMark);
+    QVERIFY(row.answered.isEmpty());
     QCOMPARE(getAnswersCount(), 0);
 }
 
@@ -978,11 +1014,12 @@ void tst_essay::endAction()
     QVERIFY(ExamSession::location.isEmpty());
     QVERIFY(ExamSession::locationTotal.isEmpty());
 
-    // End never stores the essay (the row was marked shown when the screen
-    // opened).
+    // End stores nothing: not the essay, not its shown mark, not the
+    // seconds left.
     const EssayRow row = essayRow(paperOne.testId);
     QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
-    QCOMPARE(row.answered, answeredMark);
+    QVERIFY(row.answered.isEmpty());
+    QCOMPARE(columnOf(paperOne.testId, 0, QStringLiteral("TestDate")), QString());
     if (uploaded) {
         QTRY_COMPARE(getAnswersCount(), 1);
         QCOMPARE(server->lastRequest().formValue(QStringLiteral("content")), essay);
@@ -1046,7 +1083,9 @@ void tst_essay::clockReachesZero()
     // Running out submits nothing: the screen stays, still editable.
     QVERIFY(screen->isVisible());
     QVERIFY(!editor(screen)->isReadOnly());
-    QCOMPARE(essayRow(paperOne.testId).personalAnswer, QStringLiteral("An earlier essay, kept."));
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(row.answered.isEmpty());
     QCOMPARE(getAnswersCount(), 0);
 }
 

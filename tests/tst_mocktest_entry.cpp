@@ -1723,9 +1723,13 @@ void tst_mocktest_entry::escapeKeepsScreen()
     QVERIFY(shown);
     shown->show();
     const bool questionScreen = Screen(screen) == Screen::Runner || Screen(screen) == Screen::Essay;
+    // The runner keeps its seconds with the place when it opens; the essay
+    // screen writes nothing until the essay is stored.
+    const QString keptSeconds =
+        Screen(screen) == Screen::Runner ? QStringLiteral("1500") : QStringLiteral("1234");
     if (questionScreen) {
-        // Kept with the place when the screen opened; the clock runs on.
-        QCOMPARE(paperValues(2).value(2).toString(), QStringLiteral("1500"));
+        QCOMPARE(paperValues(2).value(2).toString(), keptSeconds);
+        // The clock runs on.
         ExamSession::clockSeconds = 1400;
     }
     QApplication::setActiveWindow(shown);
@@ -1745,10 +1749,9 @@ void tst_mocktest_entry::escapeKeepsScreen()
     QCOMPARE(openScreens().size(), 1);
     if (essayEditor)
         QCOMPARE(essayEditor->toPlainText(), QStringLiteral("Typed before Escape."));
-    // Nothing was stored on the way: the paper keeps the seconds it opened
-    // with.
+    // Nothing was stored on the way.
     if (questionScreen)
-        QCOMPARE(paperValues(2).value(2).toString(), QStringLiteral("1500"));
+        QCOMPARE(paperValues(2).value(2).toString(), keptSeconds);
 }
 
 // The window system's close (the title bar's button) runs the runner's

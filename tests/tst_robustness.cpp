@@ -556,8 +556,10 @@ void tst_robustness::recordNotSavedIsNotShown_data()
                                          << "做题记录未能保存";
     QTest::newRow("mock-test shown mark") << "mock shown"
                                           << "做题记录未能保存";
-    QTest::newRow("essay shown mark") << "essay shown"
-                                      << "做题记录未能保存";
+    QTest::newRow("essay Next") << "essay next"
+                                << "答案未能保存";
+    QTest::newRow("essay closed by its frame") << "essay close"
+                                               << "答案未能保存";
     QTest::newRow("mock-test End, seconds left") << "mock end"
                                                  << "答案未能保存";
     QTest::newRow("mock-test score") << "score"
@@ -633,8 +635,8 @@ void tst_robustness::recordNotSavedIsNotShown()
     AppConfig::database.setConnectOptions("QSQLITE_OPEN_READONLY");
     const bool practiceKind =
         QStringList{"option", "typed", "completion", "note", "collect", "practice shown"}.contains(kind);
-    const bool runnerKind =
-        practiceKind || kind == "mock shown" || kind == "mock end" || kind == "essay shown";
+    const bool runnerKind = practiceKind || kind == "mock shown" || kind == "mock end";
+    const bool essayKind = kind == "essay next" || kind == "essay close";
     ExamSession::locationTotal.clear();
     ExamSession::questionSeconds = 0;
     ExamSession::answerChosen = 0;
@@ -658,7 +660,7 @@ void tst_robustness::recordNotSavedIsNotShown()
         ExamSession::testName = "Paper A";
         ExamSession::testKind = "1";
         ExamSession::activeOrder = defaultSectionOrders[0];
-        ExamSession::position = kind == "score" || kind == "essay shown" ? 1 : 21;
+        ExamSession::position = kind == "score" || essayKind ? 1 : 21;
         ExamSession::questionNumber = ExamSession::position;
         ExamSession::listOrigin = "test_List";
         ExamSession::section = "Reading";
@@ -672,7 +674,7 @@ void tst_robustness::recordNotSavedIsNotShown()
             screen = new test_pingfen(nullptr);
         else if (kind == "mock shown" || kind == "mock end")
             screen = new test(nullptr);
-        else if (kind == "essay shown")
+        else if (essayKind)
             screen = new test_xiezuo(nullptr);
         else if (kind == "order")
             screen = new test_xuanze(nullptr);
@@ -693,7 +695,8 @@ void tst_robustness::recordNotSavedIsNotShown()
         QVERIFY(opening.hasHandled());
         QCOMPARE(opening.dialogText(), kind == "score" ? expected : box(QStringLiteral("做题记录未能保存")));
     } else {
-        // Lists, books and the order choice write nothing when they open.
+        // Lists, books, the order choice and the essay write nothing when
+        // they open.
         QVERIFY(!opening.hasHandled());
     }
     auto listView = [&screen]() -> ListTableView * {
@@ -799,7 +802,25 @@ void tst_robustness::recordNotSavedIsNotShown()
         QTRY_VERIFY(driver.isIdle());
         QCOMPARE(rowCountOf(listView()), 1);
     }
-    if (kind == "mock end") {
+    if (essayKind) {
+        auto *editor = screen->findChild<QTextEdit *>("essayEditor");
+        editor->setPlainText("An essay the disk refuses.");
+        if (kind == "essay next")
+            driver.clickButton("YES");
+        driver.clickButton("btnOk");
+        if (kind == "essay next")
+            screen->findChild<QPushButton *>("nextButton")->click();
+        else
+            screen->close();
+        QTRY_VERIFY(driver.isIdle());
+        if (kind == "essay next") {
+            // The essay stays on its screen; no report opens.
+            QCOMPARE(driver.handledCount(), 2);
+            QVERIFY(screen && screen->isVisible());
+            QCOMPARE(editor->toPlainText(), QStringLiteral("An essay the disk refuses."));
+            QVERIFY(!openScreen<test_pingfen>());
+        }
+    } else if (kind == "mock end") {
         driver.clickButton("YES");
         driver.clickButton("btnOk");
         screen->findChild<QPushButton *>("endButton")->click();
@@ -835,7 +856,7 @@ void tst_robustness::recordNotSavedIsNotShown()
         drill->findChild<QPushButton *>("markButton")->click();
         QVERIFY(!drill->isMarkShown());
     }
-    if (kind == "practice shown" || kind == "mock shown" || kind == "essay shown" || kind == "score") {
+    if (kind == "practice shown" || kind == "mock shown" || kind == "score") {
         QVERIFY(!driver.hasHandled());
     } else {
         QVERIFY(driver.hasHandled());

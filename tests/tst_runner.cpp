@@ -1291,18 +1291,15 @@ void tst_runner::sectionStartSurvivesKill_data()
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
     QTest::addColumn<int>("fullSeconds");
-    QTest::newRow("1: essay") << "1" << 1 << 1 << 1799;
     QTest::newRow("1: IR after the essay") << "1" << 1 << 2 << 1799;
     QTest::newRow("1: Quant") << "1" << 13 << 14 << 3719;
     QTest::newRow("1: Verbal") << "1" << 44 << 45 << 3899;
     QTest::newRow("2: Verbal") << "2" << 1 << 1 << 3899;
     QTest::newRow("2: Quant") << "2" << 36 << 37 << 3719;
     QTest::newRow("2: IR") << "2" << 67 << 68 << 1799;
-    QTest::newRow("2: essay") << "2" << 79 << 80 << 1799;
     QTest::newRow("3: Quant") << "3" << 1 << 1 << 3719;
     QTest::newRow("3: Verbal") << "3" << 31 << 32 << 3899;
     QTest::newRow("3: IR") << "3" << 67 << 68 << 1799;
-    QTest::newRow("3: essay") << "3" << 79 << 80 << 1799;
 }
 
 // Killed on a section's first screen before any answer, the program
@@ -1347,15 +1344,8 @@ void tst_runner::sectionStartSurvivesKill()
     QCOMPARE(ExamSession::position, to);
     const int questionNumber = defaultSectionOrders[size_t(sectionOrderIndex(kind))][size_t(to)];
     QCOMPARE(ExamSession::questionNumber, questionNumber);
-    if (questionNumber == 1) {
-        const QList<QWidget *> essays = visibleWindows("test_xiezuo");
-        QCOMPARE(essays.size(), 1);
-        QVERIFY(!static_cast<test_xiezuo *>(essays.first())->isViewingMode());
-        QVERIFY(visibleWindows("test").isEmpty());
-    } else {
-        QCOMPARE(visibleWindows("test").size(), 1);
-        QCOMPARE(currentQuestion.answerId, paper.answerIds[questionNumber]);
-    }
+    QCOMPARE(visibleWindows("test").size(), 1);
+    QCOMPARE(currentQuestion.answerId, paper.answerIds[questionNumber]);
     QVERIFY2(qAbs(ExamSession::clockSeconds - fullSeconds) <= 2,
              qPrintable(QString::number(ExamSession::clockSeconds)));
 }
