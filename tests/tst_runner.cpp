@@ -46,6 +46,11 @@ namespace {
 
 const char childModeVariable[] = "ZELK_RUNNER_CHILD";
 const char sectionStartChildVariable[] = "ZELK_SECTION_START_CHILD";
+const char essayLeftChildVariable[] = "ZELK_ESSAY_LEFT_CHILD";
+// The seconds left on a section's clock once the walking child has spent
+// time on it, and on the essay's clock when the child leaves the essay.
+const int sectionSecondsLeft = 777;
+const int essaySecondsLeft = 100;
 // The seconds a section before the one the child walks to has left.
 const int staleSeconds = 500;
 
@@ -179,6 +184,8 @@ private slots:
     void answersSurviveKill();
     void sectionStartSurvivesKill_data();
     void sectionStartSurvivesKill();
+    void essayLeftUnstoredResumes_data();
+    void essayLeftUnstoredResumes();
 
     // Leaving, clock and pause
     void endReturnsToOrigin_data();
@@ -1350,6 +1357,159 @@ void tst_runner::sectionStartSurvivesKill()
              qPrintable(QString::number(ExamSession::clockSeconds)));
 }
 
+void tst_runner::essayLeftUnstoredResumes_data()
+{
+    // A child takes the paper from the paper list through the real screens
+    // to its essay, then leaves the essay unstored by `way` ("end": End,
+    // YES; "kill": SIGKILL).
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("way");
+    // The paper before: "fresh"; "quant and verbal done" (every question
+    // before Integrated Reasoning shown and answered, Continue resumes on
+    // the last of them, the child walks Integrated Reasoning to the
+    // essay); "essay kept" (order "1": an earlier close of the essay's
+    // window kept it, with 1500 s left).
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("essayPosition");
+    QTest::addColumn<QString>("action");    // the paper row's button afterwards
+    QTest::addColumn<int>("resumedAt");     // the position Continue opens on
+    QTest::addColumn<QString>("resumedOn"); // the screen it opens
+    for (const QString kind : {"2", "3"}) {
+        for (const QString way : {"end", "kill"}) {
+            QTest::addRow("%s: %s on the essay", qPrintable(kind), way == "end" ? "End" : "killed")
+                << kind << way << "quant and verbal done" << 80 << "continue" << 79 << "test";
+        }
+    }
+    // Nothing of the paper shown: it offers only its start.
+    QTest::newRow("1: End on a fresh essay") << "1"
+                                             << "end"
+                                             << "fresh" << 1 << "start" << 0 << "";
+    QTest::newRow("1: killed on a fresh essay") << "1"
+                                                << "kill"
+                                                << "fresh" << 1 << "start" << 0 << "";
+    QTest::newRow("1: End on a kept essay") << "1"
+                                            << "end"
+                                            << "essay kept" << 1 << "continue" << 1 << "test_xiezuo";
+    QTest::newRow("1: killed on a kept essay") << "1"
+                                               << "kill"
+                                               << "essay kept" << 1 << "continue" << 1 << "test_xiezuo";
+}
+
+// Left by End or a crash before it is stored, the essay is not marked
+// shown and the seconds left stay what the paper stored before it: in
+// orders "2" and "3" Continue resumes on the last Integrated Reasoning
+// question with its seconds, whose Next leads to the essay again; in order
+// "1" the paper resumes as it was before the essay opened.
+void tst_runner::essayLeftUnstoredResumes()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, way);
+    QFETCH(QString, before);
+    QFETCH(int, essayPosition);
+    QFETCH(QString, action);
+    QFETCH(int, resumedAt);
+    QFETCH(QString, resumedOn);
+
+    const QString keptEssay = QStringLiteral("Kept when its window was closed.");
+    const bool essayKept = before == "essay kept";
+    FixtureBuilder::PaperOptions options;
+    options.testKind = kind;
+    if (essayKept) {
+        options.testDate = "1500";
+        options.questions.insert(1, {{"PersonalAnswer", keptEssay}, {"Answered", "已做"}});
+    } else if (before == "quant and verbal done") {
+        options.testDate = "600";
+        for (int n = 14; n <= 80; ++n)
+            options.questions.insert(n, {{"PersonalAnswer", "B"}, {"Answered", "已做"}});
+    }
+    const FixtureBuilder::Paper paper = makePaper(options);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(essayLeftChildVariable,
+                       QString("%1|%2|%3|%4").arg(bankPath).arg(paper.testId).arg(env->passPhrase(), way));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAllStandardOutput();
+    const QByteArray said = output + child.readAllStandardError();
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    // "essay <position> <seconds stored>" as the child left the essay, and
+    // "ended" once End has opened the paper list.
+    const QList<QByteArray> lines = output.split('\n');
+    const QList<QByteArray> words = lines.value(0).trimmed().split(' ');
+    QVERIFY2(words.size() >= 2 && words.at(0) == "essay", said.constData());
+    QCOMPARE(words.at(1).toInt(), essayPosition);
+    const QString storedAtEssay = words.size() > 2 ? QString::fromUtf8(words.at(2)) : QString();
+    QVERIFY2((lines.value(1) == "ended") == (way == "end"), said.constData());
+
+    // What the paper stored before the essay opened is all there is: the
+    // seconds the last Integrated Reasoning question left, or those of the
+    // paper before the essay.
+    if (essayKept)
+        QCOMPARE(storedAtEssay, QString("1500"));
+    else if (before == "fresh")
+        QCOMPARE(storedAtEssay, QString());
+    else
+        QVERIFY2(storedAtEssay.toInt() > sectionSecondsLeft - 60
+                     && storedAtEssay.toInt() <= sectionSecondsLeft,
+                 qPrintable(storedAtEssay));
+    QCOMPARE(paperRow(paper.testId).testDate, storedAtEssay);
+    const QuestionRecord essay = row(paper.answerIds[1]);
+    QCOMPARE(essay.answered, essayKept ? QString("已做") : QString());
+    QCOMPARE(essay.personalAnswer, essayKept ? keptEssay : QString());
+    if (before == "quant and verbal done") {
+        // Positions 1 to 79 shown, the essay at 80 not.
+        for (int n = 2; n <= 13; ++n)
+            QVERIFY2(row(paper.answerIds[n]).answered == "已做", qPrintable(QString::number(n)));
+    }
+    closeRecordDatabase();
+
+    ExamSession::clockSeconds = 0;
+    ExamSession::position = 0;
+    auto *list = new test_list(nullptr);
+    list->show();
+    QCOMPARE(rowCountOf(list->table()), 1);
+    QCOMPARE(rowAction(list->table(), 0, 6), action);
+    QCOMPARE(rowAction(list->table(), 0, 7), action == "continue" ? QString("redo") : QString());
+    QCOMPARE(rowAction(list->table(), 0, 2), QString());
+    if (action != "continue")
+        return;
+
+    QVERIFY(clickRowButton(list->table(), 0, 6));
+    QCOMPARE(ExamSession::position, resumedAt);
+    QVERIFY2(qAbs(ExamSession::clockSeconds - storedAtEssay.toInt()) <= 2,
+             qPrintable(QString::number(ExamSession::clockSeconds)));
+    if (resumedOn == "test_xiezuo") {
+        const QList<QWidget *> essays = visibleWindows("test_xiezuo");
+        QCOMPARE(essays.size(), 1);
+        auto *essayScreen = static_cast<test_xiezuo *>(essays.first());
+        QVERIFY(!essayScreen->isViewingMode());
+        QCOMPARE(essayScreen->essayText(), keptEssay);
+        return;
+    }
+
+    // On the last Integrated Reasoning question, answered; its Next leads
+    // to the essay with the essay's own clock.
+    const QList<QWidget *> runners = visibleWindows("test");
+    QCOMPARE(runners.size(), 1);
+    const int questionNumber = defaultSectionOrders[size_t(sectionOrderIndex(kind))][size_t(resumedAt)];
+    QCOMPARE(currentQuestion.answerId, paper.answerIds[questionNumber]);
+    QuitWatch quitWatch;
+    bool confirmed = false;
+    runBodyInEventLoop([&] { confirmed = confirmNext(runners.first()); });
+    QVERIFY(confirmed);
+    QVERIFY(!quitWatch.quitRequested);
+    const QList<QWidget *> essays = visibleWindows("test_xiezuo");
+    QCOMPARE(essays.size(), 1);
+    QVERIFY(!static_cast<test_xiezuo *>(essays.first())->isViewingMode());
+    QCOMPARE(ExamSession::position, essayPosition);
+    QCOMPARE(ExamSession::questionNumber, 1);
+    QVERIFY2(qAbs(ExamSession::clockSeconds - 1799) <= 1,
+             qPrintable(QString::number(ExamSession::clockSeconds)));
+}
+
 // ------------------------------------------------ leaving, clock, pause
 
 void tst_runner::endReturnsToOrigin_data()
@@ -1682,6 +1842,73 @@ static int runSectionStartChild(const QByteArray &spec)
     return QApplication::exec();
 }
 
+// The child of essayLeftUnstoredResumes: from the paper list it starts or
+// continues the paper and walks it with the real screens to the essay,
+// leaving each section with fewer seconds than it opened with; it says
+// where it is and what the paper stores, then kills itself there ("kill")
+// or once End has opened the paper list ("end"): the program may go on
+// or end, nothing more is stored for the essay.
+static int runEssayLeftChild(const QByteArray &spec)
+{
+    const QList<QByteArray> parts = spec.split('|');
+    if (parts.size() != 4)
+        return 2;
+    const std::unique_ptr<TestEnvironment> environment = prepareChild(parts);
+    const int testId = parts.at(1).toInt();
+    const bool end = parts.at(3) == "end";
+    QTimer::singleShot(0, qApp, [testId, end] {
+        auto fail = [](const QString &why) {
+            printf("failed %s\n", qPrintable(why));
+            fflush(stdout);
+            QCoreApplication::exit(4);
+        };
+        auto *list = static_cast<test_list *>(createScreen(Screen::PaperList));
+        list->show();
+        const QString action = rowAction(list->table(), 0, 6);
+        if (!clickRowButton(list->table(), 0, 6))
+            return fail("no button on the paper's row");
+        if (action == QLatin1String("start")) {
+            // The order choice keeps the paper's stored order.
+            QWidget *choice = PaperDriver::visibleScreen("test_xuanze");
+            if (!choice)
+                return fail("no order choice");
+            QMetaObject::invokeMethod(choice->findChild<QPushButton *>(QStringLiteral("nextButton")),
+                                      "click");
+        }
+        while (!PaperDriver::visibleScreen("test_xiezuo")) {
+            const PaperDriver::Result result = PaperDriver::run(PaperDriver::Stop::AtSectionStart);
+            if (!result.reachedEnd)
+                return fail(result.failure);
+            // Time spent on the section just opened.
+            ExamSession::clockSeconds = sectionSecondsLeft;
+        }
+        QWidget *essay = PaperDriver::visibleScreen("test_xiezuo");
+        ExamSession::clockSeconds = essaySecondsLeft;
+        connectRecordDatabase();
+        const std::optional<PaperRow> paper = PaperStore::loadPaper(testId);
+        printf("essay %d %s\n", ExamSession::position, paper ? qPrintable(paper->testDate) : "?");
+        fflush(stdout);
+        if (!end) {
+            ::kill(::getpid(), SIGKILL);
+            return;
+        }
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("YES"));
+        essay->findChild<QPushButton *>(QStringLiteral("endButton"))->click();
+        if (!driver.hasHandled())
+            return fail("End not confirmed");
+        // The list the run came from, once the hand-over has run.
+        QTimer::singleShot(0, qApp, [fail] {
+            if (!PaperDriver::visibleScreen("test_list"))
+                return fail("End opened no paper list");
+            printf("ended\n");
+            fflush(stdout);
+            ::kill(::getpid(), SIGKILL);
+        });
+    });
+    return QApplication::exec();
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -1691,6 +1918,9 @@ int main(int argc, char **argv)
     const QByteArray sectionStartSpec = qgetenv(sectionStartChildVariable);
     if (!sectionStartSpec.isEmpty())
         return runSectionStartChild(sectionStartSpec);
+    const QByteArray essayLeftSpec = qgetenv(essayLeftChildVariable);
+    if (!essayLeftSpec.isEmpty())
+        return runEssayLeftChild(essayLeftSpec);
     tst_runner tests;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tests, argc, argv);
