@@ -113,15 +113,28 @@ bool isAllowedColor(QStringView value)
            && std::all_of(value.begin(), value.end(), [](QChar c) { return isAsciiLetter(c.unicode()); });
 }
 
+// U+2028 and U+2029: a view breaks the line there (U+2029 even in plain
+// HTML), so they count as line breaks and are written as one.
+bool isLineSeparator(uint value)
+{
+    return value == 0x2028 || value == 0x2029;
+}
+
+// U+FDD0..U+FDEF, U+FFFE and U+FFFF: no text holds them, and a view takes
+// some of them for its own frame marks (a new paragraph each).
+bool isNonCharacter(uint value)
+{
+    return (value >= 0xfdd0 && value <= 0xfdef) || value == 0xfffe || value == 0xffff;
+}
+
 // Code points a numeric entity may stand for: no control character, no
-// direction control, no surrogate, no non-character at the end of a
-// plane's range.
+// direction control, no surrogate, no non-character of the first plane.
 bool isAllowedCodePoint(uint value)
 {
     if (value < 0x20)
         return value == '\t' || value == '\n' || value == '\r';
     return value != 0x7f && !RichTextFilter::isDirectionControl(value) && (value < 0xd800 || value > 0xdfff)
-           && value != 0xfffe && value != 0xffff && value <= 0x10ffff;
+           && !isNonCharacter(value) && value <= 0x10ffff;
 }
 
 class Filter
@@ -142,7 +155,7 @@ public:
         int pos = 0;
         while (pos < m_end && !cut) {
             const ushort c = m_in[pos].unicode();
-            if (c == '<')
+            if (c == '<' && (hiddenLength == 0 || !hiddenRaw || endsRawText(pos)))
                 pos = markup(pos);
             else if (hiddenLength > 0)
                 ++pos;
@@ -220,6 +233,81 @@ private:
         return pos + 1;
     }
 
+    // A start tag's attributes run from `from`; the '>' that ends the tag,
+    // or -1 when it does not end before the end of what is read. A quoted
+    // value is part of the tag, '>' and all, as a browser reads it: quotes
+    // open a value only after "name=". Each call looks at each character
+    // once, and the next one starts after it.
+    int tagEnd(int from) const
+    {
+        enum { Between, AfterName, BeforeValue, Quoted, Unquoted } state = Between;
+        ushort quote = 0;
+        for (int i = from; i < m_end; ++i) {
+            const ushort c = m_in[i].unicode();
+            switch (state) {
+            case Between:
+            case AfterName:
+                if (c == '>')
+                    return i;
+                if (c == '/')
+                    state = Between;
+                else if (c == '=' && state == AfterName)
+                    state = BeforeValue;
+                else if (!isBlank(c))
+                    state = AfterName; // a name, or part of one; blanks after it keep it
+                break;
+            case BeforeValue:
+                if (c == '"' || c == '\'') {
+                    quote = c;
+                    state = Quoted;
+                } else if (c == '>') {
+                    return i;
+                } else if (!isBlank(c)) {
+                    state = Unquoted;
+                }
+                break;
+            case Quoted:
+                if (c == quote)
+                    state = Between;
+                break;
+            case Unquoted:
+                if (c == '>')
+                    return i;
+                if (isBlank(c))
+                    state = Between;
+                break;
+            }
+        }
+        return -1;
+    }
+
+    // A tag that does not end before the end of what is read holds the
+    // rest of it: nothing more shows, neither its name nor its values.
+    int unterminatedTag()
+    {
+        if (inputCut)
+            cut = true;
+        return m_end;
+    }
+
+    // At a '<' inside <script> and the like: whether it opens their end
+    // tag ("</script" then a blank, '/', '>' or the end of what is read).
+    bool endsRawText(int pos) const
+    {
+        int p = pos + 1;
+        if (p >= m_end || m_in[p].unicode() != '/')
+            return p >= m_end;
+        ++p;
+        for (int i = 0; i < hiddenLength; ++i, ++p) {
+            if (p >= m_end)
+                return true;
+            if (lowerAscii(m_in[p].unicode()) != hiddenName[i])
+                return false;
+        }
+        return p >= m_end || isBlank(m_in[p].unicode()) || m_in[p].unicode() == '/'
+               || m_in[p].unicode() == '>';
+    }
+
     // Past the "-->" that ends a comment opened before `from`; the end of
     // what is read when there is none.
     int commentEnd(int from)
@@ -243,15 +331,15 @@ private:
             ++p;
         }
         if (p >= m_end)
-            return unfinished(pos);
+            return unterminatedTag();
         const ushort next = m_in[p].unicode();
         int end = -1;
         if (next == '>') {
             end = p;
         } else if (next == '/' || isBlank(next)) {
-            end = closingBracket(p);
+            end = tagEnd(p);
             if (end < 0)
-                return unfinished(pos);
+                return unterminatedTag();
         } else {
             // Not a tag: its "<" is text.
             if (hiddenLength == 0)
@@ -269,6 +357,7 @@ private:
             if (!closing && m_in[end - 1].unicode() != '/') {
                 std::memcpy(hiddenName, name, size_t(length));
                 hiddenLength = length;
+                hiddenRaw = !(length == 4 && same(name, "head", 4));
             }
             break;
         case Kind::Break: lineBreak(); break;
@@ -350,7 +439,9 @@ private:
             }
             if (p > digitsStart && p < m_end && m_in[p].unicode() == ';') {
                 // A character no view should get is dropped with its entity.
-                if (isAllowedCodePoint(value))
+                if (isLineSeparator(value))
+                    lineBreak();
+                else if (isAllowedCodePoint(value))
                     raw(pos, p + 1 - pos);
                 return p + 1;
             }
@@ -381,7 +472,9 @@ private:
                 raw(pos, 2);
                 return pos + 2;
             }
-        } else if (!QChar::isLowSurrogate(c) && c != 0x7f && c != 0xfffe && c != 0xffff
+        } else if (isLineSeparator(c)) {
+            lineBreak();
+        } else if (!QChar::isLowSurrogate(c) && c != 0x7f && !isNonCharacter(c)
                    && !RichTextFilter::isDirectionControl(c)) {
             text(c);
         }
@@ -523,7 +616,8 @@ private:
     int bracketFrom = std::numeric_limits<int>::max();
     int bracket = -1;
     char hiddenName[12] = {};
-    int hiddenLength = 0; // inside <script> and the like while > 0
+    int hiddenLength = 0;   // inside <script> and the like while > 0
+    bool hiddenRaw = false; // ... whose text holds no markup (all but <head>)
 
     QString out;
     int m_visible = 0;

@@ -9,8 +9,11 @@
 // Only simple inline markup survives: <b>, <i>, <u>, <font color=...> and
 // <br>; every other tag is dropped (its text stays), a block boundary becomes
 // a line break, the text of <script>/<style>/<head>/<title> goes, and so do
-// control characters and direction controls. Where the input is cut, the
-// text ends before a tag or entity the cut runs through.
+// control characters and direction controls. U+2028 and U+2029 are line
+// breaks like <br>. A quoted attribute value is part of its tag, '>' and
+// all; a tag that does not end takes the rest of the input with it. Where
+// the input is cut, the text ends before a tag or entity the cut runs
+// through.
 //
 // One pass over the input, which stops after a bounded stretch of it; the
 // result is bounded in visible characters, lines, nesting and size, and is

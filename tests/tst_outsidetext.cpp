@@ -28,7 +28,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <algorithm>
@@ -124,6 +126,8 @@ private slots:
     void filterRules();
     void presetsCutBeforeMarkup_data();
     void presetsCutBeforeMarkup();
+    void presetsKeepTheirLines_data();
+    void presetsKeepTheirLines();
 
     void viewsLoadOnlyResources_data();
     void viewsLoadOnlyResources();
@@ -271,8 +275,32 @@ void tst_outsidetext::filterRules_data()
     QTest::newRow("declarations dropped")
         << "<!DOCTYPE html><?xml version='1.0'?>x" << 100 << 10 << 1000 << false << "x";
     QTest::newRow("unclosed comment ends the text") << "a<!-- b<b>c" << 100 << 10 << 1000 << false << "a";
-    QTest::newRow("tag never closed is text")
-        << "x<font color=red" << 100 << 10 << 1000 << false << "x&lt;font color=red";
+    QTest::newRow("tag that never ends takes the rest")
+        << "x<font color=red" << 100 << 10 << 1000 << false << "x";
+    QTest::newRow("quoted value that never ends takes the rest")
+        << "x<b title=\"y>z</b>w" << 100 << 10 << 1000 << false << "x";
+    QTest::newRow("'>' in a quoted value")
+        << "a<font title=\"x>LEAKED\">b" << 100 << 10 << 1000 << false << "a<font>b</font>";
+    QTest::newRow("'>' in a single-quoted value")
+        << "a<img alt='1>2 secret' src='x'>b" << 100 << 10 << 1000 << false << "ab";
+    QTest::newRow("quoted value beside a kept colour")
+        << "<font title = \"x>y\" color='red'>z</font>" << 100 << 10 << 1000 << false
+        << "<font color=\"red\">z</font>";
+    QTest::newRow("quotes in names and unquoted values open nothing")
+        << "a<x b\"c=d'e>f" << 100 << 10 << 1000 << false << "af";
+    QTest::newRow("a script's quotes and tags are its text")
+        << "<script>if (a <b && c == \"'\") go('<i title=\"');</script>shown" << 100 << 10 << 1000 << false
+        << "shown";
+    QTest::newRow("separators are line breaks")
+        << QStringLiteral("a\u2028b\u2029\u2029c") << 100 << 10 << 1000 << false << "a<br>b<br>c";
+    QTest::newRow("separators kept as breaks")
+        << QStringLiteral("\u2028a\u2029\u2029b") << 100 << 10 << 1000 << true << "<br>a<br><br>b";
+    QTest::newRow("separators as entities")
+        << "a&#x2028;b&#8233;c" << 100 << 10 << 1000 << true << "a<br>b<br>c";
+    QTest::newRow("separators capped")
+        << QStringLiteral("1\u20282\u20293\u20284") << 100 << 3 << 1000 << true << "1<br>2<br>3...";
+    QTest::newRow("frame marks dropped")
+        << QStringLiteral("a\ufdd0b&#xFDD1;c\ufdefd") << 100 << 10 << 1000 << false << "abcd";
     QTest::newRow("hidden text up to its own end")
         << "<script>a</style>b</script>c<title>t</title>" << 100 << 10 << 1000 << false << "c";
     QTest::newRow("surrogate pairs whole, lone ones dropped")
@@ -329,6 +357,14 @@ void tst_outsidetext::presetsCutBeforeMarkup_data()
         row("direction controls") << controls << "abcdefghij";
         row("direction controls as entities") << "a&#x202E;b&#8238;c&#x2066;d&#X2069;e&#8234;f"
                                               << "abcdef";
+        row("'>' in a quoted value") << "<font title=\"a>LEAKED\">x"
+                                     << "<font>x</font>";
+        row("'>' in a single-quoted value") << "<img alt='1>2 secret' src='x'>y"
+                                            << "y";
+        row("cut in a quoted value after its '>'")
+            << cutAfter(QStringLiteral("<font title=\"a>LEAKED\">y"), 17) << "x...";
+        row("cut in a single-quoted value after its '>'")
+            << cutAfter(QStringLiteral("<img alt='1>2 secret' src='x'>y"), 19) << "x...";
     }
 }
 
@@ -344,6 +380,54 @@ void tst_outsidetext::presetsCutBeforeMarkup()
                                               RichTextFilter::dictionaryAnswer()};
     const QString filtered = RichTextFilter::filter(html, presets[preset]);
     QVERIFY2(filtered == expected, qPrintable(filtered.left(200)));
+}
+
+void tst_outsidetext::presetsKeepTheirLines_data()
+{
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("lines");
+
+    const char *names[] = {"announcement", "release notes", "dictionary answer"};
+    const RichTextFilter::Limits presets[] = {RichTextFilter::announcement(), RichTextFilter::releaseNotes(),
+                                              RichTextFilter::dictionaryAnswer()};
+    const struct
+    {
+        const char *name;
+        QString each;
+        bool breaks;
+    } kinds[] = {
+        {"line separators", QStringLiteral("a\u2028"), true},
+        {"paragraph separators", QStringLiteral("a\u2029"), true},
+        {"separators as entities", QStringLiteral("a&#x2028;a&#8233;"), true},
+        {"frame marks", QStringLiteral("a\ufdd0a&#xfdd1;"), false},
+    };
+    for (int preset = 0; preset < 3; ++preset) {
+        for (const auto &kind : kinds) {
+            QTest::addRow("%s, %s", names[preset], kind.name)
+                << preset << kind.each.repeated(2000) << (kind.breaks ? presets[preset].lines : 1);
+        }
+    }
+}
+
+// Characters a view breaks lines at count as breaks: however many come,
+// the text laid out keeps the preset's bound of lines.
+void tst_outsidetext::presetsKeepTheirLines()
+{
+    QFETCH(int, preset);
+    QFETCH(QString, html);
+    QFETCH(int, lines);
+    const RichTextFilter::Limits presets[] = {RichTextFilter::announcement(), RichTextFilter::releaseNotes(),
+                                              RichTextFilter::dictionaryAnswer()};
+    ResourceOnlyDocument document;
+    document.setTextWidth(1.0e6);
+    document.setHtml(RichTextFilter::filter(html, presets[preset]));
+    // Laid out as a view lays it out.
+    QVERIFY(document.size().height() > 0);
+    int laidOut = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        laidOut += block.layout()->lineCount();
+    QCOMPARE(laidOut, lines);
 }
 
 // ---- the views of outside text ------------------------------------------------

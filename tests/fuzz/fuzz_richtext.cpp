@@ -1,8 +1,10 @@
 // libFuzzer target for the filter of outside rich text: whatever comes in,
 // the result holds only the kept tags, properly nested and never deeper than
-// the bound, no direction control, and stays within its limits of visible
-// characters, lines and size; never a crash or a sanitizer report. The first four bytes choose
-// small limits, so that every cap is reached; the rest is the text (UTF-8).
+// the bound, no direction control, no raw line or paragraph separator, and
+// stays within its limits of visible characters, lines and size; never a
+// crash or a sanitizer report. The same text, put inside a quoted attribute
+// value after a '>', never shows. The first four bytes choose small limits,
+// so that every cap is reached; the rest is the text (UTF-8).
 
 #include "platform/richtextfilter.h"
 
@@ -19,6 +21,16 @@ void check(bool condition)
     if (!condition)
         std::abort();
 }
+
+// Characters a view would break a line at (or take for its own frame
+// marks) by themselves: the filter writes a <br> or nothing for them.
+bool breaksLines(uint c)
+{
+    return c == 0x2028 || c == 0x2029 || (c >= 0xfdd0 && c <= 0xfdef) || c == 0xfffe || c == 0xffff;
+}
+
+// A private-use character the filter keeps as text: it marks what must not show.
+const QChar kMarker(0xe000);
 
 // Walks the filter's output: tags, entities and text. Aborts on anything
 // the filter must never give.
@@ -63,12 +75,12 @@ void checkOutput(const QString &out, const RichTextFilter::Limits &limits)
                 bool number = false;
                 const uint value =
                     out.mid(pos + (hex ? 3 : 2), end - pos - (hex ? 3 : 2)).toUInt(&number, hex ? 16 : 10);
-                check(number && !RichTextFilter::isDirectionControl(value));
+                check(number && !RichTextFilter::isDirectionControl(value) && !breaksLines(value));
             }
             pos = end + 1;
         } else {
             check(c != QLatin1Char('>') && c != QLatin1Char('"') && c.unicode() >= 0x20
-                  && !RichTextFilter::isDirectionControl(c.unicode()));
+                  && !RichTextFilter::isDirectionControl(c.unicode()) && !breaksLines(c.unicode()));
             pos += c.isHighSurrogate() ? 2 : 1;
         }
         ++visible;
@@ -78,6 +90,29 @@ void checkOutput(const QString &out, const RichTextFilter::Limits &limits)
     check(visible <= limits.visibleChars + 3);
     check(lines <= limits.lines);
     check(out.size() <= 16 * limits.visibleChars + 4096 + 64);
+}
+
+// `text` inside a quoted attribute value, after a '>', behind plain text:
+// nothing of the value shows, whole or cut anywhere.
+void checkQuotedValue(const QString &text, const uint8_t *data, const RichTextFilter::Limits &limits)
+{
+    static const char *const names[] = {"img", "font", "b", "p", "script", "x"};
+    const QChar quote = data[3] & 2 ? QLatin1Char('\'') : QLatin1Char('"');
+    QString plain = text.left(data[1]);
+    plain.remove(QLatin1Char('<')).remove(QLatin1Char('&')).remove(kMarker);
+    QString value = text;
+    value.remove(quote);
+    const QString html = plain + QLatin1Char('<') + QLatin1String(names[(data[3] >> 3) % 6])
+                         + QLatin1String(data[3] & 4 ? " title = " : " title=") + quote + QLatin1Char('>')
+                         + kMarker + value + QLatin1Char('>') + kMarker + quote
+                         + QLatin1String(" color=red>z");
+    for (const RichTextFilter::Limits &each :
+         {limits, RichTextFilter::announcement(), RichTextFilter::releaseNotes(),
+          RichTextFilter::dictionaryAnswer()}) {
+        const QString out = RichTextFilter::filter(html, each);
+        checkOutput(out, each);
+        check(!out.contains(kMarker));
+    }
 }
 
 } // namespace
@@ -96,5 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const RichTextFilter::Limits &preset :
          {RichTextFilter::announcement(), RichTextFilter::releaseNotes(), RichTextFilter::dictionaryAnswer()})
         checkOutput(RichTextFilter::filter(html, preset), preset);
+    checkQuotedValue(html, data, limits);
     return 0;
 }
