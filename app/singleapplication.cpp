@@ -12,9 +12,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <QThread>
 #include <QTimer>
+
+#include <cstring>
 
 namespace {
 
@@ -22,9 +23,10 @@ namespace {
 // winner, which may still be on its way to listening (the channel opens
 // with the event loop, seconds after the lock on a slow or busy machine).
 const int kHandOverRetryMs = 10000;
-// How long a running instance has to take a handed-over text: it drops the
-// connection as soon as the text arrives, unless its event loop is stuck.
-const int kTakeOverWaitMs = 5000;
+// How long a running instance has to answer a start once connected. It
+// answers from its event loop, so a hung or stopped instance, or a socket
+// whose owner is gone, never does.
+const int kAnswerWaitMs = 5000;
 // Connections held at once; more are dropped at once, so that a flood
 // cannot use up the descriptors (Qt closes the server when accept fails).
 const int kMaxOpenConnections = 16;
@@ -155,35 +157,29 @@ SingleApplication::HandOver SingleApplication::handOverToRunningInstance(int wai
     if (!socket.waitForConnected(waitMs))
         return HandOver::NoAnswer;
     // The kernel takes a connection and its bytes for a stopped listener
-    // too, which will never look at them.
-    const qintptr descriptor = socket.socketDescriptor();
-    if (LocalPeer::isStopped(LocalPeer::processId(descriptor))) {
+    // too, which will never answer: no need to wait for it.
+    if (LocalPeer::isStopped(LocalPeer::processId(socket.socketDescriptor()))) {
         socket.abort();
         return HandOver::NotTaken;
     }
     const QStringList args = QCoreApplication::arguments();
     const QString text = args.size() >= 2 ? args.last() : QString();
-    QTextStream stream(&socket);
-    stream.setCodec("UTF-8");
-    stream << text;
-    stream.flush();
-    if (socket.bytesToWrite() > 0)
-        socket.waitForBytesWritten(30000);
-    HandOver outcome = HandOver::Taken;
-    if (!text.isEmpty()) {
-        // A running instance drops the connection once the text arrives,
-        // which also drops what it did not read.
-        const QDeadlineTimer deadline(kTakeOverWaitMs);
-        qint64 unread = LocalPeer::unreadBytes(descriptor);
-        while (unread > 0 && !deadline.hasExpired()) {
-            QThread::msleep(20);
-            unread = LocalPeer::unreadBytes(descriptor);
-        }
-        if (unread > 0)
-            outcome = HandOver::NotTaken;
+    const QDeadlineTimer deadline(kAnswerWaitMs);
+    socket.write(text.toUtf8() + endOfHandOver);
+    while (socket.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+            break;
     }
-    socket.disconnectFromServer();
-    return outcome;
+    // Only an answer counts: a connection the kernel accepted, or one
+    // dropped unanswered, says nothing about an instance that runs.
+    while (socket.bytesAvailable() == 0 && !deadline.hasExpired()) {
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    char answer = 0;
+    const bool taken = socket.getChar(&answer) && answer == handOverTaken;
+    socket.abort();
+    return taken ? HandOver::Taken : HandOver::NotTaken;
 }
 
 void SingleApplication::startInstanceServer()
@@ -234,13 +230,36 @@ void SingleApplication::newLocalConnection()
             connection->deleteLater();
             continue;
         }
-        // Nothing received is used: the connection is dropped as soon as
-        // data arrives (the sender learns so), when the peer is done, or
-        // after a second, without reading and without blocking.
+        // The text itself is not used: the start is answered once its
+        // message is in, and the connection goes when the peer is done or
+        // after a second, without blocking.
         ++openConnections;
         connect(connection, &QObject::destroyed, this, [this]() { --openConnections; });
-        connect(connection, &QLocalSocket::readyRead, connection, &QObject::deleteLater);
+        connect(connection, &QLocalSocket::readyRead, this, [connection]() { answerStart(connection); });
         connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
         QTimer::singleShot(1000, connection, &QObject::deleteLater);
+        // What came before the signals were connected.
+        answerStart(connection);
     }
+}
+
+void SingleApplication::answerStart(QLocalSocket *connection)
+{
+    if (connection->state() != QLocalSocket::ConnectedState)
+        return;
+    // Read in pieces and kept nowhere: a peer cannot make it grow.
+    char buffer[4096];
+    bool ended = false;
+    for (;;) {
+        const qint64 length = connection->read(buffer, sizeof buffer);
+        if (length <= 0)
+            break;
+        if (std::memchr(buffer, endOfHandOver, size_t(length)))
+            ended = true;
+    }
+    if (!ended)
+        return;
+    connection->putChar(handOverTaken);
+    // Closes once the answer is written.
+    connection->disconnectFromServer();
 }

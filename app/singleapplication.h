@@ -5,6 +5,7 @@
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 class InstanceLock;
 class RecordFolderLock;
 
@@ -18,10 +19,11 @@ class RecordFolderLock;
 // sessions with their own runtime folders but the same records are one
 // instance too: the later one ends as a second start.
 //
-// A second start either hands over to a running instance, which takes the
-// text, or finds the records held by an instance that takes nothing: one in
-// another session, a stopped one, or one that leaves the text unread. The
-// program tells the candidate about the latter instead of ending silently.
+// A second start either hands over to a running instance, which answers
+// once its event loop has handled the message, or finds the records held
+// by an instance that answers nothing within 5 s: one in another session,
+// a stopped or hung one, or a socket whose owner is gone. The program
+// tells the candidate about the latter instead of ending silently.
 class SingleApplication : public QApplication
 {
     Q_OBJECT
@@ -35,6 +37,12 @@ public:
     // True when another instance holds the records (or this session's
     // instance lock) but took no hand-over.
     bool handOverRefused() const;
+
+    // The hand-over on the channel: a start writes its last argument
+    // (UTF-8, perhaps empty) and `endOfHandOver`; the running instance
+    // answers `handOverTaken` once its event loop has handled it.
+    static constexpr char endOfHandOver = '\0';
+    static constexpr char handOverTaken = '\x06';
 
     // The channel's socket path: the executable's file name inside the
     // per-user runtime folder (which only the user can enter).
@@ -55,12 +63,14 @@ private:
     bool holdRecordFolder();
     enum class HandOver {
         NoAnswer, // nobody listens on the channel (yet)
-        Taken,    // a running instance has the text
-        NotTaken, // an instance listens but is stopped or left the text unread
+        Taken,    // a running instance answered
+        NotTaken, // something listens but gave no answer (stopped, hung, gone)
     };
     // Connects to the running instance within `waitMs`, writes the last
-    // argument and waits a little for the instance to take it.
+    // argument and waits up to 5 s for the instance's answer.
     HandOver handOverToRunningInstance(int waitMs);
+    // Answers a start whose whole message has come in.
+    static void answerStart(QLocalSocket *connection);
     void refuseStart();
 
     QString serverName;

@@ -5,8 +5,6 @@
 #ifdef Q_OS_LINUX
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -56,20 +54,5 @@ bool LocalPeer::isStopped(qint64 pid)
 #else
     Q_UNUSED(pid)
     return false;
-#endif
-}
-
-qint64 LocalPeer::unreadBytes(qintptr socketDescriptor)
-{
-#ifdef Q_OS_LINUX
-    // What is queued for the peer stays charged to this end until the peer
-    // reads it or closes.
-    int queued = 0;
-    if (socketDescriptor < 0 || ::ioctl(int(socketDescriptor), SIOCOUTQ, &queued) != 0)
-        return -1;
-    return queued;
-#else
-    Q_UNUSED(socketDescriptor)
-    return -1;
 #endif
 }

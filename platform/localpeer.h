@@ -3,9 +3,8 @@
 #include <QtGlobal>
 
 // What the kernel knows about the other end of a connected local socket:
-// whether the process that listens there can still take anything, and
-// whether it has taken what was written to it. Linux only; elsewhere every
-// answer is "cannot tell".
+// whether the process that listens there can still take anything. Linux
+// only; elsewhere every answer is "cannot tell".
 class LocalPeer
 {
 public:
@@ -17,8 +16,4 @@ public:
     // it keeps its sockets and locks but runs nothing. False when it runs,
     // or when it cannot be told.
     static bool isStopped(qint64 pid);
-
-    // Bytes written on `socketDescriptor` that the other end has neither
-    // read nor dropped by closing its end; -1 when it cannot be told.
-    static qint64 unreadBytes(qintptr socketDescriptor);
 };

@@ -62,8 +62,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +117,36 @@ QByteArray processState(qint64 pid)
     const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
     const int nameEnd = stat.lastIndexOf(')');
     return nameEnd < 0 ? QByteArray() : stat.mid(nameEnd + 2, 1);
+}
+
+// A socket listening at `path` whose owner, the process the kernel names
+// to whoever connects, has ended: that process only made it listen and
+// exited; this one keeps it, as a child of a crashed instance might. The
+// descriptor, or -1.
+int listenWithGoneOwner(const QString &path)
+{
+    QLocalServer::removeServer(path);
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        // Only async-signal-safe calls in the child of a threaded process.
+        const pid_t owner = ::fork();
+        if (owner == 0)
+            ::_exit(::listen(fd, 16) == 0 ? 0 : 1);
+        int status = 0;
+        if (owner > 0 && ::waitpid(owner, &status, 0) == owner && WIFEXITED(status)
+            && WEXITSTATUS(status) == 0)
+            return fd;
+    }
+    ::close(fd);
+    return -1;
 }
 
 // The channel of an instance of this test program (named after it).
@@ -236,6 +271,9 @@ private:
                          const QProcessEnvironment &extra = QProcessEnvironment());
     // A runtime folder of another session.
     QString otherRuntimeFolder() const;
+    // Starts the program's start beside what runs on the child channel and
+    // checks that it hands over, or says that the records are held.
+    void checkSecondStart(bool otherSession, const QStringList &arguments, bool handedOver);
     void stopPrograms();
     int runningCount() const;
 
@@ -1066,7 +1104,9 @@ void tst_robustness::sessionsSharingRecordsRunOneInstance()
 
 void tst_robustness::secondStartTellsWhenRecordsAreHeld_data()
 {
-    QTest::addColumn<QString>("first");     // the running instance: "live", "stopped" or "hung"
+    // The running instance: "live", "stopped", "hung" (its event loop
+    // blocked), or "gone" (a socket that listens, whose owner has ended).
+    QTest::addColumn<QString>("first");
     QTest::addColumn<bool>("otherSession"); // the second start has a runtime folder of its own
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("handedOver");
@@ -1077,11 +1117,14 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld_data()
     QTest::newRow("stopped, same session, no argument") << "stopped" << false << QStringList{} << false;
     QTest::newRow("stopped, other session") << "stopped" << true << QStringList{"file.txt"} << false;
     QTest::newRow("hung, same session") << "hung" << false << QStringList{"file.txt"} << false;
+    QTest::newRow("hung, same session, no argument") << "hung" << false << QStringList{} << false;
+    QTest::newRow("socket owner gone") << "gone" << false << QStringList{"file.txt"} << false;
+    QTest::newRow("socket owner gone, no argument") << "gone" << false << QStringList{} << false;
 }
 
-// A start that reaches a running instance hands over and ends quietly; one
-// that finds the records held by an instance that takes nothing says so,
-// naming the records, and ends with a failure status.
+// A start that a running instance answers ends quietly; one that finds the
+// records held by an instance that answers nothing says so, naming the
+// records, and ends with a failure status, with or without an argument.
 void tst_robustness::secondStartTellsWhenRecordsAreHeld()
 {
     QFETCH(QString, first);
@@ -1089,6 +1132,17 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
     QFETCH(QStringList, arguments);
     QFETCH(bool, handedOver);
 
+    if (first == "gone") {
+        const int listener = listenWithGoneOwner(childChannel());
+        QVERIFY(listener >= 0);
+        const auto closeListener = qScopeGuard([listener]() {
+            ::close(listener);
+            QFile::remove(childChannel());
+        });
+        QVERIFY(channelAnswers(childChannel()));
+        checkSecondStart(otherSession, arguments, handedOver);
+        return;
+    }
     QProcess *running = startChild(first == "hung" ? "hung program" : "program");
     QVERIFY(running->waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(childChannel()), 20000);
@@ -1100,7 +1154,12 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
         QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
         QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), 10000);
     }
+    checkSecondStart(otherSession, arguments, handedOver);
+    QCOMPARE(running->state(), QProcess::Running);
+}
 
+void tst_robustness::checkSecondStart(bool otherSession, const QStringList &arguments, bool handedOver)
+{
     QProcessEnvironment extra;
     if (otherSession)
         extra.insert("XDG_RUNTIME_DIR", otherRuntimeFolder());
@@ -1119,7 +1178,6 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
         QVERIFY2(text.contains(QDir::toNativeSeparators(RecordLocation::recordFolder())), qPrintable(text));
         QVERIFY2(text.contains(AppConfig::productLabel), qPrintable(text));
     }
-    QCOMPARE(running->state(), QProcess::Running);
 }
 
 void tst_robustness::folderAtSocketPath()

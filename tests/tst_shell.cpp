@@ -1513,17 +1513,21 @@ void tst_shell::secondInstanceHandsOverLastArgument()
     second.setProcessEnvironment(programEnvironment());
     second.start(programPath(), arguments);
     QVERIFY(second.waitForStarted());
-    QByteArray data;
     QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 20000);
     QLocalSocket *peer = server.nextPendingConnection();
-    while (peer->state() == QLocalSocket::ConnectedState && peer->waitForReadyRead(5000))
+    QByteArray data = peer->readAll();
+    while (!data.contains(SingleApplication::endOfHandOver) && peer->state() == QLocalSocket::ConnectedState
+           && peer->waitForReadyRead(5000))
         data += peer->readAll();
-    data += peer->readAll();
+    // The whole message is in: answered as a running instance does.
+    QVERIFY(data.endsWith(SingleApplication::endOfHandOver));
+    QVERIFY(peer->putChar(SingleApplication::handOverTaken));
+    peer->flush();
     if (second.state() != QProcess::NotRunning)
         QVERIFY(second.waitForFinished(20000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(data), received);
+    QCOMPARE(QString::fromUtf8(data.chopped(1)), received);
 }
 
 void tst_shell::secondInstanceExitsWhileFirstRuns()
