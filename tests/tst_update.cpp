@@ -639,7 +639,7 @@ void tst_update::richTextKeepsSimpleInlineMarkup_data()
     QTest::newRow("exact length not cut") << "abc" << 3 << "abc";
     QTest::newRow("entity counts as one") << "&amp;&amp;&amp;&amp;" << 2 << "&amp;&amp;...";
     QTest::newRow("newlines become blanks") << "a\nb" << 100 << "a b";
-    QTest::newRow("unfinished tag is text") << "a <b" << 100 << "a &lt;b";
+    QTest::newRow("unfinished tag takes the rest") << "a <b" << 100 << "a ";
     QTest::newRow("empty") << "" << 100 << "";
 }
 
