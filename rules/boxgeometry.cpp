@@ -20,3 +20,8 @@ QRect aboutBoxGeometry(const QSize &screen)
     const QSize size(screen.width() / 4, screen.height() / 5);
     return QRect(centredPosition(screen, size), size);
 }
+
+QRect fullWindowRect(const QRect &freeArea, const QSize &laidOutFor)
+{
+    return QRect(freeArea.topLeft(), freeArea.size().expandedTo(laidOutFor));
+}

@@ -23,3 +23,9 @@ MessageBoxGeometry messageBoxGeometry(const QSize &screen);
 // The about box: a quarter of the screen width by a fifth of its height,
 // centred.
 QRect aboutBoxGeometry(const QSize &screen);
+
+// A full-window screen's own (not maximised) geometry: the screen's free
+// area `freeArea`, never smaller than the size its content is laid out
+// for, `laidOutFor`. Where nothing maximises the window (no window
+// manager) this is the size it shows at.
+QRect fullWindowRect(const QRect &freeArea, const QSize &laidOutFor);

@@ -363,13 +363,17 @@ private slots:
     void smallScreensCutTextsWithEllipsis();
     void backButtonsLeaveWordmarkClear_data();
     void backButtonsLeaveWordmarkClear();
+    void fullWindowScreensCoverTheScreen_data();
+    void fullWindowScreensCoverTheScreen();
     void picturesMadeOnce_data();
     void picturesMadeOnce();
 
 private:
     QWidget *open(Shown screen, int paperId, int position = 1);
-    // `screen` opened as a candidate reaches it, on the screen size set.
-    QWidget *open(Listed screen);
+    // `screen` opened as a candidate reaches it, on the screen size set;
+    // `sizedByHand` false leaves a full-window screen at the size it gave
+    // itself.
+    QWidget *open(Listed screen, bool sizedByHand = true);
     // The word book opened over `words` words of the candidate's own.
     DanCiBen *openWordBookOf(int words);
     // A screen as its opener leaves the session: on the finished paper at
@@ -1495,7 +1499,7 @@ void tst_look::wordBookColumnsStayWhenRowsOverflow()
     QCOMPARE(longList.deleteInk, shortList.deleteInk);
 }
 
-QWidget *tst_look::open(Listed screen)
+QWidget *tst_look::open(Listed screen, bool sizedByHand)
 {
     pointAtPaper(longPaper.testId, longTitle, QStringLiteral("1"), 2);
     ExamSession::section = QStringLiteral("Reading");
@@ -1540,7 +1544,7 @@ QWidget *tst_look::open(Listed screen)
         return nullptr;
     window->show();
     // A full-window screen fills the screen; a tool window keeps its size.
-    if (window->windowType() != Qt::Tool) {
+    if (sizedByHand && window->windowType() != Qt::Tool) {
         window->showNormal();
         settle();
         window->resize(UiState::screenWidth, UiState::screenHeight);
@@ -1555,7 +1559,7 @@ QWidget *tst_look::open(Listed screen)
 
 namespace {
 
-void addSmallScreenRows(bool wide)
+void addSmallScreenRows(bool wide, bool toolWindows = true)
 {
     QTest::addColumn<Listed>("screen");
     QTest::addColumn<int>("width");
@@ -1582,6 +1586,10 @@ void addSmallScreenRows(bool wide)
         {"word drill", Listed::WordDrill},
     };
     for (const auto &row : screens) {
+        const bool toolWindow = row.screen == Listed::WordBook || row.screen == Listed::SentenceBook
+                                || row.screen == Listed::WordDrill;
+        if (toolWindow && !toolWindows)
+            continue;
         QTest::newRow(qPrintable(QStringLiteral("%1 at 1024x768").arg(QLatin1String(row.name))))
             << row.screen << 1024 << 768;
         if (wide) {
@@ -1824,6 +1832,41 @@ void tst_look::backButtonsLeaveWordmarkClear()
             white += QColor(image.pixel(x, y)).lightness() > 220;
     }
     QVERIFY2(white > mark.width() * mark.height() / 8, qPrintable(QString::number(white)));
+}
+
+void tst_look::fullWindowScreensCoverTheScreen_data()
+{
+    addSmallScreenRows(true, false);
+}
+
+// A full-window screen asks to be maximised, which only a window manager
+// does; without one it shows at its own geometry, which must cover the
+// screen its content is laid out for, every column in reach.
+void tst_look::fullWindowScreensCoverTheScreen()
+{
+    QFETCH(Listed, screen);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    useScreenOf(width, height);
+    QWidget *window = open(screen, false);
+    QVERIFY(window);
+    QVERIFY(window->windowState() & Qt::WindowMaximized);
+    const QRect own = window->normalGeometry();
+    QVERIFY2(own.width() >= UiState::screenWidth && own.height() >= UiState::screenHeight,
+             qPrintable(rectText(own)));
+    // What is left where no window manager maximised the window.
+    window->showNormal();
+    settle();
+    QCOMPARE(window->geometry().size(), own.size());
+    const QStringList past = partsPastWindowEdge(window);
+    QVERIFY2(past.isEmpty(), qPrintable(past.join(QStringLiteral(", "))));
+    for (QTableView *table : window->findChildren<QTableView *>()) {
+        if (!table->isVisible() || table->window() != window)
+            continue;
+        const QStringList lost = unreachableColumns(table);
+        QVERIFY2(lost.isEmpty(),
+                 qPrintable(table->objectName() + QStringLiteral(": ") + lost.join(QStringLiteral(", "))));
+    }
 }
 
 WindowOpener tst_look::screenOpener(Screen screen, bool practiceSet, int position)

@@ -138,6 +138,8 @@ private slots:
 
     void messageBoxGeometry_data();
     void messageBoxGeometry();
+    void fullWindowRect_data();
+    void fullWindowRect();
     void messageBoxKinds_data();
     void messageBoxKinds();
     void messageBoxResult_data();
@@ -485,6 +487,33 @@ void tst_shell::messageBoxGeometry()
     QCOMPARE(geometry.box, box);
     QCOMPARE(geometry.infoWidth, infoWidth);
     QCOMPARE(aboutBoxGeometry(QSize(1920, 1080)), QRect(720, 432, 480, 216));
+}
+
+void tst_shell::fullWindowRect_data()
+{
+    QTest::addColumn<QRect>("freeArea");
+    QTest::addColumn<QSize>("laidOutFor");
+    QTest::addColumn<QRect>("window");
+    // Without a window manager the whole screen is free; the content is
+    // laid out for the screen less a title bar.
+    QTest::newRow("whole screen free")
+        << QRect(0, 0, 1024, 768) << QSize(1024, 740) << QRect(0, 0, 1024, 768);
+    QTest::newRow("panel at the top")
+        << QRect(0, 32, 1280, 688) << QSize(1280, 690) << QRect(0, 32, 1280, 690);
+    QTest::newRow("screen smaller than the layout")
+        << QRect(0, 0, 800, 600) << QSize(1024, 728) << QRect(0, 0, 1024, 728);
+    QTest::newRow("second screen") << QRect(1920, 0, 1366, 768) << QSize(1366, 728)
+                                   << QRect(1920, 0, 1366, 768);
+}
+
+// A full-window screen's own geometry takes the free area of the screen
+// and is never smaller than what its content is laid out for.
+void tst_shell::fullWindowRect()
+{
+    QFETCH(QRect, freeArea);
+    QFETCH(QSize, laidOutFor);
+    QFETCH(QRect, window);
+    QCOMPARE(::fullWindowRect(freeArea, laidOutFor), window);
 }
 
 void tst_shell::messageBoxKinds_data()

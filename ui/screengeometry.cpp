@@ -13,3 +13,10 @@ QSize referenceScreenSize()
         return screen->geometry().size();
     return QSize(1024, 768);
 }
+
+QRect fullWindowGeometry()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize laidOutFor = referenceScreenSize();
+    return fullWindowRect(screen ? screen->availableGeometry() : QRect(QPoint(0, 0), laidOutFor), laidOutFor);
+}

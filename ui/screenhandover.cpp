@@ -1,5 +1,6 @@
 #include "ui/screenhandover.h"
 
+#include "ui/screengeometry.h"
 #include "ui/uistate.h"
 
 #include <QEventLoopLocker>
@@ -64,6 +65,10 @@ void setUpFullWindowScreen(QWidget *screen)
     screen->setMinimumSize(800, 600);
     screen->setWindowTitle(UiState::windowTitle);
     screen->setAttribute(Qt::WA_DeleteOnClose);
+    // Maximising needs a window manager; without one the window keeps the
+    // geometry it has before, so that one already covers the screen (and
+    // is what a maximised window goes back to).
+    screen->setGeometry(fullWindowGeometry());
     screen->setWindowState(UiState::fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
 }
 

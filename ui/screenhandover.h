@@ -23,8 +23,8 @@ QWidget *handOverScreen(QWidget *current, LeaveMode mode, const std::function<QW
 
 // The window set-up every full-window screen shares: a plain top-level
 // window with minimise, maximise and close buttons, at least 800 x 600, the
-// shared title, deleted on close, and full screen (UiState::fullScreen) or
-// maximised once shown.
+// shared title, deleted on close, covering the screen (fullWindowGeometry)
+// and full screen (UiState::fullScreen) or maximised once shown.
 void setUpFullWindowScreen(QWidget *screen);
 
 // Shows a full-window screen the way every such screen opens: the shared

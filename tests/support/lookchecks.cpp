@@ -187,6 +187,33 @@ QStringList overlappingControls(QWidget *window)
     return pairs;
 }
 
+QStringList partsPastWindowEdge(QWidget *window)
+{
+    const QRect windowRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QStringList past;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->window() != window)
+            continue;
+        QRect shown(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        for (QWidget *parent = widget->parentWidget(); parent && parent != window;
+             parent = parent->parentWidget())
+            shown &= QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+        if (shown.isEmpty() || windowRect.contains(shown))
+            continue;
+        const QString name = widget->objectName().isEmpty()
+                                 ? QString::fromLatin1(widget->metaObject()->className())
+                                 : widget->objectName();
+        const QRect inWindow = shown.translated(-windowRect.topLeft());
+        past << QStringLiteral("%1 %2,%3 %4x%5")
+                    .arg(name)
+                    .arg(inWindow.x())
+                    .arg(inWindow.y())
+                    .arg(inWindow.width())
+                    .arg(inWindow.height());
+    }
+    return past;
+}
+
 QStringList unreachableColumns(QTableView *table)
 {
     QWidget *viewport = table->viewport();
