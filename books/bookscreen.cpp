@@ -141,6 +141,9 @@ void BookScreen::Date_Table()
     const RowButtonLook look(QSize(90, 35), QSize(), QStringLiteral("background-color: transparent;"));
     view->setButtonLook(3, look);
     view->setButtonLook(4, look);
+    // Titles share their set's or paper's name and differ in the question
+    // number at their end: a title cut for a narrow screen keeps both.
+    view->rowDelegate()->setTextElideMode(1, Qt::ElideMiddle);
     connect(view, &ListTableView::buttonClicked, this, &BookScreen::rowButtonClicked);
     connect(view, &QWidget::customContextMenuRequested, this, &BookScreen::show_menu);
     view->show();

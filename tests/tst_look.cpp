@@ -365,6 +365,8 @@ private slots:
     void backButtonsLeaveWordmarkClear();
     void fullWindowScreensCoverTheScreen_data();
     void fullWindowScreensCoverTheScreen();
+    void bookTitlesKeepTheirQuestionNumber_data();
+    void bookTitlesKeepTheirQuestionNumber();
     void picturesMadeOnce_data();
     void picturesMadeOnce();
 
@@ -1866,6 +1868,66 @@ void tst_look::fullWindowScreensCoverTheScreen()
         const QStringList lost = unreachableColumns(table);
         QVERIFY2(lost.isEmpty(),
                  qPrintable(table->objectName() + QStringLiteral(": ") + lost.join(QStringLiteral(", "))));
+    }
+}
+
+void tst_look::bookTitlesKeepTheirQuestionNumber_data()
+{
+    QTest::addColumn<Listed>("screen");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("title");
+    const struct
+    {
+        const char *name;
+        Listed screen;
+        bool practice;
+        int question;
+    } books[] = {
+        {"practice wrong-answer book", Listed::PracticeWrongBook, true, 3},
+        {"practice collection book", Listed::PracticeCollectBook, true, 3},
+        {"mock-test wrong-answer book", Listed::MockWrongBook, false, 60},
+        {"mock-test collection book", Listed::MockCollectBook, false, 60},
+    };
+    for (const auto &book : books) {
+        const QString title =
+            QStringLiteral("%1  第%2题").arg(book.practice ? longSetTitle : longTitle).arg(book.question);
+        for (const int width : {1024, 1280}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(QLatin1String(book.name)).arg(width)))
+                << book.screen << width << title;
+        }
+    }
+}
+
+// The rows of a book share their set's or paper's name; what tells them
+// apart is the question number at the end, which a cut title keeps.
+void tst_look::bookTitlesKeepTheirQuestionNumber()
+{
+    QFETCH(Listed, screen);
+    QFETCH(int, width);
+    QFETCH(QString, title);
+    useScreenOf(width, width * 3 / 4);
+    QWidget *window = open(screen);
+    QVERIFY(window);
+    auto *table = part<QTableView>(window, QStringLiteral("bookTable"));
+    QVERIFY(table);
+    const QModelIndex cell = table->model()->index(0, 1);
+    QCOMPARE(cell.data().toString(), title);
+    const QRect area = table->visualRect(cell);
+    QStringList shown;
+    for (const DrawnText &line : drawnTexts(table->viewport())) {
+        if (area.intersects(line.rect.toAlignedRect()))
+            shown << line.text;
+    }
+    QCOMPARE(shown.size(), 1);
+    const QString drawn = shown.first();
+    const QString number = title.mid(title.lastIndexOf(QLatin1Char(' ')) + 1);
+    QVERIFY2(drawn.endsWith(number), qPrintable(drawn));
+    const int cut = drawn.indexOf(QChar(0x2026));
+    if (cut < 0) {
+        QCOMPARE(drawn, title);
+    } else {
+        QVERIFY2(cut > 0 && title.startsWith(drawn.left(cut)), qPrintable(drawn));
+        QVERIFY2(title.endsWith(drawn.mid(cut + 1)), qPrintable(drawn));
     }
 }
 

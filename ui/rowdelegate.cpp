@@ -106,6 +106,20 @@ RowButtonLook RowDelegate::buttonLook(int column) const
     return found != m_looks.constEnd() ? *found : m_looks.value(kDefaultLook);
 }
 
+void RowDelegate::setTextElideMode(int column, Qt::TextElideMode mode)
+{
+    m_elideModes.insert(column, mode);
+    m_view->viewport()->update();
+}
+
+void RowDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const auto mode = m_elideModes.constFind(index.column());
+    if (mode != m_elideModes.constEnd())
+        option->textElideMode = *mode;
+}
+
 QRect RowDelegate::buttonRect(const QRect &cell, int column) const
 {
     const QSize size = buttonLook(column).size;

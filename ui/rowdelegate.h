@@ -44,6 +44,10 @@ public:
 
     void setButtonLook(int column, const RowButtonLook &look);
     RowButtonLook buttonLook(int column) const;
+    // Where the text cells of `column` are cut when they do not fit: at
+    // the end ("…" last) unless said otherwise, in the middle for texts
+    // whose end tells the rows apart.
+    void setTextElideMode(int column, Qt::TextElideMode mode);
     // Where a button of `column` is drawn in a cell at `cell`.
     QRect buttonRect(const QRect &cell, int column) const;
     // The button under the mouse and the one held down (ListTableView
@@ -63,6 +67,9 @@ public:
     // whole, on every paint.
     QString displayText(const QVariant &value, const QLocale &locale) const override;
 
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
 private:
     QPushButton *buttonTemplate(int column) const;
     void paintButton(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
@@ -71,6 +78,7 @@ private:
 
     QAbstractItemView *m_view;
     QHash<int, RowButtonLook> m_looks;
+    QHash<int, Qt::TextElideMode> m_elideModes;
     QHash<int, QPointer<QPushButton>> m_buttons; // by column; -1 the default look
     QPointer<QProgressBar> m_bar;
     QPersistentModelIndex m_hovered;
