@@ -123,8 +123,13 @@ ErrorReportForm::ErrorReportForm(QWidget *host, ErrorReport::Host kind)
     layout->addSpacing(5);
     layout->addWidget(feedbackTextEdit);
     layout->addSpacing(5);
-    layout->addWidget(
-        formLabel(QStringLiteral("您希望收到Velora教育团队对此题修正的反馈(请输入您的QQ号和手机号)")));
+    // One line wider than the form on a small screen: it wraps instead of
+    // losing both ends.
+    QLabel *prompt =
+        formLabel(QStringLiteral("您希望收到Velora教育团队对此题修正的反馈(请输入您的QQ号和手机号)"));
+    prompt->setObjectName(QStringLiteral("contactPrompt"));
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt);
     layout->addSpacing(5);
     auto *contactRow = new QHBoxLayout;
     contactRow->addWidget(feedbackQqEdit);

@@ -1,6 +1,7 @@
 #include "app/homescreen.h"
 #include "app/startup.h"
 #include "calculator/calculator.h"
+#include "feedback/errorreportform.h"
 #include "mocktest/essayscreen.h"
 #include "mocktest/examrunner.h"
 #include "mocktest/instructionscreen.h"
@@ -10,6 +11,7 @@
 #include "practice/practicerunner.h"
 #include "question/examdialog.h"
 #include "results/mockanalysisviewer.h"
+#include "rules/errorreport.h"
 #include "rules/homegeometry.h"
 #include "rules/practicerun.h"
 #include "store/appconfig.h"
@@ -367,6 +369,8 @@ private slots:
     void fullWindowScreensCoverTheScreen();
     void bookTitlesKeepTheirQuestionNumber_data();
     void bookTitlesKeepTheirQuestionNumber();
+    void errorReportPromptWraps_data();
+    void errorReportPromptWraps();
     void picturesMadeOnce_data();
     void picturesMadeOnce();
 
@@ -1929,6 +1933,55 @@ void tst_look::bookTitlesKeepTheirQuestionNumber()
         QVERIFY2(cut > 0 && title.startsWith(drawn.left(cut)), qPrintable(drawn));
         QVERIFY2(title.endsWith(drawn.mid(cut + 1)), qPrintable(drawn));
     }
+}
+
+void tst_look::errorReportPromptWraps_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1024x768") << 1024 << 768;
+    QTest::newRow("1280x720") << 1280 << 720;
+    QTest::newRow("1366x768") << 1366 << 768;
+}
+
+// The form is a fraction of the screen wide: its prompt for the contact
+// numbers wraps inside it rather than losing both ends, and nothing else
+// reaches past its edges.
+void tst_look::errorReportPromptWraps()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    useScreenOf(width, height);
+    QWidget host;
+    host.show();
+    QPointer<ErrorReportForm> form;
+    ErrorReportForm::open(&host, ErrorReport::Host::PracticeRunner, form);
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    settle();
+    QCOMPARE(form->width(), int(UiState::screenWidth / 2.3));
+    const QStringList past = partsPastWindowEdge(form);
+    QVERIFY2(past.isEmpty(), qPrintable(past.join(QStringLiteral(", "))));
+    QLabel *prompt = nullptr;
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        if (label->text().startsWith(QStringLiteral("您希望收到")))
+            prompt = label;
+    }
+    QVERIFY(prompt);
+    QString shown;
+    const QRectF room = QRectF(prompt->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const DrawnText &line : drawnTexts(prompt)) {
+        // Side to side: a CJK fallback glyph may stand a pixel above its line.
+        QVERIFY2(line.rect.left() >= room.left() && line.rect.right() <= room.right(),
+                 qPrintable(QStringLiteral("\"%1\" drawn at %2..%3 in 0..%4")
+                                .arg(line.text)
+                                .arg(line.rect.left())
+                                .arg(line.rect.right())
+                                .arg(prompt->width())));
+        shown += line.text;
+    }
+    QCOMPARE(shown, prompt->text());
+    delete form.data();
 }
 
 WindowOpener tst_look::screenOpener(Screen screen, bool practiceSet, int position)
