@@ -107,7 +107,6 @@ ReadingFontDialog::ReadingFontDialog(QWidget *host, const Targets &targets)
     , m_targets(targets)
 {
     setWindowTitle(QStringLiteral("字体设置"));
-    setFixedSize(int(UiState::screenWidth / 3.1), int(UiState::screenHeight / 3.5));
     if (host)
         connect(host, &QObject::destroyed, this, &QDialog::reject);
 
@@ -135,6 +134,11 @@ ReadingFontDialog::ReadingFontDialog(QWidget *host, const Targets &targets)
     layout->addStretch();
     layout->addLayout(buttonRow);
     layout->addStretch();
+    // A third of a small screen is narrower than the drop-downs and their
+    // captions: the dialog then takes what its content needs.
+    ensurePolished(); // measured in the style they are shown in
+    const QSize screenShare(int(UiState::screenWidth / 3.1), int(UiState::screenHeight / 3.5));
+    setFixedSize(screenShare.expandedTo(layout->totalMinimumSize()));
 
     // Connected only now, so that building the dialog stores nothing.
     connect(restore, &QPushButton::clicked, this, &ReadingFontDialog::moren_clicked);

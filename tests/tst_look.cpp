@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "calculator/calculator.h"
 #include "feedback/errorreportform.h"
+#include "feedback/readingfontdialog.h"
 #include "mocktest/essayscreen.h"
 #include "mocktest/examrunner.h"
 #include "mocktest/instructionscreen.h"
@@ -371,6 +372,8 @@ private slots:
     void bookTitlesKeepTheirQuestionNumber();
     void errorReportPromptWraps_data();
     void errorReportPromptWraps();
+    void fontDialogHoldsItsDropDowns_data();
+    void fontDialogHoldsItsDropDowns();
     void picturesMadeOnce_data();
     void picturesMadeOnce();
 
@@ -1982,6 +1985,51 @@ void tst_look::errorReportPromptWraps()
     }
     QCOMPARE(shown, prompt->text());
     delete form.data();
+}
+
+void tst_look::fontDialogHoldsItsDropDowns_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    // Whether the screen's share (a third of its width) holds the content.
+    QTest::addColumn<bool>("shareHolds");
+    QTest::newRow("1024x768") << 1024 << 768 << false;
+    QTest::newRow("1280x720") << 1280 << 720 << true;
+    QTest::newRow("1366x768") << 1366 << 768 << true;
+    QTest::newRow("1920x1080") << 1920 << 1080 << true;
+}
+
+// The reading-font dialog keeps its share of the screen where that holds
+// its drop-downs and their captions; where it does not, it is as wide as
+// they need, never cutting their arrows off.
+void tst_look::fontDialogHoldsItsDropDowns()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, shareHolds);
+    useScreenOf(width, height);
+    const QSize share(int(UiState::screenWidth / 3.1), int(UiState::screenHeight / 3.5));
+    QWidget host;
+    QPointer<ReadingFontDialog> dialog;
+    QSize size;
+    QStringList past;
+    DialogDriver driver;
+    driver.run([&](QWidget *shown) {
+        settle();
+        size = shown->size();
+        past = partsPastWindowEdge(shown);
+        shown->close();
+    });
+    ReadingFontDialog::run(
+        &host, [] { return QList<QWidget *>(); }, dialog);
+    QVERIFY(driver.hasHandled());
+    QVERIFY2(past.isEmpty(), qPrintable(past.join(QStringLiteral(", "))));
+    if (shareHolds) {
+        QCOMPARE(size, share);
+    } else {
+        QVERIFY(size.width() > share.width());
+        QCOMPARE(size.height(), share.height());
+    }
 }
 
 WindowOpener tst_look::screenOpener(Screen screen, bool practiceSet, int position)
