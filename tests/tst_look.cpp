@@ -374,6 +374,8 @@ private slots:
     void errorReportPromptWraps();
     void fontDialogHoldsItsDropDowns_data();
     void fontDialogHoldsItsDropDowns();
+    void practiceViewerFitsSmallScreens_data();
+    void practiceViewerFitsSmallScreens();
     void picturesMadeOnce_data();
     void picturesMadeOnce();
 
@@ -2030,6 +2032,34 @@ void tst_look::fontDialogHoldsItsDropDowns()
         QVERIFY(size.width() > share.width());
         QCOMPARE(size.height(), share.height());
     }
+}
+
+void tst_look::practiceViewerFitsSmallScreens_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1024x768") << 1024 << 768;
+    QTest::newRow("1280x720") << 1280 << 720;
+}
+
+// The practice analysis viewer at the size it gives itself where nothing
+// maximises it: its tool bar, panes and buttons inside the window, none
+// over another.
+void tst_look::practiceViewerFitsSmallScreens()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    useScreenOf(width, height);
+    QWidget *window = screenOpener(Screen::PracticeViewer, true)();
+    QVERIFY(window);
+    window->showNormal();
+    settle();
+    QVERIFY2(window->width() >= UiState::screenWidth && window->height() >= UiState::screenHeight,
+             qPrintable(rectText(window->geometry())));
+    const QStringList past = partsPastWindowEdge(window);
+    QVERIFY2(past.isEmpty(), qPrintable(past.join(QStringLiteral(", "))));
+    const QStringList overlapping = overlappingControls(window);
+    QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(QStringLiteral(", "))));
 }
 
 WindowOpener tst_look::screenOpener(Screen screen, bool practiceSet, int position)
