@@ -6,6 +6,7 @@
 #include "store/paperstore.h"
 #include "store/recorddatabaseerror.h"
 #include "store/recorddatabasefiles.h"
+#include "store/recordfilestamp.h"
 #include "store/recordmigration.h"
 #include "store/storeutil.h"
 
@@ -123,6 +124,7 @@ RecordWrite updateRecordColumns(const QString &table, const char *keyColumn, int
         return opened;
     QVariantList values = columns.values();
     values << key;
+    const OwnRecordWrite own;
     QSqlQuery query(AppConfig::database);
     return runRecordQuery(query,
                           QStringLiteral("update %1 set %2 where %3 = ?")

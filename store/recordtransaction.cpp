@@ -3,6 +3,7 @@
 #include "store/appconfig.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
+#include "store/recordfilestamp.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -16,6 +17,7 @@ RecordWrite runInRecordTransaction(const std::function<RecordWrite()> &writes)
 {
     if (insideTransaction)
         return writes();
+    const OwnRecordWrite own; // to its commit or rollback
     const RecordWrite opened = tryOpenRecordDatabase();
     if (!opened)
         return opened;

@@ -1,0 +1,95 @@
+#include "store/recordfilestamp.h"
+
+#include "store/appconfig.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Covers the first page of every page size SQLCipher 3 and 4 use by default.
+constexpr int kFirstPageBytes = 4096;
+
+struct FollowedFile
+{
+    bool known = false;
+    QString path;
+    RecordFileStamp stamp;
+    quint64 outsideChanges = 0;
+};
+
+FollowedFile &followed()
+{
+    static FollowedFile file;
+    return file;
+}
+
+int ownWriteDepth = 0;
+
+} // namespace
+
+RecordFileStamp RecordFileStamp::of(const QString &path)
+{
+    RecordFileStamp stamp;
+    if (path.isEmpty())
+        return stamp;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return stamp;
+    struct stat info = {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        stamp.exists = true;
+        stamp.device = quint64(info.st_dev);
+        stamp.inode = quint64(info.st_ino);
+        stamp.size = qint64(info.st_size);
+        stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        char page[kFirstPageBytes];
+        const ssize_t read = ::pread(fd, page, sizeof page, 0);
+        if (read > 0)
+            stamp.firstPage = QByteArray(page, int(read));
+    }
+    ::close(fd);
+    return stamp;
+}
+
+bool RecordFileStamp::operator==(const RecordFileStamp &other) const
+{
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size
+           && modifiedNs == other.modifiedNs && firstPage == other.firstPage;
+}
+
+namespace RecordFileChanges {
+
+quint64 outsideChanges(const QString &path)
+{
+    FollowedFile &file = followed();
+    RecordFileStamp now = RecordFileStamp::of(path);
+    if (!file.known || file.path != path || file.stamp != now) {
+        ++file.outsideChanges;
+        file.known = true;
+        file.path = path;
+        file.stamp = std::move(now);
+    }
+    return file.outsideChanges;
+}
+
+} // namespace RecordFileChanges
+
+OwnRecordWrite::OwnRecordWrite()
+{
+    // A change from outside before this write still counts as one.
+    if (ownWriteDepth++ == 0)
+        RecordFileChanges::outsideChanges(AppConfig::recordDbPath);
+}
+
+OwnRecordWrite::~OwnRecordWrite()
+{
+    if (--ownWriteDepth > 0)
+        return;
+    FollowedFile &file = followed();
+    file.path = AppConfig::recordDbPath;
+    file.stamp = RecordFileStamp::of(file.path);
+}
