@@ -16,7 +16,8 @@ void addQuestionRow(PaperTally &tally, int testId, const QString &answered, cons
 
 QString figureRowCountSql(const QString &table, const QString &where)
 {
-    return QStringLiteral("select TestId, count(*), 0, 0 from %1%2 group by TestId")
+    return QStringLiteral("select TestId, count(*), 0, 0, max(typeof(TestId) <> 'integer') from %1%2 "
+                          "group by TestId")
         .arg(table, where.isEmpty() ? QString() : QStringLiteral(" where ") + where);
 }
 
@@ -27,7 +28,7 @@ QString figureProgressSql(const QString &table, const QString &where, const QStr
     if (!alsoRight.isEmpty())
         right = alsoRight + QStringLiteral(" and ") + right;
     return QStringLiteral(
-               "select TestId, 0, sum(Answered = '已做'), sum(%1) from %2 where (%3)%4 group by TestId")
+               "select TestId, 0, sum(Answered = '已做'), sum(%1), 0 from %2 where (%3)%4 group by TestId")
         .arg(right, table, RecordSchema::progressRows(),
              where.isEmpty() ? QString() : QStringLiteral(" and ") + where);
 }

@@ -13,13 +13,15 @@ void addQuestionRow(PaperTally &tally, int testId, const QString &answered, cons
                     const QString &trueAnswer, const QString &questionType);
 
 // The lists' figures in SQL over question table `table` (a fixed name),
-// grouped by TestId, each row (TestId, rows, shown, right), for the rows
+// grouped by TestId, each row (TestId, rows, shown, right, odd), for the rows
 // `where` selects (all when empty; the caller binds its values once per
 // statement). Rows are counted on the table's narrow (TestId, Q_number)
 // index; shown and right ones on its partial index of the rows shown or
 // answered (see RecordSchema), which holds all they read. A right answer is
 // isAnswerCorrect's, in SQL, and also meets `alsoRight` when given (the
-// paper list leaves the essay out).
+// paper list leaves the essay out). `odd` is 1 in the row counts of a group
+// whose TestId is stored as something other than an integer (NULL, text, a
+// real), else 0.
 QString figureRowCountSql(const QString &table, const QString &where);
 QString figureProgressSql(const QString &table, const QString &where, const QString &alsoRight = QString());
 

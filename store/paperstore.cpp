@@ -4,13 +4,17 @@
 #include "store/paperfigures.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordfilestamp.h"
 #include "store/recordtransaction.h"
 #include "store/storeutil.h"
 
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <QSqlRecord>
+
+#include <functional>
 
 namespace {
 
@@ -49,31 +53,106 @@ QString rowCountQuery(const QString &where)
 
 // Reads the grouped counts of `sql` into `tally`. They are added up, not
 // set, so ids that read alike (NULL and 0, "7" and 7) end in one entry as
-// they do row by row.
-bool addGroupedCounts(const QString &sql, const QVariantList &values, PaperTally *tally)
+// they do row by row. `oddIds`, when given, is set when a group's TestId is
+// not stored as an integer.
+bool addGroupedCounts(const QString &sql, const QVariantList &values, PaperTally *tally,
+                      bool *oddIds = nullptr)
 {
-    return readRecordRows(sql, values, [tally](const QSqlQuery &query) {
+    return readRecordRows(sql, values, [tally, oddIds](const QSqlQuery &query) {
         PaperCounts &counts = (*tally)[query.value(0).toInt()];
         counts.total += query.value(1).toInt();
         counts.answered += query.value(2).toInt();
         counts.correct += query.value(3).toInt();
+        if (oddIds && query.value(4).toInt() != 0)
+            *oddIds = true;
     });
 }
 
-// The papers' row counts of the record file last read whole. The program
-// never adds or removes question rows (it only updates them), so they hold
-// until the records are another file: a first copy or a migration, which
-// forget them (forgetRowCounts()), or another path.
-struct KeptRowCounts
+// The papers' counts of the record file last read whole. The program never
+// adds or removes question rows, so their numbers hold while the file is
+// the same; the shown and right ones are read again for the papers the
+// program wrote since. Another file, or a change the program did not make
+// (RecordFileChanges), drops them all.
+struct KeptFigures
 {
     QString path;
-    QHash<int, int> rows; // by TestId as the tally keys it
+    quint64 outsideChanges = 0; // RecordFileChanges::outsideChanges() at the read
+    PaperTally tally;
+    // Some TestId is NULL, text or a real: "TestId in (...)" would not pick
+    // all the rows a tally entry counts, so every paper is read again.
+    bool oddIds = false;
+    QSet<int> changedAnswers; // AnswerIds
+    QSet<int> changedPapers;  // TestIds
 };
 
-std::optional<KeptRowCounts> &keptRowCounts()
+std::optional<KeptFigures> &keptFigures()
 {
-    static std::optional<KeptRowCounts> kept;
+    static std::optional<KeptFigures> kept;
     return kept;
+}
+
+// Bound values per statement, well below SQLite's oldest limit of 999.
+constexpr int kIdsPerStatement = 500;
+
+// Runs `read` over `ids` in statements of at most kIdsPerStatement bound
+// values, each given its "?, ?, ..." list and the values.
+bool forIdChunks(const QList<int> &ids,
+                 const std::function<bool(const QString &, const QVariantList &)> &read)
+{
+    for (int from = 0; from < ids.size(); from += kIdsPerStatement) {
+        const QList<int> chunk = ids.mid(from, kIdsPerStatement);
+        QStringList marks;
+        QVariantList values;
+        for (int id : chunk) {
+            marks << QStringLiteral("?");
+            values << id;
+        }
+        if (!read(marks.join(QLatin1Char(',')), values))
+            return false;
+    }
+    return true;
+}
+
+// Reads the shown and right rows again for the papers written since the
+// counts were kept; false when the records cannot be read.
+bool refreshChangedPapers(KeptFigures &kept)
+{
+    if (kept.changedAnswers.isEmpty() && kept.changedPapers.isEmpty())
+        return true;
+    QSet<int> papers = kept.changedPapers;
+    const bool everyPaper = kept.oddIds;
+    if (!everyPaper) {
+        const bool read = forIdChunks(kept.changedAnswers.values(), [&papers](const QString &marks,
+                                                                              const QVariantList &values) {
+            return readRecordRows(
+                QStringLiteral("select distinct TestId from TestContext where AnswerId in (%1)").arg(marks),
+                values, [&papers](const QSqlQuery &query) { papers.insert(query.value(0).toInt()); });
+        });
+        if (!read)
+            return false;
+    }
+    PaperTally progress;
+    const bool read =
+        everyPaper
+            ? addGroupedCounts(progressQuery(QString()), {}, &progress)
+            : forIdChunks(papers.values(), [&progress](const QString &marks, const QVariantList &values) {
+                  return addGroupedCounts(progressQuery(QStringLiteral("TestId in (%1)").arg(marks)), values,
+                                          &progress);
+              });
+    if (!read)
+        return false;
+    for (auto it = kept.tally.begin(); it != kept.tally.end(); ++it) {
+        if (everyPaper || papers.contains(it.key()))
+            it->answered = it->correct = 0;
+    }
+    for (auto it = progress.cbegin(); it != progress.cend(); ++it) {
+        PaperCounts &counts = kept.tally[it.key()];
+        counts.answered += it->answered;
+        counts.correct += it->correct;
+    }
+    kept.changedAnswers.clear();
+    kept.changedPapers.clear();
+    return true;
 }
 
 } // namespace
@@ -95,25 +174,25 @@ QVector<PaperRow> listPapers()
 
 PaperTally readPaperTally()
 {
-    std::optional<KeptRowCounts> &kept = keptRowCounts();
-    PaperTally tally;
-    if (kept && kept->path == AppConfig::recordDbPath) {
-        // Only the shown and answered rows are read: a small index.
-        if (!addGroupedCounts(progressQuery(QString()), {}, &tally))
-            return {};
-        for (auto it = kept->rows.cbegin(); it != kept->rows.cend(); ++it)
-            tally[it.key()].total += it.value();
-        return tally;
-    }
-    // One statement for all papers: their rows, then their progress.
-    if (!addGroupedCounts(rowCountQuery(QString()) + QStringLiteral(" union all ") + progressQuery(QString()),
-                          {}, &tally))
+    const QString path = AppConfig::recordDbPath;
+    const quint64 changes = RecordFileChanges::outsideChanges(path);
+    std::optional<KeptFigures> &kept = keptFigures();
+    if (kept && kept->path == path && kept->outsideChanges == changes) {
+        if (refreshChangedPapers(*kept))
+            return kept->tally;
+        kept.reset();
         return {};
-    KeptRowCounts counted{AppConfig::recordDbPath, {}};
-    for (auto it = tally.cbegin(); it != tally.cend(); ++it)
-        counted.rows.insert(it.key(), it.value().total);
-    kept = counted;
-    return tally;
+    }
+    kept.reset();
+    // One statement for all papers: their rows, then their progress.
+    KeptFigures read;
+    read.path = path;
+    read.outsideChanges = changes;
+    if (!addGroupedCounts(rowCountQuery(QString()) + QStringLiteral(" union all ") + progressQuery(QString()),
+                          {}, &read.tally, &read.oddIds))
+        return {};
+    kept = std::move(read);
+    return kept->tally;
 }
 
 PaperCounts readPaperCounts(int testId)
@@ -128,7 +207,24 @@ PaperCounts readPaperCounts(int testId)
 
 void forgetRowCounts()
 {
-    keptRowCounts().reset();
+    keptFigures().reset();
+}
+
+bool changesFigures(const QVariantMap &columns)
+{
+    return columns.contains(QStringLiteral("Answered")) || columns.contains(QStringLiteral("PersonalAnswer"));
+}
+
+void noteAnswerChanged(int answerId)
+{
+    if (std::optional<KeptFigures> &kept = keptFigures())
+        kept->changedAnswers.insert(answerId);
+}
+
+void notePaperChanged(int testId)
+{
+    if (std::optional<KeptFigures> &kept = keptFigures())
+        kept->changedPapers.insert(testId);
 }
 
 std::optional<PaperRow> loadPaper(int testId)

@@ -53,6 +53,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 Q_DECLARE_METATYPE(PaperButtons)
@@ -397,6 +398,10 @@ private slots:
     void tallyKeepsAnyTestId();
     void storedTallyMatchesRowByRow();
     void keptTallyFollowsWrites();
+    void keptTallyFollowsOtherChanges_data();
+    void keptTallyFollowsOtherChanges();
+    void replacedRecordsListedAfresh_data();
+    void replacedRecordsListedAfresh();
     void scoreText_data();
     void scoreText();
 
@@ -1076,6 +1081,131 @@ void tst_mocktest_entry::keptTallyFollowsWrites()
         QCOMPARE(stored.value(it.key()).answered, it.value().answered);
         QCOMPARE(stored.value(it.key()).correct, it.value().correct);
     }
+}
+
+// Changes the program did not make (another program, a restored file) and
+// a TestId no "in (...)" finds, mixed with the program's own writes: the
+// kept tally still gives what a pass over every row gives.
+void tst_mocktest_entry::keptTallyFollowsOtherChanges_data()
+{
+    QTest::addColumn<bool>("oddIdFirst");
+    QTest::addColumn<QStringList>("steps"); // "own" or "outside", in order
+
+    QTest::newRow("outside write") << false << QStringList{"outside"};
+    QTest::newRow("own, then outside") << false << QStringList{"own", "outside"};
+    QTest::newRow("outside, then own") << false << QStringList{"outside", "own"};
+    QTest::newRow("own write beside a NULL id") << true << QStringList{"own"};
+}
+
+void tst_mocktest_entry::keptTallyFollowsOtherChanges()
+{
+    QFETCH(bool, oddIdFirst);
+    QFETCH(QStringList, steps);
+
+    int withoutId = 0; // AnswerId of a shown question of paper 2 whose TestId is NULL
+    if (oddIdFirst) {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        const QString row = QStringLiteral(" where TestId = 2 and Q_number = 5");
+        withoutId = bank.scalar(QStringLiteral("select AnswerId from TestContext") + row).toInt();
+        QVERIFY(withoutId > 0);
+        QVERIFY(bank.exec(QStringLiteral("update TestContext set TestId = NULL") + row));
+    }
+    connectRecordDatabase();
+    QVERIFY(openRecordDatabase());
+    const PaperTally before = PaperStore::readPaperTally();
+    QCOMPARE(before.value(2).answered, oddIdFirst ? 19 : 20);
+    const QVector<QuestionRecord> untouched = QuestionStore::listQuestions(QuestionTable::Mock, 1);
+    QCOMPARE(untouched.size(), 80);
+    // The program answers in paper 1, the other hands in paper 12345.
+    int own = 0, outside = 0;
+    for (const QString &step : steps) {
+        if (step == QLatin1String("own")) {
+            QVERIFY(QuestionStore::updateQuestion(QuestionTable::Mock, untouched.at(++own).answerId,
+                                                  {{QStringLiteral("Answered"), QStringLiteral("已做")},
+                                                   {QStringLiteral("PersonalAnswer"), QStringLiteral("A")}}));
+        } else {
+            FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+            QVERIFY(bank.exec(QStringLiteral("update TestContext set Answered = '已做', PersonalAnswer = 'A' "
+                                             "where TestId = 12345 and Q_number = ?"),
+                              {30 + ++outside}));
+        }
+    }
+    if (oddIdFirst) {
+        // That row counts for the id 0 it reads as; no "TestId in (0)"
+        // finds it.
+        QVERIFY(QuestionStore::updateQuestion(QuestionTable::Mock, withoutId,
+                                              {{QStringLiteral("PersonalAnswer"), QStringLiteral("B")}}));
+    }
+
+    const PaperTally expected = tallyRowByRow();
+    QCOMPARE(expected.value(1).answered, own);
+    QCOMPARE(expected.value(12345).answered, 4 + outside);
+    QCOMPARE(expected.value(0).answered, oddIdFirst ? 1 : 0);
+    const PaperTally stored = PaperStore::readPaperTally();
+    closeRecordDatabase();
+    QCOMPARE(stored.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QCOMPARE(stored.value(it.key()).total, it.value().total);
+        QCOMPARE(stored.value(it.key()).answered, it.value().answered);
+        QCOMPARE(stored.value(it.key()).correct, it.value().correct);
+    }
+}
+
+// The record file is put in place of the one the list read while the
+// program runs (a restored copy, say), with fewer rows in one paper: the
+// list counts the new file, as a row refreshed alone does.
+void tst_mocktest_entry::replacedRecordsListedAfresh_data()
+{
+    QTest::addColumn<bool>("renamed"); // else copied over the old file in place
+
+    QTest::newRow("renamed into place") << true;
+    QTest::newRow("copied over in place") << false;
+}
+
+void tst_mocktest_entry::replacedRecordsListedAfresh()
+{
+    QFETCH(bool, renamed);
+
+    auto *list = new test_list(nullptr);
+    list->show();
+    QCOMPARE(cellProgress(paperTableOf(list), 1, 3), 25);
+    closeEveryScreen();
+
+    // Paper 2 keeps questions 1..40, all of them shown.
+    const QString replacement =
+        environment->makeFolder(QStringLiteral("replacement")) + QStringLiteral("/r.db");
+    QVERIFY(FixtureTemplate::copyInto(fixture.path(), replacement));
+    {
+        FixtureBuilder bank(replacement, AppConfig::dbPassPhrase);
+        QVERIFY(bank.exec(QStringLiteral("delete from TestContext where TestId = 2 and Q_number > 40")));
+        QVERIFY(bank.exec(QStringLiteral("update TestContext set Answered = '已做' where TestId = 2")));
+    }
+    if (renamed) {
+        QVERIFY(::rename(QFile::encodeName(replacement).constData(),
+                         QFile::encodeName(AppConfig::recordDbPath).constData())
+                == 0);
+    } else {
+        QFile source(replacement);
+        QFile target(AppConfig::recordDbPath);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QVERIFY(target.open(QIODevice::WriteOnly)); // the same file, truncated
+        QVERIFY(target.write(source.readAll()) == source.size());
+    }
+
+    list = new test_list(nullptr);
+    list->show();
+    ListTableView *table = paperTableOf(list);
+    QCOMPARE(cellText(table, 1, 1), QStringLiteral("Paper partly done"));
+    QCOMPARE(cellProgress(table, 1, 3), 100);
+    QCOMPARE(cellText(table, 1, 4), QStringLiteral("25.6%")); // 10 of 39
+    QCOMPARE(rowAction(table, 1, 6), QStringLiteral("browse"));
+    const PaperCounts alone = PaperStore::readPaperCounts(2);
+    QCOMPARE(alone.total, 40);
+    QCOMPARE(alone.answered, 40);
+    QCOMPARE(PaperStore::readPaperTally().value(2).total, alone.total);
+    // Other papers as before.
+    QCOMPARE(cellProgress(table, 2, 3), 100);
+    QCOMPARE(cellText(table, 2, 4), QStringLiteral("50.6%"));
 }
 
 void tst_mocktest_entry::scoreText_data()
