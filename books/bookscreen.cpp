@@ -170,7 +170,8 @@ void BookScreen::view(const BookEntry &entry)
     if (practice) {
         ExamSession::questionNumber = entry.qNumber;
         ExamSession::testId = entry.testId;
-        ExamSession::testName = entry.setName;
+        // The runner shows and reports the whole name; the row kept its start.
+        ExamSession::testName = BookStore::loadSetName(questionTable, entry.testId);
         openScreen(Screen::PracticeRunner, this);
         return;
     }

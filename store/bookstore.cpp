@@ -1,6 +1,7 @@
 #include "store/bookstore.h"
 
 #include "store/answercheck.h"
+#include "store/listedtext.h"
 #include "store/recorddatabase.h"
 #include "store/recordschema.h"
 #include "store/recordtransaction.h"
@@ -79,22 +80,31 @@ QVector<BookEntry> listBook(QuestionTable table, BookKind kind)
     // same condition only, so no row's texts are read. The wrong-answer
     // book's judgement is isAnswerCorrect's, in SQL. Asked for stored order,
     // SQLite would walk the whole table instead: the rows are put in stored
-    // order here. The name comes from the set's own row, looked up by its id.
+    // order here. The set's own row is found by its id on the set table's
+    // index; its name is read once per set, and only its start.
     const bool wrongBook = kind == BookKind::Wrong;
     const QString listed =
         wrongBook ? RecordSchema::wrongBookRows() + QStringLiteral(" and not ")
                         + answerCorrectSql(QStringLiteral("c.PersonalAnswer"), QStringLiteral("c.TrueAnswer"))
                   : RecordSchema::collectBookRows();
+    const QString setTable = setTableName(table);
     const QString sql =
         QStringLiteral(
             "select c.rowid, c.AnswerId, c.TestId, c.Q_number, c.QuestionKind, c.QuestionType, %3, "
-            "(select s.TestName from %2 s where s.TestId = c.TestId order by s.rowid limit 1) "
+            "(select s.rowid from %2 s where s.TestId = c.TestId order by s.rowid limit 1) "
             "from %1 c where %4")
-            .arg(questionTableName(table), setTableName(table),
+            .arg(questionTableName(table), setTable,
                  wrongBook ? QStringLiteral("c.Wrong") : QStringLiteral("''"), listed);
 
-    QVector<std::pair<qint64, BookEntry>> read;
-    readRecordRows(sql, {}, [&read](const QSqlQuery &query) {
+    struct ReadRow
+    {
+        qint64 rowid;
+        qint64 setRowid; // -1: no set has the row's id
+        BookEntry entry;
+    };
+    QVector<ReadRow> read;
+    QVector<qint64> setRowids;
+    readRecordRows(sql, {}, [&read, &setRowids](const QSqlQuery &query) {
         BookEntry entry;
         entry.answerId = query.value(1).toInt();
         entry.testId = query.value(2).toInt();
@@ -102,18 +112,31 @@ QVector<BookEntry> listBook(QuestionTable table, BookKind kind)
         entry.questionKind = text(query, 4);
         entry.questionType = text(query, 5);
         entry.wrong = text(query, 6);
-        entry.setName = text(query, 7);
-        read.append({query.value(0).toLongLong(), std::move(entry)});
+        const QVariant set = query.value(7);
+        const qint64 setRowid = set.isNull() ? -1 : set.toLongLong();
+        if (setRowid >= 0)
+            setRowids.append(setRowid);
+        read.append({query.value(0).toLongLong(), setRowid, std::move(entry)});
     });
-    std::sort(read.begin(), read.end(),
-              [](const std::pair<qint64, BookEntry> &a, const std::pair<qint64, BookEntry> &b) {
-                  return a.first < b.first;
-              });
+    std::sort(read.begin(), read.end(), [](const ReadRow &a, const ReadRow &b) { return a.rowid < b.rowid; });
+    const QHash<qint64, QString> names =
+        readListedTextStarts(setTable.toLatin1().constData(), "TestName", setRowids);
     QVector<BookEntry> entries;
     entries.reserve(read.size());
-    for (auto &row : read)
-        entries.append(std::move(row.second));
+    for (ReadRow &row : read) {
+        row.entry.setName = names.value(row.setRowid);
+        entries.append(std::move(row.entry));
+    }
     return entries;
+}
+
+QString loadSetName(QuestionTable table, int testId)
+{
+    QString name;
+    readFirstRecordRow(QStringLiteral("select TestName from %1 where TestId = ? order by rowid limit 1")
+                           .arg(setTableName(table)),
+                       {testId}, [&name](const QSqlQuery &query) { name = text(query, 0); });
+    return name;
 }
 
 RecordWrite clearMarks(QuestionTable table, BookKind kind, const QVector<int> &answerIds)

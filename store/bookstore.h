@@ -15,7 +15,7 @@ struct BookEntry
     int answerId = 0;
     int testId = 0;
     int qNumber = 0;
-    QString setName;      // the paper's or practice set's name; empty when it has none
+    QString setName;      // the start of the paper's or set's name (maxListedTextChars); empty without one
     QString questionKind; // QuestionKind ("IR", "Math", "Reading", ...)
     QString questionType; // QuestionType ("PS", "RC", ...)
     QString wrong;        // the wrong-attempt count as stored (wrong-answer book)
@@ -41,9 +41,14 @@ bool practiceTableForSection(const QString &section, QuestionTable *table);
 namespace BookStore {
 
 // The rows a book lists (the rows isListedInBook() takes), in stored order,
-// with their paper or set names. Only the marked rows are read, from the
-// book's own index.
+// with the start of their paper or set names, read once per set (rows of
+// one set share it). Only the marked rows are read, from the book's own
+// index.
 QVector<BookEntry> listBook(QuestionTable table, BookKind kind);
+
+// The whole name of the first paper or set in stored order with this id,
+// beside `table`; empty when there is none.
+QString loadSetName(QuestionTable table, int testId);
 
 // Empties the book's mark (Wrong or Collect) of every row given, in one
 // transaction: all of them are cleared or none.

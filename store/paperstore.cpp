@@ -1,6 +1,7 @@
 #include "store/paperstore.h"
 
 #include "store/appconfig.h"
+#include "store/listedtext.h"
 #include "store/paperfigures.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
@@ -9,9 +10,9 @@
 #include "store/storeutil.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSet>
 #include <QSqlRecord>
 
 #include <functional>
@@ -162,13 +163,21 @@ namespace PaperStore {
 QVector<PaperRow> listPapers()
 {
     QVector<PaperRow> papers;
-    readRecordRows(QStringLiteral("select * from Test order by rowid"), {},
-                   [&papers, record = QSqlRecord()](const QSqlQuery &query) mutable {
+    QVector<qint64> rowids;
+    readRecordRows(QStringLiteral("select rowid, TestId, Score from Test order by rowid"), {},
+                   [&papers, &rowids, record = QSqlRecord()](const QSqlQuery &query) mutable {
                        // Taken once: every row has the same columns.
                        if (record.isEmpty())
                            record = query.record();
-                       papers << readPaper(query, record);
+                       PaperRow paper;
+                       paper.testId = StoreUtil::intValue(query, record, "TestId");
+                       paper.score = StoreUtil::textValue(query, record, "Score");
+                       papers << paper;
+                       rowids << query.value(0).toLongLong();
                    });
+    const QHash<qint64, QString> names = readListedTextStarts("Test", "TestName", rowids);
+    for (int i = 0; i < papers.size(); ++i)
+        papers[i].testName = names.value(rowids.at(i));
     return papers;
 }
 

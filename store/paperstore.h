@@ -36,7 +36,9 @@ using PaperTally = QHash<int, PaperCounts>;
 // the debug output and give an empty result.
 namespace PaperStore {
 
-// Every paper in stored order.
+// Every paper in stored order as the paper list shows it: TestId, Score
+// and the start of TestName (maxListedTextChars); the other fields empty
+// (loadPaper() reads a whole row).
 QVector<PaperRow> listPapers();
 
 // The counts of every paper with question rows, read with one grouped

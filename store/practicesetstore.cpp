@@ -1,6 +1,7 @@
 #include "store/practicesetstore.h"
 
 #include "store/appconfig.h"
+#include "store/listedtext.h"
 #include "store/practicefigures.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
@@ -64,14 +65,19 @@ namespace PracticeSetStore {
 QVector<PracticeSetRow> listSets(const PracticeTables &tables)
 {
     QVector<PracticeSetRow> sets;
-    readRecordRows(QStringLiteral("select TestId, TestName, Status from %1 order by rowid")
-                       .arg(tables.setTable),
-                   {}, [&sets, record = QSqlRecord()](const QSqlQuery &query) mutable {
+    QVector<qint64> rowids;
+    readRecordRows(QStringLiteral("select rowid, TestId, Status from %1 order by rowid").arg(tables.setTable),
+                   {}, [&sets, &rowids, record = QSqlRecord()](const QSqlQuery &query) mutable {
                        // Taken once: every row has the same columns.
                        if (record.isEmpty())
                            record = query.record();
                        sets << readSet(query, record);
+                       rowids << query.value(0).toLongLong();
                    });
+    const QHash<qint64, QString> names =
+        readListedTextStarts(tables.setTable.toLatin1().constData(), "TestName", rowids);
+    for (int i = 0; i < sets.size(); ++i)
+        sets[i].testName = names.value(rowids.at(i));
     return sets;
 }
 

@@ -23,7 +23,8 @@ struct PracticeSetRow
 // give an empty result.
 namespace PracticeSetStore {
 
-// Every set of the section in stored order.
+// Every set of the section in stored order, with the start of its name
+// (maxListedTextChars); loadSet() reads a whole name.
 QVector<PracticeSetRow> listSets(const PracticeTables &tables);
 
 // The first set in stored order with this TestId.

@@ -9,6 +9,7 @@
 #include "store/appconfig.h"
 #include "store/bookstore.h"
 #include "store/examsession.h"
+#include "store/listedtext.h"
 #include "store/recorddatabase.h"
 #include "store/sectionorder.h"
 #include "ui/messagebox.h"
@@ -73,6 +74,8 @@ private slots:
     void viewOpensRunnerAtPosition();
     void endReturnsToBook();
     void practiceView();
+    void longSetNameListedByItsStart_data();
+    void longSetNameListedByItsStart();
     void cancelThenClearAll();
     void buttonsFollowTheirRowAfterCancel();
     void declinedClearChangesNothing_data();
@@ -463,6 +466,74 @@ void tst_books::practiceView()
     QCOMPARE(ExamSession::testName, QStringLiteral("Math set"));
     QCOMPARE(ExamSession::section, QStringLiteral("Math _Calculator"));
     QCOMPARE(ExamSession::listOrigin, QStringLiteral("practice_Ctb"));
+}
+
+// A paper's or set's name of a megabyte (an old or edited record file): each
+// row of the book shows the start of it, and its rows share that start
+// instead of holding a copy each; the runner still gets the whole name.
+void tst_books::longSetNameListedByItsStart_data()
+{
+    QTest::addColumn<bool>("practiceBook");
+    QTest::addColumn<bool>("wrongBook");
+
+    QTest::newRow("mock-test wrong-answer book") << false << true;
+    QTest::newRow("mock-test collection book") << false << false;
+    QTest::newRow("practice wrong-answer book") << true << true;
+}
+
+void tst_books::longSetNameListedByItsStart()
+{
+    QFETCH(bool, practiceBook);
+    QFETCH(bool, wrongBook);
+
+    const QString name = QStringLiteral("Long set ") + QString(1000000, QChar(0x4e2d));
+    const QVariantMap marked = wrongBook
+                                   ? QVariantMap{{QStringLiteral("Wrong"), QStringLiteral("1")},
+                                                 {QStringLiteral("PersonalAnswer"), QStringLiteral("not it")}}
+                                   : QVariantMap{{QStringLiteral("Collect"), QStringLiteral("收藏")}};
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        if (practiceBook) {
+            QVERIFY(bank.exec(QStringLiteral("update Practice_M set TestName = ? where TestId = ?"),
+                              {name, mathSet.testId}));
+            for (int q : {2, 4})
+                QVERIFY(
+                    bank.setPracticeQuestion(FixtureBuilder::Practice::Math, mathSet.answerIds[q], marked));
+        } else {
+            QVERIFY(bank.exec(QStringLiteral("update Test set TestName = ? where TestId = ?"),
+                              {name, paperB.testId}));
+            for (int q : {2, 4})
+                QVERIFY(bank.setQuestion(paperB.answerIds[q], marked));
+            QVERIFY(bank.setQuestion(paperA.answerIds[9], marked));
+        }
+    }
+    ExamSession::section = QStringLiteral("Math");
+    QPointer<BookScreen> book;
+    if (practiceBook)
+        book = new practice_ctb(nullptr);
+    else if (wrongBook)
+        book = new test_ctb(nullptr);
+    else
+        book = new test_scb(nullptr);
+    book->show();
+    const int first = practiceBook ? 0 : 1; // paper A's row comes first
+    QCOMPARE(rowCountOf(tableOf(book)), first + 2);
+    if (!practiceBook)
+        QCOMPARE(cellText(tableOf(book), 0, 1), QStringLiteral("Paper A  第9题"));
+    for (int r = first; r < first + 2; ++r) {
+        const QString title = cellText(tableOf(book), r, 1);
+        const QString number = QStringLiteral("  第%1题").arg(r == first ? 2 : 4);
+        QCOMPARE(title.size(), maxListedTextChars + number.size());
+        QVERIFY(title.endsWith(number));
+        QVERIFY(name.startsWith(title.chopped(number.size())));
+    }
+    const QString &kept = book->entries().at(first).setName;
+    QCOMPARE(kept.size(), maxListedTextChars);
+    QCOMPARE(book->entries().at(first + 1).setName.constData(), kept.constData());
+
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(tableOf(book), first, wrongBook ? 4 : 3); }));
+    QVERIFY(book.isNull());
+    QCOMPARE(ExamSession::testName.size(), name.size());
 }
 
 void tst_books::cancelThenClearAll()

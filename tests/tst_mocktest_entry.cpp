@@ -13,6 +13,7 @@
 #include "rules/redoorder.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
+#include "store/listedtext.h"
 #include "store/paperfigures.h"
 #include "store/paperstore.h"
 #include "store/questionstore.h"
@@ -402,6 +403,7 @@ private slots:
     void keptTallyFollowsOtherChanges();
     void replacedRecordsListedAfresh_data();
     void replacedRecordsListedAfresh();
+    void longPaperNameListedByItsStart();
     void scoreText_data();
     void scoreText();
 
@@ -1206,6 +1208,29 @@ void tst_mocktest_entry::replacedRecordsListedAfresh()
     // Other papers as before.
     QCOMPARE(cellProgress(table, 2, 3), 100);
     QCOMPARE(cellText(table, 2, 4), QStringLiteral("50.6%"));
+}
+
+// A paper's name of a megabyte (an old or edited record file) is listed by
+// its start; the paper's actions still get the whole name.
+void tst_mocktest_entry::longPaperNameListedByItsStart()
+{
+    const QString name = QStringLiteral("Long paper ") + QString(1000000, QChar(0x4e2d));
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.exec(QStringLiteral("update Test set TestName = ? where TestId = 3"), {name}));
+    }
+    auto *list = new test_list(nullptr);
+    list->show();
+    ListTableView *table = paperTableOf(list);
+    const QString listed = cellText(table, 2, 1);
+    QCOMPARE(listed.size(), maxListedTextChars);
+    QVERIFY(name.startsWith(listed));
+    QCOMPARE(cellText(table, 1, 1), QStringLiteral("Paper partly done"));
+    QCOMPARE(cellText(table, 2, 4), QStringLiteral("50.6%"));
+    QCOMPARE(cellText(table, 3, 5), QStringLiteral("650"));
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(table, 2, 6); })); // browse
+    QCOMPARE(ExamSession::testId, 3);
+    QCOMPARE(ExamSession::testName.size(), name.size());
 }
 
 void tst_mocktest_entry::scoreText_data()
