@@ -4,6 +4,9 @@
 // click to the painted window, against a plain QTableWidget of the same
 // text rows (see listbench.h); prints the ratio (goal at 50,000: at most 3)
 // and the memory each adds (goal: at most 150 MB above the empty book).
+// The wrong-answer book is measured again with a name of a megabyte for
+// the first paper (an old or edited record file): its rows should cost
+// about what the others do.
 //
 // Usage: bench_books [rounds | --quick]
 
@@ -17,10 +20,11 @@
 namespace {
 
 // Papers of 80 questions; the first `rows` questions answered wrongly
-// (`wrong`) or collected.
-bool fillMarked(const QString &path, int rows, bool wrong)
+// (`wrong`) or collected; with `longName`, the first paper's name is
+// 1,000,000 characters long.
+bool fillMarked(const QString &path, int rows, bool wrong, bool longName = false)
 {
-    return changeBenchBank(path, QStringLiteral("bench-pass"), [rows, wrong](QSqlQuery &q) {
+    return changeBenchBank(path, QStringLiteral("bench-pass"), [rows, wrong, longName](QSqlQuery &q) {
         const int texts = keepBenchQuestionTexts(q, QStringLiteral("TestContext"));
         if (texts == 0 || !q.exec(QStringLiteral("delete from Test"))
             || !q.exec(QStringLiteral("delete from TestContext")))
@@ -53,7 +57,11 @@ bool fillMarked(const QString &path, int rows, bool wrong)
         q.addBindValue(rows);
         q.addBindValue(collectMark);
         q.addBindValue(texts);
-        return q.exec();
+        if (!q.exec())
+            return false;
+        return !longName
+               || q.exec(QStringLiteral("update Test set TestName = TestName || ' ' || "
+                                        "replace(hex(zeroblob(500000)), '00', 'ab') where TestId = 1"));
     });
 }
 
@@ -69,5 +77,8 @@ int main(int argc, char **argv)
                                           return fillMarked(path, rows, false);
                                       },
                                       [] { return new test_scb(nullptr); }};
-    return runListBenches(argc, argv, {wrongBook, collectionBook});
+    ListBench longNamed = {"wrong-answer book, first paper's name of 1 MB",
+                           [](const QString &path, int rows) { return fillMarked(path, rows, true, true); },
+                           [] { return new test_ctb(nullptr); }};
+    return runListBenches(argc, argv, {wrongBook, collectionBook, longNamed});
 }

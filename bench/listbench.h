@@ -256,13 +256,23 @@ inline ListBenchRun runListBenchChild(const QString &program, const QString &sid
     return run;
 }
 
+// What one list measured at one size, for a bench that sets several lists
+// side by side.
+struct ListBenchResult
+{
+    size_t bench = 0; // index into the benches given
+    int rows = 0;
+    BenchFigures list, plain, ratio;
+};
+
 // The whole benchmark: in the child, one measurement; in the parent, for
 // each list in turn, banks of each size (by default 0, 500 and 50,000 rows;
 // 0, 20 and 200 in quick mode), three rounds each (one in quick mode) of
 // the plain table and the list, alternating, with the list's figures, the
 // ratios of the rounds and the memory each adds, and the list's above its
-// empty list.
-inline int runListBenches(int argc, char **argv, const std::vector<ListBench> &benches)
+// empty list; each size above 0 also into `results` when given.
+inline int runListBenches(int argc, char **argv, const std::vector<ListBench> &benches,
+                          std::vector<ListBenchResult> *results = nullptr)
 {
     benchUseOffscreen();
     QApplication app(argc, argv);
@@ -322,6 +332,8 @@ inline int runListBenches(int argc, char **argv, const std::vector<ListBench> &b
             const BenchFigures l = benchFiguresOf(listMs), p = benchFiguresOf(plainMs),
                                ratio = benchFiguresOf(ratios);
             const double listAdds = benchMedian(listMb), plainAdds = benchMedian(plainMb);
+            if (rows > 0 && results)
+                results->push_back({b, rows, l, p, ratio});
             if (rows == 0) {
                 emptyList = listAdds;
                 std::printf("%s, empty: list %.1f ms, adds %.1f MB; plain table %.1f ms, adds %.1f MB\n",
