@@ -4,18 +4,27 @@
 #include "ui/listtableview.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextEdit>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+
+Q_GUI_EXPORT int qt_defaultDpiX();
+Q_GUI_EXPORT int qt_defaultDpiY();
 
 namespace {
 
@@ -321,6 +330,15 @@ protected:
         case PdmWidth: return size.width();
         case PdmHeight: return size.height();
         case PdmDepth: return 32;
+        // Texts measure as on the screen.
+        case PdmDpiX:
+        case PdmPhysicalDpiX: return qt_defaultDpiX();
+        case PdmDpiY:
+        case PdmPhysicalDpiY: return qt_defaultDpiY();
+        case PdmWidthMM: return qRound(size.width() * 25.4 / qt_defaultDpiX());
+        case PdmHeightMM: return qRound(size.height() * 25.4 / qt_defaultDpiY());
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
         default: return QPaintDevice::metric(metric);
         }
     }
@@ -386,4 +404,253 @@ QString cutTextFault(const QString &whole, const QVector<DrawnText> &drawn, cons
     }
     return QStringLiteral("\"%1\" not drawn whole or cut with an ellipsis; drawn: %2")
         .arg(whole, seen.join(QStringLiteral(" | ")));
+}
+
+namespace {
+
+QString widgetName(const QWidget *widget)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char(' ') + widget->objectName();
+    return name;
+}
+
+QString rectText(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// The widgets on show in `window` itself, not in the windows inside it.
+QList<QWidget *> shownWidgets(QWidget *window)
+{
+    QList<QWidget *> shown;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget->isVisible() && !widget->isWindow() && widget->window() == window)
+            shown << widget;
+    }
+    return shown;
+}
+
+QAbstractScrollArea *areaOfViewport(const QWidget *widget)
+{
+    auto *area = widget ? qobject_cast<QAbstractScrollArea *>(widget->parentWidget()) : nullptr;
+    return area && area->viewport() == widget ? area : nullptr;
+}
+
+// Inside what a scroll area's viewport shows (and scrolls).
+bool inScrolledContent(const QWidget *widget)
+{
+    for (const QWidget *parent = widget->parentWidget(); parent && !parent->isWindow();
+         parent = parent->parentWidget()) {
+        if (areaOfViewport(parent))
+            return true;
+    }
+    return false;
+}
+
+bool scrollsSideways(const QAbstractScrollArea *area)
+{
+    const QScrollBar *bar = area->horizontalScrollBar();
+    return bar->isVisible() && bar->maximum() > bar->minimum();
+}
+
+// The columns of `widget` (in its own coordinates) its parents let show.
+// A table that scrolls sideways shows the rest of its content by
+// scrolling, so its viewport cuts nothing.
+QRect shownColumns(const QWidget *widget)
+{
+    QRect shown = widget->rect();
+    for (const QWidget *parent = widget->parentWidget(); parent && !widget->isWindow();
+         parent = parent->parentWidget()) {
+        const QAbstractScrollArea *area = areaOfViewport(parent);
+        const bool tableScrolls = qobject_cast<const QAbstractItemView *>(area) && scrollsSideways(area);
+        if (!tableScrolls) {
+            const QPoint at =
+                parent->mapTo(parent->window(), QPoint(0, 0)) - widget->mapTo(widget->window(), QPoint(0, 0));
+            shown.setLeft(qMax(shown.left(), at.x()));
+            shown.setRight(qMin(shown.right(), at.x() + parent->width() - 1));
+        }
+        if (parent->isWindow())
+            break;
+    }
+    return shown;
+}
+
+bool isProse(const QWidget *widget)
+{
+    if (qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget))
+        return true;
+    const auto *label = qobject_cast<const QLabel *>(widget);
+    return label && label->wordWrap() && !label->text().trimmed().isEmpty();
+}
+
+bool holdsProse(const QAbstractScrollArea *area)
+{
+    if (isProse(area))
+        return true;
+    const QList<QWidget *> inside = area->viewport()->findChildren<QWidget *>();
+    return std::any_of(inside.cbegin(), inside.cend(),
+                       [](const QWidget *widget) { return widget->isVisible() && isProse(widget); });
+}
+
+} // namespace
+
+QStringList widgetsPastWindowEdge(QWidget *window)
+{
+    QStringList past;
+    const QRect edge = window->rect();
+    const auto inside = [window, &edge](const QWidget *widget) {
+        return edge.contains(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+    };
+    // A plain container draws nothing: only what it holds can lie past.
+    const auto plain = [](const QWidget *widget) {
+        return widget->metaObject() == &QWidget::staticMetaObject;
+    };
+    for (QWidget *widget : shownWidgets(window)) {
+        if (widget->size().isEmpty() || plain(widget) || inScrolledContent(widget) || inside(widget))
+            continue;
+        // Only the outermost: what lies on a widget past the edge goes with it.
+        bool outermost = true;
+        for (QWidget *parent = widget->parentWidget(); parent && parent != window;
+             parent = parent->parentWidget())
+            outermost = outermost && (plain(parent) || inside(parent));
+        if (!outermost)
+            continue;
+        past << QStringLiteral("%1 at %2 past the window's %3x%4")
+                    .arg(widgetName(widget),
+                         rectText(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())))
+                    .arg(edge.width())
+                    .arg(edge.height());
+    }
+    return past;
+}
+
+QStringList proseScrollingSideways(QWidget *window)
+{
+    QStringList faults;
+    for (QWidget *widget : shownWidgets(window)) {
+        const QRect rect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(widget)) {
+            if (area->horizontalScrollBar()->isVisible() && holdsProse(area)) {
+                faults << QStringLiteral("%1 at %2 shows a sideways scroll bar")
+                              .arg(widgetName(widget), rectText(rect));
+                continue;
+            }
+        }
+        if (!isProse(widget) || widget->size().isEmpty())
+            continue;
+        const QRect shown = shownColumns(widget);
+        if (shown.left() > 0 || shown.right() < widget->width() - 1) {
+            faults << QStringLiteral("%1 at %2 runs past its pane: columns %3..%4 of %5 show")
+                          .arg(widgetName(widget), rectText(rect))
+                          .arg(shown.left())
+                          .arg(shown.right())
+                          .arg(widget->width());
+        }
+    }
+    return faults;
+}
+
+QString fullWindowFault(QWidget *window, const QSize &screen)
+{
+    if (window->size() == screen)
+        return QString();
+    return QStringLiteral("%1 is %2x%3 on a screen of %4x%5")
+        .arg(widgetName(window))
+        .arg(window->width())
+        .arg(window->height())
+        .arg(screen.width())
+        .arg(screen.height());
+}
+
+namespace {
+
+// The texts `widget` draws itself (not its children), in its coordinates,
+// each with the room its painter's clip leaves it.
+QVector<DrawnText> ownTexts(QWidget *widget)
+{
+    TextRecordingDevice device(widget->size());
+    widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+    return device.engine.runs;
+}
+
+// What a drawn text run that lies past `room` looks like in a failure.
+QString cutRun(const QString &where, const DrawnText &run, const QRectF &room)
+{
+    return QStringLiteral("%1: \"%2\" drawn at %3..%4, room %5..%6")
+        .arg(where, run.text)
+        .arg(run.rect.left())
+        .arg(run.rect.right())
+        .arg(room.left())
+        .arg(room.right());
+}
+
+bool pastSides(const QRectF &rect, const QRectF &room)
+{
+    // Half a pixel of give: glyph runs are measured in fractions.
+    return rect.left() < room.left() - 0.5 || rect.right() > room.right() + 0.5;
+}
+
+// The horizontal room of `room` within `columns`, its height kept.
+QRectF withinColumns(QRectF room, const QRect &columns)
+{
+    room.setLeft(qMax(room.left(), qreal(columns.left())));
+    room.setRight(qMin(room.right(), qreal(columns.right() + 1)));
+    return room;
+}
+
+void checkHeader(QHeaderView *header, QStringList *faults)
+{
+    QWidget *viewport = header->viewport();
+    const QRect columns = shownColumns(viewport);
+    QString where = widgetName(header);
+    if (header->parentWidget() && !header->parentWidget()->objectName().isEmpty())
+        where += QStringLiteral(" of ") + header->parentWidget()->objectName();
+    for (const DrawnText &run : ownTexts(viewport)) {
+        if (run.text.trimmed().isEmpty())
+            continue;
+        const int section = header->logicalIndexAt(int(run.rect.center().x()));
+        if (section < 0)
+            continue;
+        QRectF room(header->sectionViewportPosition(section), 0, header->sectionSize(section),
+                    viewport->height());
+        if (!run.room.isNull())
+            room &= run.room;
+        room = withinColumns(room, columns);
+        if (pastSides(run.rect, room))
+            *faults << cutRun(QStringLiteral("%1 section %2").arg(where).arg(section), run, room);
+    }
+}
+
+} // namespace
+
+QStringList captionsCutWithoutEllipsis(QWidget *window)
+{
+    QStringList faults;
+    for (QWidget *widget : shownWidgets(window)) {
+        if (auto *header = qobject_cast<QHeaderView *>(widget)) {
+            checkHeader(header, &faults);
+            continue;
+        }
+        const auto *box = qobject_cast<QComboBox *>(widget);
+        if (!qobject_cast<QAbstractButton *>(widget) && !qobject_cast<QLabel *>(widget)
+            && !qobject_cast<QTabBar *>(widget) && !qobject_cast<QGroupBox *>(widget)
+            && !(box && !box->isEditable()))
+            continue;
+        if (widget->size().isEmpty())
+            continue;
+        const QRect columns = shownColumns(widget);
+        for (const DrawnText &run : ownTexts(widget)) {
+            if (run.text.trimmed().isEmpty())
+                continue;
+            QRectF room(widget->rect());
+            if (!run.room.isNull())
+                room &= run.room;
+            room = withinColumns(room, columns);
+            if (pastSides(run.rect, room))
+                faults << cutRun(widgetName(widget), run, room);
+        }
+    }
+    return faults;
 }

@@ -84,3 +84,29 @@ QVector<DrawnText> drawnTexts(QWidget *widget);
 // it shows whole inside its room, or cut with a final "…" inside its room;
 // otherwise says what is wrong (cut mid-glyph, not there).
 QString cutTextFault(const QString &whole, const QVector<DrawnText> &drawn, const QRectF &area);
+
+// The checks a small screen must pass, each over one window and its
+// children (not the windows inside it), each giving one line per fault
+// that names the widget ("class objectName") and its rectangle; empty
+// when there is none.
+
+// Visible widgets reaching past the edge of their window: what lies there
+// cannot be seen or clicked. Content inside a scroll area's viewport is
+// left to the scroll area (it scrolls into view), and a plain container
+// (a bare QWidget) to what it holds.
+QStringList widgetsPastWindowEdge(QWidget *window);
+
+// Prose the candidate must scroll sideways to read: a text view, or a
+// scroll area holding prose (a text view or a wrapping label), with a
+// visible horizontal scroll bar, and prose wider than what its parents
+// show of it.
+QStringList proseScrollingSideways(QWidget *window);
+
+// Empty when `window` fills a screen of `screen` (the size its full-window
+// screens take); otherwise says what size it has.
+QString fullWindowFault(QWidget *window, const QSize &screen);
+
+// Captions (buttons, tabs, labels, drop-downs, header sections) whose text
+// is drawn past the room it has: cut through a glyph rather than ending
+// with "…".
+QStringList captionsCutWithoutEllipsis(QWidget *window);
