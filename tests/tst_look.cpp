@@ -1,4 +1,5 @@
 #include "app/homescreen.h"
+#include "bank/questionbankbuilder.h"
 #include "app/startup.h"
 #include "calculator/calculator.h"
 #include "feedback/errorreportform.h"
@@ -10,6 +11,7 @@
 #include "mocktest/paperlist.h"
 #include "practice/practicelist.h"
 #include "practice/practicerunner.h"
+#include "question/questionnotedialog.h"
 #include "question/examdialog.h"
 #include "results/mockanalysisviewer.h"
 #include "rules/errorreport.h"
@@ -265,6 +267,16 @@ Q_DECLARE_METATYPE(Listed)
 using WindowOpener = std::function<QWidget *()>;
 Q_DECLARE_METATYPE(WindowOpener)
 
+// Opens one window as the candidate reaches it and hands it to the look
+// while it is on show (a modal dialog is open only then).
+using LookAt = std::function<void(QWidget *)>;
+using SweepOpener = std::function<void(const LookAt &look)>;
+Q_DECLARE_METATYPE(SweepOpener)
+
+// A look check over one window (opened by a WindowOpener).
+using LookCheck = std::function<QStringList(QWidget *)>;
+Q_DECLARE_METATYPE(LookCheck)
+
 namespace {
 
 // The pictures the widgets of every window show (buttons' icons, labels'
@@ -378,6 +390,10 @@ private slots:
     void practiceViewerFitsSmallScreens();
     void picturesMadeOnce_data();
     void picturesMadeOnce();
+    void lookChecksFindTheirFault_data();
+    void lookChecksFindTheirFault();
+    void smallScreensPassTheLookChecks_data();
+    void smallScreensPassTheLookChecks();
 
 private:
     QWidget *open(Shown screen, int paperId, int position = 1);
@@ -390,11 +406,24 @@ private:
     // A screen as its opener leaves the session: on the finished paper at
     // `position`, or on the reading set's first question.
     WindowOpener screenOpener(Screen screen, bool practiceSet, int position = 1);
+    // Points the session as screenOpener() does.
+    void pointSessionAt(bool practiceSet, int position);
+    // A full-window screen, opened as screenOpener() does, shown as without
+    // a window manager.
+    SweepOpener sweptScreen(Screen screen, bool practiceSet, int position = 1);
+    // The runner (or, for `analysis`, the analysis viewer) on question
+    // `qNumber` of the demo bank's first paper, on its second source when
+    // `secondSource`.
+    SweepOpener sweptDemoQuestion(int qNumber, bool analysis, bool secondSource = false);
+    // A window the practice runner opens with its button `buttonName`: a
+    // top-level window of class `windowClass`, or a modal dialog.
+    SweepOpener sweptFromPracticeRunner(const QString &buttonName, const char *windowClass, bool modal);
 
     std::unique_ptr<TestEnvironment> env;
     FixtureBuilder::Paper longPaper;  // long texts everywhere
     FixtureBuilder::Paper plainPaper; // the fixture's own texts
     FixtureBuilder::PracticeSet readingSet;
+    QString demoFolder; // the demo bank's first paper, as the bank builder writes it
 };
 
 void tst_look::initTestCase()
@@ -438,6 +467,15 @@ void tst_look::initTestCase()
     QVERIFY(bank.addDrillWord(QStringLiteral("meticulous"), QStringLiteral("very careful")));
     QVERIFY2(bank.ok(), qPrintable(bank.error()));
     bank.close();
+
+    // The texts a candidate meets in the Integrated Reasoning layouts: the
+    // demo bank's first paper, as the bank builder writes it.
+    QuestionBankBuilder demo;
+    QVERIFY2(demo.load(QString::fromLocal8Bit(qgetenv("ZELK_SOURCE_DIR")) + QStringLiteral("/data")),
+             qPrintable(demo.errorString()));
+    demo.content().papers.resize(1);
+    demoFolder = env->makeFolder(QStringLiteral("demo"));
+    QVERIFY2(demo.write(demoFolder, env->passPhrase(), QDate(2027, 3, 20)), qPrintable(demo.errorString()));
 }
 
 void tst_look::init()
@@ -460,6 +498,8 @@ void tst_look::cleanup()
     closeEveryScreen();
     UiState::screenWidth = 1366;
     UiState::screenHeight = 728;
+    AppConfig::recordDbPath = env->recordDatabasePath();
+    AppConfig::appDir = env->workFolder();
 }
 
 QWidget *tst_look::open(Shown screen, int paperId, int position)
@@ -2065,20 +2105,25 @@ void tst_look::practiceViewerFitsSmallScreens()
 WindowOpener tst_look::screenOpener(Screen screen, bool practiceSet, int position)
 {
     return [this, screen, practiceSet, position] {
-        pointAtPaper(practiceSet ? readingSet.testId : longPaper.testId, QStringLiteral("Paper"),
-                     QStringLiteral("1"), position);
-        ExamSession::listOrigin = practiceSet ? QStringLiteral("practice_List") : QStringLiteral("test_List");
-        ExamSession::currentScreen.clear();
-        ExamSession::browseMode = 0;
-        ExamSession::clockSeconds = 1799;
-        if (practiceSet) {
-            ExamSession::section = QStringLiteral("Reading");
-            ExamSession::questionNumber = 1;
-        }
+        pointSessionAt(practiceSet, position);
         QWidget *window = createScreen(screen);
         window->show();
         return window;
     };
+}
+
+void tst_look::pointSessionAt(bool practiceSet, int position)
+{
+    pointAtPaper(practiceSet ? readingSet.testId : longPaper.testId, QStringLiteral("Paper"),
+                 QStringLiteral("1"), position);
+    ExamSession::listOrigin = practiceSet ? QStringLiteral("practice_List") : QStringLiteral("test_List");
+    ExamSession::currentScreen.clear();
+    ExamSession::browseMode = 0;
+    ExamSession::clockSeconds = 1799;
+    if (practiceSet) {
+        ExamSession::section = QStringLiteral("Reading");
+        ExamSession::questionNumber = 1;
+    }
 }
 
 void tst_look::picturesMadeOnce_data()
@@ -2140,6 +2185,369 @@ void tst_look::picturesMadeOnce()
         }
         closeEveryScreen();
     }
+}
+
+namespace {
+
+// Shows `window` as a screen shows without a window manager: nothing
+// maximises it, so it keeps the size it gives itself.
+void showWithoutWindowManager(QWidget *window)
+{
+    window->setWindowState(window->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    window->show();
+    settle();
+}
+
+// The last visible top-level window that inherits `className`, or null.
+QWidget *visibleWindowOf(const char *className)
+{
+    QWidget *found = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->inherits(className))
+            found = widget;
+    }
+    return found;
+}
+
+// The questions of the demo bank's first paper that make its Integrated
+// Reasoning section, with their layouts.
+const struct
+{
+    int qNumber;
+    const char *layout;
+} demoIrQuestions[] = {
+    {2, "IR-05"}, {3, "IR-04"}, {4, "IR-RC-01"},  {5, "IR-RC-02"},  {6, "IR-03"},  {7, "IR-06"},
+    {8, "IR-05"}, {9, "IR-04"}, {10, "IR-RC-01"}, {11, "IR-RC-02"}, {12, "IR-03"}, {13, "IR-06"},
+};
+
+} // namespace
+
+SweepOpener tst_look::sweptScreen(Screen screen, bool practiceSet, int position)
+{
+    return [this, screen, practiceSet, position](const LookAt &look) {
+        pointSessionAt(practiceSet, position);
+        if (screen == Screen::Review || screen == Screen::PracticeReview)
+            ExamSession::currentScreen = practiceSet ? QStringLiteral("practice") : QStringLiteral("test");
+        QWidget *window = createScreen(screen);
+        showWithoutWindowManager(window);
+        look(window);
+    };
+}
+
+SweepOpener tst_look::sweptDemoQuestion(int qNumber, bool analysis, bool secondSource)
+{
+    return [this, qNumber, analysis, secondSource](const LookAt &look) {
+        AppConfig::recordDbPath = QuestionBankBuilder::databasePath(demoFolder);
+        AppConfig::appDir = demoFolder;
+        pointAtPaper(1, QStringLiteral("ZELK Mock Test 01"), QStringLiteral("1"), qNumber);
+        ExamSession::listOrigin = QStringLiteral("test_List");
+        ExamSession::currentScreen.clear();
+        ExamSession::browseMode = 0;
+        ExamSession::clockSeconds = 1799;
+        QWidget *window = createScreen(analysis ? Screen::AnalysisViewer : Screen::Runner);
+        showWithoutWindowManager(window);
+        if (secondSource) {
+            auto *tab = part<QPushButton>(window, QStringLiteral("sourceTab2"));
+            QVERIFY(tab && tab->isVisible());
+            tab->click();
+            settle();
+        }
+        look(window);
+    };
+}
+
+SweepOpener tst_look::sweptFromPracticeRunner(const QString &buttonName, const char *windowClass, bool modal)
+{
+    return [this, buttonName, windowClass, modal](const LookAt &look) {
+        pointSessionAt(true, 1);
+        QWidget *runner = createScreen(Screen::PracticeRunner);
+        showWithoutWindowManager(runner);
+        auto *button = part<QPushButton>(runner, buttonName);
+        QVERIFY(button);
+        if (modal) {
+            DialogDriver driver;
+            driver.run([&look](QWidget *dialog) {
+                look(dialog);
+                dialog->close();
+            });
+            button->click();
+            QVERIFY2(driver.hasHandled() && !driver.hasFailed(), qPrintable(driver.failure()));
+            QCOMPARE(driver.dialogClass(), QString::fromLatin1(windowClass));
+            return;
+        }
+        button->click();
+        settle();
+        QWidget *window = visibleWindowOf(windowClass);
+        QVERIFY2(window, windowClass);
+        look(window);
+    };
+}
+
+void tst_look::smallScreensPassTheLookChecks_data()
+{
+    QTest::addColumn<SweepOpener>("openWindow");
+    QTest::addColumn<bool>("fullWindow");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QList<QPair<QString, SweepOpener>> fullWindows{
+        {"paper list", sweptScreen(Screen::PaperList, false)},
+        {"order choice", sweptScreen(Screen::OrderChoice, false)},
+        {"instructions", sweptScreen(Screen::Instructions, false)},
+        {"runner, Quant", sweptScreen(Screen::Runner, false, 14)},
+        {"runner, Verbal", sweptScreen(Screen::Runner, false, 45)},
+        {"essay", sweptScreen(Screen::Essay, false)},
+        {"score report", sweptScreen(Screen::ScoreReport, false)},
+        {"review list", sweptScreen(Screen::Review, false)},
+        {"analysis viewer, Verbal", sweptScreen(Screen::AnalysisViewer, false, 45)},
+        {"wrong-answer book", sweptScreen(Screen::WrongBook, false)},
+        {"collection book", sweptScreen(Screen::CollectBook, false)},
+        {"practice list", sweptScreen(Screen::PracticeList, true)},
+        {"practice runner", sweptScreen(Screen::PracticeRunner, true)},
+        {"practice report", sweptScreen(Screen::PracticeReport, true)},
+        {"practice review", sweptScreen(Screen::PracticeReview, true)},
+        {"practice viewer", sweptScreen(Screen::PracticeViewer, true)},
+        {"practice wrong-answer book", sweptScreen(Screen::PracticeWrongBook, true)},
+        {"practice collection book", sweptScreen(Screen::PracticeCollectBook, true)},
+    };
+    for (const auto &question : demoIrQuestions) {
+        fullWindows << qMakePair(QStringLiteral("runner, Integrated Reasoning %1 of 12 (%2)")
+                                     .arg(question.qNumber - 1)
+                                     .arg(QLatin1String(question.layout)),
+                                 sweptDemoQuestion(question.qNumber, false));
+    }
+    fullWindows << qMakePair(QStringLiteral("runner, Integrated Reasoning 3 of 12, second source"),
+                             sweptDemoQuestion(4, false, true));
+    fullWindows << qMakePair(QStringLiteral("runner, Integrated Reasoning 9 of 12, second source"),
+                             sweptDemoQuestion(10, false, true));
+    // The analysis viewer shows the same layouts with the analysis below.
+    fullWindows << qMakePair(QStringLiteral("analysis viewer, Integrated Reasoning 2 of 12 (IR-04)"),
+                             sweptDemoQuestion(3, true));
+    fullWindows << qMakePair(QStringLiteral("analysis viewer, Integrated Reasoning 9 of 12 (IR-RC-01)"),
+                             sweptDemoQuestion(10, true));
+    const QList<QPair<QString, SweepOpener>> toolWindows{
+        {"error-report form", sweptFromPracticeRunner("fankuiButton", "ErrorReportForm", false)},
+        {"reading-font dialog", sweptFromPracticeRunner("zitiButton", "ReadingFontDialog", true)},
+        {"note window", sweptFromPracticeRunner("noteButton", "QuestionNoteDialog", false)},
+        {"word book", sweptFromPracticeRunner("shengcibenButton", "DanCiBen", false)},
+        {"sentence book", sweptFromPracticeRunner("juzibenButton", "JuZiBen_Widget", false)},
+        {"dictionary", sweptFromPracticeRunner("zidianButton", "Dictionary", false)},
+        {"calculator", sweptFromPracticeRunner("calculatorButton", "Calculator", true)},
+        {"word drill",
+         [](const LookAt &look) {
+             QWidget *drill = openWordDrill();
+             QVERIFY(drill);
+             settle();
+             look(drill);
+         }},
+        {"message box",
+         [](const LookAt &look) {
+             auto *box = new frmMessageBox;
+             box->setStyleSheet(UiState::styleSheet);
+             box->setTextAndKind(QStringLiteral("确定删除此套题目的做题记录重新做题？"), 1);
+             box->show();
+             settle();
+             look(box);
+         }},
+    };
+    for (const QSize &screen : {QSize(1024, 768), QSize(1280, 720)}) {
+        const QString size = QStringLiteral(" at %1x%2").arg(screen.width()).arg(screen.height());
+        for (const auto &row : fullWindows)
+            QTest::newRow(qPrintable(row.first + size))
+                << row.second << true << screen.width() << screen.height();
+        for (const auto &row : toolWindows)
+            QTest::newRow(qPrintable(row.first + size))
+                << row.second << false << screen.width() << screen.height();
+    }
+}
+
+// Every screen and tool window at the small screens' sizes, without a
+// window manager: a full-window screen fills the screen, nothing lies past
+// the window's edge, prose wraps in its pane, and a caption that does not
+// fit ends with "…".
+void tst_look::smallScreensPassTheLookChecks()
+{
+    QFETCH(SweepOpener, openWindow);
+    QFETCH(bool, fullWindow);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    useScreenOf(width, height);
+    QString fill;
+    QStringList past;
+    QStringList sideways;
+    QStringList cut;
+    bool looked = false;
+    openWindow([&](QWidget *window) {
+        looked = true;
+        if (fullWindow)
+            fill = fullWindowFault(window, QSize(UiState::screenWidth, UiState::screenHeight));
+        past = widgetsPastWindowEdge(window);
+        sideways = proseScrollingSideways(window);
+        cut = captionsCutWithoutEllipsis(window);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(looked);
+    const QString separator = QStringLiteral("; ");
+    QVERIFY2(fill.isEmpty(), qPrintable(fill));
+    QVERIFY2(past.isEmpty(), qPrintable(past.join(separator)));
+    QVERIFY2(sideways.isEmpty(), qPrintable(sideways.join(separator)));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(separator)));
+}
+
+namespace {
+
+// A shown top-level window of `size` holding what `fill` puts in it.
+WindowOpener plantedWindow(const QSize &size, const std::function<void(QWidget *)> &fill)
+{
+    return [size, fill] {
+        auto *window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setFixedSize(size);
+        fill(window);
+        window->show();
+        settle();
+        return window;
+    };
+}
+
+QPushButton *plantedButton(QWidget *parent, const QString &name, const QString &text, const QRect &rect)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(rect);
+    return button;
+}
+
+// A scroll area over the whole window holding a wrapping label and, when
+// `wide`, a widget no narrower than 500 pixels below it.
+void fillPane(QWidget *window, bool wide)
+{
+    auto *area = new QScrollArea(window);
+    area->setObjectName(QStringLiteral("passagePane"));
+    area->setGeometry(window->rect());
+    area->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *prose =
+        new QLabel(QStringLiteral("Attendance rose sharply in the third quarter, when the shipwreck "
+                                  "exhibition opened."));
+    prose->setWordWrap(true);
+    column->addWidget(prose);
+    if (wide) {
+        auto *strip = new QWidget;
+        strip->setMinimumWidth(500);
+        column->addWidget(strip);
+    }
+    area->setWidget(content);
+}
+
+// A table of one column, `width` wide, under the heading "Fuel (L per 100 km)".
+void fillTable(QWidget *window, int width, Qt::TextElideMode elide)
+{
+    auto *table = new QTableWidget(1, 2, window);
+    table->setObjectName(QStringLiteral("dataTable"));
+    table->setGeometry(window->rect());
+    table->setHorizontalHeaderLabels({QStringLiteral("Fuel (L per 100 km)"), QStringLiteral("Van")});
+    table->horizontalHeader()->setTextElideMode(elide);
+    table->setColumnWidth(0, width);
+}
+
+QStringList windowFillFaults(QWidget *window)
+{
+    const QString fault = fullWindowFault(window, QSize(300, 200));
+    return fault.isEmpty() ? QStringList() : QStringList{fault};
+}
+
+} // namespace
+
+void tst_look::lookChecksFindTheirFault_data()
+{
+    QTest::addColumn<WindowOpener>("window");
+    QTest::addColumn<LookCheck>("check");
+    // What the check's report names; empty when it finds nothing.
+    QTest::addColumn<QString>("named");
+    const LookCheck pastEdge = widgetsPastWindowEdge;
+    const LookCheck sideways = proseScrollingSideways;
+    const LookCheck captions = captionsCutWithoutEllipsis;
+    const QString caption = QStringLiteral("Visitor figures");
+
+    QTest::newRow("a button past the edge") << plantedWindow({200, 100}, [](QWidget *w) {
+        plantedButton(w, "farButton", "Next", {150, 10, 100, 30});
+    }) << pastEdge << "QPushButton farButton at 150,10 100x30";
+    QTest::newRow("a button inside") << plantedWindow({200, 100}, [](QWidget *w) {
+        plantedButton(w, "nearButton", "Next", {90, 10, 100, 30});
+    }) << pastEdge << "";
+    QTest::newRow("a plain container past the edge, its button inside") << WindowOpener(
+        plantedWindow({200, 100}, [](QWidget *w) {
+            auto *container = new QWidget(w);
+            container->setGeometry(0, 0, 260, 100);
+            plantedButton(container, "nearButton", "Next", {90, 10, 100, 30});
+        })) << pastEdge << "";
+    QTest::newRow("a button past the edge in a plain container") << WindowOpener(
+        plantedWindow({200, 100}, [](QWidget *w) {
+            auto *container = new QWidget(w);
+            container->setGeometry(0, 0, 260, 100);
+            plantedButton(container, "farButton", "Next", {150, 10, 100, 30});
+        })) << pastEdge << "QPushButton farButton at 150,10 100x30";
+    QTest::newRow("content a scroll area scrolls")
+        << plantedWindow({200, 100}, [](QWidget *w) { fillPane(w, true); }) << pastEdge << "";
+    QTest::newRow("prose in a pane that scrolls sideways")
+        << plantedWindow({200, 100}, [](QWidget *w) { fillPane(w, true); }) << sideways
+        << "QScrollArea passagePane at 0,0 200x100 shows a sideways scroll bar";
+    QTest::newRow("prose wrapped in its pane")
+        << plantedWindow({200, 100}, [](QWidget *w) { fillPane(w, false); }) << sideways << "";
+    QTest::newRow("a text view that does not wrap") << plantedWindow({200, 100}, [](QWidget *w) {
+        auto *view = new QTextEdit(w);
+        view->setObjectName(QStringLiteral("passageView"));
+        view->setGeometry(w->rect());
+        view->setLineWrapMode(QTextEdit::NoWrap);
+        view->setPlainText(QStringLiteral("Keeping the building open one extra evening "
+                                          "costs about $2,500 in staff and energy."));
+    }) << sideways << "QTextEdit passageView";
+    QTest::newRow("a table that scrolls sideways")
+        << plantedWindow({200, 100}, [](QWidget *w) { fillTable(w, 400, Qt::ElideRight); }) << sideways << "";
+    QTest::newRow("a window smaller than the screen")
+        << plantedWindow({300, 150}, [](QWidget *) {}) << LookCheck(windowFillFaults)
+        << "is 300x150 on a screen of 300x200";
+    QTest::newRow("a window the screen's size")
+        << plantedWindow({300, 200}, [](QWidget *) {}) << LookCheck(windowFillFaults) << "";
+    QTest::newRow("a caption cut through a glyph") << plantedWindow({200, 100}, [caption](QWidget *w) {
+        plantedButton(w, "sourceTab2", caption, {10, 10, 50, 30});
+    }) << captions << "QPushButton sourceTab2: \"Visitor figures\"";
+    QTest::newRow("a caption cut with an ellipsis") << plantedWindow({200, 100}, [caption](QWidget *w) {
+        QPushButton *tab = plantedButton(w, "sourceTab2", QString(), {10, 10, 100, 30});
+        tab->setText(tab->fontMetrics().elidedText(caption, Qt::ElideRight, 60));
+    }) << captions << "";
+    QTest::newRow("a caption its pane cuts") << plantedWindow({200, 100}, [caption](QWidget *w) {
+        auto *pane = new QWidget(w);
+        pane->setGeometry(0, 0, 60, 100);
+        plantedButton(pane, "sourceTab2", caption, {10, 10, 150, 30});
+    }) << captions << "QPushButton sourceTab2: \"Visitor figures\"";
+    QTest::newRow("a label cut through a glyph") << plantedWindow({200, 100}, [caption](QWidget *w) {
+        auto *label = new QLabel(caption, w);
+        label->setObjectName(QStringLiteral("tabCaption"));
+        label->setGeometry(10, 10, 40, 30);
+    }) << captions << "QLabel tabCaption: \"Visitor figures\"";
+    QTest::newRow("a header cut through a glyph")
+        << plantedWindow({200, 100}, [](QWidget *w) { fillTable(w, 50, Qt::ElideNone); }) << captions
+        << "QHeaderView of dataTable section 0: \"Fuel (L per 100 km)\"";
+    QTest::newRow("a header cut with an ellipsis")
+        << plantedWindow({200, 100}, [](QWidget *w) { fillTable(w, 50, Qt::ElideRight); }) << captions << "";
+}
+
+// Each look check reports the fault it names, naming the widget, and stays
+// silent on the same window without it.
+void tst_look::lookChecksFindTheirFault()
+{
+    QFETCH(WindowOpener, window);
+    QFETCH(LookCheck, check);
+    QFETCH(QString, named);
+    const QStringList faults = check(window());
+    const QString report = faults.join(QStringLiteral("; "));
+    if (named.isEmpty())
+        QVERIFY2(faults.isEmpty(), qPrintable(report));
+    else
+        QVERIFY2(report.contains(named), qPrintable(report));
 }
 
 QTEST_MAIN(tst_look)
