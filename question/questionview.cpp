@@ -1,5 +1,7 @@
 #include "question/questionview.h"
 
+#include "question/elidedbutton.h"
+#include "question/elidedcombobox.h"
 #include "rules/irlayouts.h"
 #include "rules/sectionflow.h"
 #include "store/answercheck.h"
@@ -22,8 +24,15 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPixmap>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,6 +60,24 @@ const QString letters = QStringLiteral("ABCDEF");
 
 const QChar hashSeparator = QLatin1Char('#');
 
+// The size a picture of the passage asks for, kept on its format once it
+// has been drawn smaller.
+const int kAskedWidth = QTextFormat::UserProperty + 1;
+const int kAskedHeight = QTextFormat::UserProperty + 2;
+
+// The size of a picture the document holds or loads, empty when unknown.
+QSizeF pictureSize(QTextDocument *document, const QString &name)
+{
+    const QVariant resource = document->resource(QTextDocument::ImageResource, QUrl(name));
+    if (resource.canConvert<QImage>() && !resource.value<QImage>().isNull())
+        return resource.value<QImage>().size();
+    if (resource.canConvert<QPixmap>() && !resource.value<QPixmap>().isNull())
+        return resource.value<QPixmap>().size();
+    if (resource.type() == QVariant::ByteArray)
+        return QImage::fromData(resource.toByteArray()).size();
+    return QSizeF();
+}
+
 void setRed(QLabel *label)
 {
     QPalette palette = label->palette();
@@ -71,6 +98,32 @@ void usePlainItems(QComboBox *box)
 bool isOptionLetter(const QString &text)
 {
     return text.size() == 1 && text.at(0) >= QLatin1Char('A') && text.at(0) <= QLatin1Char('E');
+}
+
+// `heading` broken at its blanks into lines of at most `room` pixels; a
+// word longer than that ends with "…" (and `cut` is set).
+QStringList headingLines(const QString &heading, int room, const QFontMetrics &metrics, bool *cut)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : heading.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    for (QString &shown : lines) {
+        if (metrics.horizontalAdvance(shown) > room) {
+            shown = metrics.elidedText(shown, Qt::ElideRight, room);
+            *cut = true;
+        }
+    }
+    return lines;
 }
 
 } // namespace
@@ -126,7 +179,7 @@ void QuestionView::build()
     passageColumn->setSpacing(0);
 
     for (int i = 0; i < 2; ++i) {
-        auto *tab = new QPushButton(passageWidget);
+        auto *tab = new ElidedButton(passageWidget);
         tab->setObjectName(QStringLiteral("sourceTab%1").arg(i + 1));
         tab->setFont(UiState::largeFont);
         tab->setFocusPolicy(Qt::NoFocus);
@@ -145,13 +198,16 @@ void QuestionView::build()
     passageView->setAlignment(Qt::AlignTop);
     passageView->setFont(UiState::readingFont);
     passageView->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);border-width:0;"));
+    passageView->viewport()->installEventFilter(this);
 
     tableTextAbove = makeLabel(QStringLiteral("tableTextAbove"), passageWidget);
     tableTextBelow = makeLabel(QStringLiteral("tableTextBelow"), passageWidget);
     tableTextAbove->setContentsMargins(0, 0, 0, 8);
     sortByLabel = makeLabel(QStringLiteral("sortByLabel"), passageWidget);
     sortByLabel->setText(QStringLiteral("Sort By:"));
-    sortBox = new QComboBox(passageWidget);
+    sortByLabel->setWordWrap(false); // a caption, not prose
+    // A long heading in the box gives way to the pane's width.
+    sortBox = new ElidedComboBox(passageWidget);
     sortBox->setObjectName(QStringLiteral("sortBox"));
     sortBox->setFont(UiState::readingFont);
     sortBox->setStyleSheet(comboStyle);
@@ -176,6 +232,9 @@ void QuestionView::build()
     dataTable->setMinimumHeight(200);
     dataTable->setStyleSheet(UiState::styleSheet);
     dataTable->horizontalHeader()->setStretchLastSection(true);
+    // The style's least section is as wide as the font's widest glyph: a few
+    // columns of it would not fit a narrow pane.
+    dataTable->horizontalHeader()->setMinimumSectionSize(20);
     // The table is as tall as its rows and as wide as its pane: long
     // headings wrap rather than push columns out of sight.
     dataTable->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap));
@@ -207,7 +266,7 @@ void QuestionView::build()
     for (int i = 0; i < 3; ++i) {
         dropDownLabels << makeLabel(QStringLiteral("dropDownLabel%1").arg(i + 1), questionWidget);
         if (i < 2) {
-            auto *box = new QComboBox(questionWidget);
+            auto *box = new ElidedComboBox(questionWidget);
             box->setObjectName(QStringLiteral("dropDown%1").arg(i + 1));
             box->setFont(UiState::readingFont);
             box->setStyleSheet(comboStyle);
@@ -407,7 +466,7 @@ void QuestionView::render()
         controls << label;
     for (QLabel *label : qAsConst(statementLabels))
         controls << label;
-    for (QPushButton *tab : qAsConst(sourceTabs))
+    for (ElidedButton *tab : qAsConst(sourceTabs))
         controls << tab;
     for (QLabel *label : qAsConst(dropDownLabels))
         controls << label;
@@ -431,6 +490,7 @@ void QuestionView::render()
 
     const QuestionRecord &q = m_question;
     passageView->setText(q.passage);
+    fitPassagePictures();
     questionLabel->setText(q.question);
     const QString options[5] = {q.answerA, q.answerB, q.answerC, q.answerD, q.answerE};
     for (int i = 0; i < 5; ++i)
@@ -536,6 +596,7 @@ void QuestionView::renderDataTable()
     const IrLayouts::DataTable table =
         IrLayouts::dataTable(QuestionStore::loadIrTableRows(m_question.answerId));
     tableRows = table.rows;
+    tableHeadings = table.headings;
     {
         const QSignalBlocker blocker(sortBox);
         for (const QString &heading : table.headings)
@@ -570,6 +631,13 @@ void QuestionView::fitDataTable()
         return;
     QHeaderView *header = dataTable->horizontalHeader();
     const int available = dataTable->width() - 2 * dataTable->frameWidth();
+    // Measured on the whole headings; a narrower table may have cut them.
+    for (int c = 0; c < columns; ++c) {
+        if (QTableWidgetItem *item = dataTable->horizontalHeaderItem(c)) {
+            item->setText(tableHeadings.value(c));
+            item->setToolTip(QString());
+        }
+    }
 
     // Columns as wide as their texts when they all fit; otherwise they share
     // the width evenly.
@@ -579,21 +647,34 @@ void QuestionView::fitDataTable()
         wanted += qMax(header->sectionSizeHint(c), view->sizeHintForColumn(c));
     const bool fits = wanted <= available;
     header->setSectionResizeMode(fits ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
+    // Stretching every column already fills the width; a stretched last
+    // section on top would keep its earlier, wider size past the table's edge.
+    header->setStretchLastSection(fits);
 
-    // The heading row grows with the lines of its longest wrapped heading.
+    // The heading row grows with the lines of its longest wrapped heading; a
+    // word wider than its column ends with "…" and the heading shows whole
+    // on hover.
     const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
     const QFontMetrics metrics = header->fontMetrics();
     int headingHeight = 0;
     for (int c = 0; c < columns; ++c) {
         const int width =
-            (fits ? qMax(header->sectionSizeHint(c), view->sizeHintForColumn(c)) : available / columns)
-            - margin;
-        const QString text =
-            dataTable->horizontalHeaderItem(c) ? dataTable->horizontalHeaderItem(c)->text() : QString();
-        headingHeight = qMax(headingHeight, metrics
-                                                .boundingRect(QRect(0, 0, qMax(width, 1), 10000),
-                                                              Qt::AlignCenter | Qt::TextWordWrap, text)
-                                                .height());
+            qMax((fits ? qMax(header->sectionSizeHint(c), view->sizeHintForColumn(c)) : available / columns)
+                     - margin,
+                 1);
+        QString shown = tableHeadings.value(c);
+        bool cut = false;
+        const QStringList lines = headingLines(shown, width, metrics, &cut);
+        QTableWidgetItem *item = dataTable->horizontalHeaderItem(c);
+        if (cut && item) {
+            shown = lines.join(QLatin1Char('\n'));
+            item->setText(shown);
+            item->setToolTip(tableHeadings.value(c));
+        }
+        headingHeight =
+            qMax(headingHeight,
+                 metrics.boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, shown)
+                     .height());
     }
     header->setFixedHeight(qMax(30, headingHeight + 10));
 
@@ -603,8 +684,89 @@ void QuestionView::fitDataTable()
     dataTable->setFixedHeight(qMax(height, IrLayouts::dataTableHeight(dataTable->rowCount() + 1)));
 }
 
+// Pictures wider than the passage view are drawn at its width, their height
+// in proportion: a chart cut at the pane's edge cannot be read.
+void QuestionView::fitPassagePictures()
+{
+    // Drawing a picture smaller may take the view's scroll bar away, and
+    // the wider view may leave room for more: a few rounds settle it.
+    if (fittingPictures) {
+        picturesToRefit = true;
+        return;
+    }
+    fittingPictures = true;
+    for (int round = 0; round < 3; ++round) {
+        picturesToRefit = false;
+        fitPassagePicturesOnce();
+        if (!picturesToRefit)
+            break;
+    }
+    fittingPictures = false;
+}
+
+void QuestionView::fitPassagePicturesOnce()
+{
+    QTextDocument *document = passageView->document();
+    const qreal room = passageView->viewport()->width() - 2 * document->documentMargin() - 2;
+    struct Picture
+    {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    QVector<Picture> pictures;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextImageFormat format = fragment.charFormat().toImageFormat();
+            if (!format.isValid())
+                continue;
+            if (!format.hasProperty(kAskedWidth)) {
+                QSizeF asked(format.width(), format.height());
+                const QSizeF own =
+                    asked.width() > 0 && asked.height() > 0 ? asked : pictureSize(document, format.name());
+                if (asked.width() <= 0 && own.width() > 0)
+                    asked = QSizeF(own.width(), asked.height() > 0 ? asked.height() : own.height());
+                if (asked.height() <= 0 && own.height() > 0)
+                    asked.setHeight(own.height() * asked.width() / own.width());
+                if (asked.width() <= 0 || asked.height() <= 0)
+                    continue; // nothing to go by
+                format.setProperty(kAskedWidth, asked.width());
+                format.setProperty(kAskedHeight, asked.height());
+            }
+            const qreal askedWidth = format.doubleProperty(kAskedWidth);
+            const qreal askedHeight = format.doubleProperty(kAskedHeight);
+            const qreal width = room > 0 ? qMin(askedWidth, room) : askedWidth;
+            if (qFuzzyCompare(format.width(), width) && format.hasProperty(QTextFormat::ImageHeight))
+                continue;
+            format.setWidth(width);
+            format.setHeight(askedHeight * width / askedWidth);
+            pictures.append({fragment.position(), fragment.length(), format});
+        }
+    }
+    QTextCursor cursor(document);
+    for (Picture &picture : pictures) {
+        cursor.setPosition(picture.position);
+        cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture.format);
+        // The line holding a picture may need a few pixels more than the
+        // picture itself: take them off the picture.
+        const QRectF line =
+            document->documentLayout()->blockBoundingRect(document->findBlock(picture.position));
+        const qreal over = line.right() - (passageView->viewport()->width() - document->documentMargin());
+        if (room > 0 && over > 0 && picture.format.width() > over) {
+            const qreal width = picture.format.width() - over;
+            picture.format.setHeight(picture.format.height() * width / picture.format.width());
+            picture.format.setWidth(width);
+            cursor.setCharFormat(picture.format);
+        }
+    }
+}
+
 bool QuestionView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == passageView->viewport() && event->type() == QEvent::Resize)
+        fitPassagePictures();
     if (watched == dataTable && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
         fitDataTable();
     return QWidget::eventFilter(watched, event);
@@ -613,9 +775,10 @@ bool QuestionView::eventFilter(QObject *watched, QEvent *event)
 void QuestionView::renderSourceTabs()
 {
     const QString &passage = m_question.passage;
-    sourceTabs[0]->setText(IrLayouts::partAt(passage, hashSeparator, 2));
-    sourceTabs[1]->setText(IrLayouts::partAt(passage, hashSeparator, 4));
+    sourceTabs[0]->setCaption(IrLayouts::partAt(passage, hashSeparator, 2));
+    sourceTabs[1]->setCaption(IrLayouts::partAt(passage, hashSeparator, 4));
     passageView->setText(IrLayouts::partAt(passage, hashSeparator, 3));
+    fitPassagePictures();
     // The first source is on show, so its tab is the chosen one.
     sourceTabs[0]->setStyleSheet(chosenTabStyle);
     sourceTabs[1]->setStyleSheet(plainTabStyle);
@@ -774,6 +937,7 @@ void QuestionView::IR_RC_01_btn_2_clicked()
 void QuestionView::chooseSourceTab(int tab)
 {
     passageView->setText(IrLayouts::partAt(m_question.passage, hashSeparator, tab == 0 ? 3 : 5));
+    fitPassagePictures();
     sourceTabs[tab]->setStyleSheet(chosenTabStyle);
     sourceTabs[1 - tab]->setStyleSheet(plainTabStyle);
 }

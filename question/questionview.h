@@ -8,6 +8,7 @@
 #include <QVector>
 #include <QWidget>
 
+class ElidedButton;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -107,6 +108,8 @@ private:
     void renderTwoPart();
     void fillDataTable();
     void fitDataTable();
+    void fitPassagePictures();
+    void fitPassagePicturesOnce();
     void applyMode();
     void markOptions(const QString &letter);
     void markYesNo();
@@ -133,17 +136,20 @@ private:
     QStringList twoPart;
     int twoPartOptionCount = 5;
     bool m_optionRowsInColumn = true;
+    bool fittingPictures = false;
+    bool picturesToRefit = false;
     QIcon normalIcon;
     QIcon selectedIcon;
 
     QScrollArea *passageArea = nullptr;
-    QVector<QPushButton *> sourceTabs;
+    QVector<ElidedButton *> sourceTabs;
     QTextBrowser *passageView = nullptr;
     QLabel *tableTextAbove = nullptr;
     QLabel *tableTextBelow = nullptr;
     QLabel *sortByLabel = nullptr;
     QComboBox *sortBox = nullptr;
     QTableWidget *dataTable = nullptr;
+    QStringList tableHeadings; // whole, as stored; the header may show them cut
     QVector<QStringList> tableRows;
 
     QScrollArea *questionArea = nullptr;

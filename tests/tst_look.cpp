@@ -68,6 +68,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTextLayout>
 #include <QTextEdit>
 #include <QToolButton>
@@ -394,6 +395,10 @@ private slots:
     void lookChecksFindTheirFault();
     void smallScreensPassTheLookChecks_data();
     void smallScreensPassTheLookChecks();
+    void integratedReasoningCaptionsShowWholeOnHover_data();
+    void integratedReasoningCaptionsShowWholeOnHover();
+    void integratedReasoningPicturesFitTheirPane_data();
+    void integratedReasoningPicturesFitTheirPane();
 
 private:
     QWidget *open(Shown screen, int paperId, int position = 1);
@@ -2548,6 +2553,108 @@ void tst_look::lookChecksFindTheirFault()
         QVERIFY2(faults.isEmpty(), qPrintable(report));
     else
         QVERIFY2(report.contains(named), qPrintable(report));
+}
+
+void tst_look::integratedReasoningCaptionsShowWholeOnHover_data()
+{
+    QTest::addColumn<int>("qNumber");
+    // A source tab's name, or "dataTable:" and a column.
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("whole");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("source tab at 1024x768") << 4 << "sourceTab2"
+                                            << "Visitor figures" << 1024 << true;
+    QTest::newRow("source tab at 1366x768") << 4 << "sourceTab2"
+                                            << "Visitor figures" << 1366 << false;
+    QTest::newRow("table heading at 1024x768") << 3 << "dataTable:2"
+                                               << "Distance (thousand km)" << 1024 << true;
+    QTest::newRow("table heading at 1366x768") << 3 << "dataTable:2"
+                                               << "Distance (thousand km)" << 1366 << false;
+}
+
+// A source tab's caption or a table's heading that does not fit ends with
+// "…" and shows whole on hover; where it fits it shows whole, with no tip.
+void tst_look::integratedReasoningCaptionsShowWholeOnHover()
+{
+    QFETCH(int, qNumber);
+    QFETCH(QString, where);
+    QFETCH(QString, whole);
+    QFETCH(int, width);
+    QFETCH(bool, cut);
+    useScreenOf(width, 768);
+    QString shown;
+    QString tip;
+    sweptDemoQuestion(qNumber, false)([&](QWidget *window) {
+        if (where.startsWith(QLatin1String("dataTable:"))) {
+            auto *table = part<QTableWidget>(window, QStringLiteral("dataTable"));
+            QVERIFY(table);
+            QTableWidgetItem *heading = table->horizontalHeaderItem(where.mid(10).toInt());
+            QVERIFY(heading);
+            shown = heading->text();
+            tip =
+                table->model()->headerData(where.mid(10).toInt(), Qt::Horizontal, Qt::ToolTipRole).toString();
+        } else {
+            auto *tab = part<QPushButton>(window, where);
+            QVERIFY(tab);
+            shown = tab->text();
+            tip = tab->toolTip();
+        }
+    });
+    if (QTest::currentTestFailed())
+        return;
+    if (cut) {
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QCOMPARE(tip, whole);
+    } else {
+        QCOMPARE(shown, whole);
+        QCOMPARE(tip, QString());
+    }
+}
+
+void tst_look::integratedReasoningPicturesFitTheirPane_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1024x768") << 1024 << 768;
+    QTest::newRow("1280x720") << 1280 << 720;
+    QTest::newRow("1366x768") << 1366 << 768;
+}
+
+// The chart of a source (420 pixels wide as written) is drawn whole inside
+// the passage view, smaller where the view is narrower, in proportion.
+void tst_look::integratedReasoningPicturesFitTheirPane()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    useScreenOf(width, height);
+    QSizeF picture;
+    int room = 0;
+    bool sideways = true;
+    sweptDemoQuestion(4, false, true)([&](QWidget *window) {
+        auto *view = part<QTextBrowser>(window, QStringLiteral("passageView"));
+        QVERIFY(view);
+        room = view->viewport()->width();
+        sideways = view->horizontalScrollBar()->isVisible();
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+                if (image.isValid())
+                    picture = QSizeF(image.width(), image.height());
+            }
+        }
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!picture.isEmpty());
+    QVERIFY2(!sideways, qPrintable(QStringLiteral("%1 wide in %2").arg(picture.width()).arg(room)));
+    QVERIFY2(picture.width() <= room,
+             qPrintable(QStringLiteral("%1 wide in %2").arg(picture.width()).arg(room)));
+    QVERIFY(picture.width() <= 420);
+    QVERIFY2(qAbs(picture.height() / picture.width() - 260.0 / 420.0) < 0.01,
+             qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())));
+    if (room >= 420 + 20)
+        QCOMPARE(picture.width(), 420.0);
 }
 
 QTEST_MAIN(tst_look)
