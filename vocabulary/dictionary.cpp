@@ -145,7 +145,9 @@ void Dictionary::buildWindow()
     // program's resources and follows no link.
     resultView = new OutsideTextBrowser(this);
     resultView->setObjectName(QStringLiteral("resultView"));
-    resultView->setMinimumSize(560, 360);
+    // As wide as the window's margins leave: a 560-pixel minimum would push
+    // the view's right edge (and its scroll bar) past the 565-pixel window.
+    resultView->setMinimumHeight(360);
     resultView->setFont(UiState::uiFont);
     resultView->setStyleSheet(
         QStringLiteral("background-color: rgb(255,255,255);color: rgb(0,0,0); border: 0px"));
