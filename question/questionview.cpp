@@ -187,7 +187,7 @@ void QuestionView::build()
         tab->setStyleSheet(i == 0 ? chosenTabStyle : plainTabStyle);
         sourceTabs << tab;
     }
-    auto *tabRow = new QHBoxLayout;
+    tabRow = new QHBoxLayout;
     tabRow->addWidget(sourceTabs[0]);
     tabRow->addSpacing(20);
     tabRow->addWidget(sourceTabs[1]);
@@ -250,6 +250,7 @@ void QuestionView::build()
     passageColumn->addWidget(tableTextBelow);
     passageColumn->addStretch(0);
     passageArea->setWidget(passageWidget);
+    passageArea->viewport()->installEventFilter(this);
 
     // Question side.
     questionArea = new QScrollArea(this);
@@ -763,8 +764,25 @@ void QuestionView::fitPassagePicturesOnce()
     }
 }
 
+// Two captions that do not both fit: the wider gives way first, so a short
+// one stays whole while the other ends with "…".
+void QuestionView::fitSourceTabs()
+{
+    // The row's spacing falls only between the tabs: spacers take none.
+    const QMargins margins = passageArea->widget()->layout()->contentsMargins();
+    const int room =
+        passageArea->viewport()->width() - margins.left() - margins.right() - 20 - qMax(tabRow->spacing(), 0);
+    const int first = sourceTabs[0]->sizeHint().width();
+    const int second = sourceTabs[1]->sizeHint().width();
+    const int cap = first + second <= room ? QWIDGETSIZE_MAX : qMax(room - qMin(first, second), room / 2);
+    for (ElidedButton *tab : qAsConst(sourceTabs))
+        tab->setMaximumWidth(qMax(cap, tab->minimumSizeHint().width()));
+}
+
 bool QuestionView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == passageArea->viewport() && event->type() == QEvent::Resize)
+        fitSourceTabs();
     if (watched == passageView->viewport() && event->type() == QEvent::Resize)
         fitPassagePictures();
     if (watched == dataTable && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
@@ -777,6 +795,7 @@ void QuestionView::renderSourceTabs()
     const QString &passage = m_question.passage;
     sourceTabs[0]->setCaption(IrLayouts::partAt(passage, hashSeparator, 2));
     sourceTabs[1]->setCaption(IrLayouts::partAt(passage, hashSeparator, 4));
+    fitSourceTabs();
     passageView->setText(IrLayouts::partAt(passage, hashSeparator, 3));
     fitPassagePictures();
     // The first source is on show, so its tab is the chosen one.

@@ -109,6 +109,7 @@ private:
     void fillDataTable();
     void fitDataTable();
     void fitPassagePictures();
+    void fitSourceTabs();
     void fitPassagePicturesOnce();
     void applyMode();
     void markOptions(const QString &letter);
@@ -143,6 +144,7 @@ private:
 
     QScrollArea *passageArea = nullptr;
     QVector<ElidedButton *> sourceTabs;
+    QHBoxLayout *tabRow = nullptr;
     QTextBrowser *passageView = nullptr;
     QLabel *tableTextAbove = nullptr;
     QLabel *tableTextBelow = nullptr;

@@ -2567,6 +2567,10 @@ void tst_look::integratedReasoningCaptionsShowWholeOnHover_data()
                                             << "Visitor figures" << 1024 << true;
     QTest::newRow("source tab at 1366x768") << 4 << "sourceTab2"
                                             << "Visitor figures" << 1366 << false;
+    QTest::newRow("the shorter source tab at 1024x768") << 11 << "sourceTab1"
+                                                        << "Job posting" << 1024 << false;
+    QTest::newRow("the longer source tab at 1024x768") << 11 << "sourceTab2"
+                                                       << "Recruiter's notes" << 1024 << true;
     QTest::newRow("table heading at 1024x768") << 3 << "dataTable:2"
                                                << "Distance (thousand km)" << 1024 << true;
     QTest::newRow("table heading at 1366x768") << 3 << "dataTable:2"
