@@ -1914,7 +1914,7 @@ void tst_look::fullWindowScreensCoverTheScreen()
     window->showNormal();
     settle();
     QCOMPARE(window->geometry().size(), own.size());
-    const QStringList past = partsPastWindowEdge(window);
+    const QStringList past = widgetsPastWindowEdge(window);
     QVERIFY2(past.isEmpty(), qPrintable(past.join(QStringLiteral(", "))));
     for (QTableView *table : window->findChildren<QTableView *>()) {
         if (!table->isVisible() || table->window() != window)
@@ -2010,7 +2010,7 @@ void tst_look::errorReportPromptWraps()
     QVERIFY(QTest::qWaitForWindowExposed(form));
     settle();
     QCOMPARE(form->width(), int(UiState::screenWidth / 2.3));
-    const QStringList past = partsPastWindowEdge(form);
+    const QStringList past = widgetsPastWindowEdge(form);
     QVERIFY2(past.isEmpty(), qPrintable(past.join(QStringLiteral(", "))));
     QLabel *prompt = nullptr;
     for (QLabel *label : form->findChildren<QLabel *>()) {
@@ -2064,7 +2064,7 @@ void tst_look::fontDialogHoldsItsDropDowns()
     driver.run([&](QWidget *shown) {
         settle();
         size = shown->size();
-        past = partsPastWindowEdge(shown);
+        past = widgetsPastWindowEdge(shown);
         shown->close();
     });
     ReadingFontDialog::run(
@@ -2101,7 +2101,7 @@ void tst_look::practiceViewerFitsSmallScreens()
     settle();
     QVERIFY2(window->width() >= UiState::screenWidth && window->height() >= UiState::screenHeight,
              qPrintable(rectText(window->geometry())));
-    const QStringList past = partsPastWindowEdge(window);
+    const QStringList past = widgetsPastWindowEdge(window);
     QVERIFY2(past.isEmpty(), qPrintable(past.join(QStringLiteral(", "))));
     const QStringList overlapping = overlappingControls(window);
     QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(QStringLiteral(", "))));

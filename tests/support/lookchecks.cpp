@@ -196,33 +196,6 @@ QStringList overlappingControls(QWidget *window)
     return pairs;
 }
 
-QStringList partsPastWindowEdge(QWidget *window)
-{
-    const QRect windowRect(window->mapToGlobal(QPoint(0, 0)), window->size());
-    QStringList past;
-    for (QWidget *widget : window->findChildren<QWidget *>()) {
-        if (!widget->isVisible() || widget->window() != window)
-            continue;
-        QRect shown(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-        for (QWidget *parent = widget->parentWidget(); parent && parent != window;
-             parent = parent->parentWidget())
-            shown &= QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
-        if (shown.isEmpty() || windowRect.contains(shown))
-            continue;
-        const QString name = widget->objectName().isEmpty()
-                                 ? QString::fromLatin1(widget->metaObject()->className())
-                                 : widget->objectName();
-        const QRect inWindow = shown.translated(-windowRect.topLeft());
-        past << QStringLiteral("%1 %2,%3 %4x%5")
-                    .arg(name)
-                    .arg(inWindow.x())
-                    .arg(inWindow.y())
-                    .arg(inWindow.width())
-                    .arg(inWindow.height());
-    }
-    return past;
-}
-
 QStringList unreachableColumns(QTableView *table)
 {
     QWidget *viewport = table->viewport();
@@ -607,6 +580,8 @@ void checkHeader(QHeaderView *header, QStringList *faults)
     QString where = widgetName(header);
     if (header->parentWidget() && !header->parentWidget()->objectName().isEmpty())
         where += QStringLiteral(" of ") + header->parentWidget()->objectName();
+    const auto *table = qobject_cast<const QAbstractItemView *>(header->parentWidget());
+    const bool tableScrolls = table && scrollsSideways(table);
     for (const DrawnText &run : ownTexts(viewport)) {
         if (run.text.trimmed().isEmpty())
             continue;
@@ -615,9 +590,12 @@ void checkHeader(QHeaderView *header, QStringList *faults)
             continue;
         QRectF room(header->sectionViewportPosition(section), 0, header->sectionSize(section),
                     viewport->height());
-        if (!run.room.isNull())
+        // The header of a table that scrolls sideways shows the rest of a
+        // section by scrolling: only the section's own width bounds its text.
+        if (!run.room.isNull() && !tableScrolls)
             room &= run.room;
-        room = withinColumns(room, columns);
+        if (!tableScrolls)
+            room = withinColumns(room, columns);
         if (pastSides(run.rect, room))
             *faults << cutRun(QStringLiteral("%1 section %2").arg(where).arg(section), run, room);
     }

@@ -50,12 +50,6 @@ bool reportMarkFits(QTableView *table, int row);
 // when none does. A tab bar's own scroll arrows are left out.
 QStringList overlappingControls(QWidget *window);
 
-// The visible widgets of `window` that reach past its edges, as far as
-// their parents let them show (a scroll area's content is cut by its
-// viewport, not by the window): one "name x,y wxh" each, in the window's
-// coordinates; empty when every one lies inside.
-QStringList partsPastWindowEdge(QWidget *window);
-
 // The header sections of `table` the candidate cannot bring into view: a
 // section past what the horizontal scroll bar reaches, or in a part of the
 // table its window cuts off. Empty when every column can be reached.
