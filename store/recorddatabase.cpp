@@ -287,8 +287,8 @@ ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, Q
     if (outcome == ProvisionOutcome::Copied || outcome == ProvisionOutcome::UpToDate
         || outcome == ProvisionOutcome::Migrated) {
         QString why;
-        if (!addMissingDatabaseIndexes(dbPath, AppConfig::dbPassPhrase, &why))
-            qDebug() << "record database indexes not added:" << why;
+        if (!updateDatabaseIndexes(dbPath, AppConfig::dbPassPhrase, &why))
+            qDebug().noquote() << "record database indexes not brought up to date:" << why;
     }
     return outcome;
 }

@@ -75,7 +75,7 @@ QString databaseFileProblem(const QString &path, const QString &passPhrase, cons
     return problem;
 }
 
-bool addMissingDatabaseIndexes(const QString &path, const QString &passPhrase, QString *error)
+bool updateDatabaseIndexes(const QString &path, const QString &passPhrase, QString *error)
 {
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("zelk-indexes-%1").arg(++serial);
@@ -88,7 +88,14 @@ bool addMissingDatabaseIndexes(const QString &path, const QString &passPhrase, Q
             if (error)
                 *error = db.lastError().text();
         } else {
-            added = RecordSchema::addMissingIndexes(db, error);
+            // The old ones go first, so the new ones can take their pages.
+            QString dropped;
+            QString made;
+            const bool allDropped = RecordSchema::dropRetiredIndexes(db, &dropped);
+            added = RecordSchema::addMissingIndexes(db, &made) && allDropped;
+            if (error)
+                *error = dropped.isEmpty() || made.isEmpty() ? dropped + made
+                                                             : dropped + QStringLiteral("; ") + made;
         }
         db.close();
     }

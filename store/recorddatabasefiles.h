@@ -27,10 +27,12 @@ QString databaseFileProblem(const QString &path, const QString &passPhrase,
                             const QStringList &tables = QStringList(),
                             DatabaseCheck mode = DatabaseCheck::ReadOnly);
 
-// Gives the database at `path` the indexes of RecordSchema it lacks (see
-// RecordSchema::addMissingIndexes), on a connection of its own. False, with
-// why in `error`, when it could not; the file is as usable as before.
-bool addMissingDatabaseIndexes(const QString &path, const QString &passPhrase, QString *error = nullptr);
+// Drops the indexes of earlier versions the database at `path` still has
+// and gives it those of RecordSchema it lacks (see
+// RecordSchema::dropRetiredIndexes and addMissingIndexes), on a connection
+// of its own, each index on its own. False, with every failure in `error`,
+// when any could not be; the file is as usable as before.
+bool updateDatabaseIndexes(const QString &path, const QString &passPhrase, QString *error = nullptr);
 
 // Creates `folder` (and missing parents) with the last level for the owner
 // only (0700). An existing folder is left as it is. errno in `error` on

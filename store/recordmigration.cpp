@@ -453,10 +453,13 @@ bool RecordMigration::writeRecords(const QString &path, const Records &records)
         db.rollback();
         return fail(QStringLiteral("cannot commit the records: %1").arg(text));
     }
-    // A bank built by an older builder lacks indexes the reads use; the
-    // records are whole without them, so a failure here is only said.
+    // A bank built by an older builder lacks indexes the reads use, or
+    // still has those earlier versions made; the records are whole either
+    // way, so a failure here is only said.
+    if (!RecordSchema::dropRetiredIndexes(db, &error))
+        qDebug().noquote() << "record migration: old indexes not dropped:" << error;
     if (!RecordSchema::addMissingIndexes(db, &error))
-        qDebug() << "record migration: indexes not added:" << error;
+        qDebug().noquote() << "record migration: indexes not added:" << error;
     return true;
 }
 

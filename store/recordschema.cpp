@@ -159,6 +159,16 @@ const QList<Index> &indexes()
     return all;
 }
 
+// Indexes earlier versions made and this one no longer does: a record file
+// that still has them keeps them up to date at every write for nothing.
+// Kept apart from indexes(), whose names are never dropped.
+const char *const retiredIndexes[] = {
+    "idx_TestContext_Shown",     "idx_TestContext_Answers",   "idx_TestContext_Wrong",
+    "idx_TestContext_Collect",   "idx_TestContext_R_Wrong",   "idx_TestContext_R_Collect",
+    "idx_TestContext_W_Wrong",   "idx_TestContext_W_Collect", "idx_TestContext_M_Wrong",
+    "idx_TestContext_M_Collect",
+};
+
 QString indexStatement(const Index &index)
 {
     QString statement =
@@ -236,34 +246,81 @@ QStringList RecordSchema::columnNames(const QString &table)
     return {};
 }
 
+namespace {
+
+// Every object name of `db` by its type ("table", "index", ...).
+bool readSchemaNames(QSqlDatabase &db, QSet<QString> *tables, QSet<QString> *others, QString *error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select type, name from sqlite_master"))) {
+        *error = query.lastError().text();
+        return false;
+    }
+    while (query.next())
+        (query.value(0).toString() == QLatin1String("table") ? tables : others)
+            ->insert(query.value(1).toString());
+    return true;
+}
+
+} // namespace
+
 bool RecordSchema::addMissingIndexes(QSqlDatabase db, QString *error)
 {
-    auto fail = [&](const QString &text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    if (!db.isOpen())
-        return fail(QStringLiteral("database is not open"));
-    QSet<QString> tables;
-    QSet<QString> present;
-    {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("select type, name from sqlite_master")))
-            return fail(query.lastError().text());
-        while (query.next())
-            (query.value(0).toString() == QLatin1String("table") ? tables : present)
-                << query.value(1).toString();
+    QStringList failures;
+    if (!db.isOpen()) {
+        failures << QStringLiteral("database is not open");
+    } else {
+        QSet<QString> tables;
+        QSet<QString> present;
+        QString why;
+        if (!readSchemaNames(db, &tables, &present, &why)) {
+            failures << why;
+        } else {
+            // Each on its own: an index that cannot be made (a table of an
+            // odd shape, a full disk) costs only the reads it serves.
+            QSqlQuery query(db);
+            for (const Index &index : indexes()) {
+                if (present.contains(QLatin1String(index.name))
+                    || !tables.contains(QLatin1String(index.table)))
+                    continue;
+                if (!query.exec(indexStatement(index)))
+                    failures << QStringLiteral("%1: %2").arg(QLatin1String(index.name),
+                                                             query.lastError().text());
+            }
+        }
     }
-    QSqlQuery query(db);
-    for (const Index &index : indexes()) {
-        if (present.contains(QLatin1String(index.name)) || !tables.contains(QLatin1String(index.table)))
-            continue;
-        if (!query.exec(indexStatement(index)))
-            return fail(query.lastError().text());
+    if (error)
+        *error = failures.join(QStringLiteral("; "));
+    return failures.isEmpty();
+}
+
+bool RecordSchema::dropRetiredIndexes(QSqlDatabase db, QString *error)
+{
+    QStringList failures;
+    if (!db.isOpen()) {
+        failures << QStringLiteral("database is not open");
+    } else {
+        QSet<QString> tables;
+        QSet<QString> present;
+        QString why;
+        if (!readSchemaNames(db, &tables, &present, &why)) {
+            failures << why;
+        } else {
+            const QStringList current = indexNames();
+            QSqlQuery query(db);
+            for (const char *name : retiredIndexes) {
+                const QString index = QLatin1String(name);
+                if (!present.contains(index) || current.contains(index))
+                    continue;
+                if (!query.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index)))
+                    failures << QStringLiteral("%1: %2").arg(index, query.lastError().text());
+            }
+        }
     }
-    return true;
+    if (error)
+        *error = failures.join(QStringLiteral("; "));
+    return failures.isEmpty();
 }
 
 QString RecordSchema::progressRows()
@@ -279,6 +336,14 @@ QString RecordSchema::wrongBookRows()
 QString RecordSchema::collectBookRows()
 {
     return QString::fromUtf8(::collectBookRows);
+}
+
+QStringList RecordSchema::retiredIndexNames()
+{
+    QStringList names;
+    for (const char *name : retiredIndexes)
+        names << QLatin1String(name);
+    return names;
 }
 
 QStringList RecordSchema::indexNames()

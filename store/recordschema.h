@@ -20,10 +20,16 @@ public:
     // Creates the indexes of create() that `db` lacks, on the tables it
     // has, each on its own; nothing else changes. A record file made by an
     // older program (or from an older bank) gets the lookups' indexes this
-    // way and stays readable by older programs, which ignore them. Fails
-    // (returns false, error text in `error`) at the first index that cannot
-    // be made; those made before it stay.
+    // way and stays readable by older programs, which ignore them. Every
+    // index is tried: one that cannot be made leaves the others. False when
+    // any failed, each with its name and why in `error` ("; " between); the
+    // file reads the same without them, only slower.
     static bool addMissingIndexes(QSqlDatabase db, QString *error = nullptr);
+
+    // Drops the indexes earlier versions made that create() no longer
+    // makes (retiredIndexNames()), so that no write keeps them up to date.
+    // Never one of indexNames(). False when any failed, as above.
+    static bool dropRetiredIndexes(QSqlDatabase db, QString *error = nullptr);
 
     // The rows of the partial indexes that the lists' figures and the books
     // read, as those reads write their WHERE: SQLite uses such an index only
@@ -34,6 +40,8 @@ public:
 
     // Index names, in creation order.
     static QStringList indexNames();
+    // Names of the indexes earlier versions made and this one drops.
+    static QStringList retiredIndexNames();
 
     // Table names, in creation order.
     static QStringList tableNames();

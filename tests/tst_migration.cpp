@@ -168,6 +168,32 @@ QStringList missingSchemaIndexes(const QString &path, const QString &passPhrase)
     return missing;
 }
 
+// Gives the database at `path` the indexes an earlier version made, as it
+// made them.
+bool addRetiredIndexes(const QString &path, const QString &passPhrase)
+{
+    FixtureBuilder db(path, passPhrase);
+    db.exec("create index idx_TestContext_Shown on TestContext (TestId, Answered)");
+    db.exec("create index idx_TestContext_Answers on TestContext (TestId, PersonalAnswer, TrueAnswer, "
+            "QuestionType) where PersonalAnswer <> ''");
+    for (const char *table : {"TestContext", "TestContext_R", "TestContext_W", "TestContext_M"}) {
+        db.exec(QStringLiteral("create index idx_%1_Wrong on %1 (Wrong)").arg(QLatin1String(table)));
+        db.exec(QStringLiteral("create index idx_%1_Collect on %1 (Collect)").arg(QLatin1String(table)));
+    }
+    return db.ok();
+}
+
+// The names of the indexes the database at `path` has.
+QStringList indexesIn(const QString &path, const QString &passPhrase)
+{
+    FixtureBuilder db(path, passPhrase);
+    return db
+        .scalar("select group_concat(name, ',') from (select name from sqlite_master where type = 'index' "
+                "and name like 'idx_%' order by name)")
+        .toString()
+        .split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
 // What the books and the lists' figures read from the record database, one
 // line each.
 QStringList listedRecords()
@@ -257,6 +283,9 @@ private slots:
     void secondMigrationKeepsOwnWordsOnce();
     void olderFilesGetIndexes_data();
     void olderFilesGetIndexes();
+    void retiredIndexesAreDropped_data();
+    void retiredIndexesAreDropped();
+    void failedIndexLeavesTheOthers();
     void keptRowCountsFollowTheFile_data();
     void keptRowCountsFollowTheFile();
     void failureLeavesOldFile_data();
@@ -486,6 +515,70 @@ void tst_migration::olderFilesGetIndexes()
         QCOMPARE(after, before);
     if (marker == "-")
         QVERIFY(after.join(QString()).contains(QStringLiteral("Old paper 1")));
+}
+
+void tst_migration::retiredIndexesAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("marker");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("current records") << QByteArray("103") << int(ProvisionOutcome::UpToDate);
+    QTest::newRow("older records into an older bank") << QByteArray("102") << int(ProvisionOutcome::Migrated);
+}
+
+// Indexes an earlier version made and this one no longer reads go, from the
+// records kept and from a fresh copy of a bank that still has them; the
+// shipped database is never written.
+void tst_migration::retiredIndexesAreDropped()
+{
+    QFETCH(QByteArray, marker);
+    QFETCH(int, outcome);
+    BankShape shipped;
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+    QVERIFY(addRetiredIndexes(AppConfig::shippedDbPath, pass()));
+    const QByteArray shippedHash = fileHash(AppConfig::shippedDbPath);
+    makeOldRecords();
+    QVERIFY(FixtureBuilder::writeVersionMarker(AppConfig::recordFolder(), QString::fromLatin1(marker)));
+    QVERIFY(addRetiredIndexes(AppConfig::recordDbPath, pass()));
+    const QStringList retired = RecordSchema::retiredIndexNames();
+    QCOMPARE(retired.size(), 10);
+    for (const QString &index : retired) {
+        QVERIFY2(indexesIn(AppConfig::recordDbPath, pass()).contains(index), qPrintable(index));
+        QVERIFY2(!RecordSchema::indexNames().contains(index), qPrintable(index));
+    }
+
+    QCOMPARE(int(provisionRecordDatabase()), outcome);
+    QStringList expected = RecordSchema::indexNames();
+    expected.sort();
+    QCOMPARE(indexesIn(AppConfig::recordDbPath, pass()), expected);
+    QCOMPARE(fileHash(AppConfig::shippedDbPath), shippedHash);
+    QVERIFY(!listedRecords().join(QString()).isEmpty());
+}
+
+// An index that cannot be made (here a table of an odd shape) is said, and
+// every other one is made all the same; the records open as before.
+void tst_migration::failedIndexLeavesTheOthers()
+{
+    BankShape shipped;
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+    makeOldRecords();
+    QVERIFY(FixtureBuilder::writeVersionMarker(AppConfig::recordFolder(), "103"));
+    QVERIFY(dropSchemaIndexes(AppConfig::recordDbPath, pass()));
+    {
+        // A writing table without the collection mark.
+        QStringList columns = RecordSchema::columnNames("TestContext_W");
+        columns.removeAll("Collect");
+        FixtureBuilder db(AppConfig::recordDbPath, pass());
+        QVERIFY(db.exec("drop table TestContext_W"));
+        QVERIFY(db.exec(QStringLiteral("create table TestContext_W (%1)").arg(columns.join(", "))));
+    }
+
+    DebugCapture capture;
+    QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::UpToDate));
+    QCOMPARE(missingSchemaIndexes(AppConfig::recordDbPath, pass()),
+             QStringList{QStringLiteral("idx_TestContext_W_CollectBook")});
+    QVERIFY(capture.contains("idx_TestContext_W_CollectBook"));
+    QVERIFY(!capture.contains(pass()));
+    QVERIFY(listedRecords().join(QString()).contains(QStringLiteral("Old paper 1")));
 }
 
 void tst_migration::keptRowCountsFollowTheFile_data()
