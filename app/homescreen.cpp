@@ -8,6 +8,7 @@
 #include "store/examsession.h"
 #include "store/recorddatabase.h"
 #include "store/recordmigration.h"
+#include "store/recordpreparation.h"
 #include "ui/datefield.h"
 #include "ui/messagebox.h"
 #include "ui/navigation.h"
@@ -109,6 +110,10 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     stopCheckRequest();
+    // Closed while the records were prepared: the work ends on its own
+    // (the program waits for it before it ends), the cursor comes back now.
+    if (waitCursorShown)
+        QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::startPictureDecoding()
@@ -193,7 +198,7 @@ void MainWindow::initHomeWidgets()
     noticeLabel->setFont(UiState::uiFont);
 
     const int side = HomeGeometry::entryButtonSide(width, UiState::screenHeight);
-    auto *testButton = new QPushButton(this);
+    testButton = new QPushButton(this);
     testButton->setObjectName(QStringLiteral("testButton"));
     makeEntryButton(testButton, "exam_button", side);
     auto *practiceButton = new QPushButton(this);
@@ -293,6 +298,22 @@ void MainWindow::initHomeWidgets()
     noticePolicy.setRetainSizeWhenHidden(true);
     noticeLabel->setSizePolicy(noticePolicy);
 
+    // Shown only while the records are prepared for an entry and that takes
+    // a moment; placed under the entry buttons when it shows.
+    busyLabel = new QLabel(QStringLiteral("正在准备做题记录，请稍候…"), this);
+    busyLabel->setObjectName(QStringLiteral("recordsBusyLabel"));
+    busyLabel->setFont(UiState::uiFont);
+    busyLabel->setAlignment(Qt::AlignCenter);
+    busyLabel->hide();
+    busyLineTimer = new QTimer(this);
+    busyLineTimer->setSingleShot(true);
+    busyLineTimer->setInterval(1000);
+    connect(busyLineTimer, &QTimer::timeout, this, [this] {
+        placeBusyLine();
+        busyLabel->show();
+        busyLabel->raise();
+    });
+
     // Connected only now, so that loading the stored date does not write it back.
     connect(testButton, &QPushButton::clicked, this, &MainWindow::test_clicked);
     connect(practiceButton, &QPushButton::clicked, this, &MainWindow::practice_clicked);
@@ -309,30 +330,73 @@ void MainWindow::datechange()
     daysLeftLabel->setText(daysText(ExamDate::daysLeft(QDate::currentDate(), date)));
 }
 
-bool MainWindow::provisionRecordDatabase()
+bool MainWindow::provisionRecordDatabase(const std::function<void()> &openList)
 {
-    QString message;
-    const ProvisionOutcome outcome = ::provisionRecordDatabase(&message);
-    if (provisionLetsListOpen(outcome))
-        return true;
-    // An empty list would hide what went wrong; the candidate's files stay
-    // where they are.
-    showMessageBox(message);
-    return false;
+    if (preparing || RecordPreparation::isRunning())
+        return false;
+    // The work replaces or rebuilds the file on its own connection: the
+    // screens' one lets go of it here, on its own thread.
+    closeRecordDatabase();
+    const bool started =
+        RecordPreparation::start(this, [this, openList](ProvisionOutcome outcome, const QString &message) {
+            endBusy();
+            if (provisionLetsListOpen(outcome)) {
+                openList();
+                return;
+            }
+            // An empty list would hide what went wrong; the candidate's
+            // files stay where they are.
+            showMessageBox(message);
+        });
+    if (started)
+        showBusy();
+    return started;
+}
+
+void MainWindow::showBusy()
+{
+    preparing = true;
+    if (!waitCursorShown) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        waitCursorShown = true;
+    }
+    busyLineTimer->start();
+}
+
+void MainWindow::endBusy()
+{
+    preparing = false;
+    busyLineTimer->stop();
+    busyLabel->hide();
+    if (waitCursorShown) {
+        QApplication::restoreOverrideCursor();
+        waitCursorShown = false;
+    }
+}
+
+void MainWindow::placeBusyLine()
+{
+    // One line across the window, midway between the entry buttons and the
+    // rights line (just under the buttons when they leave no room).
+    const int height = busyLabel->fontMetrics().lineSpacing() + 4;
+    const int below = testButton->geometry().bottom() + 1;
+    int top = below + 12;
+    if (const auto *rights = findChild<QLabel *>(QStringLiteral("rightsLabel"))) {
+        const int room = rights->geometry().top() - below - height;
+        if (room >= 0)
+            top = below + room / 2;
+    }
+    busyLabel->setGeometry(0, qMin(top, this->height() - height), width(), height);
 }
 
 void MainWindow::test_clicked()
 {
-    if (!provisionRecordDatabase())
-        return;
-    openScreen(Screen::PaperList, this);
+    provisionRecordDatabase([this] { openScreen(Screen::PaperList, this); });
 }
 
 void MainWindow::practice_clicked()
 {
-    if (!provisionRecordDatabase())
-        return;
-    openScreen(Screen::PracticeList, this);
+    provisionRecordDatabase([this] { openScreen(Screen::PracticeList, this); });
 }
 
 void MainWindow::accept2()
@@ -394,6 +458,10 @@ void MainWindow::fullscreen_clicked()
 
 void MainWindow::Exit_btn_clicked()
 {
+    // The end of the event loop waits for records under preparation; the
+    // window goes at once rather than standing still meanwhile.
+    if (preparing)
+        hide();
     QCoreApplication::quit();
 }
 
@@ -427,11 +495,20 @@ bool MainWindow::migrateRecordDatabase()
 
 void MainWindow::jiemi_clicked()
 {
+    // The shipped database may be being copied right now.
+    if (RecordPreparation::isRunning()) {
+        qDebug() << "records are being prepared; the shipped database is left as it is";
+        return;
+    }
     qDebug() << (convertShippedDatabase("QSQLITE_REMOVE_KEY") ? "数据库解密完成" : "数据库已解密");
 }
 
 void MainWindow::jiami_clicked()
 {
+    if (RecordPreparation::isRunning()) {
+        qDebug() << "records are being prepared; the shipped database is left as it is";
+        return;
+    }
     qDebug() << (convertShippedDatabase("QSQLITE_CREATE_KEY") ? "数据库加密完成" : "数据库已加密");
 }
 

@@ -6,11 +6,14 @@
 #include "ui/fullwindowscreen.h"
 #include <QPointer>
 
+#include <functional>
+
 #include "platform/servicerequest.h"
 
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class QTimer;
 class myLabel;
 
 class MainWindow : public FullWindowScreen
@@ -27,9 +30,14 @@ public:
 
     void initUI();
     void initHomeWidgets();
-    // Copies or updates the candidate's record database before a list opens.
-    // False, after a message box, when no list can open.
-    bool provisionRecordDatabase();
+    // Copies or updates the candidate's record database before a list
+    // opens, on a worker thread: the home screen keeps painting, shows that
+    // it is busy and takes no other entry meanwhile. Then runs `openList`,
+    // or shows the message box when no list can open. False when nothing
+    // was started (a preparation is already under way).
+    bool provisionRecordDatabase(const std::function<void()> &openList);
+    // Whether the records are being prepared for an entry.
+    bool isPreparingRecords() const { return preparing; }
     // Carries the candidate's records into a fresh copy of the shipped
     // database after an update; true when the new database is in place.
     static bool migrateRecordDatabase();
@@ -59,6 +67,9 @@ public slots:
 
 private:
     void stopCheckRequest();
+    void showBusy();
+    void endBusy();
+    void placeBusyLine();
 
     myLabel *noticeLabel = nullptr;
     QPointer<QDateEdit> examDateEdit;
@@ -69,4 +80,12 @@ private:
     bool checkRequested = false;
     bool checkAnswered = false;
     QPointer<ServiceRequest> checkRequest;
+
+    // While the records are prepared: the wait cursor at once, the busy
+    // line after a moment, placed under the entry buttons.
+    QPushButton *testButton = nullptr;
+    QLabel *busyLabel = nullptr;
+    QTimer *busyLineTimer = nullptr;
+    bool preparing = false;
+    bool waitCursorShown = false;
 };

@@ -7,6 +7,7 @@
 #include "store/recorddatabasefiles.h"
 #include "store/recordschema.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVector>
 
 #include <atomic>
@@ -502,8 +504,12 @@ bool RecordMigration::checkTables(QSqlDatabase &db, const QString &what)
 
 bool RecordMigration::replaceRecordFile(const QString &newPath)
 {
-    // The screens' connection lets go of the old file first.
-    if (QSqlDatabase::contains(QLatin1String(recordConnectionName)))
+    // The screens' connection lets go of the old file first. It belongs to
+    // the GUI thread: run on a worker, the GUI thread released it before
+    // handing the work over, and it must not be touched from here.
+    const bool onScreensThread =
+        !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (onScreensThread && QSqlDatabase::contains(QLatin1String(recordConnectionName)))
         closeRecordDatabase();
     // A journal beside the old file would be played into the new one.
     for (const char *suffix : {"-journal", "-wal"}) {

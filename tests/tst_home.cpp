@@ -1,5 +1,7 @@
 #include "app/homescreen.h"
 #include "mocktest/paperlist.h"
+#include "platform/instancelock.h"
+#include "platform/recordfolderlock.h"
 #include "platform/richtextfilter.h"
 #include "platform/serviceclient.h"
 #include "platform/servicesettings.h"
@@ -9,6 +11,7 @@
 #include "rules/homegeometry.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
+#include "store/recordpreparation.h"
 #include "ui/desktoplinks.h"
 #include "ui/noticelabel.h"
 #include "ui/uistate.h"
@@ -25,6 +28,7 @@
 
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -134,7 +138,14 @@ private slots:
         AppConfig::downloadUrl.clear();
         UiState::fullScreen = false;
     }
-    void cleanup() { closeAllScreens(); }
+    void cleanup()
+    {
+        // A test that failed while the records were held lets the work end.
+        RecordFolderLock::setWaitOverrideMs(0);
+        RecordPreparation::waitForEnd();
+        QTRY_VERIFY(!RecordPreparation::isRunning());
+        closeAllScreens();
+    }
     void cleanupTestCase()
     {
         links.reset();
@@ -1008,7 +1019,8 @@ private slots:
         }
         QPointer<MainWindow> home = new MainWindow(nullptr);
         auto *entry = home->findChild<QPushButton *>(button);
-        QVERIFY(survivesInEventLoop([&] { entry->click(); }));
+        QVERIFY(survivesInEventLoopUntil([&] { entry->click(); },
+                                         [] { return !RecordPreparation::isRunning(); }));
         QVERIFY(!home); // closed and deleted
         QWidget *list = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -1021,6 +1033,132 @@ private slots:
         // Provisioning ran first: the record folder exists.
         QVERIFY(QDir(AppConfig::recordFolder()).exists());
         list->close();
+    }
+
+    // Preparing the records can take seconds on a long history: the home
+    // screen keeps its event loop turning meanwhile, shows the wait cursor
+    // at once and its line after a moment, and takes no second entry. The
+    // work is held here by another holder of the record folder, as another
+    // process would hold it.
+    void entryWaitsForRecordsWithoutStalling_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("otherButton");
+        QTest::addColumn<QString>("listClass");
+        QTest::addColumn<QString>("otherListClass");
+        QTest::newRow("mock tests") << "testButton"
+                                    << "practiceButton"
+                                    << "test_list"
+                                    << "practice_list";
+        QTest::newRow("practice") << "practiceButton"
+                                  << "testButton"
+                                  << "practice_list"
+                                  << "test_list";
+    }
+    void entryWaitsForRecordsWithoutStalling()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, otherButton);
+        QFETCH(QString, listClass);
+        QFETCH(QString, otherListClass);
+        closeAllScreens();
+        QFile::remove(AppConfig::recordDbPath);
+        QFile::remove(AppConfig::versionMarkerPath());
+        if (!FixtureBuilder::canOpen(AppConfig::shippedDbPath, env->passPhrase())) {
+            QFile::remove(AppConfig::shippedDbPath);
+            FixtureBuilder bank(AppConfig::shippedDbPath, env->passPhrase());
+            bank.addPaper();
+            QVERIFY(bank.ok());
+        }
+        QVERIFY(QDir().mkpath(AppConfig::recordFolder()));
+        RecordFolderLock::setWaitOverrideMs(120000);
+        auto other = std::make_unique<InstanceLock>();
+        QCOMPARE(other->tryLockFolder(AppConfig::recordFolder()), InstanceLock::Result::Taken);
+
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(home));
+        auto *busyLine = home->findChild<QLabel *>(QStringLiteral("recordsBusyLabel"));
+        QVERIFY(busyLine);
+        QVERIFY(!busyLine->isVisible());
+        StallWatch watch;
+        QElapsedTimer sinceClick;
+        sinceClick.start();
+        home->findChild<QPushButton *>(button)->click();
+        QVERIFY(home->isPreparingRecords());
+        QVERIFY(RecordPreparation::isRunning());
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+        // A second entry, by either button, is not taken.
+        home->findChild<QPushButton *>(button)->click();
+        home->findChild<QPushButton *>(otherButton)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(busyLine->isVisible(), 10000);
+        QCOMPARE(busyLine->text(), QStringLiteral("正在准备做题记录，请稍候…"));
+        QVERIFY(home->isVisible());
+        QVERIFY(home->isPreparingRecords());
+        // The line shows after a moment of work during which the loop kept
+        // turning: its longest gap is far below the time waited.
+        QVERIFY2(watch.longestGapMs() * 2 < sinceClick.elapsed(),
+                 qPrintable(QStringLiteral("gap %1 ms of %2 ms")
+                                .arg(watch.longestGapMs())
+                                .arg(sinceClick.elapsed())));
+        // The line lies within the window, under the entry buttons.
+        const QRect entry = home->findChild<QPushButton *>(button)->geometry();
+        QVERIFY(home->rect().contains(busyLine->geometry()));
+        QVERIFY(busyLine->geometry().top() > entry.bottom());
+        QVERIFY(!busyLine->geometry().intersects(home->findChild<QLabel *>("rightsLabel")->geometry()));
+
+        other.reset(); // the other holder lets go: the work goes on
+        QTRY_VERIFY_WITH_TIMEOUT(!home, 30000);
+        QWidget *list = nullptr;
+        int lists = 0;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            const QLatin1String name(w->metaObject()->className());
+            if (w->isVisible() && name == listClass)
+                list = w;
+            if (name == listClass || name == otherListClass)
+                ++lists;
+        }
+        QVERIFY(list);
+        QCOMPARE(lists, 1);
+        QVERIFY(!RecordPreparation::isRunning());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(FixtureBuilder::canOpen(AppConfig::recordDbPath, env->passPhrase()));
+        RecordFolderLock::setWaitOverrideMs(0);
+        list->close();
+    }
+
+    // A home screen closed while the records are prepared leaves the work
+    // to end on its own, and gives the cursor back.
+    void closedHomeLeavesPreparationWhole()
+    {
+        closeAllScreens();
+        QFile::remove(AppConfig::recordDbPath);
+        QFile::remove(AppConfig::versionMarkerPath());
+        if (!FixtureBuilder::canOpen(AppConfig::shippedDbPath, env->passPhrase())) {
+            QFile::remove(AppConfig::shippedDbPath);
+            FixtureBuilder bank(AppConfig::shippedDbPath, env->passPhrase());
+            bank.addPaper();
+            QVERIFY(bank.ok());
+        }
+        QVERIFY(QDir().mkpath(AppConfig::recordFolder()));
+        RecordFolderLock::setWaitOverrideMs(120000);
+        auto other = std::make_unique<InstanceLock>();
+        QCOMPARE(other->tryLockFolder(AppConfig::recordFolder()), InstanceLock::Result::Taken);
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        home->findChild<QPushButton *>(QStringLiteral("testButton"))->click();
+        QVERIFY(RecordPreparation::isRunning());
+        home->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!home);
+        QVERIFY(!QApplication::overrideCursor());
+        other.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!RecordPreparation::isRunning(), 30000);
+        RecordFolderLock::setWaitOverrideMs(0);
+        // The copy was made and marked; no list opened for a gone home.
+        QVERIFY(FixtureBuilder::canOpen(AppConfig::recordDbPath, env->passPhrase()));
+        QCOMPARE(readFile(AppConfig::versionMarkerPath()), versionDigits(AppConfig::softVersion));
+        QCOMPARE(openScreens().size(), 0);
     }
 
     void practiceListBackOpensNewHome()

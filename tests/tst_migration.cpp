@@ -12,6 +12,7 @@
 #include "store/practicesetstore.h"
 #include "store/recorddatabase.h"
 #include "store/recordmigration.h"
+#include "store/recordpreparation.h"
 #include "store/recordschema.h"
 #include "support/debugcapture.h"
 #include "support/filesizelimit.h"
@@ -286,6 +287,7 @@ private slots:
     void retiredIndexesAreDropped_data();
     void retiredIndexesAreDropped();
     void failedIndexLeavesTheOthers();
+    void preparationRunsOnItsOwnThread();
     void keptRowCountsFollowTheFile_data();
     void keptRowCountsFollowTheFile();
     void failureLeavesOldFile_data();
@@ -331,6 +333,8 @@ void tst_migration::init()
 void tst_migration::cleanup()
 {
     RecordFolderLock::setWaitOverrideMs(0);
+    RecordPreparation::waitForEnd();
+    QTRY_VERIFY(!RecordPreparation::isRunning());
     closeEveryScreen();
 }
 
@@ -579,6 +583,46 @@ void tst_migration::failedIndexLeavesTheOthers()
     QVERIFY(capture.contains("idx_TestContext_W_CollectBook"));
     QVERIFY(!capture.contains(pass()));
     QVERIFY(listedRecords().join(QString()).contains(QStringLiteral("Old paper 1")));
+}
+
+// The program's provisioning on a thread of its own: the outcome comes back
+// on this thread, the screens' connection is left to it, and a second start
+// is refused while the first runs.
+void tst_migration::preparationRunsOnItsOwnThread()
+{
+    makeOldRecords();
+    BankShape shipped;
+    shipped.paperPrefix = "New";
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+    connectRecordDatabase();
+    QVERIFY(openRecordDatabase());
+
+    RecordFolderLock::setWaitOverrideMs(120000);
+    auto other = std::make_unique<InstanceLock>();
+    QCOMPARE(other->tryLockFolder(AppConfig::recordFolder()), InstanceLock::Result::Taken);
+    QObject receiver;
+    QList<int> outcomes;
+    QThread *deliveredOn = nullptr;
+    auto done = [&](ProvisionOutcome outcome, const QString &) {
+        outcomes << int(outcome);
+        deliveredOn = QThread::currentThread();
+    };
+    QVERIFY(RecordPreparation::start(&receiver, done));
+    QVERIFY(RecordPreparation::isRunning());
+    QVERIFY(!RecordPreparation::start(&receiver, done));
+    other.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!outcomes.isEmpty(), 30000);
+    QCOMPARE(outcomes, QList<int>{int(ProvisionOutcome::Migrated)});
+    QCOMPARE(deliveredOn, QThread::currentThread());
+    QVERIFY(!RecordPreparation::isRunning());
+    // Only this thread's own hands touch "QBond".
+    QVERIFY(QSqlDatabase::contains("QBond"));
+    QVERIFY(AppConfig::database.isOpen());
+    closeRecordDatabase();
+    QCOMPARE(readBytes(AppConfig::versionMarkerPath()), QByteArray("103"));
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1")
+                 .toString(),
+             QStringLiteral("New paper 1"));
 }
 
 void tst_migration::keptRowCountsFollowTheFile_data()

@@ -26,6 +26,7 @@
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
 #include "store/recorddatabasefiles.h"
+#include "store/recordpreparation.h"
 #include "store/sectionorder.h"
 #include "support/brokencrypto.h"
 #include "support/debugcapture.h"
@@ -389,7 +390,8 @@ void tst_robustness::homeScreenStaysWithMessage()
     QVERIFY(testButton);
     DialogDriver driver;
     driver.clickButton("btnOk");
-    const bool kept = survivesInEventLoop([testButton]() { testButton->click(); });
+    const bool kept = survivesInEventLoopUntil([testButton]() { testButton->click(); },
+                                               [&driver]() { return driver.hasHandled(); });
     QVERIFY(kept);
     QVERIFY(driver.hasHandled());
     QVERIFY(!driver.hasFailed());
@@ -1301,7 +1303,11 @@ static int runHomeChild(int argc, char **argv)
     QPointer<MainWindow> home = new MainWindow(nullptr);
     home->show();
     answerBoxesOfThisStart();
-    const bool kept = survivesInEventLoop([&home]() { namedButton(home, "testButton")->click(); });
+    const bool kept = survivesInEventLoopUntil([&home]() { namedButton(home, "testButton")->click(); },
+                                               []() {
+                                                   return !RecordPreparation::isRunning()
+                                                          && !QApplication::activeModalWidget();
+                                               });
     std::printf("home %s %s %s\n", kept ? "kept" : "quit", home && home->isVisible() ? "shown" : "gone",
                 openScreens().size() == 1 ? "alone" : "with-others");
     printBoxes();

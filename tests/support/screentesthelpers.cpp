@@ -201,3 +201,23 @@ bool survivesInEventLoop(const std::function<void()> &action)
 {
     return runInEventLoop(action) == 42;
 }
+
+bool survivesInEventLoopUntil(const std::function<void()> &action, const std::function<bool()> &done,
+                              int timeoutMs)
+{
+    QObject scope; // no timer of this run outlives it
+    QElapsedTimer clock;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &scope, [&] {
+        if (!done() && !clock.hasExpired(timeoutMs))
+            return;
+        poll.stop();
+        QTimer::singleShot(100, &scope, [] { QCoreApplication::exit(42); });
+    });
+    QTimer::singleShot(0, &scope, [&] {
+        action();
+        clock.start();
+        poll.start(10);
+    });
+    return QCoreApplication::exec() == 42;
+}

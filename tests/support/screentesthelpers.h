@@ -105,3 +105,10 @@ int runInEventLoop(const std::function<void()> &action);
 
 // runInEventLoop() ended with 42.
 bool survivesInEventLoop(const std::function<void()> &action);
+
+// The same for an action whose effect comes later (an entry button that
+// prepares the records on a worker first): the loop is ended once `done`
+// holds, or after `timeoutMs`, again after every deferred close, delete and
+// quit was processed. True when the program kept running.
+bool survivesInEventLoopUntil(const std::function<void()> &action, const std::function<bool()> &done,
+                              int timeoutMs = 60000);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "store/recorddatabase.h"
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+// Provisioning the records (the first copy, a migration, the indexes an
+// older file lacks) can take seconds on a long history. It runs here, on a
+// thread of its own, while the GUI thread keeps painting: the work opens
+// and removes its own connections in that thread and never touches the
+// screens' connection "QBond", which the caller releases first. One at a
+// time in a process; the program never ends in the middle of one (the end
+// of the event loop waits for it).
+namespace RecordPreparation {
+
+using Work = std::function<ProvisionOutcome(QString *message)>;
+using Done = std::function<void(ProvisionOutcome outcome, const QString &message)>;
+
+// Starts `work` on a thread of its own; `done` runs on `receiver`'s thread
+// once it has ended, unless `receiver` is gone by then. False, and nothing
+// started, while an earlier one still runs.
+bool start(QObject *receiver, Work work, Done done);
+// The same with the program's provisioning (provisionRecordDatabase).
+bool start(QObject *receiver, Done done);
+
+// Whether a preparation is under way (its `done` not yet delivered).
+bool isRunning();
+
+// Blocks until the running preparation, if any, has ended; its `done` is
+// still delivered through the event loop.
+void waitForEnd();
+
+} // namespace RecordPreparation
