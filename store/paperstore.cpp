@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -84,11 +85,19 @@ struct KeptFigures
     bool oddIds = false;
     QSet<int> changedAnswers; // AnswerIds
     QSet<int> changedPapers;  // TestIds
+    quint64 forgetCount = 0;  // g_forgetCount at the read
 };
+
+// Counts the calls of forgetRowCounts(). The records are prepared on a
+// worker thread, which may say that the file is another one now; only the
+// GUI thread touches the kept figures, and drops them when the count moved.
+std::atomic<quint64> g_forgetCount{0};
 
 std::optional<KeptFigures> &keptFigures()
 {
     static std::optional<KeptFigures> kept;
+    if (kept && kept->forgetCount != g_forgetCount.load())
+        kept.reset();
     return kept;
 }
 
@@ -197,6 +206,7 @@ PaperTally readPaperTally()
     KeptFigures read;
     read.path = path;
     read.outsideChanges = changes;
+    read.forgetCount = g_forgetCount.load();
     if (!addGroupedCounts(rowCountQuery(QString()) + QStringLiteral(" union all ") + progressQuery(QString()),
                           {}, &read.tally, &read.oddIds))
         return {};
@@ -216,7 +226,7 @@ PaperCounts readPaperCounts(int testId)
 
 void forgetRowCounts()
 {
-    keptFigures().reset();
+    ++g_forgetCount;
 }
 
 bool changesFigures(const QVariantMap &columns)

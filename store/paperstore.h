@@ -56,7 +56,8 @@ PaperTally readPaperTally();
 PaperCounts readPaperCounts(int testId);
 
 // Forgets the counts readPaperTally() keeps: the records are another file
-// now (a first copy, a migration) or were changed from outside.
+// now (a first copy, a migration) or were changed from outside. Safe from
+// any thread: the figures are dropped at their next use on the GUI thread.
 void forgetRowCounts();
 
 // Whether a write of these question columns changes what the paper list
