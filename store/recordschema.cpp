@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <functional>
+
 namespace {
 
 struct Column
@@ -263,9 +265,12 @@ bool readSchemaNames(QSqlDatabase &db, QSet<QString> *tables, QSet<QString> *oth
     return true;
 }
 
-} // namespace
-
-bool RecordSchema::addMissingIndexes(QSqlDatabase db, QString *error)
+// Runs the statements `plan` makes from the names in `db`'s schema, each on
+// its own: one that fails (a table of an odd shape, a full disk) is reported
+// and the rest still run.
+bool changeIndexes(QSqlDatabase db, QString *error,
+                   const std::function<void(const QSet<QString> &tables, const QSet<QString> &present,
+                                            QList<QPair<QString, QString>> *statements)> &plan)
 {
     QStringList failures;
     if (!db.isOpen()) {
@@ -277,16 +282,12 @@ bool RecordSchema::addMissingIndexes(QSqlDatabase db, QString *error)
         if (!readSchemaNames(db, &tables, &present, &why)) {
             failures << why;
         } else {
-            // Each on its own: an index that cannot be made (a table of an
-            // odd shape, a full disk) costs only the reads it serves.
+            QList<QPair<QString, QString>> statements; // index name, statement
+            plan(tables, present, &statements);
             QSqlQuery query(db);
-            for (const Index &index : indexes()) {
-                if (present.contains(QLatin1String(index.name))
-                    || !tables.contains(QLatin1String(index.table)))
-                    continue;
-                if (!query.exec(indexStatement(index)))
-                    failures << QStringLiteral("%1: %2").arg(QLatin1String(index.name),
-                                                             query.lastError().text());
+            for (const auto &statement : qAsConst(statements)) {
+                if (!query.exec(statement.second))
+                    failures << QStringLiteral("%1: %2").arg(statement.first, query.lastError().text());
             }
         }
     }
@@ -295,32 +296,34 @@ bool RecordSchema::addMissingIndexes(QSqlDatabase db, QString *error)
     return failures.isEmpty();
 }
 
+} // namespace
+
+bool RecordSchema::addMissingIndexes(QSqlDatabase db, QString *error)
+{
+    // An index that cannot be made costs only the reads it serves.
+    return changeIndexes(db, error,
+                         [](const QSet<QString> &tables, const QSet<QString> &present,
+                            QList<QPair<QString, QString>> *statements) {
+                             for (const Index &index : indexes()) {
+                                 if (!present.contains(QLatin1String(index.name))
+                                     && tables.contains(QLatin1String(index.table)))
+                                     statements->append({QLatin1String(index.name), indexStatement(index)});
+                             }
+                         });
+}
+
 bool RecordSchema::dropRetiredIndexes(QSqlDatabase db, QString *error)
 {
-    QStringList failures;
-    if (!db.isOpen()) {
-        failures << QStringLiteral("database is not open");
-    } else {
-        QSet<QString> tables;
-        QSet<QString> present;
-        QString why;
-        if (!readSchemaNames(db, &tables, &present, &why)) {
-            failures << why;
-        } else {
+    return changeIndexes(
+        db, error,
+        [](const QSet<QString> &, const QSet<QString> &present, QList<QPair<QString, QString>> *statements) {
             const QStringList current = indexNames();
-            QSqlQuery query(db);
             for (const char *name : retiredIndexes) {
                 const QString index = QLatin1String(name);
-                if (!present.contains(index) || current.contains(index))
-                    continue;
-                if (!query.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index)))
-                    failures << QStringLiteral("%1: %2").arg(index, query.lastError().text());
+                if (present.contains(index) && !current.contains(index))
+                    statements->append({index, QStringLiteral("DROP INDEX IF EXISTS %1").arg(index)});
             }
-        }
-    }
-    if (error)
-        *error = failures.join(QStringLiteral("; "));
-    return failures.isEmpty();
+        });
 }
 
 QString RecordSchema::progressRows()
