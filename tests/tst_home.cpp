@@ -110,6 +110,25 @@ private:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A first entry (no records yet) whose record folder `other` holds: the
+    // preparation waits on the lock until the holder lets go.
+    void holdFirstEntry(std::unique_ptr<InstanceLock> *other)
+    {
+        closeAllScreens();
+        QFile::remove(AppConfig::recordDbPath);
+        QFile::remove(AppConfig::versionMarkerPath());
+        if (!FixtureBuilder::canOpen(AppConfig::shippedDbPath, env->passPhrase())) {
+            QFile::remove(AppConfig::shippedDbPath);
+            FixtureBuilder bank(AppConfig::shippedDbPath, env->passPhrase());
+            bank.addPaper();
+            QVERIFY(bank.ok());
+        }
+        QVERIFY(QDir().mkpath(AppConfig::recordFolder()));
+        RecordFolderLock::setWaitOverrideMs(120000);
+        *other = std::make_unique<InstanceLock>();
+        QCOMPARE((*other)->tryLockFolder(AppConfig::recordFolder()), InstanceLock::Result::Taken);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -1061,19 +1080,10 @@ private slots:
         QFETCH(QString, otherButton);
         QFETCH(QString, listClass);
         QFETCH(QString, otherListClass);
-        closeAllScreens();
-        QFile::remove(AppConfig::recordDbPath);
-        QFile::remove(AppConfig::versionMarkerPath());
-        if (!FixtureBuilder::canOpen(AppConfig::shippedDbPath, env->passPhrase())) {
-            QFile::remove(AppConfig::shippedDbPath);
-            FixtureBuilder bank(AppConfig::shippedDbPath, env->passPhrase());
-            bank.addPaper();
-            QVERIFY(bank.ok());
-        }
-        QVERIFY(QDir().mkpath(AppConfig::recordFolder()));
-        RecordFolderLock::setWaitOverrideMs(120000);
-        auto other = std::make_unique<InstanceLock>();
-        QCOMPARE(other->tryLockFolder(AppConfig::recordFolder()), InstanceLock::Result::Taken);
+        std::unique_ptr<InstanceLock> other;
+        holdFirstEntry(&other);
+        if (QTest::currentTestFailed())
+            return;
 
         QPointer<MainWindow> home = new MainWindow(nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(home));
@@ -1132,19 +1142,10 @@ private slots:
     // to end on its own, and gives the cursor back.
     void closedHomeLeavesPreparationWhole()
     {
-        closeAllScreens();
-        QFile::remove(AppConfig::recordDbPath);
-        QFile::remove(AppConfig::versionMarkerPath());
-        if (!FixtureBuilder::canOpen(AppConfig::shippedDbPath, env->passPhrase())) {
-            QFile::remove(AppConfig::shippedDbPath);
-            FixtureBuilder bank(AppConfig::shippedDbPath, env->passPhrase());
-            bank.addPaper();
-            QVERIFY(bank.ok());
-        }
-        QVERIFY(QDir().mkpath(AppConfig::recordFolder()));
-        RecordFolderLock::setWaitOverrideMs(120000);
-        auto other = std::make_unique<InstanceLock>();
-        QCOMPARE(other->tryLockFolder(AppConfig::recordFolder()), InstanceLock::Result::Taken);
+        std::unique_ptr<InstanceLock> other;
+        holdFirstEntry(&other);
+        if (QTest::currentTestFailed())
+            return;
         QPointer<MainWindow> home = new MainWindow(nullptr);
         home->findChild<QPushButton *>(QStringLiteral("testButton"))->click();
         QVERIFY(RecordPreparation::isRunning());

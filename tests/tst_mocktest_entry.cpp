@@ -961,6 +961,18 @@ static PaperTally tallyRowByRow()
     return tally;
 }
 
+// The stored tally holds the same papers with the same figures as `expected`.
+static void compareTallies(const PaperTally &stored, const PaperTally &expected)
+{
+    QCOMPARE(stored.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(stored.contains(it.key()), qPrintable(QString::number(it.key())));
+        QCOMPARE(stored.value(it.key()).total, it.value().total);
+        QCOMPARE(stored.value(it.key()).answered, it.value().answered);
+        QCOMPARE(stored.value(it.key()).correct, it.value().correct);
+    }
+}
+
 void tst_mocktest_entry::answerCheckInTally()
 {
     QFETCH(QString, personal);
@@ -1043,13 +1055,7 @@ void tst_mocktest_entry::storedTallyMatchesRowByRow()
 
     const PaperTally stored = PaperStore::readPaperTally();
     QVERIFY(expected.value(3).correct > 0);
-    QCOMPARE(stored.size(), expected.size());
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        QVERIFY2(stored.contains(it.key()), qPrintable(QString::number(it.key())));
-        QCOMPARE(stored.value(it.key()).total, it.value().total);
-        QCOMPARE(stored.value(it.key()).answered, it.value().answered);
-        QCOMPARE(stored.value(it.key()).correct, it.value().correct);
-    }
+    compareTallies(stored, expected);
 }
 
 // Once the row counts are kept, later reads still give what a pass over
@@ -1077,12 +1083,7 @@ void tst_mocktest_entry::keptTallyFollowsWrites()
 
     const PaperTally stored = PaperStore::readPaperTally();
     closeRecordDatabase();
-    QCOMPARE(stored.size(), expected.size());
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        QCOMPARE(stored.value(it.key()).total, it.value().total);
-        QCOMPARE(stored.value(it.key()).answered, it.value().answered);
-        QCOMPARE(stored.value(it.key()).correct, it.value().correct);
-    }
+    compareTallies(stored, expected);
 }
 
 // Changes the program did not make (another program, a restored file) and
@@ -1145,12 +1146,7 @@ void tst_mocktest_entry::keptTallyFollowsOtherChanges()
     QCOMPARE(expected.value(0).answered, oddIdFirst ? 1 : 0);
     const PaperTally stored = PaperStore::readPaperTally();
     closeRecordDatabase();
-    QCOMPARE(stored.size(), expected.size());
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        QCOMPARE(stored.value(it.key()).total, it.value().total);
-        QCOMPARE(stored.value(it.key()).answered, it.value().answered);
-        QCOMPARE(stored.value(it.key()).correct, it.value().correct);
-    }
+    compareTallies(stored, expected);
 }
 
 // The record file is put in place of the one the list read while the
