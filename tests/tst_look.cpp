@@ -36,6 +36,7 @@
 #include "vocabulary/worddrill.h"
 
 #include "support/dialogdriver.h"
+#include "support/paperdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/lookchecks.h"
 #include "support/processrecords.h"
@@ -420,6 +421,10 @@ private:
     // `qNumber` of the demo bank's first paper, on its second source when
     // `secondSource`.
     SweepOpener sweptDemoQuestion(int qNumber, bool analysis, bool secondSource = false);
+    // The runner opened at the first Integrated Reasoning question and walked
+    // with answers and confirmed Nexts to question `qNumber`, as a candidate
+    // reaches it: each layout follows the one before in the same window.
+    SweepOpener sweptDemoWalk(int qNumber);
     // A window the practice runner opens with its button `buttonName`: a
     // top-level window of class `windowClass`, or a modal dialog.
     SweepOpener sweptFromPracticeRunner(const QString &buttonName, const char *windowClass, bool modal);
@@ -2261,6 +2266,33 @@ SweepOpener tst_look::sweptDemoQuestion(int qNumber, bool analysis, bool secondS
     };
 }
 
+SweepOpener tst_look::sweptDemoWalk(int qNumber)
+{
+    return [this, qNumber](const LookAt &look) {
+        AppConfig::recordDbPath = QuestionBankBuilder::databasePath(demoFolder);
+        AppConfig::appDir = demoFolder;
+        pointAtPaper(1, QStringLiteral("ZELK Mock Test 01"), QStringLiteral("1"), 2);
+        ExamSession::listOrigin = QStringLiteral("test_List");
+        ExamSession::currentScreen.clear();
+        ExamSession::browseMode = 0;
+        ExamSession::clockSeconds = 1799;
+        QWidget *runner = createScreen(Screen::Runner);
+        showWithoutWindowManager(runner);
+        while (ExamSession::questionNumber < qNumber) {
+            const int before = ExamSession::questionNumber;
+            PaperDriver::answerQuestion(runner);
+            DialogDriver confirmation;
+            confirmation.clickButton(QStringLiteral("YES"));
+            part<QPushButton>(runner, QStringLiteral("nextButton"))->click();
+            QVERIFY2(confirmation.hasHandled() && !confirmation.hasFailed(),
+                     qPrintable(confirmation.failure()));
+            QCOMPARE(ExamSession::questionNumber, before + 1);
+            settle();
+        }
+        look(runner);
+    };
+}
+
 SweepOpener tst_look::sweptFromPracticeRunner(const QString &buttonName, const char *windowClass, bool modal)
 {
     return [this, buttonName, windowClass, modal](const LookAt &look) {
@@ -2319,6 +2351,14 @@ void tst_look::smallScreensPassTheLookChecks_data()
                                      .arg(question.qNumber - 1)
                                      .arg(QLatin1String(question.layout)),
                                  sweptDemoQuestion(question.qNumber, false));
+    }
+    for (const auto &question : demoIrQuestions) {
+        if (question.qNumber > 2)
+            fullWindows << qMakePair(QStringLiteral(
+                                         "runner, Integrated Reasoning %1 of 12 (%2), walked from 1")
+                                         .arg(question.qNumber - 1)
+                                         .arg(QLatin1String(question.layout)),
+                                     sweptDemoWalk(question.qNumber));
     }
     fullWindows << qMakePair(QStringLiteral("runner, Integrated Reasoning 3 of 12, second source"),
                              sweptDemoQuestion(4, false, true));
