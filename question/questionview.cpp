@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QAbstractTextDocumentLayout>
@@ -124,6 +125,17 @@ QStringList headingLines(const QString &heading, int room, const QFontMetrics &m
         }
     }
     return lines;
+}
+
+// What a header section keeps beside its text (the style sheet's padding
+// and rule), and a pixel for glyphs measured in fractions.
+int headingMargin(QHeaderView *header)
+{
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.rect = QRect(0, 0, 1000, header->height());
+    const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+    return option.rect.width() - label.width() + 1;
 }
 
 } // namespace
@@ -236,9 +248,10 @@ void QuestionView::build()
     // columns of it would not fit a narrow pane.
     dataTable->horizontalHeader()->setMinimumSectionSize(20);
     // The table is as tall as its rows and as wide as its pane: long
-    // headings wrap rather than push columns out of sight.
+    // headings wrap, and columns wider than the pane scroll into view.
     dataTable->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap));
-    dataTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dataTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    dataTable->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     dataTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dataTable->installEventFilter(this);
 
@@ -647,29 +660,34 @@ void QuestionView::fitDataTable()
         }
     }
 
-    // Columns as wide as their texts when they all fit; otherwise they share
-    // the width evenly.
+    // A candidate answers from the values: every cell shows whole, and
+    // where the cells do not fit the pane the table scrolls sideways. The
+    // headings take what is left, wrapping at their blanks.
+    const int margin = headingMargin(header);
+    const QFontMetrics metrics = header->fontMetrics();
     const QAbstractItemView *view = dataTable;
-    int wanted = 0;
-    for (int c = 0; c < columns; ++c)
-        wanted += qMax(header->sectionSizeHint(c), view->sizeHintForColumn(c));
-    const bool fits = wanted <= available;
-    header->setSectionResizeMode(fits ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
-    // Stretching every column already fills the width; a stretched last
-    // section on top would keep its earlier, wider size past the table's edge.
-    header->setStretchLastSection(fits);
+    QVector<IrLayouts::DataColumn> wanted;
+    for (int c = 0; c < columns; ++c) {
+        int word = 0;
+        for (const QString &part : tableHeadings.value(c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            word = qMax(word, metrics.horizontalAdvance(part));
+        wanted.append({view->sizeHintForColumn(c), word + margin, header->sectionSizeHint(c)});
+    }
+    const QVector<int> widths = IrLayouts::dataColumnWidths(wanted, available);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        header->resizeSection(c, widths.at(c));
+        total += widths.at(c);
+    }
 
     // The heading row grows with the lines of its longest wrapped heading; a
     // word wider than its column ends with "…" and the heading shows whole
     // on hover.
-    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
-    const QFontMetrics metrics = header->fontMetrics();
     int headingHeight = 0;
     for (int c = 0; c < columns; ++c) {
-        const int width =
-            qMax((fits ? qMax(header->sectionSizeHint(c), view->sizeHintForColumn(c)) : available / columns)
-                     - margin,
-                 1);
+        const int width = qMax(widths.at(c) - margin, 1);
         QString shown = tableHeadings.value(c);
         bool cut = false;
         const QStringList lines = headingLines(shown, width, metrics, &cut);
@@ -686,9 +704,13 @@ void QuestionView::fitDataTable()
     }
     header->setFixedHeight(qMax(30, headingHeight + 10));
 
+    // Every row in sight, and the sideways scroll bar under them when the
+    // columns are wider than the pane.
     int height = header->height() + 2 * dataTable->frameWidth();
     for (int r = 0; r < dataTable->rowCount(); ++r)
         height += dataTable->rowHeight(r);
+    if (total > available)
+        height += dataTable->horizontalScrollBar()->sizeHint().height();
     dataTable->setFixedHeight(qMax(height, IrLayouts::dataTableHeight(dataTable->rowCount() + 1)));
 }
 

@@ -108,6 +108,70 @@ int dataTableHeight(int matchingRows)
 
 namespace {
 
+// Widens `widths` towards `wanted` within `room` (their sum never passes it):
+// each column by its share of what is left, in proportion to what it lacks.
+void growTowards(QVector<int> &widths, const QVector<int> &wanted, int room)
+{
+    int used = 0;
+    int lacking = 0;
+    for (int c = 0; c < widths.size(); ++c) {
+        used += widths.at(c);
+        lacking += qMax(0, wanted.at(c) - widths.at(c));
+    }
+    const int left = room - used;
+    if (lacking <= 0 || left <= 0)
+        return;
+    if (lacking <= left) {
+        for (int c = 0; c < widths.size(); ++c)
+            widths[c] = qMax(widths.at(c), wanted.at(c));
+        return;
+    }
+    QVector<int> lack(widths.size());
+    int given = 0;
+    for (int c = 0; c < widths.size(); ++c) {
+        lack[c] = qMax(0, wanted.at(c) - widths.at(c));
+        const int share = int(qint64(lack.at(c)) * left / lacking);
+        widths[c] += share;
+        lack[c] -= share;
+        given += share;
+    }
+    // The pixels the rounding kept go one each to columns still short.
+    for (int c = 0; c < widths.size() && given < left; ++c) {
+        if (lack.at(c) > 0) {
+            ++widths[c];
+            ++given;
+        }
+    }
+}
+
+} // namespace
+
+QVector<int> dataColumnWidths(const QVector<DataColumn> &columns, int room)
+{
+    QVector<int> widths;
+    QVector<int> wholeWords;
+    QVector<int> wholeHeadings;
+    int used = 0;
+    for (const DataColumn &column : columns) {
+        const int cells = qMax(0, column.cells);
+        widths << cells;
+        wholeWords << qMax(cells, column.word);
+        wholeHeadings << qMax(cells, column.heading);
+        used += cells;
+    }
+    if (widths.isEmpty() || used >= room)
+        return widths;
+    growTowards(widths, wholeWords, room);
+    growTowards(widths, wholeHeadings, room);
+    used = 0;
+    for (const int width : qAsConst(widths))
+        used += width;
+    widths.last() += room - used;
+    return widths;
+}
+
+namespace {
+
 bool numberValue(const QString &text, double *value)
 {
     QString t = text.trimmed();

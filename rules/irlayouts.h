@@ -52,6 +52,21 @@ DataTable dataTable(const QVector<QStringList> &storedRows);
 // Fixed height of the table view: 32 px per stored row, heading row included.
 int dataTableHeight(int matchingRows);
 
+// The room one column of a data table asks for, in pixels.
+struct DataColumn
+{
+    int cells = 0;   // its widest cell: the least it gets, so every value shows whole
+    int word = 0;    // its heading's longest word: the heading wraps but is not cut
+    int heading = 0; // its heading on one line
+};
+
+// Widths of a data table's columns in `room` pixels. Every column gets its
+// cells' width; what is left goes first to headings that would cut a word,
+// then to headings that would wrap, each in proportion to what it lacks, and
+// the last column takes whatever remains. Where the cells alone are wider
+// than `room` the columns keep their cells' widths and the table scrolls.
+QVector<int> dataColumnWidths(const QVector<DataColumn> &columns, int room);
+
 // Row order after an ascending sort by `column`; numbers compare by value
 // in a column of numbers (so "9" comes before "10"), as text otherwise;
 // ties keep the stored order.

@@ -8,6 +8,7 @@ using namespace IrLayouts;
 using namespace SectionFlow;
 
 Q_DECLARE_METATYPE(SectionFlow::NextScreen)
+Q_DECLARE_METATYPE(IrLayouts::DataColumn)
 
 class tst_runner_logic : public QObject
 {
@@ -27,6 +28,8 @@ private slots:
     void dataTable();
     void sortedRowOrder_data();
     void sortedRowOrder();
+    void dataColumnWidths_data();
+    void dataColumnWidths();
     void sectionEnds_data();
     void sectionEnds();
     void everyOrderEndsSectionsOnce();
@@ -218,6 +221,40 @@ void tst_runner_logic::sortedRowOrder()
     QFETCH(int, column);
     QFETCH(QVector<int>, order);
     QCOMPARE(IrLayouts::sortedRowOrder(rows, column), order);
+}
+
+using Columns = QVector<DataColumn>;
+
+void tst_runner_logic::dataColumnWidths_data()
+{
+    QTest::addColumn<Columns>("columns");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QVector<int>>("widths");
+    // cells, the heading's longest word, the heading on one line
+    const Columns staff{{109, 110, 110}, {40, 60, 60}, {30, 80, 200}, {30, 90, 190}, {30, 90, 120}};
+    QTest::newRow("everything fits: the last column takes the rest")
+        << staff << 800 << QVector<int>{110, 60, 200, 190, 240};
+    QTest::newRow("exactly the whole headings") << staff << 680 << QVector<int>{110, 60, 200, 190, 120};
+    // 500 - 430 (whole words) = 70 for the 250 the headings lack.
+    QTest::newRow("words whole, headings wrap") << staff << 500 << QVector<int>{110, 60, 114, 118, 98};
+    QTest::newRow("exactly the longest words") << staff << 430 << QVector<int>{110, 60, 80, 90, 90};
+    // 300 - 239 (cells) = 61 for the 191 the words lack, shared by what each lacks.
+    QTest::newRow("cells whole, some words cut") << staff << 300 << QVector<int>{110, 47, 45, 49, 49};
+    QTest::newRow("exactly the cells") << staff << 239 << QVector<int>{109, 40, 30, 30, 30};
+    QTest::newRow("cells wider than the room: the table scrolls")
+        << staff << 180 << QVector<int>{109, 40, 30, 30, 30};
+    QTest::newRow("a heading narrower than its cells")
+        << Columns{{120, 50, 70}, {20, 30, 30}} << 160 << QVector<int>{120, 40};
+    QTest::newRow("no room at all") << Columns{{10, 20, 30}} << 0 << QVector<int>{10};
+    QTest::newRow("no columns") << Columns() << 300 << QVector<int>();
+}
+
+void tst_runner_logic::dataColumnWidths()
+{
+    QFETCH(Columns, columns);
+    QFETCH(int, room);
+    QFETCH(QVector<int>, widths);
+    QCOMPARE(IrLayouts::dataColumnWidths(columns, room), widths);
 }
 
 void tst_runner_logic::sectionEnds_data()
