@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -69,6 +70,7 @@ void ExamDialog::setTitleAndMessage(const QString &title, const QString &message
     text->setProperty("whiteText", true);
     m_middleRow->addWidget(icon);
     m_middleRow->addWidget(text);
+    m_mainText = text;
 }
 
 ExamDialog *ExamDialog::createHelpDialog()
@@ -90,6 +92,7 @@ ExamDialog *ExamDialog::createHelpDialog(const QString &text)
     label->setProperty("whiteText", true);
     label->setFont(UiState::uiFont);
     dialog->m_middleRow->addWidget(label);
+    dialog->m_mainText = label;
 
     dialog->m_closeButton = dialog->addButton(QStringLiteral("Close"));
     return dialog;
@@ -105,13 +108,44 @@ ExamDialog *ExamDialog::createEndDialog()
     return dialog;
 }
 
+void ExamDialog::showEvent(QShowEvent *event)
+{
+    // Before QDialog centres the dialog, so it centres the size it shows at.
+    growToShowText();
+    QDialog::showEvent(event);
+}
+
+void ExamDialog::growToShowText()
+{
+    ensurePolished();
+    QLayout *column = layout();
+    const int needed = column->hasHeightForWidth() ? column->totalHeightForWidth(width())
+                                                   : column->totalMinimumSize().height();
+    if (needed <= height())
+        return;
+    const int most = qMax(height(), UiState::screenHeight);
+    setFixedHeight(qMin(needed, most));
+    if (needed <= most || !m_mainText || m_mainText->parentWidget() != this)
+        return;
+    // Taller than the screen: the text scrolls between the fixed rows.
+    auto *area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("mainTextArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keyboard stays on the buttons, where Enter presses the marked one.
+    area->setFocusPolicy(Qt::NoFocus);
+    delete column->replaceWidget(m_mainText, area);
+    area->setWidget(m_mainText);
+}
+
 QSize ExamDialog::sizeFor(int screenWidth, int screenHeight)
 {
     return QSize(int(screenWidth / 3.1), screenHeight / 3);
 }
 
-// The pictures are drawn at text height so the four lines fit the fixed
-// dialog on small screens too.
+// The pictures are drawn at text height, so the four lines take no more
+// room than text would.
 QString ExamDialog::helpText()
 {
     return QStringLiteral(

@@ -11,6 +11,9 @@ class QPushButton;
 // of the screen, top row, white rule, middle row and a centred button row.
 // Every exam screen builds a fresh one per use and runs it with exec(); it
 // deletes itself when exec() returns, so screens keep it in a QPointer.
+// Its text is shown whole: where the third of the screen is too small for
+// it, the dialog grows downwards as far as the screen allows, and beyond
+// that its main text scrolls.
 class ExamDialog : public QDialog
 {
     Q_OBJECT
@@ -39,16 +42,25 @@ public:
     QPushButton *yesButton() const { return m_yesButton; }
     QPushButton *noButton() const { return m_noButton; }
 
+    // The help text or the message; null when the dialog has none.
+    QLabel *mainText() const { return m_mainText; }
+
     // W / 3.1 truncated by H / 3 in whole pixels.
     static QSize sizeFor(int screenWidth, int screenHeight);
     static QString helpText();
     static QString buttonStyle();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void growToShowText();
+
     QHBoxLayout *m_topRow = nullptr;
     QHBoxLayout *m_middleRow = nullptr;
     QHBoxLayout *buttonRow = nullptr;
     QPushButton *m_closeButton = nullptr;
     QPushButton *m_yesButton = nullptr;
     QPushButton *m_noButton = nullptr;
+    QLabel *m_mainText = nullptr;
 };
