@@ -156,9 +156,15 @@ QString ExamDialog::helpText()
         "• 点击左下角的<img src=':/image/end.png' width='85' height='18' align='absmiddle'/>即可退出练习");
 }
 
+// The button Enter or Space presses is marked: a thicker white frame on a
+// slightly brighter ground, its word still clear against it. The frame
+// takes the room of the padding around it, so the word keeps its room.
 QString ExamDialog::buttonStyle()
 {
     return QStringLiteral(
-        "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);}"
-        "QPushButton:hover{ color:rgb(255,255,255); background-color:rgba(14 , 150 , 254 , 20%); border: 1.2px;}");
+        "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);"
+        "padding: 2px;}"
+        "QPushButton:hover{ color:rgb(255,255,255); background-color:rgba(14 , 150 , 254 , 20%); border: 1.2px;}"
+        "QPushButton:focus{ background-color: rgba(255, 255, 255, 10%); border: 3px solid rgb(255, 255, 255);"
+        "padding: 0px;}");
 }

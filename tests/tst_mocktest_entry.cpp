@@ -375,6 +375,8 @@ private slots:
     void orderPreselection();
     void orderClicksStoredAtOnce();
     void orderEndKeepsChoice();
+    void endDialogKeysPressTheMarkedButton_data();
+    void endDialogKeysPressTheMarkedButton();
     void rightButtonMenu_data();
     void rightButtonMenu();
 
@@ -1554,6 +1556,53 @@ void tst_mocktest_entry::orderEndKeepsChoice()
     QCOMPARE(ExamSession::testId, 0);
     QCOMPARE(ExamSession::questionNumber, 0);
     QVERIFY(ExamSession::testName.isEmpty());
+}
+
+void tst_mocktest_entry::endDialogKeysPressTheMarkedButton_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("focused"); // the button the keys leave marked
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("Enter on YES") << QList<int>{Qt::Key_Return} << "YES" << true;
+    QTest::newRow("Space on YES") << QList<int>{Qt::Key_Space} << "YES" << true;
+    QTest::newRow("Tab, Enter on NO") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << "NO" << false;
+    QTest::newRow("Tab, keypad Enter on NO") << QList<int>{Qt::Key_Tab, Qt::Key_Enter} << "NO" << false;
+    QTest::newRow("Tab, Space on NO") << QList<int>{Qt::Key_Tab, Qt::Key_Space} << "NO" << false;
+    QTest::newRow("Tab, Tab, Enter back on YES")
+        << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << "YES" << true;
+    QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << "YES" << false;
+}
+
+// The keys press the button the candidate sees marked, the focused one:
+// never a default button elsewhere. Escape counts as NO.
+void tst_mocktest_entry::endDialogKeysPressTheMarkedButton()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focused);
+    QFETCH(bool, ended);
+    QPointer<test_xuanze> screen = startPaper(QStringLiteral("Paper untouched"));
+    QVERIFY(screen);
+    QString marked;
+    DialogDriver driver;
+    driver.run([&](QWidget *dialog) {
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        for (const int key : keys) {
+            auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+            if (button)
+                marked = button->text();
+            const Qt::KeyboardModifiers modifiers =
+                key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key(key),
+                            modifiers);
+        }
+    });
+    namedButton(screen, "endButton")->click();
+    QVERIFY2(driver.hasHandled() && !driver.hasFailed(), qPrintable(driver.failure()));
+    QCOMPARE(marked, focused);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(openScreen<test_list>() != nullptr, ended);
+    QCOMPARE(!screen.isNull() && screen->isVisible(), !ended);
+    QCOMPARE(ExamSession::testId == 0, ended);
 }
 
 namespace {

@@ -107,6 +107,19 @@ void onNextModal(std::function<void(QWidget *)> action)
     poll->start();
 }
 
+// Presses the keys of `way` ("tab+enter": Tab, then Return) on whatever has
+// the keyboard focus in `window`, as a candidate's keyboard does.
+void pressKeysOnFocused(QWidget *window, const QString &way)
+{
+    for (const QString &name : way.split(QLatin1Char('+'))) {
+        const Qt::Key key = name == QLatin1String("tab")     ? Qt::Key_Tab
+                            : name == QLatin1String("space") ? Qt::Key_Space
+                                                             : Qt::Key_Return;
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused && focused->window() == window ? focused : window, key);
+    }
+}
+
 QStringList orderNumbers(const SectionOrder &order)
 {
     QStringList list;
@@ -589,6 +602,13 @@ void tst_shell::messageBoxResult_data()
                                                        << "确定" << false << "取消";
     QTest::newRow("rejected after an earlier OK") << "reject"
                                                   << "确定" << false << "取消";
+    // The keys press the focused button, the one drawn marked.
+    QTest::newRow("Enter on OK") << "enter"
+                                 << "取消" << true << "确定";
+    QTest::newRow("Tab, Enter on Cancel") << "tab+enter"
+                                          << "确定" << false << "取消";
+    QTest::newRow("Tab, Space on Cancel") << "tab+space"
+                                          << "确定" << false << "取消";
 }
 
 void tst_shell::messageBoxResult()
@@ -615,8 +635,10 @@ void tst_shell::messageBoxResult()
             QTest::keyClick(modal, Qt::Key_Escape);
         else if (way == "close")
             QCoreApplication::postEvent(modal->windowHandle(), new QCloseEvent);
-        else
+        else if (way == "reject")
             static_cast<QDialog *>(modal)->reject();
+        else
+            pressKeysOnFocused(modal, way);
     });
     QCOMPARE(confirmMessageBox(QStringLiteral("重做这套题吗?")), confirmed);
     QCOMPARE(UiState::messageBoxResult, result);
