@@ -400,6 +400,12 @@ private slots:
     void integratedReasoningCaptionsShowWholeOnHover();
     void integratedReasoningPicturesFitTheirPane_data();
     void integratedReasoningPicturesFitTheirPane();
+    void integratedReasoningCellsShowWhole_data();
+    void integratedReasoningCellsShowWhole();
+    void examHelpGrowsOnlyWhereItsTextNeedsIt_data();
+    void examHelpGrowsOnlyWhereItsTextNeedsIt();
+    void focusedDialogButtonMarked_data();
+    void focusedDialogButtonMarked();
 
 private:
     QWidget *open(Shown screen, int paperId, int position = 1);
@@ -418,9 +424,11 @@ private:
     // a window manager.
     SweepOpener sweptScreen(Screen screen, bool practiceSet, int position = 1);
     // The runner (or, for `analysis`, the analysis viewer) on question
-    // `qNumber` of the demo bank's first paper, on its second source when
+    // `qNumber` of the demo bank's paper `paper`, on its second source when
     // `secondSource`.
-    SweepOpener sweptDemoQuestion(int qNumber, bool analysis, bool secondSource = false);
+    SweepOpener sweptDemoQuestion(int qNumber, bool analysis, bool secondSource = false, int paper = 1);
+    // The help dialog of an exam screen, opened with its help button.
+    SweepOpener sweptExamHelp(Screen screen, int position);
     // The runner opened at the first Integrated Reasoning question and walked
     // with answers and confirmed Nexts to question `qNumber`, as a candidate
     // reaches it: each layout follows the one before in the same window.
@@ -433,7 +441,8 @@ private:
     FixtureBuilder::Paper longPaper;  // long texts everywhere
     FixtureBuilder::Paper plainPaper; // the fixture's own texts
     FixtureBuilder::PracticeSet readingSet;
-    QString demoFolder; // the demo bank's first paper, as the bank builder writes it
+    QString demoFolder;                  // the demo bank's papers, as the bank builder writes them
+    QVector<QPair<int, int>> demoTables; // paper and question of each of their data tables
 };
 
 void tst_look::initTestCase()
@@ -479,11 +488,17 @@ void tst_look::initTestCase()
     bank.close();
 
     // The texts a candidate meets in the Integrated Reasoning layouts: the
-    // demo bank's first paper, as the bank builder writes it.
+    // demo bank's papers, as the bank builder writes them.
     QuestionBankBuilder demo;
     QVERIFY2(demo.load(QString::fromLocal8Bit(qgetenv("ZELK_SOURCE_DIR")) + QStringLiteral("/data")),
              qPrintable(demo.errorString()));
-    demo.content().papers.resize(1);
+    for (int p = 0; p < demo.content().papers.size(); ++p) {
+        for (const BankQuestion &question : demo.content().papers.at(p).questions) {
+            if (!question.irTable.isEmpty())
+                demoTables.append({p + 1, question.qNumber});
+        }
+    }
+    QVERIFY(demoTables.size() >= 6);
     demoFolder = env->makeFolder(QStringLiteral("demo"));
     QVERIFY2(demo.write(demoFolder, env->passPhrase(), QDate(2027, 3, 20)), qPrintable(demo.errorString()));
 }
@@ -2244,12 +2259,13 @@ SweepOpener tst_look::sweptScreen(Screen screen, bool practiceSet, int position)
     };
 }
 
-SweepOpener tst_look::sweptDemoQuestion(int qNumber, bool analysis, bool secondSource)
+SweepOpener tst_look::sweptDemoQuestion(int qNumber, bool analysis, bool secondSource, int paper)
 {
-    return [this, qNumber, analysis, secondSource](const LookAt &look) {
+    return [this, qNumber, analysis, secondSource, paper](const LookAt &look) {
         AppConfig::recordDbPath = QuestionBankBuilder::databasePath(demoFolder);
         AppConfig::appDir = demoFolder;
-        pointAtPaper(1, QStringLiteral("ZELK Mock Test 01"), QStringLiteral("1"), qNumber);
+        pointAtPaper(paper, QStringLiteral("ZELK Mock Test %1").arg(paper, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("1"), qNumber);
         ExamSession::listOrigin = QStringLiteral("test_List");
         ExamSession::currentScreen.clear();
         ExamSession::browseMode = 0;
@@ -2317,6 +2333,25 @@ SweepOpener tst_look::sweptFromPracticeRunner(const QString &buttonName, const c
         QWidget *window = visibleWindowOf(windowClass);
         QVERIFY2(window, windowClass);
         look(window);
+    };
+}
+
+SweepOpener tst_look::sweptExamHelp(Screen screen, int position)
+{
+    return [this, screen, position](const LookAt &look) {
+        pointSessionAt(false, position);
+        QWidget *window = createScreen(screen);
+        showWithoutWindowManager(window);
+        auto *help = part<QPushButton>(window, QStringLiteral("helpButton"));
+        QVERIFY(help && help->isVisible());
+        DialogDriver driver;
+        driver.run([&look](QWidget *dialog) {
+            look(dialog);
+            dialog->close();
+        });
+        help->click();
+        QVERIFY2(driver.hasHandled() && !driver.hasFailed(), qPrintable(driver.failure()));
+        QCOMPARE(driver.dialogObjectName(), QStringLiteral("helpDialog"));
     };
 }
 
@@ -2393,6 +2428,10 @@ void tst_look::smallScreensPassTheLookChecks_data()
              settle();
              look(box);
          }},
+        {"order choice's help", sweptExamHelp(Screen::OrderChoice, 1)},
+        {"instructions' help", sweptExamHelp(Screen::Instructions, 1)},
+        {"runner's help", sweptExamHelp(Screen::Runner, 14)},
+        {"essay's help", sweptExamHelp(Screen::Essay, 1)},
     };
     for (const QSize &screen : {QSize(1024, 768), QSize(1280, 720)}) {
         const QString size = QStringLiteral(" at %1x%2").arg(screen.width()).arg(screen.height());
@@ -2407,8 +2446,8 @@ void tst_look::smallScreensPassTheLookChecks_data()
 
 // Every screen and tool window at the small screens' sizes, without a
 // window manager: a full-window screen fills the screen, nothing lies past
-// the window's edge, prose wraps in its pane, and a caption that does not
-// fit ends with "…".
+// the window's edge, prose wraps in its pane and shows every line (or
+// scrolls), and a caption that does not fit ends with "…".
 void tst_look::smallScreensPassTheLookChecks()
 {
     QFETCH(SweepOpener, openWindow);
@@ -2420,6 +2459,7 @@ void tst_look::smallScreensPassTheLookChecks()
     QStringList past;
     QStringList sideways;
     QStringList cut;
+    QStringList cutShort;
     bool looked = false;
     openWindow([&](QWidget *window) {
         looked = true;
@@ -2428,6 +2468,7 @@ void tst_look::smallScreensPassTheLookChecks()
         past = widgetsPastWindowEdge(window);
         sideways = proseScrollingSideways(window);
         cut = captionsCutWithoutEllipsis(window);
+        cutShort = proseCutShort(window);
     });
     if (QTest::currentTestFailed())
         return;
@@ -2437,6 +2478,7 @@ void tst_look::smallScreensPassTheLookChecks()
     QVERIFY2(past.isEmpty(), qPrintable(past.join(separator)));
     QVERIFY2(sideways.isEmpty(), qPrintable(sideways.join(separator)));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(separator)));
+    QVERIFY2(cutShort.isEmpty(), qPrintable(cutShort.join(separator)));
 }
 
 namespace {
@@ -2495,6 +2537,69 @@ void fillTable(QWidget *window, int width, Qt::TextElideMode elide)
     table->setHorizontalHeaderLabels({QStringLiteral("Fuel (L per 100 km)"), QStringLiteral("Van")});
     table->horizontalHeader()->setTextElideMode(elide);
     table->setColumnWidth(0, width);
+}
+
+// A wrapping label of three lines or more, 180 pixels wide, 30 high; in a
+// scroll area over the window when `scrolls` (it then takes its height).
+void fillSqueezedProse(QWidget *window, bool scrolls)
+{
+    auto *prose =
+        new QLabel(QStringLiteral("Click the clock at the top right to show or hide the timer, and the "
+                                  "folder beside it to show or hide the question number."));
+    prose->setObjectName(QStringLiteral("helpText"));
+    prose->setWordWrap(true);
+    if (!scrolls) {
+        prose->setParent(window);
+        prose->setGeometry(10, 10, 180, 30);
+        return;
+    }
+    auto *area = new QScrollArea(window);
+    area->setGeometry(10, 10, 180, 60);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(prose);
+}
+
+// A table of two columns, `first` and `second` pixels wide, over the
+// window: "V-01" and "Engineering" in its one row.
+void fillCells(QWidget *window, int first, int second, Qt::ScrollBarPolicy sideways)
+{
+    auto *table = new QTableWidget(1, 2, window);
+    table->setObjectName(QStringLiteral("dataTable"));
+    table->setGeometry(window->rect());
+    table->setHorizontalScrollBarPolicy(sideways);
+    table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("V-01")));
+    table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Engineering")));
+    table->setColumnWidth(0, first);
+    table->setColumnWidth(1, second);
+}
+
+QStringList cellFaults(QWidget *window)
+{
+    return cellsNotWhole(window->findChild<QTableView *>());
+}
+
+// YES and NO in `sheet`, the keyboard focus on NO, the window active.
+WindowOpener focusedButtonWindow(const QString &sheet)
+{
+    return [sheet] {
+        QWidget *window = plantedWindow({200, 100}, [sheet](QWidget *w) {
+            plantedButton(w, "yesButton", "YES", {20, 30, 70, 30})->setStyleSheet(sheet);
+            plantedButton(w, "noButton", "NO", {110, 30, 70, 30})->setStyleSheet(sheet);
+            w->setStyleSheet(QStringLiteral("background-color:rgb(0 , 107 , 169);"));
+        })();
+        window->activateWindow();
+        if (QTest::qWaitForWindowActive(window))
+            window->findChild<QPushButton *>(QStringLiteral("noButton"))->setFocus(Qt::TabFocusReason);
+        settle();
+        return window;
+    };
+}
+
+QStringList focusFaults(QWidget *window)
+{
+    const QString fault = focusUnmarked(window);
+    return fault.isEmpty() ? QStringList() : QStringList{fault};
 }
 
 QStringList windowFillFaults(QWidget *window)
@@ -2578,6 +2683,29 @@ void tst_look::lookChecksFindTheirFault_data()
         << "QHeaderView of dataTable section 0: \"Fuel (L per 100 km)\"";
     QTest::newRow("a header cut with an ellipsis")
         << plantedWindow({200, 100}, [](QWidget *w) { fillTable(w, 50, Qt::ElideRight); }) << captions << "";
+    const LookCheck cutShort = proseCutShort;
+    QTest::newRow("prose squeezed below its lines")
+        << plantedWindow({200, 100}, [](QWidget *w) { fillSqueezedProse(w, false); }) << cutShort
+        << "QLabel helpText at 10,10 180x30";
+    QTest::newRow("prose that scrolls")
+        << plantedWindow({200, 100}, [](QWidget *w) { fillSqueezedProse(w, true); }) << cutShort << "";
+    QTest::newRow("a cell cut with an ellipsis")
+        << plantedWindow({200, 100}, [](QWidget *w) { fillCells(w, 60, 40, Qt::ScrollBarAsNeeded); })
+        << LookCheck(cellFaults) << "0,1 \"Engineering\"";
+    QTest::newRow("a cell scrolled into view")
+        << plantedWindow({200, 100}, [](QWidget *w) { fillCells(w, 150, 120, Qt::ScrollBarAsNeeded); })
+        << LookCheck(cellFaults) << "";
+    QTest::newRow("a cell past a table that cannot scroll")
+        << plantedWindow({200, 100}, [](QWidget *w) { fillCells(w, 150, 120, Qt::ScrollBarAlwaysOff); })
+        << LookCheck(cellFaults) << "0,1 \"Engineering\"";
+    // The exam dialogs' buttons as they were, and as they are now.
+    const QString plainButtons = QStringLiteral(
+        "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);}"
+        "QPushButton:hover{ color:rgb(255,255,255); background-color:rgba(14 , 150 , 254 , 20%); border: 1.2px;}");
+    QTest::newRow("a focused button drawn as the others")
+        << focusedButtonWindow(plainButtons) << LookCheck(focusFaults) << "QPushButton noButton";
+    QTest::newRow("a focused button marked")
+        << focusedButtonWindow(ExamDialog::buttonStyle()) << LookCheck(focusFaults) << "";
 }
 
 // Each look check reports the fault it names, naming the widget, and stays
@@ -2597,30 +2725,38 @@ void tst_look::lookChecksFindTheirFault()
 
 void tst_look::integratedReasoningCaptionsShowWholeOnHover_data()
 {
+    QTest::addColumn<int>("paper");
     QTest::addColumn<int>("qNumber");
     // A source tab's name, or "dataTable:" and a column.
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("whole");
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("cut");
-    QTest::newRow("source tab at 1024x768") << 4 << "sourceTab2"
+    QTest::newRow("source tab at 1024x768") << 1 << 4 << "sourceTab2"
                                             << "Visitor figures" << 1024 << true;
-    QTest::newRow("source tab at 1366x768") << 4 << "sourceTab2"
+    QTest::newRow("source tab at 1366x768") << 1 << 4 << "sourceTab2"
                                             << "Visitor figures" << 1366 << false;
-    QTest::newRow("the shorter source tab at 1024x768") << 11 << "sourceTab1"
+    QTest::newRow("the shorter source tab at 1024x768") << 1 << 11 << "sourceTab1"
                                                         << "Job posting" << 1024 << false;
-    QTest::newRow("the longer source tab at 1024x768") << 11 << "sourceTab2"
+    QTest::newRow("the longer source tab at 1024x768") << 1 << 11 << "sourceTab2"
                                                        << "Recruiter's notes" << 1024 << true;
-    QTest::newRow("table heading at 1024x768") << 3 << "dataTable:2"
-                                               << "Distance (thousand km)" << 1024 << true;
-    QTest::newRow("table heading at 1366x768") << 3 << "dataTable:2"
-                                               << "Distance (thousand km)" << 1366 << false;
+    // Beside short numbers a heading takes the room its words need.
+    QTest::newRow("table heading at 1024x768") << 1 << 3 << "dataTable:2"
+                                               << "Distance (thousand km)" << 1024 << false;
+    // Beside long cells a word can be cut.
+    QTest::newRow("table heading beside long cells at 1024x768")
+        << 3 << 3 << "dataTable:3"
+        << "Training hours per person" << 1024 << true;
+    QTest::newRow("table heading beside long cells at 1366x768")
+        << 3 << 3 << "dataTable:3"
+        << "Training hours per person" << 1366 << false;
 }
 
 // A source tab's caption or a table's heading that does not fit ends with
 // "…" and shows whole on hover; where it fits it shows whole, with no tip.
 void tst_look::integratedReasoningCaptionsShowWholeOnHover()
 {
+    QFETCH(int, paper);
     QFETCH(int, qNumber);
     QFETCH(QString, where);
     QFETCH(QString, whole);
@@ -2629,7 +2765,7 @@ void tst_look::integratedReasoningCaptionsShowWholeOnHover()
     useScreenOf(width, 768);
     QString shown;
     QString tip;
-    sweptDemoQuestion(qNumber, false)([&](QWidget *window) {
+    sweptDemoQuestion(qNumber, false, false, paper)([&](QWidget *window) {
         if (where.startsWith(QLatin1String("dataTable:"))) {
             auto *table = part<QTableWidget>(window, QStringLiteral("dataTable"));
             QVERIFY(table);
@@ -2699,6 +2835,171 @@ void tst_look::integratedReasoningPicturesFitTheirPane()
              qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())));
     if (room >= 420 + 20)
         QCOMPARE(picture.width(), 420.0);
+}
+
+void tst_look::integratedReasoningCellsShowWhole_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<int>("qNumber");
+    QTest::addColumn<bool>("analysis");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    for (const QSize &screen : {QSize(1024, 768), QSize(1280, 720)}) {
+        for (const auto &table : qAsConst(demoTables)) {
+            for (const bool analysis : {false, true}) {
+                QTest::addRow("paper %d, Location %d, %s at %dx%d", table.first, table.second - 1,
+                              analysis ? "analysis viewer" : "runner", screen.width(), screen.height())
+                    << table.first << table.second << analysis << screen.width() << screen.height();
+            }
+        }
+    }
+}
+
+// Every value of every data table of the demo bank shows whole, in the
+// runner and in the analysis viewer: its column is at least as wide as its
+// cells, and where the columns do not fit the pane the table scrolls
+// sideways to them. Headings may wrap or end with "…"; the passage pane
+// itself never scrolls sideways.
+void tst_look::integratedReasoningCellsShowWhole()
+{
+    QFETCH(int, paper);
+    QFETCH(int, qNumber);
+    QFETCH(bool, analysis);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    useScreenOf(width, height);
+    int cells = 0;
+    QStringList notWhole;
+    QStringList unreachable;
+    QStringList cut;
+    QStringList sideways;
+    QStringList past;
+    sweptDemoQuestion(qNumber, analysis, false, paper)([&](QWidget *window) {
+        auto *table = part<QTableWidget>(window, QStringLiteral("dataTable"));
+        QVERIFY(table && table->isVisible());
+        cells = table->rowCount() * table->columnCount();
+        notWhole = cellsNotWhole(table);
+        unreachable = unreachableColumns(table);
+        cut = captionsCutWithoutEllipsis(window);
+        sideways = proseScrollingSideways(window);
+        past = widgetsPastWindowEdge(window);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(cells >= 6);
+    const QString separator = QStringLiteral("; ");
+    QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole.join(separator)));
+    QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(separator)));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(separator)));
+    QVERIFY2(sideways.isEmpty(), qPrintable(sideways.join(separator)));
+    QVERIFY2(past.isEmpty(), qPrintable(past.join(separator)));
+}
+
+void tst_look::examHelpGrowsOnlyWhereItsTextNeedsIt_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("longText");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("1920x1080") << 1920 << 1080 << false << false;
+    QTest::newRow("1366x768") << 1366 << 768 << false << false;
+    QTest::newRow("1280x720") << 1280 << 720 << false << true;
+    QTest::newRow("1024x768") << 1024 << 768 << false << true;
+    QTest::newRow("a text taller than the screen") << 1024 << 768 << true << true;
+}
+
+// The help dialog keeps its third of the screen where its text fits; where
+// it does not, the dialog grows downwards to it, no taller than the
+// screen, and a text taller still scrolls, its Close button in view.
+void tst_look::examHelpGrowsOnlyWhereItsTextNeedsIt()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, longText);
+    QFETCH(bool, grows);
+    useScreenOf(width, height);
+    const QSize part = ExamDialog::sizeFor(UiState::screenWidth, UiState::screenHeight);
+    QPointer<ExamDialog> dialog =
+        longText ? ExamDialog::createHelpDialog(veryLongPrompt) : ExamDialog::createHelpDialog();
+    dialog->show();
+    settle();
+    QCOMPARE(dialog->width(), part.width());
+    if (grows)
+        QVERIFY2(dialog->height() > part.height(), qPrintable(rectText(dialog->geometry())));
+    else
+        QCOMPARE(dialog->height(), part.height());
+    QVERIFY(dialog->height() <= UiState::screenHeight);
+    auto *area = dialog->findChild<QScrollArea *>();
+    QCOMPARE(area != nullptr, longText);
+    if (longText) {
+        QCOMPARE(dialog->height(), UiState::screenHeight);
+        QVERIFY(area->verticalScrollBar()->isVisible());
+        QVERIFY(area->isAncestorOf(dialog->mainText()));
+    }
+    const QString separator = QStringLiteral("; ");
+    const QStringList cutShort = proseCutShort(dialog);
+    QVERIFY2(cutShort.isEmpty(), qPrintable(cutShort.join(separator)));
+    const QStringList past = widgetsPastWindowEdge(dialog);
+    QVERIFY2(past.isEmpty(), qPrintable(past.join(separator)));
+    const QStringList sideways = proseScrollingSideways(dialog);
+    QVERIFY2(sideways.isEmpty(), qPrintable(sideways.join(separator)));
+    dialog->close();
+}
+
+void tst_look::focusedDialogButtonMarked_data()
+{
+    QTest::addColumn<WindowOpener>("openDialog");
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<double>("readable"); // least contrast of the focused button's word
+    const WindowOpener end = [] {
+        ExamDialog *dialog = ExamDialog::createEndDialog();
+        dialog->show();
+        return dialog;
+    };
+    const WindowOpener question = [] {
+        auto *box = new frmMessageBox;
+        box->setStyleSheet(UiState::styleSheet);
+        box->setTextAndKind(QStringLiteral("确定删除此套题目的做题记录重新做题？"), 1);
+        box->show();
+        return box;
+    };
+    QTest::newRow("End dialog, YES") << end << 0 << "YES" << 4.5;
+    QTest::newRow("End dialog, NO after Tab") << end << 1 << "NO" << 4.5;
+    QTest::newRow("help dialog, Close") << WindowOpener([] {
+        ExamDialog *dialog = ExamDialog::createHelpDialog();
+        dialog->show();
+        return dialog;
+    }) << 0 << "Close" << 4.5;
+    // The box's buttons are lighter blue: their words read at 3.9 unmarked.
+    QTest::newRow("message box, OK") << question << 0 << "确定(&O)" << 3.0;
+    QTest::newRow("message box, Cancel after Tab") << question << 1 << "取消(&C)" << 3.0;
+}
+
+// The button Enter or Space would press is the one drawn marked (a brighter
+// frame or ground), and its word stays readable on the mark.
+void tst_look::focusedDialogButtonMarked()
+{
+    QFETCH(WindowOpener, openDialog);
+    QFETCH(int, tabs);
+    QFETCH(QString, focused);
+    QFETCH(double, readable);
+    QWidget *dialog = openDialog();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    QVERIFY(button);
+    QCOMPARE(button->text(), focused);
+    const QString fault = focusUnmarked(dialog);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QRect rect;
+    const QImage image = grabWithRect(button, &rect);
+    const QColor ground = dominantColour(image, rect.adjusted(4, 4, -4, -4));
+    const QColor word = button->palette().color(button->foregroundRole());
+    QVERIFY2(contrast(word, ground) >= readable, qPrintable(word.name() + QLatin1Char(' ') + ground.name()));
+    dialog->close();
 }
 
 QTEST_MAIN(tst_look)

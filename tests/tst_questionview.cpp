@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTextBrowser>
 
 #include "question/questionview.h"
@@ -14,6 +16,7 @@
 #include "store/examsession.h"
 #include "store/recorddatabase.h"
 #include "support/fixturebuilder.h"
+#include "support/lookchecks.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 #include "ui/uistate.h"
@@ -60,6 +63,8 @@ private slots:
     void opensAtTheTop();
     void iconsBuiltOnce();
     void readingFontTargets();
+    void dataTableShowsWholeCells_data();
+    void dataTableShowsWholeCells();
 
 private:
     QuestionView *openView(QuestionTable table, QuestionView::Mode mode);
@@ -358,3 +363,54 @@ void tst_questionview::readingFontTargets()
 
 QTEST_MAIN(tst_questionview)
 #include "tst_questionview.moc"
+
+void tst_questionview::dataTableShowsWholeCells_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("narrow pane: the table scrolls") << 700 << true;
+    QTest::newRow("wide pane: the columns fill it") << 1800 << false;
+}
+
+// Cells longer than the pane has room for show whole: the table scrolls
+// sideways beneath its rows, which all stay in view, while the pane itself
+// does not scroll. Where everything fits, the columns fill the table.
+void tst_questionview::dataTableShowsWholeCells()
+{
+    QFETCH(int, width);
+    QFETCH(bool, scrolls);
+    FixtureBuilder bank(bankPath, env->passPhrase());
+    const FixtureBuilder::Paper paper = bank.addPaper("Paper A");
+    QVERIFY(bank.exec(QStringLiteral("delete from TestContextIR where AnswerId = ?"), {paper.answerIds[2]}));
+    QVERIFY(bank.addIrRows(paper.answerIds[2], {{"c#1#Site", "c#2#Region", "c#3#Manager", "c#4#Staff"},
+                                                {"Northern distribution centre", "Lakes and northern valleys",
+                                                 "Margarethe Oyelaran", "240"},
+                                                {"Harbour warehouse", "Coast", "Li Wei", "85"},
+                                                {"Airport freight terminal", "Capital region",
+                                                 "Jonathan Abernethy-Smith", "130"}}));
+    bank.close();
+
+    QuestionView *v = openView(QuestionTable::Mock, QuestionView::Mode::Answering);
+    v->resize(width, 600);
+    QVERIFY(v->load(paper.testId, 2));
+    QCoreApplication::processEvents();
+    auto *table = part<QTableWidget>(v, "dataTable");
+    QVERIFY(table && table->isVisible());
+    QCOMPARE(table->columnCount(), 4);
+
+    const QStringList cut = cellsNotWhole(table);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    QCOMPARE(table->horizontalScrollBar()->isVisible(), scrolls);
+    int rows = 0;
+    for (int r = 0; r < table->rowCount(); ++r)
+        rows += table->rowHeight(r);
+    QVERIFY2(table->viewport()->height() >= rows,
+             qPrintable(QStringLiteral("%1 < %2").arg(table->viewport()->height()).arg(rows)));
+    QVERIFY(!part<QScrollArea>(v, "passageArea")->horizontalScrollBar()->isVisible());
+    if (!scrolls) {
+        int columns = 0;
+        for (int c = 0; c < table->columnCount(); ++c)
+            columns += table->horizontalHeader()->sectionSize(c);
+        QCOMPARE(columns, table->viewport()->width());
+    }
+}

@@ -4,6 +4,7 @@
 #include "ui/listtableview.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -631,4 +632,132 @@ QStringList captionsCutWithoutEllipsis(QWidget *window)
         }
     }
     return faults;
+}
+
+namespace {
+
+// The rows of `widget` (in its own coordinates) its parents let show. What
+// lies in a scroll area's content shows by scrolling, so only the parents
+// up to its viewport count.
+QRect shownRows(const QWidget *widget)
+{
+    QRect shown = widget->rect();
+    for (const QWidget *parent = widget->parentWidget(); parent && !widget->isWindow();
+         parent = parent->parentWidget()) {
+        if (areaOfViewport(parent))
+            break;
+        const QPoint at =
+            parent->mapTo(parent->window(), QPoint(0, 0)) - widget->mapTo(widget->window(), QPoint(0, 0));
+        shown.setTop(qMax(shown.top(), at.y()));
+        shown.setBottom(qMin(shown.bottom(), at.y() + parent->height() - 1));
+        if (parent->isWindow())
+            break;
+    }
+    return shown;
+}
+
+} // namespace
+
+QStringList proseCutShort(QWidget *window)
+{
+    QStringList faults;
+    for (QWidget *widget : shownWidgets(window)) {
+        auto *label = qobject_cast<QLabel *>(widget);
+        if (!label || !isProse(label) || label->size().isEmpty())
+            continue;
+        const QRect rows = shownRows(label);
+        for (const DrawnText &run : ownTexts(label)) {
+            if (run.text.trimmed().isEmpty())
+                continue;
+            QRectF room(label->rect());
+            if (!run.room.isNull())
+                room &= run.room;
+            room.setTop(qMax(room.top(), qreal(rows.top())));
+            room.setBottom(qMin(room.bottom(), qreal(rows.bottom() + 1)));
+            // A glyph run is as tall as its font's ascent and descent, and a
+            // fallback font's may overshoot the line it sits on: a line is
+            // cut when more than a quarter of it lies outside.
+            const qreal give = run.rect.height() / 4;
+            if (run.rect.top() >= room.top() - give && run.rect.bottom() <= room.bottom() + give)
+                continue;
+            faults << QStringLiteral("%1 at %2: \"%3\" drawn at rows %4..%5, room %6..%7")
+                          .arg(widgetName(label),
+                               rectText(QRect(label->mapTo(window, QPoint(0, 0)), label->size())), run.text)
+                          .arg(run.rect.top())
+                          .arg(run.rect.bottom())
+                          .arg(room.top())
+                          .arg(room.bottom());
+        }
+    }
+    return faults;
+}
+
+QStringList cellsNotWhole(QTableView *table)
+{
+    if (!table)
+        return {QStringLiteral("no table")};
+    QAbstractItemModel *model = table->model();
+    QHeaderView *header = table->horizontalHeader();
+    QScrollBar *bar = table->horizontalScrollBar();
+    const int kept = bar->value();
+    const QRectF viewport(table->viewport()->rect());
+    QStringList faults;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        // Only a scroll bar the candidate sees brings a column into view.
+        if (bar->isVisible()) {
+            bar->setValue(table->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel
+                              ? header->sectionPosition(c)
+                              : header->visualIndex(c));
+        }
+        const QVector<DrawnText> drawn = ownTexts(table->viewport());
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (table->isRowHidden(r))
+                continue;
+            const QString text = model->index(r, c).data(Qt::DisplayRole).toString().trimmed();
+            if (text.isEmpty())
+                continue;
+            const QRectF cell = QRectF(table->visualRect(model->index(r, c))) & viewport;
+            // Half a pixel of give: glyph runs are measured in fractions.
+            const QRectF room = cell.adjusted(-0.5, -0.5, 0.5, 0.5);
+            QStringList seen;
+            bool whole = false;
+            for (const DrawnText &line : drawn) {
+                if (!cell.intersects(line.rect) || line.text.trimmed().isEmpty())
+                    continue;
+                seen << line.text.trimmed();
+                whole = whole || (line.text.trimmed() == text && room.contains(line.rect));
+            }
+            if (!whole) {
+                faults << QStringLiteral("%1,%2 \"%3\": %4")
+                              .arg(r)
+                              .arg(c)
+                              .arg(text, seen.isEmpty() ? QStringLiteral("nothing drawn")
+                                                        : QStringLiteral("drawn \"%1\" in %2 px")
+                                                              .arg(seen.join(QLatin1Char(' ')))
+                                                              .arg(cell.width()));
+            }
+        }
+    }
+    bar->setValue(kept);
+    return faults;
+}
+
+QString focusUnmarked(QWidget *window)
+{
+    auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+    if (!button || button->window() != window)
+        return QStringLiteral("no button of %1 has the keyboard focus").arg(widgetName(window));
+    // As the window draws it, on its own ground.
+    const QRect rect(button->mapTo(window, QPoint(0, 0)), button->size());
+    const QImage focused = window->grab(rect).toImage();
+    button->clearFocus();
+    const QImage plain = window->grab(rect).toImage();
+    button->setFocus(Qt::TabFocusReason);
+    // At least a line of pixels along two of its sides: a frame, a ground.
+    if (differingPixels(focused, plain) >= button->width() + button->height())
+        return QString();
+    return QStringLiteral("%1 at %2 looks the same with and without the keyboard focus")
+        .arg(widgetName(button), rectText(rect));
 }

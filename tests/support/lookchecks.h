@@ -104,3 +104,21 @@ QString fullWindowFault(QWidget *window, const QSize &screen);
 // is drawn past the room it has: cut through a glyph rather than ending
 // with "…".
 QStringList captionsCutWithoutEllipsis(QWidget *window);
+
+// Prose (a wrapping label) with lines drawn past the top or bottom of the
+// room it has (more than a quarter of a line), where no scroll area shows
+// the rest: lines the candidate never sees, or sees cut through. A label inside a scroll area's content is bounded by itself
+// only (the rest scrolls into view).
+QStringList proseCutShort(QWidget *window);
+
+// The cells of `table` not drawn whole inside their cell and the table's
+// viewport: cut with "…" or past the edge. Each column is brought into view
+// in turn through the table's scroll bar when it shows one (the table keeps
+// its scroll position). One "row,column "text": what was drawn" per cell.
+QStringList cellsNotWhole(QTableView *table);
+
+// Empty when the button with the keyboard focus in `window` is drawn
+// clearly otherwise than without the focus (the key a candidate presses
+// goes to the button they see marked); otherwise says which button, or that
+// no button has the focus.
+QString focusUnmarked(QWidget *window);
