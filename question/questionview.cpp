@@ -457,9 +457,10 @@ void QuestionView::showQuestion(const QuestionRecord &question)
 
     render();
     // The question pane is never narrower than its content: the passage
-    // pane gives way (its prose wraps, its table cuts its headings), while
-    // the question side would have to scroll sideways. Its earlier width
-    // (another layout's) says nothing of this question's.
+    // pane gives way (its prose wraps, its table wraps or cuts its headings
+    // and scrolls its cells), while the question side would have to scroll
+    // sideways. Its earlier width (another layout's) says nothing of this
+    // question's.
     QWidget *content = questionArea->widget();
     questionArea->setMinimumWidth(content->minimumSizeHint().width() + 2 * questionArea->frameWidth()
                                   + questionArea->verticalScrollBar()->sizeHint().width());
