@@ -1781,9 +1781,9 @@ static std::unique_ptr<TestEnvironment> prepareChild(const QList<QByteArray> &pa
 // The child of answersSurviveKill: in the middle of the Quantitative section
 // answers questions 20 (D) and 21 (C) with Next, answers 22 (B) and lets the
 // clock run on, then says how far it got and waits to be killed.
-static int runChild(const QByteArray &spec)
+static int runChild(const QByteArray &plan)
 {
-    const QList<QByteArray> parts = spec.split('|');
+    const QList<QByteArray> parts = plan.split('|');
     if (parts.size() != 3)
         return 2;
     const std::unique_ptr<TestEnvironment> environment = prepareChild(parts);
@@ -1813,9 +1813,9 @@ static int runChild(const QByteArray &spec)
 // (the paper's first instruction page when `from` is the section's own
 // first position) it walks with the real screens to the next section's
 // first screen, says where it is and kills itself there, before any answer.
-static int runSectionStartChild(const QByteArray &spec)
+static int runSectionStartChild(const QByteArray &plan)
 {
-    const QList<QByteArray> parts = spec.split('|');
+    const QList<QByteArray> parts = plan.split('|');
     if (parts.size() != 6)
         return 2;
     const std::unique_ptr<TestEnvironment> environment = prepareChild(parts);
@@ -1848,9 +1848,9 @@ static int runSectionStartChild(const QByteArray &spec)
 // where it is and what the paper stores, then kills itself there ("kill")
 // or once End has opened the paper list ("end"): the program may go on
 // or end, nothing more is stored for the essay.
-static int runEssayLeftChild(const QByteArray &spec)
+static int runEssayLeftChild(const QByteArray &plan)
 {
-    const QList<QByteArray> parts = spec.split('|');
+    const QList<QByteArray> parts = plan.split('|');
     if (parts.size() != 4)
         return 2;
     const std::unique_ptr<TestEnvironment> environment = prepareChild(parts);
@@ -1912,15 +1912,15 @@ static int runEssayLeftChild(const QByteArray &spec)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QByteArray childSpec = qgetenv(childModeVariable);
-    if (!childSpec.isEmpty())
-        return runChild(childSpec);
-    const QByteArray sectionStartSpec = qgetenv(sectionStartChildVariable);
-    if (!sectionStartSpec.isEmpty())
-        return runSectionStartChild(sectionStartSpec);
-    const QByteArray essayLeftSpec = qgetenv(essayLeftChildVariable);
-    if (!essayLeftSpec.isEmpty())
-        return runEssayLeftChild(essayLeftSpec);
+    const QByteArray childPlan = qgetenv(childModeVariable);
+    if (!childPlan.isEmpty())
+        return runChild(childPlan);
+    const QByteArray sectionStartPlan = qgetenv(sectionStartChildVariable);
+    if (!sectionStartPlan.isEmpty())
+        return runSectionStartChild(sectionStartPlan);
+    const QByteArray essayLeftPlan = qgetenv(essayLeftChildVariable);
+    if (!essayLeftPlan.isEmpty())
+        return runEssayLeftChild(essayLeftPlan);
     tst_runner tests;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tests, argc, argv);
