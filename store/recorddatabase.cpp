@@ -281,14 +281,15 @@ ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, Q
     if (outcome == ProvisionOutcome::Copied || outcome == ProvisionOutcome::Migrated
         || outcome == ProvisionOutcome::MarkerNotWritten)
         PaperStore::forgetRowCounts(); // another file now
-    // Current records get the indexes the lists' and books' reads use,
-    // whichever program or bank made them (without them those reads are only
-    // slower). Records left alone after a failure stay as they are.
+    // Current records get the indexes the lists' and books' reads use
+    // (without them those reads are only slower) and the tables of the
+    // candidate's own records, whichever program or bank made them. Records
+    // left alone after a failure stay as they are.
     if (outcome == ProvisionOutcome::Copied || outcome == ProvisionOutcome::UpToDate
         || outcome == ProvisionOutcome::Migrated) {
         QString why;
-        if (!updateDatabaseIndexes(dbPath, AppConfig::dbPassPhrase, &why))
-            qDebug().noquote() << "record database indexes not brought up to date:" << why;
+        if (!updateDatabaseSchema(dbPath, AppConfig::dbPassPhrase, &why))
+            qDebug().noquote() << "record database schema not brought up to date:" << why;
     }
     return outcome;
 }

@@ -75,7 +75,7 @@ QString databaseFileProblem(const QString &path, const QString &passPhrase, cons
     return problem;
 }
 
-bool updateDatabaseIndexes(const QString &path, const QString &passPhrase, QString *error)
+bool updateDatabaseSchema(const QString &path, const QString &passPhrase, QString *error)
 {
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("zelk-indexes-%1").arg(++serial);
@@ -90,12 +90,19 @@ bool updateDatabaseIndexes(const QString &path, const QString &passPhrase, QStri
         } else {
             // The old ones go first, so the new ones can take their pages.
             QString dropped;
+            QString tables;
             QString made;
             const bool allDropped = RecordSchema::dropRetiredIndexes(db, &dropped);
-            added = RecordSchema::addMissingIndexes(db, &made) && allDropped;
-            if (error)
-                *error = dropped.isEmpty() || made.isEmpty() ? dropped + made
-                                                             : dropped + QStringLiteral("; ") + made;
+            const bool allTables = RecordSchema::addMissingTables(db, &tables);
+            added = RecordSchema::addMissingIndexes(db, &made) && allDropped && allTables;
+            if (error) {
+                QStringList failures;
+                for (const QString &failure : {dropped, tables, made}) {
+                    if (!failure.isEmpty())
+                        failures << failure;
+                }
+                *error = failures.join(QStringLiteral("; "));
+            }
         }
         db.close();
     }

@@ -28,11 +28,12 @@ QString databaseFileProblem(const QString &path, const QString &passPhrase,
                             DatabaseCheck mode = DatabaseCheck::ReadOnly);
 
 // Drops the indexes of earlier versions the database at `path` still has
-// and gives it those of RecordSchema it lacks (see
-// RecordSchema::dropRetiredIndexes and addMissingIndexes), on a connection
-// of its own, each index on its own. False, with every failure in `error`,
-// when any could not be; the file is as usable as before.
-bool updateDatabaseIndexes(const QString &path, const QString &passPhrase, QString *error = nullptr);
+// and gives it the tables of the candidate's own records and the indexes of
+// RecordSchema it lacks (see RecordSchema::dropRetiredIndexes,
+// addMissingTables and addMissingIndexes), on a connection of its own, each
+// on its own. False, with every failure in `error`, when any could not be;
+// the file is as usable as before.
+bool updateDatabaseSchema(const QString &path, const QString &passPhrase, QString *error = nullptr);
 
 // Creates `folder` (and missing parents) with the last level for the owner
 // only (0700). An existing folder is left as it is. errno in `error` on

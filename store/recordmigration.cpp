@@ -191,6 +191,8 @@ struct RecordMigration::Records
     QVector<QVariantList> deletedBuiltInWords;
     // The drill's marks ("已掌握"): Name, Biaoji.
     QVector<QVariantList> drillMarks;
+    // Essays being written: TestId, Essay, SecondsLeft.
+    QVector<QVariantList> essayDrafts;
 };
 
 RecordMigration::RecordMigration(const QString &recordPath, const QString &shippedPath,
@@ -350,6 +352,22 @@ bool RecordMigration::readRecords(Records &records)
         &error);
     if (!drill)
         return fail(QStringLiteral("connect failed11: Dictionary: %1").arg(error));
+
+    // Records of an older program have no drafts.
+    bool hasDrafts = false;
+    if (!readRows(
+            source.db(), QStringLiteral("select name from sqlite_master where type = 'table' and name = ?"),
+            {QStringLiteral("EssayDraft")}, [&hasDrafts](const QSqlQuery &) { hasDrafts = true; }, &error))
+        return fail(QStringLiteral("connect failed11: EssayDraft: %1").arg(error));
+    if (hasDrafts
+        && !readRows(
+            source.db(), QStringLiteral("select TestId, Essay, SecondsLeft from EssayDraft order by rowid"),
+            {},
+            [&records](const QSqlQuery &q) {
+                records.essayDrafts << QVariantList{q.value(0), q.value(1), q.value(2)};
+            },
+            &error))
+        return fail(QStringLiteral("connect failed11: EssayDraft: %1").arg(error));
     return true;
 }
 
@@ -440,6 +458,20 @@ bool RecordMigration::writeRecords(const QString &path, const Records &records)
             return false;
         for (const QVariantList &row : records.drillMarks) {
             if (!execBound(mastered, {row.at(1), row.at(0)}, &error))
+                return false;
+        }
+
+        // A bank built by an older builder lacks the drafts' table.
+        if (!RecordSchema::addMissingTables(db, &error))
+            return false;
+        QSqlQuery draft(db);
+        if (!prepare(draft,
+                     QStringLiteral("insert or replace into EssayDraft (TestId, Essay, SecondsLeft) "
+                                    "values (?, ?, ?)"),
+                     &error))
+            return false;
+        for (const QVariantList &row : records.essayDrafts) {
+            if (!execBound(draft, row, &error))
                 return false;
         }
         return true;

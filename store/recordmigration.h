@@ -19,7 +19,8 @@ class QSqlDatabase;
 //   and Juziben) and the deletion marks of built-in words (by name), so
 //   that built-in rows are never doubled by a migration;
 // - the word drill's marks of the built-in words (Dictionary.Biaoji), by
-//   name; a word the new bank no longer has is dropped.
+//   name; a word the new bank no longer has is dropped;
+// - the essays being written (EssayDraft), by TestId.
 //
 // The fresh copy also gets the indexes of RecordSchema that the shipped
 // database lacks (a bank built by an older builder).

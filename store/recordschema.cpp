@@ -93,6 +93,29 @@ const QList<Table> &tables()
     return all;
 }
 
+// Tables of the candidate's own records that a bank need not hold: create()
+// makes them with the others, and a record file made without them gets
+// them at the first entry (addMissingTables), as it gets the indexes.
+const QList<Table> &recordTables()
+{
+    static const QList<Table> all = {
+        // The essay being written, apart from its handed-in answer
+        // (TestContext.PersonalAnswer): its text and the seconds its clock
+        // had, NULL when none were kept.
+        {"EssayDraft", {{"TestId", "INTEGER PRIMARY KEY"}, {"Essay", "TEXT"}, {"SecondsLeft", "INTEGER"}}},
+    };
+    return all;
+}
+
+QString tableStatement(const Table &table)
+{
+    QStringList columns;
+    for (const Column &column : table.columns)
+        columns << QStringLiteral("%1 %2").arg(QLatin1String(column.name), QLatin1String(column.type));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(QLatin1String(table.name), columns.join(QStringLiteral(", ")));
+}
+
 struct Index
 {
     const char *name;
@@ -184,12 +207,9 @@ QString indexStatement(const Index &index)
 QStringList definitionStatements()
 {
     QStringList statements;
-    for (const Table &table : tables()) {
-        QStringList columns;
-        for (const Column &column : table.columns)
-            columns << QStringLiteral("%1 %2").arg(QLatin1String(column.name), QLatin1String(column.type));
-        statements << QStringLiteral("CREATE TABLE %1 (%2)")
-                          .arg(QLatin1String(table.name), columns.join(QStringLiteral(", ")));
+    for (const QList<Table> *group : {&tables(), &recordTables()}) {
+        for (const Table &table : *group)
+            statements << tableStatement(table);
     }
     for (const Index &index : indexes())
         statements << indexStatement(index);
@@ -235,14 +255,24 @@ QStringList RecordSchema::tableNames()
     return names;
 }
 
+QStringList RecordSchema::recordTableNames()
+{
+    QStringList names;
+    for (const Table &table : recordTables())
+        names << QLatin1String(table.name);
+    return names;
+}
+
 QStringList RecordSchema::columnNames(const QString &table)
 {
-    for (const Table &t : tables()) {
-        if (table == QLatin1String(t.name)) {
-            QStringList names;
-            for (const Column &column : t.columns)
-                names << QLatin1String(column.name);
-            return names;
+    for (const QList<Table> *group : {&tables(), &recordTables()}) {
+        for (const Table &t : *group) {
+            if (table == QLatin1String(t.name)) {
+                QStringList names;
+                for (const Column &column : t.columns)
+                    names << QLatin1String(column.name);
+                return names;
+            }
         }
     }
     return {};
@@ -308,6 +338,19 @@ bool RecordSchema::addMissingIndexes(QSqlDatabase db, QString *error)
                                  if (!present.contains(QLatin1String(index.name))
                                      && tables.contains(QLatin1String(index.table)))
                                      statements->append({QLatin1String(index.name), indexStatement(index)});
+                             }
+                         });
+}
+
+bool RecordSchema::addMissingTables(QSqlDatabase db, QString *error)
+{
+    // Made as the indexes are: each on its own, only where it is missing.
+    return changeIndexes(db, error,
+                         [](const QSet<QString> &tables, const QSet<QString> &,
+                            QList<QPair<QString, QString>> *statements) {
+                             for (const Table &table : recordTables()) {
+                                 if (!tables.contains(QLatin1String(table.name)))
+                                     statements->append({QLatin1String(table.name), tableStatement(table)});
                              }
                          });
 }

@@ -4,9 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-// Tables of the question bank and record database. The program itself
-// never defines tables: the bank builder and the test fixtures create them
-// here, so both always agree with what the screens read.
+// Tables of the question bank and record database. The bank builder and the
+// test fixtures create them here, so both always agree with what the
+// screens read. The program itself defines only the tables of the
+// candidate's own records a file lacks (addMissingTables).
 class RecordSchema
 {
 public:
@@ -26,6 +27,12 @@ public:
     // file reads the same without them, only slower.
     static bool addMissingIndexes(QSqlDatabase db, QString *error = nullptr);
 
+    // Creates the tables of recordTableNames() that `db` lacks, each on its
+    // own; nothing else changes. A record file made by an older program
+    // gets them this way, as it gets the indexes. False when any failed,
+    // each with its name and why in `error` ("; " between).
+    static bool addMissingTables(QSqlDatabase db, QString *error = nullptr);
+
     // Drops the indexes earlier versions made that create() no longer
     // makes (retiredIndexNames()), so that no write keeps them up to date.
     // Never one of indexNames(). False when any failed, as above.
@@ -43,8 +50,11 @@ public:
     // Names of the indexes earlier versions made and this one drops.
     static QStringList retiredIndexNames();
 
-    // Table names, in creation order.
+    // Table names, in creation order: those a bank holds.
     static QStringList tableNames();
+    // The tables of the candidate's own records that create() makes after
+    // the bank's and that a bank need not hold.
+    static QStringList recordTableNames();
 
     // Column names of `table` in stored order; empty for an unknown table.
     static QStringList columnNames(const QString &table);

@@ -154,6 +154,18 @@ bool dropSchemaIndexes(const QString &path, const QString &passPhrase)
     return db.ok();
 }
 
+// A database as a program or bank builder made it before the tables of the
+// candidate's own records.
+bool dropRecordTables(const QString &path, const QString &passPhrase)
+{
+    FixtureBuilder db(path, passPhrase);
+    for (const QString &table : RecordSchema::recordTableNames()) {
+        if (!db.exec(QStringLiteral("drop table if exists %1").arg(table)))
+            return false;
+    }
+    return db.ok();
+}
+
 // The indexes of RecordSchema that the database at `path` lacks.
 QStringList missingSchemaIndexes(const QString &path, const QString &passPhrase)
 {
@@ -362,6 +374,14 @@ void tst_migration::carriesRecords()
     QFETCH(bool, highPaper);
     QFETCH(int, extraPapers);
     makeOldRecords();
+    {
+        // Essays being written, with and without their clock.
+        FixtureBuilder old(AppConfig::recordDbPath, pass());
+        QVERIFY(old.exec("insert into EssayDraft (TestId, Essay, SecondsLeft) values (?, ?, ?)",
+                         {1, QStringLiteral("Half a draft,\n'quoted'"), 1500}));
+        QVERIFY(old.exec("insert into EssayDraft (TestId, Essay, SecondsLeft) values (?, ?, NULL)",
+                         {2, QStringLiteral("Left by End")}));
+    }
     BankShape shipped;
     shipped.papers = papers;
     shipped.highPaper = highPaper;
@@ -419,6 +439,10 @@ void tst_migration::carriesRecords()
                      .toInt(),
                  0);
     }
+    QCOMPARE(q("select group_concat(TestId || '=' || Essay || '=' || coalesce(SecondsLeft, 'NULL'), '|') "
+               "from (select * from EssayDraft order by TestId)")
+                 .toString(),
+             QStringLiteral("1=Half a draft,\n'quoted'=1500|2=Left by End=NULL"));
     QCOMPARE(q("select Status from Practice_R where TestId = 1").toString(), QStringLiteral("完成"));
     QCOMPARE(q("select PersonalAnswer || Wrong || Time from TestContext_M where TestId = 1 and Q_number = 2")
                  .toString(),
@@ -467,7 +491,7 @@ void tst_migration::secondMigrationKeepsOwnWordsOnce()
 void tst_migration::olderFilesGetIndexes_data()
 {
     QTest::addColumn<QByteArray>("marker"); // "-": no record database yet
-    QTest::addColumn<bool>("olderRecords"); // the record database lacks the indexes
+    QTest::addColumn<bool>("olderRecords"); // the record database lacks the indexes and drafts
     QTest::addColumn<bool>("olderBank");    // so does the shipped database
     QTest::addColumn<int>("outcome");
     QTest::newRow("first copy of an older bank")
@@ -482,7 +506,8 @@ void tst_migration::olderFilesGetIndexes_data()
 
 // Records made before the indexes of the books and the lists' figures read
 // the same without them, and get them when the list is entered, whether
-// copied, kept or migrated; the shipped database is never written.
+// copied, kept or migrated, as they get the table of the essays being
+// written; the shipped database is never written.
 void tst_migration::olderFilesGetIndexes()
 {
     QFETCH(QByteArray, marker);
@@ -493,8 +518,10 @@ void tst_migration::olderFilesGetIndexes()
     BankShape shipped;
     shipped.candidate = marker == "-"; // a first copy has something to list
     QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
-    if (olderBank)
+    if (olderBank) {
         QVERIFY(dropSchemaIndexes(AppConfig::shippedDbPath, pass()));
+        QVERIFY(dropRecordTables(AppConfig::shippedDbPath, pass()));
+    }
     const QByteArray shippedHash = fileHash(AppConfig::shippedDbPath);
     QStringList before;
     if (marker != "-") {
@@ -503,6 +530,7 @@ void tst_migration::olderFilesGetIndexes()
         const QStringList current = listedRecords();
         if (olderRecords) {
             QVERIFY(dropSchemaIndexes(AppConfig::recordDbPath, pass()));
+            QVERIFY(dropRecordTables(AppConfig::recordDbPath, pass()));
             QCOMPARE(missingSchemaIndexes(AppConfig::recordDbPath, pass()), RecordSchema::indexNames());
         }
         before = listedRecords();
@@ -512,6 +540,10 @@ void tst_migration::olderFilesGetIndexes()
 
     QCOMPARE(int(provisionRecordDatabase()), outcome);
     QCOMPARE(missingSchemaIndexes(AppConfig::recordDbPath, pass()), QStringList());
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(),
+                     "select count(*) from sqlite_master where type = 'table' and name = 'EssayDraft'")
+                 .toInt(),
+             1);
     QCOMPARE(fileHash(AppConfig::shippedDbPath), shippedHash);
     const QStringList after = listedRecords();
     QVERIFY(!after.isEmpty());

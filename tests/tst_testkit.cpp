@@ -450,9 +450,14 @@ void tst_testkit::schemaHasEveryTableAndColumn()
                                 "Juziben"};
     QStringList present = db.tables();
     present.sort();
+    // The bank's tables, and the one of the candidate's own records that a
+    // bank need not hold.
     QStringList expected = tables;
+    expected << "EssayDraft";
     expected.sort();
     QCOMPARE(present, expected);
+    QCOMPARE(RecordSchema::recordTableNames(), QStringList{"EssayDraft"});
+    QCOMPARE(columnsOf(db, "EssayDraft"), QStringList({"TestId", "Essay", "SecondsLeft"}));
 
     const QStringList question = {"AnswerId",     "TestId",        "Q_number",       "Question",
                                   "Answer_A",     "Answer_B",      "Answer_C",       "Answer_D",
@@ -516,7 +521,8 @@ void tst_testkit::schemaCreationIsAllOrNothing()
         // A second creation meets existing tables: it fails and adds nothing.
         QVERIFY(!RecordSchema::create(plain.database(), &error));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(plain.database().tables().size(), RecordSchema::tableNames().size());
+        QCOMPARE(plain.database().tables().size(),
+                 RecordSchema::tableNames().size() + RecordSchema::recordTableNames().size());
     }
     QSqlDatabase closed;
     QString error;
