@@ -8,7 +8,6 @@
 #include "rules/sectionflow.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
-#include "store/paperstore.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
 #include "store/recordtransaction.h"
@@ -43,6 +42,9 @@
 namespace {
 
 const int essayClockSeconds = 1799;
+// How often the screen looks whether the draft is due: text typed is kept
+// within this time.
+const int keepIntervalMs = 2000;
 
 QWidget *openScreenFor(EssayFlow::Target target)
 {
@@ -83,9 +85,17 @@ test_xiezuo::test_xiezuo(QWidget *parent)
     connectRecordDatabase();
     viewingMode = EssayFlow::isViewingMode(ExamSession::currentScreen, origin, ExamSession::browseMode);
     // Opening writes nothing: the essay is marked shown only where it is
-    // stored. Left unstored (End, a crash), the paper resumes where it was
-    // before the essay, so the essay can still be written.
+    // handed in. Left before that (its window closed, End, a crash), the
+    // paper resumes where it was before the essay, and the essay opens
+    // again with what was kept of it, with no more time than it had.
+    std::optional<EssayDraft> draft;
+    if (!viewingMode) {
+        draft = EssayDraftStore::loadDraft(paperId);
+        ExamSession::clockSeconds =
+            EssayFlow::openingSeconds(ExamSession::clockSeconds, draft ? draft->secondsLeft : std::nullopt);
+    }
     buildScreen();
+    loadPromptAndEssay(draft);
 }
 
 QString test_xiezuo::essayText() const
@@ -168,7 +178,6 @@ void test_xiezuo::buildScreen()
     // Nothing written while viewing would be kept, so nothing can be written.
     essayEditor->setReadOnly(viewingMode);
 
-    loadPromptAndEssay();
     essayEditor->setFocus();
 
     auto *clipboardBar = new QWidget(contentPanel);
@@ -238,14 +247,15 @@ void test_xiezuo::buildScreen()
         shortcut->setContext(Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, key.second);
     }
-    // Last, once the stored essay is in the editor; the count shows the
-    // stored essay's words from the start.
-    connect(essayEditor, &QTextEdit::textChanged, this, &test_xiezuo::xiezuo_daan_textchanged);
-    xiezuo_daan_textchanged();
     SettingMenu::leaveTextMenusToScreen(this);
+
+    keepTimer = new QTimer(this);
+    keepTimer->setObjectName(QStringLiteral("keepTimer"));
+    keepTimer->setInterval(keepIntervalMs);
+    connect(keepTimer, &QTimer::timeout, this, &test_xiezuo::keepDraftWhenDue);
 }
 
-void test_xiezuo::loadPromptAndEssay()
+void test_xiezuo::loadPromptAndEssay(const std::optional<EssayDraft> &draft)
 {
     // A paper without an essay row shows an empty prompt and essay, never
     // what an earlier lookup left behind.
@@ -254,8 +264,24 @@ void test_xiezuo::loadPromptAndEssay()
     promptBrowser->setHtml(prompt ? prompt->question : QString());
 
     const std::optional<QuestionRecord> essay = QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
+    essayRowFound = bool(essay);
+    // Being written, the essay goes on from its draft; viewed, it is the
+    // essay handed in.
+    if (draft && essay) {
+        keptEssay = draft->essay;
+        keptSeconds = draft->secondsLeft;
+    } else {
+        keptEssay = essay ? essay->personalAnswer : QString();
+    }
     // Shown as the characters stored, even when they look like markup.
-    essayEditor->setPlainText(essay ? essay->personalAnswer : QString());
+    essayEditor->setPlainText(keptEssay);
+
+    // Last, once the essay is in the editor; the count shows its words from
+    // the start.
+    connect(essayEditor, &QTextEdit::textChanged, this, &test_xiezuo::xiezuo_daan_textchanged);
+    xiezuo_daan_textchanged();
+    if (!viewingMode && essayRowFound)
+        keepTimer->start();
 }
 
 // ------------------------------------------------------------- word count
@@ -404,6 +430,7 @@ void test_xiezuo::next1_btn_yes_clicked()
 void test_xiezuo::submitAndHandOver(bool uploaded)
 {
     sectionClockTimer->stop();
+    keepTimer->stop();
     const EssayFlow::Target target = EssayFlow::submitTarget(ExamSession::position);
     if (target == EssayFlow::Target::Runner) {
         // The essay opened the order: Integrated Reasoning follows at once,
@@ -424,31 +451,44 @@ RecordWrite test_xiezuo::storeEssay(const QString &essay)
     const std::optional<QuestionRecord> row = QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
     if (!row)
         return RecordWrite::success();
-    const RecordWrite stored =
-        QuestionStore::updateQuestion(QuestionTable::Mock, row->answerId,
-                                      {{QStringLiteral("Answered"), QStringLiteral("已做")},
-                                       {QStringLiteral("PersonalAnswer"), essay}});
+    const RecordWrite stored = runInRecordTransaction([&] {
+        const RecordWrite answer =
+            QuestionStore::updateQuestion(QuestionTable::Mock, row->answerId,
+                                          {{QStringLiteral("Answered"), QStringLiteral("已做")},
+                                           {QStringLiteral("PersonalAnswer"), essay}});
+        return answer ? EssayDraftStore::dropDraft(paperId) : answer;
+    });
     if (!stored)
         qDebug() << "sql_query2.lastError";
     return stored;
 }
 
-RecordWrite test_xiezuo::storeSecondsLeft()
+void test_xiezuo::keepDraftWhenDue()
 {
-    if (paperId == 0)
-        return RecordWrite::success();
-    return PaperStore::updatePaper(paperId, {{QStringLiteral("TestDate"),
-                                              QString::number(ExamSession::clockSeconds)}});
+    if (EssayFlow::draftKeepDue(essayText(), ExamSession::clockSeconds, keptEssay, keptSeconds))
+        keepDraft(true);
 }
 
-RecordWrite test_xiezuo::storeEssayAndSecondsLeft()
+void test_xiezuo::keepDraft(bool withSeconds)
 {
-    const QString essay = essayText();
-    return runInRecordTransaction([&] {
-        const RecordWrite essayKept = storeEssay(essay);
-        const RecordWrite secondsKept = storeSecondsLeft();
-        return essayKept ? secondsKept : essayKept;
-    });
+    if (viewingMode || !essayRowFound)
+        return;
+    EssayDraft draft;
+    draft.essay = essayText();
+    if (withSeconds)
+        draft.secondsLeft = ExamSession::clockSeconds;
+    const RecordWrite kept = EssayDraftStore::keepDraft(paperId, draft);
+    if (kept) {
+        keptEssay = draft.essay;
+        keptSeconds = draft.secondsLeft;
+        return;
+    }
+    // Every later keep would fail alike: told once, and the candidate
+    // writes on while the next keeps try again.
+    if (keepFailureShown)
+        return;
+    keepFailureShown = true;
+    showRecordWriteFailure(kept);
 }
 
 void test_xiezuo::uploadEssay(const QString &essay)
@@ -488,10 +528,10 @@ void test_xiezuo::btn_yes_clicked()
     ExamSession::introPage = 1;
     controls.closeEnd();
     sectionClockTimer->stop();
-    // End reports a written essay but does not store it.
-    const QString essay = essayText();
-    if (EssayFlow::uploadOnEnd(essay))
-        uploadEssay(essay);
+    keepTimer->stop();
+    // End neither hands the essay in nor reports it: what was written is
+    // kept for the next time, without the clock, which starts afresh then.
+    keepDraft(false);
 
     const EssayFlow::Target target = EssayFlow::endTarget(origin);
     if (target != EssayFlow::Target::None) {
@@ -559,24 +599,25 @@ void test_xiezuo::mousePressEvent(QMouseEvent *event)
 void test_xiezuo::hideEvent(QHideEvent *event)
 {
     // Hidden by a hand-over, the screen does nothing more; minimised (a
-    // spontaneous hide) it keeps counting.
-    if (!event->spontaneous())
+    // spontaneous hide) it keeps counting and keeping.
+    if (!event->spontaneous()) {
         sectionClockTimer->stop();
+        keepTimer->stop();
+    }
     QDialog::hideEvent(event);
 }
 
 void test_xiezuo::closeEvent(QCloseEvent *event)
 {
     sectionClockTimer->stop();
-    // Closed by its frame during a test: the essay and the seconds left are
-    // kept as a submission keeps them, without submitting, so Continue
-    // brings both back.
+    keepTimer->stop();
+    // Closed by its frame during a test: the essay and its seconds are kept
+    // as its draft, and the paper is not finished: the essay can still be
+    // written, with no more time than it has now.
     if (!viewingMode && !leavingByOwnWay) {
         // Another screen's close may have dropped the shared connection.
         connectRecordDatabase();
-        const RecordWrite stored = storeEssayAndSecondsLeft();
-        if (!stored)
-            showRecordWriteFailure(stored);
+        keepDraft(true);
     }
     event->accept();
     closeRecordDatabase();

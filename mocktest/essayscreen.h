@@ -5,7 +5,10 @@
 
 #include "platform/servicerequest.h"
 #include "question/examcontrols.h"
+#include "store/essaydraftstore.h"
 #include "store/recorddatabaseerror.h"
+
+#include <optional>
 
 class ExamDialog;
 class QLabel;
@@ -19,9 +22,13 @@ class QWidget;
 // with a live word count, copy, cut and paste, and the section clock. In a
 // running test Next stores the essay, reports a written one and hands over
 // (to the runner when the essay opens the order, else to the score report);
-// End reports a written essay and returns to the list the run came from.
-// Opened from the score report, the analysis viewer or a browse, it only
-// shows the stored essay and Next moves on without storing anything.
+// only that hands the essay in. While it is written, the text and the clock
+// are kept every few seconds as the paper's draft (EssayDraftStore), and
+// again when the window is closed or End returns to the list the run came
+// from: the next time the essay opens for writing it holds that text, with
+// no more time than it had. Opened from the score report, the analysis
+// viewer or a browse, it only shows the stored essay and Next moves on
+// without storing anything.
 class test_xiezuo : public FullWindowScreen
 {
     Q_OBJECT
@@ -62,13 +69,15 @@ private slots:
 
 private:
     void buildScreen();
-    void loadPromptAndEssay();
+    void loadPromptAndEssay(const std::optional<EssayDraft> &draft);
     ExamDialog *buildNextDialog(const QString &message);
-    // Fails, with the reason, when the essay was not saved.
+    // Hands the essay in: stored as the paper's answer and its draft gone,
+    // both or neither. Fails, with the reason, when the essay was not saved.
     RecordWrite storeEssay(const QString &essay);
-    RecordWrite storeSecondsLeft();
-    // The essay with the seconds left, both or neither.
-    RecordWrite storeEssayAndSecondsLeft();
+    // Keeps the text as the draft, with the clock's seconds or without
+    // them; a failure is told once for this essay.
+    void keepDraft(bool withSeconds);
+    void keepDraftWhenDue();
     void uploadEssay(const QString &essay);
     void submitAndHandOver(bool upload);
     void leaveViewingMode(bool fromNext);
@@ -83,6 +92,12 @@ private:
     // Set when the screen hands over by Next, End or its return button (not
     // by its frame).
     bool leavingByOwnWay = false;
+    // A draft is kept only for a paper with an essay row.
+    bool essayRowFound = false;
+    // What the records hold of the draft.
+    QString keptEssay;
+    std::optional<int> keptSeconds;
+    bool keepFailureShown = false;
 
     QWidget *backgroundWidget = nullptr;
     QWidget *contentPanel = nullptr;
@@ -93,6 +108,8 @@ private:
     QPushButton *clockButton = nullptr;
     QPushButton *locationButton = nullptr;
     QTimer *sectionClockTimer = nullptr;
+    // Looks every few seconds whether the draft is due to be kept.
+    QTimer *keepTimer = nullptr;
     QPushButton *helpButton = nullptr;
     QPushButton *endButton = nullptr;
     QPushButton *pauseButton = nullptr;

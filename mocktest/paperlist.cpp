@@ -2,11 +2,13 @@
 
 #include "rules/redoorder.h"
 #include "store/appconfig.h"
+#include "store/essaydraftstore.h"
 #include "store/examsession.h"
 #include "store/paperfigures.h"
 #include "store/paperstore.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordtransaction.h"
 #include "store/sectionorder.h"
 #include "ui/listrowmodel.h"
 #include "ui/messagebox.h"
@@ -201,7 +203,11 @@ void test_list::onButton_cxcsClicked()
     ExamSession::testId = testId;
     lookUpPaper();
     buildRedoOrder();
-    const RecordWrite reset = PaperStore::resetPaperForRedo(ExamSession::testId, g_redoOrderText);
+    // The essay being written goes with every other answer.
+    const RecordWrite reset = runInRecordTransaction([&] {
+        const RecordWrite paper = PaperStore::resetPaperForRedo(ExamSession::testId, g_redoOrderText);
+        return paper ? EssayDraftStore::dropDraft(ExamSession::testId) : paper;
+    });
     if (!reset)
         qDebug() << "sql_query.lastError2";
     // The paper's row shows what is stored, its records included.

@@ -71,9 +71,18 @@ SectionFlow::GetAnswersRequest essayUpload(const QString &essay, int testId, con
     return request;
 }
 
-bool uploadOnEnd(const QString &essay)
+int openingSeconds(int openerSeconds, std::optional<int> keptSeconds)
 {
-    return !essay.trimmed().isEmpty();
+    const int seconds = keptSeconds ? qMin(openerSeconds, *keptSeconds) : openerSeconds;
+    return qMax(seconds, -1);
+}
+
+bool draftKeepDue(const QString &essay, int seconds, const QString &keptEssay, std::optional<int> keptSeconds)
+{
+    // The clock alone is kept every few seconds, not at every tick.
+    const int clockSlack = 5;
+    return essay != keptEssay || !keptSeconds || *keptSeconds - seconds >= clockSlack
+           || seconds > *keptSeconds;
 }
 
 } // namespace EssayFlow

@@ -4,8 +4,11 @@
 
 #include <QString>
 
-// What the essay screen decides without a widget: its word count, its mode
-// and where each of its ways out leads.
+#include <optional>
+
+// What the essay screen decides without a widget: its word count, its mode,
+// its clock, when what is written is kept and where each of its ways out
+// leads.
 namespace EssayFlow {
 
 // Words of an essay: white space runs (line breaks included) count as one
@@ -48,7 +51,16 @@ Target endTarget(const QString &listOrigin);
 SectionFlow::GetAnswersRequest essayUpload(const QString &essay, int testId, const QString &moudle,
                                            const QString &softVersion);
 
-// An essay is sent on End only when it holds more than white space.
-bool uploadOnEnd(const QString &essay);
+// The essay clock's seconds when the screen opens for writing: what the
+// opener set (1799 at a section start, the paper's stored seconds on
+// Continue), but never more than the essay had when it was last kept
+// (`keptSeconds`, none when no clock was kept), and never below -1.
+int openingSeconds(int openerSeconds, std::optional<int> keptSeconds);
+
+// Whether the essay being written is due to be kept again: its text is not
+// the one kept, no seconds are kept, or the clock moved a few seconds away
+// from the kept ones.
+bool draftKeepDue(const QString &essay, int seconds, const QString &keptEssay,
+                  std::optional<int> keptSeconds);
 
 } // namespace EssayFlow

@@ -37,7 +37,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -79,6 +81,14 @@ struct EssayRow
     QString answered;
 };
 
+// A paper's draft as the record file holds it; secondsLeft "NULL" for none.
+struct DraftRow
+{
+    bool found = false;
+    QString essay;
+    QString secondsLeft;
+};
+
 } // namespace
 
 class tst_essay : public QObject
@@ -99,6 +109,10 @@ private slots:
     void endTarget_data();
     void endTarget();
     void uploadBody();
+    void openingSeconds_data();
+    void openingSeconds();
+    void draftKeepDue_data();
+    void draftKeepDue();
 
     void opensWithPromptAndStoredEssay();
     void openingStoresNothing_data();
@@ -136,8 +150,10 @@ private slots:
     void altEditingKeys();
     void undoRedoKeys_data();
     void undoRedoKeys();
-    void closedByFrameKeepsEssayAndClock_data();
-    void closedByFrameKeepsEssayAndClock();
+    void closedByFrameKeepsDraft_data();
+    void closedByFrameKeepsDraft();
+    void keptWhileWritten();
+    void keepFailureToldOnce();
     void storesIntoItsOwnPaper();
     void screenshot();
 
@@ -145,6 +161,7 @@ private:
     test_xiezuo *openEssay(const QString &kind, int position, const QString &listOrigin,
                            const QString &currentScreen = QString(), int browseMode = 0, int testId = 1);
     EssayRow essayRow(int testId);
+    DraftRow draftRow(int testId);
     QString columnOf(int testId, int qNumber, const QString &column);
     QString leaveRunner(const QString &kind, int position, int questionSeconds);
     int getAnswersCount() const;
@@ -229,6 +246,22 @@ EssayRow tst_essay::essayRow(int testId)
         row.found = true;
         row.personalAnswer = query.value(0).toString();
         row.answered = query.value(1).toString();
+    }
+    return row;
+}
+
+DraftRow tst_essay::draftRow(int testId)
+{
+    DraftRow row;
+    FixtureBuilder reader(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    QSqlQuery query(reader.database());
+    query.prepare(
+        QStringLiteral("select Essay, coalesce(SecondsLeft, 'NULL') from EssayDraft where TestId = ?"));
+    query.addBindValue(testId);
+    if (query.exec() && query.next()) {
+        row.found = true;
+        row.essay = query.value(0).toString();
+        row.secondsLeft = query.value(1).toString();
     }
     return row;
 }
@@ -395,6 +428,59 @@ void tst_essay::uploadBody()
     QVERIFY(!body.contains('+'));
     QVERIFY(!body.contains('#'));
     QVERIFY(!body.contains(' '));
+}
+
+void tst_essay::openingSeconds_data()
+{
+    QTest::addColumn<int>("opener");
+    QTest::addColumn<int>("kept"); // INT_MIN: no seconds kept
+    QTest::addColumn<int>("opening");
+    const int none = std::numeric_limits<int>::min();
+    QTest::newRow("nothing kept, section start") << 1799 << none << 1799;
+    QTest::newRow("kept fewer than a section start") << 1799 << 1234 << 1234;
+    QTest::newRow("Continue with fewer than kept") << 600 << 1234 << 600;
+    QTest::newRow("kept when run out") << 1799 << -1 << -1;
+    QTest::newRow("kept below run out") << 1799 << -40 << -1;
+    QTest::newRow("opener run out") << -1 << 500 << -1;
+}
+
+void tst_essay::openingSeconds()
+{
+    QFETCH(int, opener);
+    QFETCH(int, kept);
+    QFETCH(int, opening);
+    const std::optional<int> keptSeconds =
+        kept == std::numeric_limits<int>::min() ? std::nullopt : std::optional<int>(kept);
+    QCOMPARE(EssayFlow::openingSeconds(opener, keptSeconds), opening);
+}
+
+void tst_essay::draftKeepDue_data()
+{
+    QTest::addColumn<QString>("essay");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("keptEssay");
+    QTest::addColumn<int>("kept"); // INT_MIN: no seconds kept
+    QTest::addColumn<bool>("due");
+    const int none = std::numeric_limits<int>::min();
+    QTest::newRow("as kept") << "Text." << 1000 << "Text." << 1000 << false;
+    QTest::newRow("four seconds on") << "Text." << 996 << "Text." << 1000 << false;
+    QTest::newRow("five seconds on") << "Text." << 995 << "Text." << 1000 << true;
+    QTest::newRow("typed since") << "Text. More" << 1000 << "Text." << 1000 << true;
+    QTest::newRow("one blank typed") << "Text. " << 1000 << "Text." << 1000 << true;
+    QTest::newRow("no clock kept") << "Text." << 1000 << "Text." << none << true;
+    QTest::newRow("clock above the kept one") << "Text." << 1001 << "Text." << 1000 << true;
+}
+
+void tst_essay::draftKeepDue()
+{
+    QFETCH(QString, essay);
+    QFETCH(int, seconds);
+    QFETCH(QString, keptEssay);
+    QFETCH(int, kept);
+    QFETCH(bool, due);
+    const std::optional<int> keptSeconds =
+        kept == std::numeric_limits<int>::min() ? std::nullopt : std::optional<int>(kept);
+    QCOMPARE(EssayFlow::draftKeepDue(essay, seconds, keptEssay, keptSeconds), due);
 }
 
 // ---------------------------------------------------------------- screen
@@ -923,6 +1009,7 @@ void tst_essay::viewingScreen()
     QCOMPARE(screen->essayText(), QStringLiteral("An earlier essay, kept."));
     QVERIFY(editor(screen)->isReadOnly());
     QVERIFY(!clockTimer(screen)->isActive());
+    QVERIFY(!screen->findChild<QTimer *>(QStringLiteral("keepTimer"))->isActive());
     QVERIFY(!namedButton(screen, "clockButton")->isVisible());
     QVERIFY(!namedButton(screen, "endButton")->isVisible());
     QVERIFY(!namedButton(screen, "pauseButton")->isVisible());
@@ -951,10 +1038,11 @@ void tst_essay::viewingScreen()
             QCOMPARE(ExamSession::questionNumber, firstIrQuestion);
         }
     }
-    // Nothing stored, nothing sent, the clock untouched.
+    // Nothing stored or kept, nothing sent, the clock untouched.
     const EssayRow row = essayRow(paperOne.testId);
     QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
     QVERIFY(row.answered.isEmpty());
+    QVERIFY(!draftRow(paperOne.testId).found);
     QCOMPARE(ExamSession::clockSeconds, clockBefore);
     // No upload may come within this time.
     QTest::qWait(100);
@@ -968,23 +1056,21 @@ void tst_essay::endAction_data()
     QTest::addColumn<QString>("listOrigin");
     QTest::addColumn<QString>("essay");
     QTest::addColumn<QString>("nextScreen");
-    QTest::addColumn<bool>("uploaded");
     QTest::newRow("list, written") << "test_List"
                                    << "Half an essay"
-                                   << "test_list" << true;
+                                   << "test_list";
     QTest::newRow("list, empty") << "test_List"
                                  << ""
-                                 << "test_list" << false;
+                                 << "test_list";
     QTest::newRow("list, blanks only") << "test_List"
                                        << " \n\t "
-                                       << "test_list" << false;
-    // The report outlives the closed screen.
+                                       << "test_list";
     QTest::newRow("wrong-answer book, written") << "test_Ctb"
                                                 << "Half & half"
-                                                << "test_ctb" << true;
+                                                << "test_ctb";
     QTest::newRow("collection book, empty") << "test_Scb"
                                             << ""
-                                            << "test_scb" << false;
+                                            << "test_scb";
 }
 
 void tst_essay::endAction()
@@ -992,7 +1078,6 @@ void tst_essay::endAction()
     QFETCH(QString, listOrigin);
     QFETCH(QString, essay);
     QFETCH(QString, nextScreen);
-    QFETCH(bool, uploaded);
 
     QPointer<test_xiezuo> screen = openEssay(QStringLiteral("2"), 80, listOrigin);
     editor(screen)->setPlainText(essay);
@@ -1014,22 +1099,21 @@ void tst_essay::endAction()
     QVERIFY(ExamSession::location.isEmpty());
     QVERIFY(ExamSession::locationTotal.isEmpty());
 
-    // End stores nothing: not the essay, not its shown mark, not the
-    // seconds left.
+    // End hands nothing in: not the essay, not its shown mark, not the
+    // seconds left. What was written is kept for the next time, without
+    // its clock.
     const EssayRow row = essayRow(paperOne.testId);
     QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
     QVERIFY(row.answered.isEmpty());
     QCOMPARE(columnOf(paperOne.testId, 0, QStringLiteral("TestDate")), QString());
-    if (uploaded) {
-        QTRY_COMPARE(getAnswersCount(), 1);
-        QCOMPARE(server->lastRequest().formValue(QStringLiteral("content")), essay);
-        QCOMPARE(server->lastRequest().formValue(QStringLiteral("partNumber")),
-                 QStringLiteral("ZELK%1").arg(paperOne.testId));
-    } else {
-        // No upload may come within this time.
-        QTest::qWait(200);
-        QCOMPARE(getAnswersCount(), 0);
-    }
+    const DraftRow draft = draftRow(paperOne.testId);
+    QVERIFY(draft.found);
+    QCOMPARE(draft.essay, essay);
+    QCOMPARE(draft.secondsLeft, QStringLiteral("NULL"));
+    // Nothing is reported before the essay is handed in; no upload may
+    // come within this time.
+    QTest::qWait(200);
+    QCOMPARE(getAnswersCount(), 0);
 }
 
 void tst_essay::endDeclined()
@@ -1318,7 +1402,7 @@ void tst_essay::undoRedoKeys()
     QCOMPARE(wordCountShown(screen), QStringLiteral("Word Count: 2"));
 }
 
-void tst_essay::closedByFrameKeepsEssayAndClock_data()
+void tst_essay::closedByFrameKeepsDraft_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("position");
@@ -1327,16 +1411,18 @@ void tst_essay::closedByFrameKeepsEssayAndClock_data()
 }
 
 // Closed by its frame in a running test, the essay screen keeps the essay
-// and the seconds left as a submission would, without submitting; Continue
-// brings both back on the essay screen.
-void tst_essay::closedByFrameKeepsEssayAndClock()
+// and its seconds as the paper's draft and hands nothing in: the essay is
+// neither stored nor marked shown, the paper's clock stays that of the
+// place before the essay. Opened again for writing, the essay goes on from
+// there, with no more time than it had.
+void tst_essay::closedByFrameKeepsDraft()
 {
     QFETCH(QString, kind);
     QFETCH(int, position);
     {
         FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
-        QVERIFY(bank.exec(QStringLiteral("update Test set TestKind = ? where TestId = ?"),
-                          {kind, paperOne.testId}));
+        QVERIFY(bank.exec(QStringLiteral("update Test set TestKind = ?, TestDate = ? where TestId = ?"),
+                          {kind, QStringLiteral("321"), paperOne.testId}));
     }
     QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
     QVERIFY(!screen->isViewingMode());
@@ -1349,35 +1435,105 @@ void tst_essay::closedByFrameKeepsEssayAndClock()
     QTRY_VERIFY(!screen);
 
     const EssayRow stored = essayRow(paperOne.testId);
-    QCOMPARE(stored.personalAnswer, essay);
-    QCOMPARE(stored.answered, answeredMark);
-    QCOMPARE(columnOf(paperOne.testId, 0, QStringLiteral("TestDate")), QStringLiteral("1234"));
+    QCOMPARE(stored.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(stored.answered.isEmpty());
+    QCOMPARE(columnOf(paperOne.testId, 0, QStringLiteral("TestDate")), QStringLiteral("321"));
+    const DraftRow draft = draftRow(paperOne.testId);
+    QCOMPARE(draft.essay, essay);
+    QCOMPARE(draft.secondsLeft, QStringLiteral("1234"));
     QCOMPARE(getAnswersCount(), 0); // nothing submitted
 
-    // Continue from the paper list.
-    ExamSession::clockSeconds = 0;
-    auto *list = new test_list(nullptr);
-    list->show();
-    const int row = columnTexts(list->table(), 1).indexOf(QStringLiteral("Paper <one> & co"));
-    QVERIFY(row >= 0);
-    QCOMPARE(rowAction(list->table(), row, 6), QStringLiteral("continue"));
-    bool clicked = false;
-    QVERIFY(survivesInEventLoop([&] { clicked = clickRowButton(list->table(), row, 6); }));
-    QVERIFY(clicked);
-    test_xiezuo *continued = openScreen<test_xiezuo>();
-    QVERIFY(continued);
-    QVERIFY(!openScreen<test>());
-    QVERIFY(!continued->isViewingMode());
-    QCOMPARE(ExamSession::position, position);
-    QCOMPARE(continued->essayText(), essay);
-    // The clock goes on from there (a tick may have come meanwhile).
-    QVERIFY(ExamSession::clockSeconds <= 1234 && ExamSession::clockSeconds >= 1230);
-    QCOMPARE(continued->findChild<QPushButton *>(QStringLiteral("clockButton"))->text(),
-             QStringLiteral("Time Remaining 20:34"));
-    QVERIFY(clockTimer(continued)->isActive());
+    // Opened for writing again, from a section start's full clock.
+    QPointer<test_xiezuo> again = openEssay(kind, position, QStringLiteral("test_List"));
+    QVERIFY(!again->isViewingMode());
+    QCOMPARE(again->essayText(), essay);
+    QCOMPARE(ExamSession::clockSeconds, 1234);
+    QCOMPARE(namedButton(again, "clockButton")->text(), QStringLiteral("Time Remaining 20:34"));
+    QVERIFY(clockTimer(again)->isActive());
+    // Viewed, it is the essay handed in.
+    delete again.data();
+    QPointer<test_xiezuo> viewed =
+        openEssay(kind, position, QStringLiteral("test_Pingfen"), QStringLiteral("test"));
+    QVERIFY(viewed->isViewingMode());
+    QCOMPARE(viewed->essayText(), QStringLiteral("An earlier essay, kept."));
 }
 
-// The screen stores into the paper it was opened for, whatever another
+// While the essay is written, what is typed and the clock are kept every
+// few seconds, without handing anything in.
+void tst_essay::keptWhileWritten()
+{
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.exec(QStringLiteral("update Test set TestDate = ? where TestId = ?"),
+                          {QStringLiteral("321"), paperOne.testId}));
+    }
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("3"), 80, QStringLiteral("test_List"));
+    QApplication::setActiveWindow(screen);
+    QVERIFY(QTest::qWaitForWindowActive(screen));
+    QTextEdit *text = editor(screen);
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    ExamSession::clockSeconds = 900;
+    QTest::keyClicks(text, QStringLiteral(" Typed on."));
+    const QString typed = QStringLiteral("An earlier essay, kept. Typed on.");
+    QCOMPARE(screen->essayText(), typed);
+    QTRY_COMPARE(draftRow(paperOne.testId).essay, typed);
+    const int kept = draftRow(paperOne.testId).secondsLeft.toInt();
+    QVERIFY2(kept <= 900 && kept >= ExamSession::clockSeconds, qPrintable(QString::number(kept)));
+
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("A new line."));
+    QTRY_COMPARE(draftRow(paperOne.testId).essay, typed + QStringLiteral("\nA new line."));
+
+    // The clock alone is kept too, once it has run on a few seconds.
+    ExamSession::clockSeconds = 600;
+    QTRY_VERIFY(draftRow(paperOne.testId).secondsLeft.toInt() <= 600);
+
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(row.answered.isEmpty());
+    QCOMPARE(columnOf(paperOne.testId, 0, QStringLiteral("TestDate")), QStringLiteral("321"));
+    QCOMPARE(getAnswersCount(), 0);
+
+    // Handed in, the essay is the paper's answer and its draft is gone.
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(essayRow(paperOne.testId).personalAnswer, typed + QStringLiteral("\nA new line."));
+    QCOMPARE(essayRow(paperOne.testId).answered, answeredMark);
+    QVERIFY(!draftRow(paperOne.testId).found);
+    QTRY_COMPARE(getAnswersCount(), 1);
+}
+
+// A record file that refuses the keeps: the candidate is told once, writes
+// on, and the screen tries again at every keep.
+void tst_essay::keepFailureToldOnce()
+{
+    connectRecordDatabase();
+    AppConfig::database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"));
+    DebugCapture capture;
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    // A second box would be answered here, and counted.
+    driver.clickButton(QStringLiteral("btnOk"), 60000);
+    QTest::keyClicks(editor(screen), QStringLiteral("Refused. "));
+    QTRY_VERIFY(driver.hasHandled());
+    QVERIFY(driver.dialogText().contains(QStringLiteral("答案未能保存")));
+    QTest::keyClicks(editor(screen), QStringLiteral("Written on."));
+    // Two more keeps tried and refused.
+    const int refused = capture.count(QStringLiteral("sql_query.lastError"));
+    QTRY_VERIFY_WITH_TIMEOUT(capture.count(QStringLiteral("sql_query.lastError")) >= refused + 2, 15000);
+    // And the close's keep, refused too.
+    QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
+    QTRY_VERIFY(!screen);
+    QCOMPARE(driver.handledCount(), 1);
+    driver.dropPendingSteps();
+    QVERIFY(!draftRow(paperOne.testId).found);
+}
+
+// The screen keeps into the paper it was opened for, whatever another
 // screen has written into the session since.
 void tst_essay::storesIntoItsOwnPaper()
 {
@@ -1391,8 +1547,10 @@ void tst_essay::storesIntoItsOwnPaper()
     QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
     QTRY_VERIFY(!screen);
 
-    QCOMPARE(essayRow(paperOne.testId).personalAnswer, essay);
-    QCOMPARE(columnOf(paperOne.testId, 0, QStringLiteral("TestDate")), QStringLiteral("1234"));
+    const DraftRow draft = draftRow(paperOne.testId);
+    QCOMPARE(draft.essay, essay);
+    QCOMPARE(draft.secondsLeft, QStringLiteral("1234"));
+    QVERIFY(!draftRow(paperTwo.testId).found);
     QCOMPARE(columnOf(paperTwo.testId, 0, QStringLiteral("TestDate")), QString());
     QVERIFY(!essayRow(paperTwo.testId).found);
 }

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
@@ -11,6 +13,7 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "mocktest/essayscreen.h"
@@ -19,6 +22,7 @@
 #include "platform/servicesettings.h"
 #include "rules/sectionflow.h"
 #include "store/appconfig.h"
+#include "store/essaydraftstore.h"
 #include "store/examsession.h"
 #include "store/paperstore.h"
 #include "store/questionrecord.h"
@@ -51,6 +55,9 @@ const char essayLeftChildVariable[] = "ZELK_ESSAY_LEFT_CHILD";
 // time on it, and on the essay's clock when the child leaves the essay.
 const int sectionSecondsLeft = 777;
 const int essaySecondsLeft = 100;
+// What the child types into the essay, in two goes.
+const char essayTypedFirst[] = "Kept as it was typed. ";
+const char essayTypedSecond[] = "And the second sentence, too.";
 // The seconds a section before the one the child walks to has left.
 const int staleSeconds = 500;
 
@@ -184,8 +191,8 @@ private slots:
     void answersSurviveKill();
     void sectionStartSurvivesKill_data();
     void sectionStartSurvivesKill();
-    void essayLeftUnstoredResumes_data();
-    void essayLeftUnstoredResumes();
+    void essayKeptAcrossLeaving_data();
+    void essayKeptAcrossLeaving();
 
     // Leaving, clock and pause
     void endReturnsToOrigin_data();
@@ -1357,67 +1364,42 @@ void tst_runner::sectionStartSurvivesKill()
              qPrintable(QString::number(ExamSession::clockSeconds)));
 }
 
-void tst_runner::essayLeftUnstoredResumes_data()
+void tst_runner::essayKeptAcrossLeaving_data()
 {
     // A child takes the paper from the paper list through the real screens
-    // to its essay, then leaves the essay unstored by `way` ("end": End,
-    // YES; "kill": SIGKILL).
+    // to its essay (order "1": Start, the order choice and the instruction
+    // pages; "2" and "3": Continue on the last Verbal or Quantitative
+    // question, then Integrated Reasoning), types two sentences and leaves
+    // the essay by `way`: "close" (its window's close button), "end" (End,
+    // YES) or "kill" (SIGKILL once both sentences are kept).
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("way");
-    // The paper before: "fresh"; "quant and verbal done" (every question
-    // before Integrated Reasoning shown and answered, Continue resumes on
-    // the last of them, the child walks Integrated Reasoning to the
-    // essay); "essay kept" (order "1": an earlier close of the essay's
-    // window kept it, with 1500 s left).
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<int>("essayPosition");
-    QTest::addColumn<QString>("action");    // the paper row's button afterwards
-    QTest::addColumn<int>("resumedAt");     // the position Continue opens on
-    QTest::addColumn<QString>("resumedOn"); // the screen it opens
-    for (const QString kind : {"2", "3"}) {
-        for (const QString way : {"end", "kill"}) {
-            QTest::addRow("%s: %s on the essay", qPrintable(kind), way == "end" ? "End" : "killed")
-                << kind << way << "quant and verbal done" << 80 << "continue" << 79 << "test";
-        }
+    // Redo on the list before the essay is taken up again.
+    QTest::addColumn<bool>("redo");
+    for (const QString kind : {"1", "2", "3"}) {
+        for (const QString way : {"close", "end", "kill"})
+            QTest::addRow("%s: %s", qPrintable(kind), qPrintable(way)) << kind << way << false;
     }
-    // Nothing of the paper shown: it offers only its start.
-    QTest::newRow("1: End on a fresh essay") << "1"
-                                             << "end"
-                                             << "fresh" << 1 << "start" << 0 << "";
-    QTest::newRow("1: killed on a fresh essay") << "1"
-                                                << "kill"
-                                                << "fresh" << 1 << "start" << 0 << "";
-    QTest::newRow("1: End on a kept essay") << "1"
-                                            << "end"
-                                            << "essay kept" << 1 << "continue" << 1 << "test_xiezuo";
-    QTest::newRow("1: killed on a kept essay") << "1"
-                                               << "kill"
-                                               << "essay kept" << 1 << "continue" << 1 << "test_xiezuo";
+    QTest::newRow("2: close, then redo") << "2"
+                                         << "close" << true;
 }
 
-// Left by End or a crash before it is stored, the essay is not marked
-// shown and the seconds left stay what the paper stored before it: in
-// orders "2" and "3" Continue resumes on the last Integrated Reasoning
-// question with its seconds, whose Next leads to the essay again; in order
-// "1" the paper resumes as it was before the essay opened.
-void tst_runner::essayLeftUnstoredResumes()
+// Only the essay's own hand-over finishes it. Left by its window's close,
+// End or a crash, the paper is not finished and nothing typed is lost: the
+// next start takes the paper up from the list (Start in order "1", where
+// nothing else was shown; Continue on position 79 with its own seconds in
+// orders "2" and "3") and the essay opens with the text, and with no more
+// time than it had (after End: its full time again). Redo empties it.
+void tst_runner::essayKeptAcrossLeaving()
 {
     QFETCH(QString, kind);
     QFETCH(QString, way);
-    QFETCH(QString, before);
-    QFETCH(int, essayPosition);
-    QFETCH(QString, action);
-    QFETCH(int, resumedAt);
-    QFETCH(QString, resumedOn);
+    QFETCH(bool, redo);
 
-    const QString keptEssay = QStringLiteral("Kept when its window was closed.");
-    const bool essayKept = before == "essay kept";
+    const bool essayFirst = kind == "1";
     FixtureBuilder::PaperOptions options;
     options.testKind = kind;
-    if (essayKept) {
-        options.testDate = "1500";
-        options.questions.insert(1, {{"PersonalAnswer", keptEssay}, {"Answered", "已做"}});
-    } else if (before == "quant and verbal done") {
+    if (!essayFirst) {
         options.testDate = "600";
         for (int n = 14; n <= 80; ++n)
             options.questions.insert(n, {{"PersonalAnswer", "B"}, {"Answered", "已做"}});
@@ -1431,83 +1413,106 @@ void tst_runner::essayLeftUnstoredResumes()
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY(child.waitForStarted());
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.waitForFinished(90000));
     const QByteArray output = child.readAllStandardOutput();
     const QByteArray said = output + child.readAllStandardError();
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-    // "essay <position> <seconds stored>" as the child left the essay, and
-    // "ended" once End has opened the paper list.
-    const QList<QByteArray> lines = output.split('\n');
-    const QList<QByteArray> words = lines.value(0).trimmed().split(' ');
-    QVERIFY2(words.size() >= 2 && words.at(0) == "essay", said.constData());
+    if (way == "kill") {
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    } else {
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
+    }
+    // "essay <position> <seconds left>" as the child left the essay.
+    const QList<QByteArray> words = output.split('\n').value(0).trimmed().split(' ');
+    QVERIFY2(words.size() == 3 && words.at(0) == "essay", said.constData());
+    const int essayPosition = essayFirst ? 1 : 80;
     QCOMPARE(words.at(1).toInt(), essayPosition);
-    const QString storedAtEssay = words.size() > 2 ? QString::fromUtf8(words.at(2)) : QString();
-    QVERIFY2((lines.value(1) == "ended") == (way == "end"), said.constData());
+    const int secondsAtLeaving = words.at(2).toInt();
+    QVERIFY2(secondsAtLeaving > 0 && secondsAtLeaving <= essaySecondsLeft, said.constData());
 
-    // What the paper stored before the essay opened is all there is: the
-    // seconds the last Integrated Reasoning question left, or those of the
-    // paper before the essay.
-    if (essayKept)
-        QCOMPARE(storedAtEssay, QString("1500"));
-    else if (before == "fresh")
-        QCOMPARE(storedAtEssay, QString());
-    else
-        QVERIFY2(storedAtEssay.toInt() > sectionSecondsLeft - 60
-                     && storedAtEssay.toInt() <= sectionSecondsLeft,
-                 qPrintable(storedAtEssay));
-    QCOMPARE(paperRow(paper.testId).testDate, storedAtEssay);
+    // Nothing handed in: the essay is neither stored nor marked shown, and
+    // the paper's clock is still that of the place before the essay.
     const QuestionRecord essay = row(paper.answerIds[1]);
-    QCOMPARE(essay.answered, essayKept ? QString("已做") : QString());
-    QCOMPARE(essay.personalAnswer, essayKept ? keptEssay : QString());
-    if (before == "quant and verbal done") {
-        // Positions 1 to 79 shown, the essay at 80 not.
+    QCOMPARE(essay.answered, QString());
+    QCOMPARE(essay.personalAnswer, QString());
+    const QString storedSeconds = paperRow(paper.testId).testDate;
+    if (essayFirst) {
+        QCOMPARE(storedSeconds, QString());
+    } else {
+        QVERIFY2(storedSeconds.toInt() > sectionSecondsLeft - 60
+                     && storedSeconds.toInt() <= sectionSecondsLeft,
+                 qPrintable(storedSeconds));
         for (int n = 2; n <= 13; ++n)
             QVERIFY2(row(paper.answerIds[n]).answered == "已做", qPrintable(QString::number(n)));
     }
     closeRecordDatabase();
 
+    // Started again.
     ExamSession::clockSeconds = 0;
     ExamSession::position = 0;
     auto *list = new test_list(nullptr);
     list->show();
     QCOMPARE(rowCountOf(list->table()), 1);
-    QCOMPARE(rowAction(list->table(), 0, 6), action);
-    QCOMPARE(rowAction(list->table(), 0, 7), action == "continue" ? QString("redo") : QString());
+    QCOMPARE(rowAction(list->table(), 0, 6), essayFirst ? QString("start") : QString("continue"));
+    QCOMPARE(rowAction(list->table(), 0, 7), essayFirst ? QString() : QString("redo"));
     QCOMPARE(rowAction(list->table(), 0, 2), QString());
-    if (action != "continue")
-        return;
-
-    QVERIFY(clickRowButton(list->table(), 0, 6));
-    QCOMPARE(ExamSession::position, resumedAt);
-    QVERIFY2(qAbs(ExamSession::clockSeconds - storedAtEssay.toInt()) <= 2,
-             qPrintable(QString::number(ExamSession::clockSeconds)));
-    if (resumedOn == "test_xiezuo") {
-        const QList<QWidget *> essays = visibleWindows("test_xiezuo");
-        QCOMPARE(essays.size(), 1);
-        auto *essayScreen = static_cast<test_xiezuo *>(essays.first());
-        QVERIFY(!essayScreen->isViewingMode());
-        QCOMPARE(essayScreen->essayText(), keptEssay);
-        return;
+    QString typed = QString::fromUtf8(essayTypedFirst) + QString::fromUtf8(essayTypedSecond);
+    int essaySeconds = way == "end" ? 1799 : secondsAtLeaving;
+    bool throughStart = essayFirst;
+    if (redo) {
+        DialogDriver confirm;
+        confirm.clickButton(QStringLiteral("btnOk"));
+        QVERIFY(clickRowButton(list->table(), 0, 7));
+        QVERIFY(confirm.hasHandled());
+        QCOMPARE(rowAction(list->table(), 0, 6), QString("start"));
+        // Done again from scratch: in the order "1" a redo gives it, with
+        // an empty essay and its full time.
+        typed.clear();
+        essaySeconds = 1799;
+        throughStart = true;
     }
 
-    // On the last Integrated Reasoning question, answered; its Next leads
-    // to the essay with the essay's own clock.
-    const QList<QWidget *> runners = visibleWindows("test");
-    QCOMPARE(runners.size(), 1);
-    const int questionNumber = defaultSectionOrders[size_t(sectionOrderIndex(kind))][size_t(resumedAt)];
-    QCOMPARE(currentQuestion.answerId, paper.answerIds[questionNumber]);
     QuitWatch quitWatch;
-    bool confirmed = false;
-    runBodyInEventLoop([&] { confirmed = confirmNext(runners.first()); });
-    QVERIFY(confirmed);
+    if (throughStart) {
+        // The order choice keeps the paper's order; the instruction pages
+        // follow.
+        PaperDriver::Result walked;
+        runBodyInEventLoop([&] {
+            if (!clickRowButton(list->table(), 0, 6))
+                return;
+            if (QWidget *choice = PaperDriver::visibleScreen("test_xuanze"))
+                QMetaObject::invokeMethod(choice->findChild<QPushButton *>(QStringLiteral("nextButton")),
+                                          "click");
+            walked = PaperDriver::run(PaperDriver::Stop::AtSectionStart);
+        });
+        QVERIFY2(walked.reachedEnd, qPrintable(walked.failure));
+    } else {
+        QVERIFY(clickRowButton(list->table(), 0, 6));
+        // On the last Integrated Reasoning question with its own seconds;
+        // its Next leads to the essay.
+        QCOMPARE(ExamSession::position, 79);
+        QCOMPARE(QString::number(ExamSession::clockSeconds), storedSeconds);
+        const QList<QWidget *> runners = visibleWindows("test");
+        QCOMPARE(runners.size(), 1);
+        const int questionNumber = defaultSectionOrders[size_t(sectionOrderIndex(kind))][79];
+        QCOMPARE(currentQuestion.answerId, paper.answerIds[questionNumber]);
+        bool confirmed = false;
+        runBodyInEventLoop([&] { confirmed = confirmNext(runners.first()); });
+        QVERIFY(confirmed);
+    }
     QVERIFY(!quitWatch.quitRequested);
     const QList<QWidget *> essays = visibleWindows("test_xiezuo");
     QCOMPARE(essays.size(), 1);
-    QVERIFY(!static_cast<test_xiezuo *>(essays.first())->isViewingMode());
-    QCOMPARE(ExamSession::position, essayPosition);
+    auto *essayScreen = static_cast<test_xiezuo *>(essays.first());
+    QVERIFY(!essayScreen->isViewingMode());
+    QCOMPARE(ExamSession::position, essayFirst || redo ? 1 : 80);
     QCOMPARE(ExamSession::questionNumber, 1);
-    QVERIFY2(qAbs(ExamSession::clockSeconds - 1799) <= 1,
-             qPrintable(QString::number(ExamSession::clockSeconds)));
+    QCOMPARE(essayScreen->essayText(), typed);
+    // A tick may have come meanwhile; a crash may have lost the last few
+    // seconds of the clock.
+    const int slack = way == "kill" && !redo ? 6 : 0;
+    QVERIFY2(ExamSession::clockSeconds <= essaySeconds + slack
+                 && ExamSession::clockSeconds >= essaySeconds - 2,
+             qPrintable(QString("%1, left with %2").arg(ExamSession::clockSeconds).arg(essaySeconds)));
 }
 
 // ------------------------------------------------ leaving, clock, pause
@@ -1842,12 +1847,38 @@ static int runSectionStartChild(const QByteArray &plan)
     return QApplication::exec();
 }
 
-// The child of essayLeftUnstoredResumes: from the paper list it starts or
+// Calls `then` once the record file keeps `essay` with a clock as the
+// draft of paper `testId`; the child fails when it does not within 20 s.
+static void whenDraftKept(int testId, const QString &essay, const std::function<void()> &then,
+                          const std::function<void(const QString &)> &fail)
+{
+    auto *poll = new QTimer(qApp);
+    auto *waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, qApp, [=] {
+        const std::optional<EssayDraft> draft = EssayDraftStore::loadDraft(testId);
+        const bool kept = draft && draft->essay == essay && draft->secondsLeft;
+        if (!kept && waited->elapsed() < 20000)
+            return;
+        poll->deleteLater();
+        delete waited;
+        if (kept)
+            then();
+        else
+            fail(QStringLiteral("the essay was not kept"));
+    });
+    poll->start(100);
+}
+
+// The child of essayKeptAcrossLeaving: from the paper list it starts or
 // continues the paper and walks it with the real screens to the essay,
-// leaving each section with fewer seconds than it opened with; it says
-// where it is and what the paper stores, then kills itself there ("kill")
-// or once End has opened the paper list ("end"): the program may go on
-// or end, nothing more is stored for the essay.
+// leaving each section with fewer seconds than it opened with. On the
+// essay, with some of its seconds spent, it types two sentences with key
+// events and leaves by `way`: "close" (the window's close button; the
+// program ends with its last window), "end" (End, YES; the paper list
+// opens and the program ends) or "kill" (SIGKILL once the record file
+// keeps both sentences, the second typed after the first was kept). It
+// says "essay <position> <seconds left>" as it leaves.
 static int runEssayLeftChild(const QByteArray &plan)
 {
     const QList<QByteArray> parts = plan.split('|');
@@ -1855,8 +1886,8 @@ static int runEssayLeftChild(const QByteArray &plan)
         return 2;
     const std::unique_ptr<TestEnvironment> environment = prepareChild(parts);
     const int testId = parts.at(1).toInt();
-    const bool end = parts.at(3) == "end";
-    QTimer::singleShot(0, qApp, [testId, end] {
+    const QByteArray way = parts.at(3);
+    QTimer::singleShot(0, qApp, [testId, way] {
         auto fail = [](const QString &why) {
             printf("failed %s\n", qPrintable(why));
             fflush(stdout);
@@ -1884,27 +1915,48 @@ static int runEssayLeftChild(const QByteArray &plan)
         }
         QWidget *essay = PaperDriver::visibleScreen("test_xiezuo");
         ExamSession::clockSeconds = essaySecondsLeft;
-        connectRecordDatabase();
-        const std::optional<PaperRow> paper = PaperStore::loadPaper(testId);
-        printf("essay %d %s\n", ExamSession::position, paper ? qPrintable(paper->testDate) : "?");
-        fflush(stdout);
-        if (!end) {
-            ::kill(::getpid(), SIGKILL);
+        auto *editor = essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+        QApplication::setActiveWindow(essay);
+        editor->setFocus();
+        QTest::keyClicks(editor, QString::fromUtf8(essayTypedFirst));
+        auto leave = [essay, way, fail] {
+            printf("essay %d %d\n", ExamSession::position, ExamSession::clockSeconds);
+            fflush(stdout);
+            if (way == "kill") {
+                ::kill(::getpid(), SIGKILL);
+                return;
+            }
+            if (way == "close") {
+                // The close the window frame sends.
+                QCoreApplication::postEvent(essay->windowHandle(), new QCloseEvent);
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+                return;
+            }
+            DialogDriver driver;
+            driver.clickButton(QStringLiteral("YES"));
+            essay->findChild<QPushButton *>(QStringLiteral("endButton"))->click();
+            if (!driver.hasHandled())
+                return fail("End not confirmed");
+            // The list the run came from, once the hand-over has run.
+            QTimer::singleShot(0, qApp, [fail] {
+                if (!PaperDriver::visibleScreen("test_list"))
+                    return fail("End opened no paper list");
+                QCoreApplication::exit(0);
+            });
+        };
+        const QString typed = QString::fromUtf8(essayTypedFirst) + QString::fromUtf8(essayTypedSecond);
+        if (way != "kill") {
+            QTest::keyClicks(editor, QString::fromUtf8(essayTypedSecond));
+            leave();
             return;
         }
-        DialogDriver driver;
-        driver.clickButton(QStringLiteral("YES"));
-        essay->findChild<QPushButton *>(QStringLiteral("endButton"))->click();
-        if (!driver.hasHandled())
-            return fail("End not confirmed");
-        // The list the run came from, once the hand-over has run.
-        QTimer::singleShot(0, qApp, [fail] {
-            if (!PaperDriver::visibleScreen("test_list"))
-                return fail("End opened no paper list");
-            printf("ended\n");
-            fflush(stdout);
-            ::kill(::getpid(), SIGKILL);
-        });
+        whenDraftKept(
+            testId, QString::fromUtf8(essayTypedFirst),
+            [=] {
+                QTest::keyClicks(editor, QString::fromUtf8(essayTypedSecond));
+                whenDraftKept(testId, typed, leave, fail);
+            },
+            fail);
     });
     return QApplication::exec();
 }
