@@ -273,8 +273,10 @@ void test_xiezuo::loadPromptAndEssay(const std::optional<EssayDraft> &draft)
     } else {
         keptEssay = essay ? essay->personalAnswer : QString();
     }
-    // Shown as the characters stored, even when they look like markup.
+    // Shown as the characters stored, even when they look like markup;
+    // writing goes on at the end.
     essayEditor->setPlainText(keptEssay);
+    essayEditor->moveCursor(QTextCursor::End);
 
     // Last, once the essay is in the editor; the count shows its words from
     // the start.

@@ -1447,6 +1447,8 @@ void tst_essay::closedByFrameKeepsDraft()
     QPointer<test_xiezuo> again = openEssay(kind, position, QStringLiteral("test_List"));
     QVERIFY(!again->isViewingMode());
     QCOMPARE(again->essayText(), essay);
+    // Writing goes on at its end.
+    QCOMPARE(editor(again)->textCursor().position(), essay.size());
     QCOMPARE(ExamSession::clockSeconds, 1234);
     QCOMPARE(namedButton(again, "clockButton")->text(), QStringLiteral("Time Remaining 20:34"));
     QVERIFY(clockTimer(again)->isActive());
