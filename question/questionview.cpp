@@ -127,6 +127,24 @@ QStringList headingLines(const QString &heading, int room, const QFontMetrics &m
     return lines;
 }
 
+// Letters a cut heading word keeps before its "…"; a word one letter longer
+// shows whole, as its "…" would take that letter's room anyway.
+constexpr int kHeadingWordStart = 4;
+
+// The room `word` needs in a heading to show at least its first letters:
+// all of it when it is short.
+int headingWordStartWidth(const QString &word, const QFontMetrics &metrics)
+{
+    if (word.size() <= kHeadingWordStart + 1)
+        return metrics.horizontalAdvance(word);
+    const int letters = kHeadingWordStart + 1; // with the "…"
+    int width = metrics.horizontalAdvance(word.left(kHeadingWordStart) + QChar(0x2026));
+    // elidedText wants a pixel or two more than the advance of what it draws.
+    for (int more = 0; more < 4 && metrics.elidedText(word, Qt::ElideRight, width).size() < letters; ++more)
+        ++width;
+    return width;
+}
+
 // What a header section keeps beside its text (the style sheet's padding
 // and rule), and a pixel for glyphs measured in fractions.
 int headingMargin(QHeaderView *header)
@@ -670,9 +688,13 @@ void QuestionView::fitDataTable()
     QVector<IrLayouts::DataColumn> wanted;
     for (int c = 0; c < columns; ++c) {
         int word = 0;
-        for (const QString &part : tableHeadings.value(c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        int wordStart = 0;
+        for (const QString &part : tableHeadings.value(c).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             word = qMax(word, metrics.horizontalAdvance(part));
-        wanted.append({view->sizeHintForColumn(c), word + margin, header->sectionSizeHint(c)});
+            wordStart = qMax(wordStart, headingWordStartWidth(part, metrics));
+        }
+        wanted.append(
+            {view->sizeHintForColumn(c), word + margin, header->sectionSizeHint(c), wordStart + margin});
     }
     const QVector<int> widths = IrLayouts::dataColumnWidths(wanted, available);
     header->setStretchLastSection(false);

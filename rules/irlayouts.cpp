@@ -144,6 +144,29 @@ void growTowards(QVector<int> &widths, const QVector<int> &wanted, int room)
     }
 }
 
+// Brings whole columns up to `wanted`, the one that lacks least first, while
+// what is left covers what it lacks: a heading a few pixels short of its
+// word is made whole before room goes to words that stay cut anyway.
+void completeLeastLackingFirst(QVector<int> &widths, const QVector<int> &wanted, int room)
+{
+    int left = room;
+    QVector<int> order;
+    for (int c = 0; c < widths.size(); ++c) {
+        left -= widths.at(c);
+        if (wanted.at(c) > widths.at(c))
+            order << c;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return wanted.at(a) - widths.at(a) < wanted.at(b) - widths.at(b); });
+    for (const int c : qAsConst(order)) {
+        const int lack = wanted.at(c) - widths.at(c);
+        if (lack > left)
+            break;
+        widths[c] = wanted.at(c);
+        left -= lack;
+    }
+}
+
 } // namespace
 
 QVector<int> dataColumnWidths(const QVector<DataColumn> &columns, int room)
@@ -154,13 +177,14 @@ QVector<int> dataColumnWidths(const QVector<DataColumn> &columns, int room)
     int used = 0;
     for (const DataColumn &column : columns) {
         const int cells = qMax(0, column.cells);
-        widths << cells;
+        widths << qMax(cells, qMin(column.wordStart, column.word));
         wholeWords << qMax(cells, column.word);
         wholeHeadings << qMax(cells, column.heading);
-        used += cells;
+        used += widths.last();
     }
     if (widths.isEmpty() || used >= room)
         return widths;
+    completeLeastLackingFirst(widths, wholeWords, room);
     growTowards(widths, wholeWords, room);
     growTowards(widths, wholeHeadings, room);
     used = 0;

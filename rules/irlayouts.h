@@ -58,13 +58,19 @@ struct DataColumn
     int cells = 0;   // its widest cell: the least it gets, so every value shows whole
     int word = 0;    // its heading's longest word: the heading wraps but is not cut
     int heading = 0; // its heading on one line
+    // The least its heading's widest word shows: the word itself when short,
+    // else its first letters and "…". Without it a heading beside long cells
+    // could shrink to a bare "S…", and its column could not be told.
+    int wordStart = 0;
 };
 
 // Widths of a data table's columns in `room` pixels. Every column gets its
-// cells' width; what is left goes first to headings that would cut a word,
-// then to headings that would wrap, each in proportion to what it lacks, and
-// the last column takes whatever remains. Where the cells alone are wider
-// than `room` the columns keep their cells' widths and the table scrolls.
+// cells' width and its heading's word start; what is left goes first to
+// headings that would cut a word (those that lack least made whole first,
+// then the others in proportion to what each lacks), then to headings that
+// would wrap, in proportion to what each lacks, and the last column takes
+// whatever remains. Where those least widths are
+// wider than `room` the columns keep them and the table scrolls.
 QVector<int> dataColumnWidths(const QVector<DataColumn> &columns, int room);
 
 // Row order after an ascending sort by `column`; numbers compare by value

@@ -2858,7 +2858,8 @@ void tst_look::integratedReasoningCellsShowWhole_data()
 // Every value of every data table of the demo bank shows whole, in the
 // runner and in the analysis viewer: its column is at least as wide as its
 // cells, and where the columns do not fit the pane the table scrolls
-// sideways to them. Headings may wrap or end with "…"; the passage pane
+// sideways to them. Headings may wrap or end with "…" after their first
+// letters; the passage pane
 // itself never scrolls sideways.
 void tst_look::integratedReasoningCellsShowWhole()
 {
@@ -2874,10 +2875,21 @@ void tst_look::integratedReasoningCellsShowWhole()
     QStringList cut;
     QStringList sideways;
     QStringList past;
+    QStringList bareHeadings;
     sweptDemoQuestion(qNumber, analysis, false, paper)([&](QWidget *window) {
         auto *table = part<QTableWidget>(window, QStringLiteral("dataTable"));
         QVERIFY(table && table->isVisible());
         cells = table->rowCount() * table->columnCount();
+        // A cut heading word keeps its first four letters: a bare "S…"
+        // cannot tell the candidate which column is which.
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QString shown = table->horizontalHeaderItem(c)->text();
+            for (const QString &word :
+                 shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                if (word.endsWith(QChar(0x2026)) && word.size() - 1 < 4)
+                    bareHeadings << shown;
+            }
+        }
         notWhole = cellsNotWhole(table);
         unreachable = unreachableColumns(table);
         cut = captionsCutWithoutEllipsis(window);
@@ -2893,6 +2905,7 @@ void tst_look::integratedReasoningCellsShowWhole()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(separator)));
     QVERIFY2(sideways.isEmpty(), qPrintable(sideways.join(separator)));
     QVERIFY2(past.isEmpty(), qPrintable(past.join(separator)));
+    QVERIFY2(bareHeadings.isEmpty(), qPrintable(bareHeadings.join(separator)));
 }
 
 void tst_look::examHelpGrowsOnlyWhereItsTextNeedsIt_data()

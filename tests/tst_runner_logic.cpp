@@ -238,9 +238,21 @@ void tst_runner_logic::dataColumnWidths_data()
     // 500 - 430 (whole words) = 70 for the 250 the headings lack.
     QTest::newRow("words whole, headings wrap") << staff << 500 << QVector<int>{110, 60, 114, 118, 98};
     QTest::newRow("exactly the longest words") << staff << 430 << QVector<int>{110, 60, 80, 90, 90};
-    // 300 - 239 (cells) = 61 for the 191 the words lack, shared by what each lacks.
-    QTest::newRow("cells whole, some words cut") << staff << 300 << QVector<int>{110, 47, 45, 49, 49};
+    // 300 - 239 (cells) = 61: the words lacking 1 and 20 are made whole, the
+    // 40 left is shared by the three that lack 50, 60 and 60.
+    QTest::newRow("cells whole, some words cut") << staff << 300 << QVector<int>{110, 60, 42, 44, 44};
     QTest::newRow("exactly the cells") << staff << 239 << QVector<int>{109, 40, 30, 30, 30};
+    // The same headings with their word starts ("Staff" whole, "Aver…"): each
+    // keeps its start (304 px), and the 16 px left go by what the words lack.
+    const Columns started{{109, 110, 110, 60},
+                          {40, 60, 60, 60},
+                          {30, 80, 200, 45},
+                          {30, 90, 190, 45},
+                          {30, 90, 120, 45}};
+    QTest::newRow("cells whole, every heading keeps its start")
+        << started << 320 << QVector<int>{110, 60, 50, 50, 50};
+    QTest::newRow("word starts wider than the room: the table scrolls")
+        << started << 300 << QVector<int>{109, 60, 45, 45, 45};
     QTest::newRow("cells wider than the room: the table scrolls")
         << staff << 180 << QVector<int>{109, 40, 30, 30, 30};
     QTest::newRow("a heading narrower than its cells")
