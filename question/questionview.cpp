@@ -1,11 +1,11 @@
 #include "question/questionview.h"
 
-#include "question/elidedbutton.h"
-#include "question/elidedcombobox.h"
 #include "rules/irlayouts.h"
 #include "rules/sectionflow.h"
 #include "store/answercheck.h"
 #include "store/appconfig.h"
+#include "ui/elidedbutton.h"
+#include "ui/elidedcombobox.h"
 #include "ui/sharedicon.h"
 #include "ui/uistate.h"
 

@@ -1,4 +1,4 @@
-#include "question/elidedcombobox.h"
+#include "ui/elidedcombobox.h"
 
 #include <QFontMetrics>
 #include <QStyle>

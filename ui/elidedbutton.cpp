@@ -1,4 +1,4 @@
-#include "question/elidedbutton.h"
+#include "ui/elidedbutton.h"
 
 #include <QEvent>
 #include <QFontMetrics>
