@@ -19,8 +19,11 @@
 #include "support/lookchecks.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
+#include "ui/elidedbutton.h"
+#include "ui/elidedcombobox.h"
 #include "ui/uistate.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -65,6 +68,8 @@ private slots:
     void readingFontTargets();
     void dataTableShowsWholeCells_data();
     void dataTableShowsWholeCells();
+    void cutCaptionsShowWholeOnHover_data();
+    void cutCaptionsShowWholeOnHover();
 
 private:
     QuestionView *openView(QuestionTable table, QuestionView::Mode mode);
@@ -359,6 +364,55 @@ void tst_questionview::readingFontTargets()
     v->setReadingFont(font);
     QCOMPARE(part<QWidget>(v, "questionLabel")->font().pointSize(), 23);
     QCOMPARE(v->passageBrowser()->font().pointSize(), 23);
+}
+
+void tst_questionview::cutCaptionsShowWholeOnHover_data()
+{
+    QTest::addColumn<bool>("dropDown");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("source tab with room") << false << 500 << false;
+    QTest::newRow("narrow source tab") << false << 90 << true;
+    QTest::newRow("drop-down with room") << true << 500 << false;
+    QTest::newRow("narrow drop-down") << true << 110 << true;
+}
+
+// The Integrated Reasoning panes' captions: a source tab's or a drop-down's
+// caption that does not fit ends with "…" and shows whole on hover; one that
+// fits shows whole with no tip; the tip follows the width.
+void tst_questionview::cutCaptionsShowWholeOnHover()
+{
+    QFETCH(bool, dropDown);
+    QFETCH(int, width);
+    QFETCH(bool, cut);
+    const QString whole = QStringLiteral("Recruiter's notes on the three candidates");
+    std::unique_ptr<QWidget> widget;
+    if (dropDown) {
+        auto *box = new ElidedComboBox;
+        box->addItems({QStringLiteral("Yes"), whole});
+        box->setCurrentIndex(1);
+        widget.reset(box);
+    } else {
+        auto *tab = new ElidedButton;
+        tab->setCaption(whole);
+        widget.reset(tab);
+    }
+    widget->setFixedWidth(width);
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+
+    const QVector<DrawnText> drawn = drawnTexts(widget.get());
+    auto caption = std::find_if(drawn.cbegin(), drawn.cend(), [](const DrawnText &text) {
+        return text.text.startsWith(QLatin1String("Rec"));
+    });
+    QVERIFY(caption != drawn.cend());
+    const QString fault = cutTextFault(whole, drawn, QRectF(widget->rect()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(caption->text != whole, cut);
+    QCOMPARE(widget->toolTip(), cut ? whole : QString());
+
+    widget->setFixedWidth(cut ? 500 : 90);
+    QCOMPARE(widget->toolTip(), cut ? QString() : whole);
 }
 
 QTEST_MAIN(tst_questionview)

@@ -1,5 +1,7 @@
 #include "ui/elidedbutton.h"
 
+#include "ui/elidedcaption.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QStyle>
@@ -58,11 +60,7 @@ void ElidedButton::fitCaption()
     initStyleOption(&option);
     // The room the style draws the caption in.
     const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
-    const QFontMetrics metrics = fontMetrics();
-    const QString shown = metrics.horizontalAdvance(m_caption) <= room
-                              ? m_caption
-                              : metrics.elidedText(m_caption, Qt::ElideRight, qMax(room, 0));
+    const QString shown = fitCaptionAndToolTip(this, m_caption, room);
     if (shown != text())
         setText(shown);
-    setToolTip(shown == m_caption ? QString() : m_caption);
 }

@@ -1,5 +1,7 @@
 #include "ui/elidedcombobox.h"
 
+#include "ui/elidedcaption.h"
+
 #include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -29,14 +31,13 @@ QSize ElidedComboBox::minimumSizeHint() const
         .boundedTo(QComboBox::minimumSizeHint());
 }
 
-QString ElidedComboBox::shownText() const
+int ElidedComboBox::captionRoom() const
 {
     QStyleOptionComboBox option;
     initStyleOption(&option);
     // The label is drawn a pixel in from each side of the field.
-    const int room =
-        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width() - 2;
-    return fontMetrics().elidedText(currentText(), Qt::ElideRight, qMax(room, 0));
+    return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width()
+           - 2;
 }
 
 void ElidedComboBox::paintEvent(QPaintEvent *event)
@@ -55,7 +56,7 @@ void ElidedComboBox::paintEvent(QPaintEvent *event)
         option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
         option.currentText = placeholderText();
     } else {
-        option.currentText = shownText();
+        option.currentText = elidedCaption(fontMetrics(), currentText(), captionRoom());
     }
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
@@ -68,5 +69,5 @@ void ElidedComboBox::resizeEvent(QResizeEvent *event)
 
 void ElidedComboBox::updateToolTip()
 {
-    setToolTip(shownText() == currentText() ? QString() : currentText());
+    fitCaptionAndToolTip(this, currentText(), captionRoom());
 }

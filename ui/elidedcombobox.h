@@ -18,7 +18,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The current choice as it fits the box's text field.
-    QString shownText() const;
+    // The width the box's text field leaves the current choice.
+    int captionRoom() const;
     void updateToolTip();
 };
