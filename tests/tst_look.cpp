@@ -40,6 +40,7 @@
 #include "support/fixturebuilder.h"
 #include "support/lookchecks.h"
 #include "support/processrecords.h"
+#include "support/screensize.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -2223,6 +2224,26 @@ void showWithoutWindowManager(QWidget *window)
     settle();
 }
 
+// The home screen as the program opens it on a screen of `screen`'s size
+// (it sizes itself from the screen, not from the size the other screens
+// are given), shown without a window manager. It covers that whole screen
+// (the others the size they are laid out for).
+SweepOpener sweptHome(const QSize &screen)
+{
+    return [screen](const LookAt &look) {
+        const PrimaryScreenSize screenSize(screen);
+        QVERIFY(screenSize.isValid());
+        MainWindow *home = openHome();
+        showWithoutWindowManager(home);
+        QCOMPARE(UiState::screenWidth, screen.width()); // laid out for this screen
+        const QString fill = fullWindowFault(home, screen);
+        QVERIFY2(fill.isEmpty(), qPrintable(fill));
+        look(home);
+        // Gone before the screen takes its own size again.
+        delete home;
+    };
+}
+
 // The last visible top-level window that inherits `className`, or null.
 QWidget *visibleWindowOf(const char *className)
 {
@@ -2435,6 +2456,9 @@ void tst_look::smallScreensPassTheLookChecks_data()
     };
     for (const QSize &screen : {QSize(1024, 768), QSize(1280, 720)}) {
         const QString size = QStringLiteral(" at %1x%2").arg(screen.width()).arg(screen.height());
+        // Full-window, but checked against the screen it sizes itself from.
+        QTest::newRow(qPrintable(QStringLiteral("home screen") + size))
+            << sweptHome(screen) << false << screen.width() << screen.height();
         for (const auto &row : fullWindows)
             QTest::newRow(qPrintable(row.first + size))
                 << row.second << true << screen.width() << screen.height();
