@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test headless.
+# Installs the program's packages and the test tools, builds the program,
+# the tests and the benchmarks, and runs every test headless.
 #   scripts/test.sh [build-dir] [extra cmake args...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
