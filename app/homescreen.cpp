@@ -176,7 +176,7 @@ void MainWindow::initUI()
     exitButton->raise();
     // Stretched over the banner's width like a border image; asked for last,
     // the picture is the one most likely to be still on its way.
-    banner->setPixmap(resourcePicture(QLatin1String(kBannerPicture)));
+    banner->setPixmap(sharedPicture(QLatin1String(kBannerPicture)));
     banner->setScaledContents(true);
 
     // Laid out for the whole screen: fill it even where nothing maximises
@@ -208,7 +208,7 @@ void MainWindow::initHomeWidgets()
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("logo"));
     logo->setGeometry(HomeGeometry::logoRect());
-    logo->setPixmap(resourcePicture(QLatin1String(kLogoPicture)));
+    logo->setPixmap(sharedPicture(QLatin1String(kLogoPicture)));
     logo->setAlignment(Qt::AlignCenter);
 
     auto *rights = new QLabel(QStringLiteral("© 2026 ZELK 版权所有"), this);

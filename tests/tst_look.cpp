@@ -2155,6 +2155,7 @@ void tst_look::pointSessionAt(bool practiceSet, int position)
 void tst_look::picturesMadeOnce_data()
 {
     QTest::addColumn<WindowOpener>("openWindow");
+    QTest::newRow("home") << WindowOpener([] { return openHome(); });
     QTest::newRow("paper list") << screenOpener(Screen::PaperList, false);
     QTest::newRow("order choice") << screenOpener(Screen::OrderChoice, false);
     QTest::newRow("instructions") << screenOpener(Screen::Instructions, false);

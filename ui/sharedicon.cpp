@@ -100,6 +100,18 @@ QIcon loadIcon(const QString &path)
     return picture.isNull() ? QIcon(path) : QIcon(picture);
 }
 
+// What `make` makes of `path`, made once per process (GUI thread only).
+// Copies of a pixmap or an icon share its data and its cache key.
+template<typename Picture>
+Picture sharedByPath(const QString &path, Picture (*make)(const QString &))
+{
+    static QHash<QString, Picture> made;
+    auto found = made.constFind(path);
+    if (found == made.constEnd())
+        found = made.insert(path, make(path));
+    return *found;
+}
+
 } // namespace
 
 QPixmap resourcePicture(const QString &path)
@@ -152,12 +164,12 @@ void dropPreloadedPictures()
     pictureWorkers().clear();
 }
 
+QPixmap sharedPicture(const QString &path)
+{
+    return sharedByPath<QPixmap>(path, resourcePicture);
+}
+
 QIcon sharedIcon(const QString &path)
 {
-    // GUI thread only. Copies share the icon's data and cache key.
-    static QHash<QString, QIcon> icons;
-    auto found = icons.constFind(path);
-    if (found == icons.constEnd())
-        found = icons.insert(path, loadIcon(path));
-    return *found;
+    return sharedByPath<QIcon>(path, loadIcon);
 }

@@ -13,6 +13,11 @@ QIcon sharedIcon(const QString &path);
 // A resource picture decoded by its known format (null when unreadable).
 QPixmap resourcePicture(const QString &path);
 
+// The same picture, decoded once per process and shared by every label
+// that shows it, as sharedIcon() shares icons: a screen made again shows
+// the pixmap it showed before instead of a new one. GUI thread only.
+QPixmap sharedPicture(const QString &path);
+
 // Starts decoding these resource pictures, in this order, on a worker
 // thread; the next resourcePicture() (or first sharedIcon()) of each takes
 // the decoded picture, waiting for the worker if it is not done yet. For
