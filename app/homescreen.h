@@ -3,12 +3,12 @@
 // maker's notice line, the exam date with its countdown, full screen and
 // Exit. Every home screen asks the maker's service for news once, as soon
 // as it has been painted.
+#include "platform/servicerequest.h"
 #include "ui/fullwindowscreen.h"
+
 #include <QPointer>
 
 #include <functional>
-
-#include "platform/servicerequest.h"
 
 class QDateEdit;
 class QLabel;

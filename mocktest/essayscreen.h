@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ui/fullwindowscreen.h"
-#include <QPointer>
-
 #include "platform/servicerequest.h"
 #include "question/examcontrols.h"
 #include "store/essaydraftstore.h"
 #include "store/recorddatabaseerror.h"
+#include "ui/fullwindowscreen.h"
+
+#include <QPointer>
 
 #include <optional>
 
