@@ -1,8 +1,6 @@
 #include "store/essaydraftstore.h"
 
-#include "store/appconfig.h"
 #include "store/recorddatabase.h"
-#include "store/recordtransaction.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -28,21 +26,16 @@ RecordWrite keepDraft(int testId, const EssayDraft &draft)
 {
     // NULL, not 0, when no seconds are kept.
     const QVariant seconds = draft.secondsLeft ? QVariant(*draft.secondsLeft) : QVariant(QVariant::Int);
-    return runInRecordTransaction([&] {
-        QSqlQuery query(AppConfig::database);
-        return runRecordQuery(
-            query,
-            QStringLiteral("insert or replace into EssayDraft (TestId, Essay, SecondsLeft) values (?, ?, ?)"),
-            {testId, draft.essay, seconds});
-    });
+    return runRecordWrite(
+        QStringLiteral("EssayDraft"), "TestId", testId,
+        QStringLiteral("insert or replace into EssayDraft (TestId, Essay, SecondsLeft) values (?, ?, ?)"),
+        {testId, draft.essay, seconds});
 }
 
 RecordWrite dropDraft(int testId)
 {
-    return runInRecordTransaction([&] {
-        QSqlQuery query(AppConfig::database);
-        return runRecordQuery(query, QStringLiteral("delete from EssayDraft where TestId = ?"), {testId});
-    });
+    return runRecordWrite(QStringLiteral("EssayDraft"), "TestId", testId,
+                          QStringLiteral("delete from EssayDraft where TestId = ?"), {testId});
 }
 
 } // namespace EssayDraftStore

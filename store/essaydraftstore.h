@@ -20,8 +20,8 @@ struct EssayDraft
 };
 
 // Data access for EssayDraft on the shared connection (see
-// recorddatabase.h). Every write is the program's own (in a record
-// transaction), so the paper list's kept figures stay valid.
+// recorddatabase.h). Every write is the program's own (runRecordWrite), so
+// the paper list's kept figures stay valid.
 namespace EssayDraftStore {
 
 // The draft of paper `testId`; nothing when there is none or it cannot be

@@ -15,7 +15,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <atomic>
 #include <functional>
 
 namespace {
@@ -79,25 +78,16 @@ struct KeptFigures
 {
     QString path;
     quint64 outsideChanges = 0; // RecordFileChanges::outsideChanges() at the read
+    quint64 ownChanges = 0;     // RecordFileChanges::ownChangeCount() the tally follows
     PaperTally tally;
     // Some TestId is NULL, text or a real: "TestId in (...)" would not pick
     // all the rows a tally entry counts, so every paper is read again.
     bool oddIds = false;
-    QSet<int> changedAnswers; // AnswerIds
-    QSet<int> changedPapers;  // TestIds
-    quint64 forgetCount = 0;  // g_forgetCount at the read
 };
-
-// Counts the calls of forgetRowCounts(). The records are prepared on a
-// worker thread, which may say that the file is another one now; only the
-// GUI thread touches the kept figures, and drops them when the count moved.
-std::atomic<quint64> g_forgetCount{0};
 
 std::optional<KeptFigures> &keptFigures()
 {
     static std::optional<KeptFigures> kept;
-    if (kept && kept->forgetCount != g_forgetCount.load())
-        kept.reset();
     return kept;
 }
 
@@ -123,23 +113,63 @@ bool forIdChunks(const QList<int> &ids,
     return true;
 }
 
-// Reads the shown and right rows again for the papers written since the
-// counts were kept; false when the records cannot be read.
-bool refreshChangedPapers(KeptFigures &kept)
+// What the own changes since the tally was read touch of its figures.
+struct ChangedFigures
 {
-    if (kept.changedAnswers.isEmpty() && kept.changedPapers.isEmpty())
-        return true;
-    QSet<int> papers = kept.changedPapers;
-    const bool everyPaper = kept.oddIds;
+    QSet<int> answers;       // AnswerIds
+    QSet<int> papers;        // TestIds
+    bool everyPaper = false; // rows the changes do not name by either
+};
+
+// False when the record no longer holds them all.
+bool changedFiguresSince(quint64 ownChanges, ChangedFigures *changed)
+{
+    QVector<OwnRecordChange> changes;
+    if (!RecordFileChanges::ownChangesSince(ownChanges, &changes))
+        return false;
+    for (const OwnRecordChange &change : qAsConst(changes)) {
+        if (change.table != QLatin1String("TestContext"))
+            continue;
+        // The figures count the shown mark and judge the answer.
+        if (!change.columns.isEmpty() && !change.columns.contains(QLatin1String("Answered"))
+            && !change.columns.contains(QLatin1String("PersonalAnswer")))
+            continue;
+        if (change.keyColumn == QLatin1String("AnswerId"))
+            changed->answers.insert(change.key.toInt());
+        else if (change.keyColumn == QLatin1String("TestId"))
+            changed->papers.insert(change.key.toInt());
+        else
+            changed->everyPaper = true;
+    }
+    return true;
+}
+
+enum class Refresh { Done, Failed, Lost };
+
+// Reads the shown and right rows again for the papers written since the
+// counts were kept. Failed when the records cannot be read, Lost when the
+// record of changes no longer reaches back to the read.
+Refresh refreshChangedPapers(KeptFigures &kept)
+{
+    ChangedFigures changed;
+    if (!changedFiguresSince(kept.ownChanges, &changed))
+        return Refresh::Lost;
+    const quint64 followed = RecordFileChanges::ownChangeCount();
+    if (changed.answers.isEmpty() && changed.papers.isEmpty() && !changed.everyPaper) {
+        kept.ownChanges = followed;
+        return Refresh::Done;
+    }
+    QSet<int> papers = changed.papers;
+    const bool everyPaper = kept.oddIds || changed.everyPaper;
     if (!everyPaper) {
-        const bool read = forIdChunks(kept.changedAnswers.values(), [&papers](const QString &marks,
-                                                                              const QVariantList &values) {
+        const bool read = forIdChunks(changed.answers.values(), [&papers](const QString &marks,
+                                                                          const QVariantList &values) {
             return readRecordRows(
                 QStringLiteral("select distinct TestId from TestContext where AnswerId in (%1)").arg(marks),
                 values, [&papers](const QSqlQuery &query) { papers.insert(query.value(0).toInt()); });
         });
         if (!read)
-            return false;
+            return Refresh::Failed;
     }
     PaperTally progress;
     const bool read =
@@ -150,7 +180,7 @@ bool refreshChangedPapers(KeptFigures &kept)
                                           &progress);
               });
     if (!read)
-        return false;
+        return Refresh::Failed;
     for (auto it = kept.tally.begin(); it != kept.tally.end(); ++it) {
         if (everyPaper || papers.contains(it.key()))
             it->answered = it->correct = 0;
@@ -160,9 +190,8 @@ bool refreshChangedPapers(KeptFigures &kept)
         counts.answered += it->answered;
         counts.correct += it->correct;
     }
-    kept.changedAnswers.clear();
-    kept.changedPapers.clear();
-    return true;
+    kept.ownChanges = followed;
+    return Refresh::Done;
 }
 
 } // namespace
@@ -196,17 +225,18 @@ PaperTally readPaperTally()
     const quint64 changes = RecordFileChanges::outsideChanges(path);
     std::optional<KeptFigures> &kept = keptFigures();
     if (kept && kept->path == path && kept->outsideChanges == changes) {
-        if (refreshChangedPapers(*kept))
-            return kept->tally;
-        kept.reset();
-        return {};
+        switch (refreshChangedPapers(*kept)) {
+        case Refresh::Done: return kept->tally;
+        case Refresh::Failed: kept.reset(); return {};
+        case Refresh::Lost: break; // read whole below
+        }
     }
     kept.reset();
     // One statement for all papers: their rows, then their progress.
     KeptFigures read;
     read.path = path;
     read.outsideChanges = changes;
-    read.forgetCount = g_forgetCount.load();
+    read.ownChanges = RecordFileChanges::ownChangeCount();
     if (!addGroupedCounts(rowCountQuery(QString()) + QStringLiteral(" union all ") + progressQuery(QString()),
                           {}, &read.tally, &read.oddIds))
         return {};
@@ -222,28 +252,6 @@ PaperCounts readPaperCounts(int testId)
     addGroupedCounts(rowCountQuery(paper) + QStringLiteral(" union all ") + progressQuery(paper),
                      {testId, testId}, &tally);
     return tally.value(testId);
-}
-
-void forgetRowCounts()
-{
-    ++g_forgetCount;
-}
-
-bool changesFigures(const QVariantMap &columns)
-{
-    return columns.contains(QStringLiteral("Answered")) || columns.contains(QStringLiteral("PersonalAnswer"));
-}
-
-void noteAnswerChanged(int answerId)
-{
-    if (std::optional<KeptFigures> &kept = keptFigures())
-        kept->changedAnswers.insert(answerId);
-}
-
-void notePaperChanged(int testId)
-{
-    if (std::optional<KeptFigures> &kept = keptFigures())
-        kept->changedPapers.insert(testId);
 }
 
 std::optional<PaperRow> loadPaper(int testId)

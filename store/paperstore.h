@@ -45,29 +45,15 @@ QVector<PaperRow> listPapers();
 // query over narrow indexes (see RecordSchema) instead of every question
 // row: the same figures as addQuestionRow() over all rows of TestContext.
 // They are kept for the record file they were read from, across the
-// program's own writes (OwnRecordWrite): a later read runs the figures
-// again only for the papers whose shown marks or answers the program wrote
-// since, so an unchanged list costs the same however many questions were
-// answered. A file changed in any other way, or another file, is read
-// whole again. Empty when the records cannot be read.
+// program's own writes: a later read runs the figures again only for the
+// papers whose shown marks or answers the record of own changes
+// (RecordFileChanges) names since, so an unchanged list costs the same
+// however many questions were answered. A file changed in any other way, or
+// another file, is read whole again. Empty when the records cannot be read.
 PaperTally readPaperTally();
 
 // The counts of one paper, read the same way (zero when it has no rows).
 PaperCounts readPaperCounts(int testId);
-
-// Forgets the counts readPaperTally() keeps: the records are another file
-// now (a first copy, a migration) or were changed from outside. Safe from
-// any thread: the figures are dropped at their next use on the GUI thread.
-void forgetRowCounts();
-
-// Whether a write of these question columns changes what the paper list
-// counts (the shown mark or the answer).
-bool changesFigures(const QVariantMap &columns);
-// The program writes the shown mark or the answer of the mock-test
-// question(s) with this AnswerId, or of every question of a paper: the
-// kept counts of its paper are read again next time.
-void noteAnswerChanged(int answerId);
-void notePaperChanged(int testId);
 
 // The first paper in stored order with this TestId; nothing when there is
 // none.

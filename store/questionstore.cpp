@@ -1,7 +1,6 @@
 #include "store/questionstore.h"
 
 #include "store/answercheck.h"
-#include "store/paperstore.h"
 #include "store/recorddatabase.h"
 #include "store/storeutil.h"
 
@@ -188,15 +187,11 @@ QVector<QStringList> loadIrTableRows(int answerId)
 
 RecordWrite updateQuestion(QuestionTable table, int answerId, const QVariantMap &columns)
 {
-    if (table == QuestionTable::Mock && PaperStore::changesFigures(columns))
-        PaperStore::noteAnswerChanged(answerId);
     return updateWhere(table, "AnswerId", answerId, columns);
 }
 
 RecordWrite updateQuestionsOfTest(QuestionTable table, int testId, const QVariantMap &columns)
 {
-    if (table == QuestionTable::Mock && PaperStore::changesFigures(columns))
-        PaperStore::notePaperChanged(testId);
     return updateWhere(table, "TestId", testId, columns);
 }
 

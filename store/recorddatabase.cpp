@@ -3,7 +3,6 @@
 #include "platform/cryptoondemand.h"
 #include "platform/recordfolderlock.h"
 #include "store/appconfig.h"
-#include "store/paperstore.h"
 #include "store/recorddatabaseerror.h"
 #include "store/recorddatabasefiles.h"
 #include "store/recordfilestamp.h"
@@ -113,23 +112,41 @@ bool readFirstRecordRow(const QString &sql, const QVariantList &values,
     return readRows(sql, values, readRow, true);
 }
 
-RecordWrite updateRecordColumns(const QString &table, const char *keyColumn, int key,
+namespace {
+
+RecordWrite runOwnWrite(const OwnRecordChange &change, const QString &sql, const QVariantList &values)
+{
+    const RecordWrite opened = tryOpenRecordDatabase();
+    if (!opened)
+        return opened;
+    const OwnRecordWrite own;
+    // Noted whatever the outcome: a failed write makes a reader only read
+    // those rows again.
+    RecordFileChanges::noteOwnChange(change);
+    QSqlQuery query(AppConfig::database);
+    return runRecordQuery(query, sql, values);
+}
+
+} // namespace
+
+RecordWrite updateRecordColumns(const QString &table, const char *keyColumn, const QVariant &key,
                                 const QVariantMap &columns, const QStringList &allowed)
 {
     const QString assignments = StoreUtil::assignmentList(columns, allowed);
     if (assignments.isEmpty())
         return RecordWrite::failed(RecordFailure::Other);
-    const RecordWrite opened = tryOpenRecordDatabase();
-    if (!opened)
-        return opened;
     QVariantList values = columns.values();
     values << key;
-    const OwnRecordWrite own;
-    QSqlQuery query(AppConfig::database);
-    return runRecordQuery(query,
-                          QStringLiteral("update %1 set %2 where %3 = ?")
-                              .arg(table, assignments, QLatin1String(keyColumn)),
-                          values);
+    return runOwnWrite({table, QLatin1String(keyColumn), key, columns.keys()},
+                       QStringLiteral("update %1 set %2 where %3 = ?")
+                           .arg(table, assignments, QLatin1String(keyColumn)),
+                       values);
+}
+
+RecordWrite runRecordWrite(const QString &table, const char *keyColumn, const QVariant &key,
+                           const QString &sql, const QVariantList &values)
+{
+    return runOwnWrite({table, QLatin1String(keyColumn), key, {}}, sql, values);
 }
 
 void closeRecordDatabase()
@@ -280,7 +297,7 @@ ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, Q
     const ProvisionOutcome outcome = provisionLocked(migrate, message, current, markerPath);
     if (outcome == ProvisionOutcome::Copied || outcome == ProvisionOutcome::Migrated
         || outcome == ProvisionOutcome::MarkerNotWritten)
-        PaperStore::forgetRowCounts(); // another file now
+        RecordFileChanges::noteReplaced(); // another file now
     // Current records get the indexes the lists' and books' reads use
     // (without them those reads are only slower) and the tables of the
     // candidate's own records, whichever program or bank made them. Records

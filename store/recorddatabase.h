@@ -46,12 +46,23 @@ bool readRecordRows(const QString &sql, const QVariantList &values,
 bool readFirstRecordRow(const QString &sql, const QVariantList &values,
                         const std::function<void(const QSqlQuery &)> &readRow);
 
+// The program's own writes go through these two (several that belong
+// together inside runInRecordTransaction): each is marked as its own
+// (OwnRecordWrite) and noted in the record of changes
+// (RecordFileChanges::noteOwnChange), so that what a store keeps from the
+// records follows them and nothing else has to be told.
+
 // "update <table> set ... where <keyColumn> = <key>" with every value of
 // `columns` bound. `table` and `keyColumn` are fixed names from the caller;
 // column names come only from `allowed`, so an unknown or empty map writes
 // nothing and fails.
-RecordWrite updateRecordColumns(const QString &table, const char *keyColumn, int key,
+RecordWrite updateRecordColumns(const QString &table, const char *keyColumn, const QVariant &key,
                                 const QVariantMap &columns, const QStringList &allowed);
+
+// Any other write (an insert, a delete): `sql` with `values` bound, on the
+// rows of `table` whose `keyColumn` holds `key` (whole rows).
+RecordWrite runRecordWrite(const QString &table, const char *keyColumn, const QVariant &key,
+                           const QString &sql, const QVariantList &values);
 
 // Closes the connection and removes it (the release in a screen's close
 // event); AppConfig::database becomes an invalid handle.

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <deque>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +21,25 @@ struct FollowedFile
     QString path;
     RecordFileStamp stamp;
     quint64 outsideChanges = 0;
+    quint64 replacedSeen = 0; // g_replaced when last looked at
 };
+
+// Calls of noteReplaced(), from any thread.
+std::atomic<quint64> g_replaced{0};
+
+// The latest own changes; the first one kept is number `firstKept`.
+constexpr int kKeptChanges = 4096;
+struct ChangeRecord
+{
+    std::deque<OwnRecordChange> kept;
+    quint64 firstKept = 0;
+};
+
+ChangeRecord &changeRecord()
+{
+    static ChangeRecord record;
+    return record;
+}
 
 FollowedFile &followed()
 {
@@ -67,13 +87,47 @@ quint64 outsideChanges(const QString &path)
 {
     FollowedFile &file = followed();
     RecordFileStamp now = RecordFileStamp::of(path);
-    if (!file.known || file.path != path || file.stamp != now) {
+    const quint64 replaced = g_replaced.load();
+    if (!file.known || file.path != path || file.stamp != now || file.replacedSeen != replaced) {
         ++file.outsideChanges;
         file.known = true;
         file.path = path;
         file.stamp = std::move(now);
+        file.replacedSeen = replaced;
     }
     return file.outsideChanges;
+}
+
+void noteReplaced()
+{
+    ++g_replaced;
+}
+
+void noteOwnChange(const OwnRecordChange &change)
+{
+    ChangeRecord &record = changeRecord();
+    record.kept.push_back(change);
+    if (int(record.kept.size()) > kKeptChanges) {
+        record.kept.pop_front();
+        ++record.firstKept;
+    }
+}
+
+quint64 ownChangeCount()
+{
+    const ChangeRecord &record = changeRecord();
+    return record.firstKept + record.kept.size();
+}
+
+bool ownChangesSince(quint64 count, QVector<OwnRecordChange> *changes)
+{
+    changes->clear();
+    const ChangeRecord &record = changeRecord();
+    if (count < record.firstKept || count > ownChangeCount())
+        return false;
+    for (auto it = record.kept.begin() + qint64(count - record.firstKept); it != record.kept.end(); ++it)
+        changes->append(*it);
+    return true;
 }
 
 } // namespace RecordFileChanges

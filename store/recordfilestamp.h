@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
 
 // One state of a record file as the disk shows it: which file it is (device
 // and inode), its size and modification time, and the bytes of its first
@@ -25,16 +28,48 @@ struct RecordFileStamp
     bool operator!=(const RecordFileStamp &other) const { return !(*this == other); }
 };
 
+// One of the program's own writes to the records: the rows of `table`
+// whose `keyColumn` holds `key`, and which of their columns it wrote. An
+// empty `columns` means whole rows (an insert or a delete); an empty
+// `keyColumn` means rows the write does not name.
+struct OwnRecordChange
+{
+    QString table;
+    QString keyColumn;
+    QVariant key;
+    QStringList columns;
+};
+
 // Tells the program's own writes to the record file from other changes (a
 // file put in its place, another program), so that what the program keeps
 // from an earlier read can follow its own writes and is read again after
-// the others. GUI thread, like the record connection.
+// the others. It also keeps one record of what the own writes changed,
+// which any store that keeps figures reads. GUI thread, like the record
+// connection, except where said.
 namespace RecordFileChanges {
 
 // A count that moves whenever the file at `path` was changed since the last
 // call other than by the program's own writes (OwnRecordWrite), or `path`
-// names another file than last time.
+// names another file than last time, or noteReplaced() was called.
 quint64 outsideChanges(const QString &path);
+
+// The records were made anew (a first copy, a migration) or changed in a
+// way no stamp has to show: whatever was kept from them is read again.
+// Any thread.
+void noteReplaced();
+
+// Adds a write of the program's own to the record of changes (the writes
+// of recorddatabase.h do so).
+void noteOwnChange(const OwnRecordChange &change);
+
+// How many own changes were noted so far; a reader keeps it with what it
+// read.
+quint64 ownChangeCount();
+
+// The own changes noted since ownChangeCount() gave `count`, oldest first.
+// False when some of them are no longer kept (the record holds the latest
+// few thousand): then whatever was kept is read again.
+bool ownChangesSince(quint64 count, QVector<OwnRecordChange> *changes);
 
 } // namespace RecordFileChanges
 

@@ -2,9 +2,9 @@
 
 #include "platform/recordfolderlock.h"
 #include "store/appconfig.h"
-#include "store/paperstore.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabasefiles.h"
+#include "store/recordfilestamp.h"
 #include "store/recordschema.h"
 
 #include <QCoreApplication>
@@ -276,7 +276,7 @@ bool RecordMigration::run()
         QFile::remove(newPath);
         return false;
     }
-    PaperStore::forgetRowCounts(); // kept for the old file
+    RecordFileChanges::noteReplaced(); // what was kept is of the old file
     reached(Step::Replaced);
     return true;
 }

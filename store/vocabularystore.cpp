@@ -4,6 +4,7 @@
 #include "store/appconfig.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
+#include "store/recordtransaction.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -137,73 +138,62 @@ AddResult addBookEntry(Book book, const QString &storedName, const QString &para
     write = tryOpenRecordDatabase();
     if (!write)
         return AddResult::NotOpen;
-    QSqlDatabase db = AppConfig::database;
-    if (!db.transaction()) {
-        qDebug() << "sql_query.lastError()";
-        write = RecordWrite::fromSqlError(db.lastError());
-        return AddResult::Failed;
-    }
     const QString table = tableOf(book);
     AddResult result = AddResult::Failed;
-    QSqlQuery query(db);
-    write =
-        runRecordQuery(query,
-                       QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE Name = ? LIMIT 1"),
-                       {storedName});
-    if (write) {
+    // The look for the name, the count and the insert in one transaction,
+    // so that nothing comes in between.
+    write = runInRecordTransaction([&]() -> RecordWrite {
+        QSqlQuery query(AppConfig::database);
+        RecordWrite read = runRecordQuery(query,
+                                          QStringLiteral("SELECT 1 FROM ") + table
+                                              + QStringLiteral(" WHERE Name = ? LIMIT 1"),
+                                          {storedName});
+        if (!read)
+            return read;
         if (query.next()) {
             result = AddResult::Present;
-        } else if ((write = runRecordQuery(query, QStringLiteral("SELECT count(*) FROM ") + table))
-                   && query.next()) {
-            const int id = query.value(0).toInt() + 1;
-            QSqlQuery insert(db);
-            RecordWrite &inserted = write;
-            if (book == Book::Words) {
-                inserted = runRecordQuery(
-                    insert,
-                    QStringLiteral("INSERT INTO Dictionary_Us (Id,Name,Phonetic,Paraphrasing,Fenlei,Shanchu) "
-                                   "VALUES (?,?,?,?,?,?)"),
-                    {id, notNull(storedName), notNull(phonetic), notNull(paraphrasing), ownCategory,
-                     QStringLiteral("")});
-            } else {
-                inserted = runRecordQuery(
-                    insert,
+            return RecordWrite::success();
+        }
+        read = runRecordQuery(query, QStringLiteral("SELECT count(*) FROM ") + table);
+        if (!read)
+            return read;
+        if (!query.next())
+            return RecordWrite::failed(RecordFailure::Other); // an empty count
+        const int id = query.value(0).toInt() + 1;
+        query.finish();
+        const RecordWrite inserted =
+            book == Book::Words
+                ? runRecordWrite(table, "Name", storedName,
+                                 QStringLiteral("INSERT INTO Dictionary_Us "
+                                                "(Id,Name,Phonetic,Paraphrasing,Fenlei,Shanchu) "
+                                                "VALUES (?,?,?,?,?,?)"),
+                                 {id, notNull(storedName), notNull(phonetic), notNull(paraphrasing),
+                                  ownCategory, QStringLiteral("")})
+                : runRecordWrite(
+                    table, "Name", storedName,
                     QStringLiteral(
                         "INSERT INTO Juziben (Id,Name,Phonetic,Paraphrasing,Fenlei) VALUES (?,?,?,?,?)"),
                     {id, notNull(storedName), notNull(phonetic), notNull(paraphrasing), ownCategory});
-            }
-            if (inserted)
-                result = AddResult::Added;
-        }
-    }
-    query.finish();
-    if (result == AddResult::Failed && write)
-        write = RecordWrite::failed(RecordFailure::Other); // an empty count
+        if (inserted)
+            result = AddResult::Added;
+        return inserted;
+    });
+    if (!write)
+        return AddResult::Failed;
     if (result == AddResult::Added) {
-        if (!db.commit()) {
-            qDebug() << "sql_query.lastError()";
-            write = RecordWrite::fromSqlError(db.lastError());
-            db.rollback();
-            return AddResult::Failed;
-        }
         noteBookChange(book);
         if (book == Book::Sentences)
             qDebug() << "inserted!";
-        return result;
     }
-    db.rollback();
     return result;
 }
 
 RecordWrite deleteBookEntries(Book book, const QString &storedName)
 {
-    const RecordWrite opened = tryOpenRecordDatabase();
-    if (!opened)
-        return opened;
-    QSqlQuery query(AppConfig::database);
+    const QString table = tableOf(book);
     const RecordWrite deleted =
-        runRecordQuery(query,
-                       QStringLiteral("DELETE FROM ") + tableOf(book) + QStringLiteral(" WHERE Name = ?"),
+        runRecordWrite(table, "Name", storedName,
+                       QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE Name = ?"),
                        {storedName});
     if (deleted)
         noteBookChange(book);
@@ -232,12 +222,9 @@ bool readDrillList(DrillList *list)
 
 RecordWrite setDrillMark(const QString &name, bool mastered)
 {
-    const RecordWrite opened = tryOpenRecordDatabase();
-    if (!opened)
-        return opened;
-    QSqlQuery query(AppConfig::database);
-    return runRecordQuery(query, QStringLiteral("UPDATE Dictionary SET Biaoji = ? WHERE Name = ?"),
-                          {mastered ? masteredMark : QStringLiteral(""), notNull(name)});
+    return updateRecordColumns(QStringLiteral("Dictionary"), "Name", notNull(name),
+                               {{QStringLiteral("Biaoji"), mastered ? masteredMark : QStringLiteral("")}},
+                               {QStringLiteral("Biaoji")});
 }
 
 } // namespace VocabularyStore

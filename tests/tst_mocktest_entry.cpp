@@ -1,4 +1,5 @@
 #include "app/homescreen.h"
+#include "platform/sqlitecipherdriver.h"
 #include "books/mockcollectionbook.h"
 #include "books/mockwrongbook.h"
 #include "mocktest/essayscreen.h"
@@ -20,6 +21,7 @@
 #include "store/recorddatabase.h"
 #include "store/recordschema.h"
 #include "store/sectionorder.h"
+#include "store/vocabularystore.h"
 #include "ui/listrowmodel.h"
 #include "ui/listtableview.h"
 #include "ui/navigation.h"
@@ -42,6 +44,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -56,6 +59,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sqlite3.h>
 
 Q_DECLARE_METATYPE(PaperButtons)
 Q_DECLARE_METATYPE(RedoRow)
@@ -301,6 +305,20 @@ QVector<QuestionRecord> questionsOf(int testId)
     return QuestionStore::listQuestions(QuestionTable::Mock, testId);
 }
 
+// Pages the shared connection has read from the record file since it was
+// opened; -1 when it is not open.
+int pagesReadSinceOpen()
+{
+    const auto *driver = qobject_cast<SqliteCipherDriver *>(AppConfig::database.driver());
+    if (!driver || !driver->connection())
+        return -1;
+    int pages = 0;
+    int unused = 0;
+    if (sqlite3_db_status(driver->connection(), SQLITE_DBSTATUS_CACHE_MISS, &pages, &unused, 0) != SQLITE_OK)
+        return -1;
+    return pages;
+}
+
 // ---- screens ------------------------------------------------------------
 
 ListTableView *paperTableOf(test_list *list)
@@ -403,6 +421,8 @@ private slots:
     void keptTallyFollowsWrites();
     void keptTallyFollowsOtherChanges_data();
     void keptTallyFollowsOtherChanges();
+    void ownWritesKeepListFigures_data();
+    void ownWritesKeepListFigures();
     void replacedRecordsListedAfresh_data();
     void replacedRecordsListedAfresh();
     void longPaperNameListedByItsStart();
@@ -1149,6 +1169,107 @@ void tst_mocktest_entry::keptTallyFollowsOtherChanges()
     const PaperTally stored = PaperStore::readPaperTally();
     closeRecordDatabase();
     compareTallies(stored, expected);
+}
+
+// The program's own writes, wherever they are made (the word and sentence
+// books from the list's tool bar, the drill, an answer), keep the list's
+// figures: the next open reads again at most the papers written, where a
+// change from outside reads every answered row again. The figures stay
+// right all the same.
+void tst_mocktest_entry::ownWritesKeepListFigures_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::newRow("word added from the tool bar") << "word";
+    QTest::newRow("sentence added from the tool bar") << "sentence";
+    QTest::newRow("word deleted") << "word deleted";
+    QTest::newRow("drill mark") << "drill mark";
+    QTest::newRow("answer") << "answer";
+}
+
+void tst_mocktest_entry::ownWritesKeepListFigures()
+{
+    QFETCH(QString, write);
+    {
+        // Many answered papers: reading every answered row again shows.
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        for (int p = 1; p <= 40; ++p)
+            bank.addPaper(QStringLiteral("Answered %1").arg(p));
+        QVERIFY(bank.exec(QStringLiteral("update TestContext set Answered = '已做', PersonalAnswer = 'B' "
+                                         "where TestId in (select TestId from Test where TestName like "
+                                         "'Answered %')")));
+        QVERIFY(bank.addBookWord(QStringLiteral("kept"), QStringLiteral("留")) > 0);
+        QVERIFY(bank.addDrillWord(QStringLiteral("drilled"), QStringLiteral("练")));
+        QVERIFY(bank.ok());
+    }
+    auto pagesOfNewList = [] {
+        auto *list = new test_list(nullptr);
+        list->show();
+        const int pages = pagesReadSinceOpen();
+        closeEveryScreen();
+        return pages;
+    };
+    pagesOfNewList(); // figures read and kept
+    const int unchanged = pagesOfNewList();
+    QVERIFY(unchanged > 0);
+
+    if (write == QLatin1String("word") || write == QLatin1String("sentence")) {
+        const bool words = write == QLatin1String("word");
+        auto *list = new test_list(nullptr);
+        list->show();
+        namedButton(list, words ? "shengcibenButton" : "juzibenButton")->click();
+        QWidget *book = words ? static_cast<QWidget *>(UiState::wordBookWindow.data())
+                              : static_cast<QWidget *>(UiState::sentenceBookWindow.data());
+        QVERIFY(book);
+        auto *entry =
+            book->findChild<QLineEdit *>(words ? QStringLiteral("wordEdit") : QStringLiteral("sentenceEdit"));
+        entry->setText(words ? QStringLiteral("lasting") : QStringLiteral("It lasts."));
+        // The sentence book looks its translation up first.
+        book->findChild<QLineEdit *>(QStringLiteral("paraphraseEdit"))->setText(QStringLiteral("持久"));
+        namedButton(book, "addButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(entry->text().isEmpty(), 10000); // stored
+        closeEveryScreen();
+        connectRecordDatabase();
+        QCOMPARE(VocabularyStore::readBookList(words ? VocabularyStore::Book::Words
+                                                     : VocabularyStore::Book::Sentences,
+                                               QStringLiteral("All"))
+                     .value(0)
+                     .name,
+                 words ? QStringLiteral("lasting") : QStringLiteral("It lasts."));
+    } else if (write == QLatin1String("word deleted")) {
+        connectRecordDatabase();
+        QVERIFY(VocabularyStore::deleteBookEntries(VocabularyStore::Book::Words, QStringLiteral("kept")));
+    } else if (write == QLatin1String("drill mark")) {
+        connectRecordDatabase();
+        QVERIFY(VocabularyStore::setDrillMark(QStringLiteral("drilled"), true));
+    } else {
+        // Paper 1 gets its first shown question.
+        const QVector<QuestionRecord> questions = questionsOf(1);
+        QVERIFY(QuestionStore::updateQuestion(QuestionTable::Mock, questions.at(1).answerId,
+                                              {{QStringLiteral("Answered"), QStringLiteral("已做")},
+                                               {QStringLiteral("PersonalAnswer"), QStringLiteral("A")}}));
+    }
+    closeRecordDatabase();
+    const int afterOwn = pagesOfNewList();
+
+    {
+        FixtureBuilder other(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(
+            other.exec(QStringLiteral("update Dictionary set Paraphrasing = '改' where Name = 'drilled'")));
+    }
+    auto *list = new test_list(nullptr);
+    list->show();
+    const int afterOutside = pagesReadSinceOpen();
+    // Right either way: paper 1 shows its one question.
+    QCOMPARE(cellProgress(paperTableOf(list), 0, 3), write == QLatin1String("answer") ? 1 : 0);
+    closeEveryScreen();
+
+    const QString figures = QStringLiteral("pages read: unchanged %1, after the own write %2, after the "
+                                           "outside one %3")
+                                .arg(unchanged)
+                                .arg(afterOwn)
+                                .arg(afterOutside);
+    QVERIFY2(afterOutside - unchanged > 40, qPrintable(figures));
+    QVERIFY2((afterOwn - unchanged) * 4 < afterOutside - unchanged, qPrintable(figures));
 }
 
 // The record file is put in place of the one the list read while the

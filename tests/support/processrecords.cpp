@@ -1,13 +1,13 @@
 #include "support/processrecords.h"
 
 #include "store/examsession.h"
-#include "store/paperstore.h"
 #include "store/questionrecord.h"
+#include "store/recordfilestamp.h"
 
 void resetProcessRecords()
 {
     resetExamSession();
     currentQuestion.clear();
     // Tests change their record files from outside the program.
-    PaperStore::forgetRowCounts();
+    RecordFileChanges::noteReplaced();
 }
