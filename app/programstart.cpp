@@ -104,6 +104,10 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
         beforeHome();
     (new MainWindow(nullptr))->show();
     const int exitCode = app.exec();
+    // From here on a start finds no channel and waits for the lock, which
+    // this process lets go of within moments, rather than for an answer
+    // that will not come.
+    app.stopListening();
     // Workers still decoding finish while Qt is there.
     dropPreloadedPictures();
     if (AppConfig::database.isValid())

@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -16,21 +17,26 @@
 #include <QTimer>
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
-// How long a start that lost the lock race keeps trying to reach the
-// winner, which may still be on its way to listening (the channel opens
-// with the event loop, seconds after the lock on a slow or busy machine).
+// How long a start that finds the lock held keeps trying to reach its
+// holder, which may still be on its way to listening (the channel opens
+// with the event loop, seconds after the lock on a slow or busy machine),
+// may have dropped the connection at its limit, or may be ending.
 const int kHandOverRetryMs = 10000;
 // How long a running instance has to answer a start once connected. It
 // answers from its event loop, so a hung or stopped instance, or a socket
 // whose owner is gone, never does.
 const int kAnswerWaitMs = 5000;
-// Connections held at once; more are dropped at once, so that a flood
-// cannot use up the descriptors (Qt closes the server when accept fails).
+// How long a start that finds the records held, but not the lock, tries to
+// reach this session's instance: a few of its checks (kListenCheckMs).
+const int kRecordsHolderWaitMs = 3000;
+// Connections held at once; a new one beyond them makes the oldest go.
 const int kMaxOpenConnections = 16;
-// How often the first instance checks that its server still listens.
+// How often the first instance checks that its server still listens at
+// its path and that it still holds its lock file.
 const int kListenCheckMs = 1000;
 
 } // namespace
@@ -83,56 +89,59 @@ void SingleApplication::connectToRunningInstance()
 {
     alreadyRunning = false;
     refused = false;
-    const HandOver probe = handOverToRunningInstance(500);
-    if (probe == HandOver::Taken) {
-        alreadyRunning = true;
-        return;
-    }
-    if (probe == HandOver::NotTaken) {
-        // This session's instance listens but takes nothing (stopped or
-        // hung): it still holds the records.
-        refuseStart();
-        return;
-    }
-    // Nobody answered on the socket. The lock decides who is first: a dead
-    // process holds no lock, a live holder means an instance runs (perhaps
-    // still starting, or without its socket).
-    instanceLock = std::make_unique<InstanceLock>();
-    const InstanceLock::Result result = instanceLock->tryLock(lockPath(serverName));
-    if (result != InstanceLock::Result::HeldByOther && !holdRecordFolder()) {
-        // Another session (its own runtime folder) works on these records:
-        // nothing can be handed over to it.
-        instanceLock.reset();
-        refuseStart();
-        return;
-    }
-    if (result == InstanceLock::Result::Taken) {
-        // The lock already makes this the one instance, and a second start
-        // keeps trying to reach it for a while: the channel opens once the
-        // event loop runs, off the way to the first screen.
-        QTimer::singleShot(0, this, &SingleApplication::startInstanceServer);
-        return;
-    }
-    const bool heldByOther = result == InstanceLock::Result::HeldByOther;
-    instanceLock.reset();
-    if (!heldByOther) {
-        // No lock can be made here (runtime folder unusable): the socket
-        // alone guards, as best it can.
-        startInstanceServer();
-        return;
-    }
+    const QString lock = lockPath(serverName);
+    // The lock decides who is first: a dead process holds no lock, a live
+    // holder means an instance runs (perhaps still starting, or on its way
+    // out, or without its socket for a moment).
     const QDeadlineTimer deadline(kHandOverRetryMs);
+    QDeadlineTimer recordsHolderDeadline(QDeadlineTimer::Forever);
     for (;;) {
-        const HandOver attempt = handOverToRunningInstance(100);
+        auto candidate = std::make_unique<InstanceLock>();
+        const InstanceLock::Result result = candidate->tryLock(lock);
+        qint64 holder = -1;
+        if (result == InstanceLock::Result::Taken) {
+            if (holdRecordFolder()) {
+                instanceLock = std::move(candidate);
+                // The lock already makes this the one instance, and a second
+                // start keeps trying to reach it for a while: the channel
+                // opens once the event loop runs, off the way to the first
+                // screen. Whatever listens at its path now is not an instance.
+                QTimer::singleShot(0, this, &SingleApplication::startInstanceServer);
+                return;
+            }
+            // Another process holds the records: another session's instance,
+            // which nothing can reach, or this session's, whose lock file a
+            // clean-up of the runtime folder took and which locks a new one
+            // within its check. The lock goes back to it meanwhile.
+            candidate.reset();
+            if (recordsHolderDeadline.isForever())
+                recordsHolderDeadline.setRemainingTime(kRecordsHolderWaitMs);
+        } else if (result == InstanceLock::Result::Unavailable) {
+            // No lock can be made here (runtime folder unusable): the socket
+            // alone guards, as best it can.
+            const HandOver probe = handOverToRunningInstance(500, -1);
+            if (probe == HandOver::Taken)
+                alreadyRunning = true;
+            else if (probe == HandOver::NotTaken || !holdRecordFolder())
+                refuseStart();
+            else
+                startInstanceServer();
+            return;
+        } else {
+            holder = InstanceLock::holderProcessId(lock);
+            recordsHolderDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+        }
+        const HandOver attempt = handOverToRunningInstance(100, holder);
         if (attempt == HandOver::Taken) {
             alreadyRunning = true;
             return;
         }
-        if (attempt == HandOver::NotTaken || deadline.hasExpired())
+        // A stopped holder takes nothing, whatever listens for it.
+        if (attempt == HandOver::NotTaken || LocalPeer::isStopped(holder) || deadline.hasExpired()
+            || recordsHolderDeadline.hasExpired())
             break;
         QThread::msleep(50);
     }
-    // The holder never listened, or took nothing.
     refuseStart();
 }
 
@@ -150,15 +159,22 @@ bool SingleApplication::holdRecordFolder()
     return false;
 }
 
-SingleApplication::HandOver SingleApplication::handOverToRunningInstance(int waitMs)
+SingleApplication::HandOver SingleApplication::handOverToRunningInstance(int waitMs, qint64 holder)
 {
     QLocalSocket socket;
     socket.connectToServer(channelPath(serverName), QIODevice::ReadWrite);
     if (!socket.waitForConnected(waitMs))
         return HandOver::NoAnswer;
+    const qint64 peer = LocalPeer::processId(socket.socketDescriptor());
+    // Something other than the lock's holder listens at its path: the
+    // holder takes the path back within its check.
+    if (holder > 0 && peer > 0 && peer != holder) {
+        socket.abort();
+        return HandOver::NoAnswer;
+    }
     // The kernel takes a connection and its bytes for a stopped listener
     // too, which will never answer: no need to wait for it.
-    if (LocalPeer::isStopped(LocalPeer::processId(socket.socketDescriptor()))) {
+    if (LocalPeer::isStopped(peer)) {
         socket.abort();
         return HandOver::NotTaken;
     }
@@ -170,16 +186,21 @@ SingleApplication::HandOver SingleApplication::handOverToRunningInstance(int wai
         if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
             break;
     }
-    // Only an answer counts: a connection the kernel accepted, or one
-    // dropped unanswered, says nothing about an instance that runs.
-    while (socket.bytesAvailable() == 0 && !deadline.hasExpired()) {
+    // Only an answer counts: a connection the kernel accepted says nothing
+    // about an instance that runs.
+    while (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState
+           && !deadline.hasExpired()) {
         if (!socket.waitForReadyRead(int(deadline.remainingTime())))
             break;
     }
     char answer = 0;
     const bool taken = socket.getChar(&answer) && answer == handOverTaken;
+    const bool dropped = !taken && socket.state() != QLocalSocket::ConnectedState;
     socket.abort();
-    return taken ? HandOver::Taken : HandOver::NotTaken;
+    if (taken)
+        return HandOver::Taken;
+    // Dropped unanswered: the instance's limit of connections, or its end.
+    return dropped ? HandOver::NoAnswer : HandOver::NotTaken;
 }
 
 void SingleApplication::startInstanceServer()
@@ -188,59 +209,116 @@ void SingleApplication::startInstanceServer()
     localServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(localServer, &QLocalServer::newConnection, this, &SingleApplication::newLocalConnection);
     listenOnChannel();
-    auto *watch = new QTimer(this);
-    watch->setInterval(kListenCheckMs);
-    connect(watch, &QTimer::timeout, this, &SingleApplication::keepListening);
-    watch->start();
+    listenWatch = new QTimer(this);
+    listenWatch->setInterval(kListenCheckMs);
+    connect(listenWatch, &QTimer::timeout, this, &SingleApplication::keepListening);
+    listenWatch->start();
 }
 
 bool SingleApplication::listenOnChannel()
 {
     const QString path = channelPath(serverName);
-    if (localServer->listen(path))
-        return true;
-    if (!instanceLock) {
+    bool listening = localServer->listen(path);
+    if (!listening && !instanceLock) {
         if (localServer->serverError() != QAbstractSocket::AddressInUseError)
             return false;
         // Left behind by an instance that crashed: nobody answered on it.
         QLocalServer::removeServer(path);
-        return localServer->listen(path);
+        listening = localServer->listen(path);
+    } else if (!listening) {
+        // This instance holds the lock, so whatever sits at the path is left
+        // over or not an instance's: a stale socket, another program's
+        // socket, a file, or an empty folder.
+        const QFileInfo there(path);
+        if (there.isDir() && !there.isSymLink())
+            QDir().rmdir(path);
+        else
+            QLocalServer::removeServer(path);
+        listening = localServer->listen(path);
     }
-    // This instance holds the lock, so whatever sits at the path is left
-    // over: a stale socket, a file, or an empty folder.
-    const QFileInfo there(path);
-    if (there.isDir() && !there.isSymLink())
-        QDir().rmdir(path);
-    else
-        QLocalServer::removeServer(path);
-    return localServer->listen(path);
+    struct stat info = {};
+    if (listening && ::lstat(QFile::encodeName(path).constData(), &info) == 0) {
+        channelDevice = quint64(info.st_dev);
+        channelInode = quint64(info.st_ino);
+    }
+    return listening;
+}
+
+bool SingleApplication::channelPathIsOurs() const
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(channelPath(serverName)).constData(), &info) == 0
+           && S_ISSOCK(info.st_mode) && quint64(info.st_dev) == channelDevice
+           && quint64(info.st_ino) == channelInode;
 }
 
 void SingleApplication::keepListening()
 {
-    if (localServer && !localServer->isListening())
+    // A clean-up of the runtime folder may take the lock file: a new one is
+    // locked in its place, so that the next start still finds a holder.
+    const QString lock = lockPath(serverName);
+    if (instanceLock && !instanceLock->holdsFileAt(lock)) {
+        auto renewed = std::make_unique<InstanceLock>();
+        if (renewed->tryLock(lock) == InstanceLock::Result::Taken)
+            instanceLock = std::move(renewed);
+    }
+    if (!localServer)
+        return;
+    if (!localServer->isListening()) {
         listenOnChannel();
+        return;
+    }
+    // The path removed, or taken by something else: nothing would reach
+    // this instance any more. Without the lock only a missing path is
+    // certainly not another's.
+    if (channelPathIsOurs())
+        return;
+    if (!instanceLock && QFileInfo::exists(channelPath(serverName)))
+        return;
+    // Closing removes whatever is at the path now; it is this instance's.
+    localServer->close();
+    listenOnChannel();
+}
+
+void SingleApplication::stopListening()
+{
+    delete listenWatch;
+    listenWatch = nullptr;
+    // The open connections go with the server: their starts see them
+    // dropped and try again.
+    delete localServer;
+    localServer = nullptr;
+    openConnections.clear();
 }
 
 void SingleApplication::newLocalConnection()
 {
     while (QLocalSocket *connection = localServer->nextPendingConnection()) {
-        if (openConnections >= kMaxOpenConnections) {
-            connection->abort();
-            connection->deleteLater();
-            continue;
-        }
+        // A bounded number at once, so that a flood cannot use up the
+        // descriptors (Qt closes the server when accept fails). The oldest
+        // goes: a start writes its message at once and is answered at once,
+        // so what waits longest is a connection that says nothing.
+        if (openConnections.size() >= kMaxOpenConnections)
+            dropConnection(openConnections.first());
         // The text itself is not used: the start is answered once its
         // message is in, and the connection goes when the peer is done or
         // after a second, without blocking.
-        ++openConnections;
-        connect(connection, &QObject::destroyed, this, [this]() { --openConnections; });
+        openConnections.append(connection);
+        connect(connection, &QObject::destroyed, this,
+                [this, connection]() { openConnections.removeOne(connection); });
         connect(connection, &QLocalSocket::readyRead, this, [connection]() { answerStart(connection); });
         connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
         QTimer::singleShot(1000, connection, &QObject::deleteLater);
         // What came before the signals were connected.
         answerStart(connection);
     }
+}
+
+void SingleApplication::dropConnection(QLocalSocket *connection)
+{
+    openConnections.removeOne(connection);
+    connection->abort();
+    connection->deleteLater();
 }
 
 void SingleApplication::answerStart(QLocalSocket *connection)
@@ -260,6 +338,9 @@ void SingleApplication::answerStart(QLocalSocket *connection)
     if (!ended)
         return;
     connection->putChar(handOverTaken);
+    // Written now, not at the next turn of the loop: a connection dropped
+    // meanwhile would lose the answer.
+    connection->flush();
     // Closes once the answer is written.
     connection->disconnectFromServer();
 }

@@ -6,6 +6,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 class InstanceLock;
 class RecordFolderLock;
 
@@ -14,16 +15,20 @@ class RecordFolderLock;
 // it lives and listens on a local socket beside it. A second start hands
 // its last argument over on the socket when it can and reports
 // instanceAlreadyRunning(); the lock, not the socket, decides, so a socket
-// that is missing, flooded or blocked by a folder never lets a second
-// instance run. The instance also holds the record folder's lock, so two
-// sessions with their own runtime folders but the same records are one
-// instance too: the later one ends as a second start.
+// that is missing, flooded, replaced or blocked by a folder never lets a
+// second instance run, and something else listening at the socket's path
+// while nobody holds the lock never keeps the first one from running. The
+// instance also holds the record folder's lock, so two sessions with their
+// own runtime folders but the same records are one instance too: the later
+// one ends as a second start.
 //
 // A second start either hands over to a running instance, which answers
 // once its event loop has handled the message, or finds the records held
-// by an instance that answers nothing within 5 s: one in another session,
-// a stopped or hung one, or a socket whose owner is gone. The program
-// tells the candidate about the latter instead of ending silently.
+// by an instance that takes nothing: one in another session, a stopped or
+// hung one (no answer within 5 s), or one it could not reach within 10 s.
+// A connection dropped unanswered (the instance's limit of connections, an
+// instance on its way out) is tried again within that time. The program
+// tells the candidate about a refused start instead of ending silently.
 class SingleApplication : public QApplication
 {
     Q_OBJECT
@@ -50,6 +55,10 @@ public:
     // The instance lock beside it: <channel path>.lock.
     static QString lockPath(const QString &serverName);
 
+    // The end of the event loop: the channel closes, so that a start from
+    // now on waits for the lock instead of for an answer.
+    void stopListening();
+
 private slots:
     void newLocalConnection();
     void keepListening();
@@ -58,26 +67,37 @@ private:
     void connectToRunningInstance();
     void startInstanceServer();
     bool listenOnChannel();
+    // Whether what is at the channel's path is still this server's socket.
+    bool channelPathIsOurs() const;
     // Takes the record folder's lock for the instance's life; false when
     // another process holds it.
     bool holdRecordFolder();
     enum class HandOver {
-        NoAnswer, // nobody listens on the channel (yet)
+        NoAnswer, // nobody to reach: nothing listens, something that is not
+                  // the lock's holder listens, or the connection was dropped
         Taken,    // a running instance answered
-        NotTaken, // something listens but gave no answer (stopped, hung, gone)
+        NotTaken, // the instance took the message but gave no answer
+                  // (stopped, hung, or a socket whose owner is gone)
     };
-    // Connects to the running instance within `waitMs`, writes the last
-    // argument and waits up to 5 s for the instance's answer.
-    HandOver handOverToRunningInstance(int waitMs);
+    // Connects within `waitMs`, writes the last argument and waits up to 5 s
+    // for the instance's answer. `holder`: the lock holder's process id, or
+    // -1 when not known.
+    HandOver handOverToRunningInstance(int waitMs, qint64 holder);
     // Answers a start whose whole message has come in.
     static void answerStart(QLocalSocket *connection);
+    void dropConnection(QLocalSocket *connection);
     void refuseStart();
 
     QString serverName;
     bool alreadyRunning = false;
     bool refused = false;
     QLocalServer *localServer = nullptr;
+    QTimer *listenWatch = nullptr;
+    // Which file the channel's path named when the server began to listen.
+    quint64 channelDevice = 0;
+    quint64 channelInode = 0;
     std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<RecordFolderLock> recordsLock;
-    int openConnections = 0;
+    // Open connections, oldest first.
+    QList<QLocalSocket *> openConnections;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // An advisory lock on a file that only one process can hold at a time. The
 // kernel lets go of it when the holder ends in any way (also when killed),
@@ -17,8 +18,16 @@ public:
     InstanceLock &operator=(const InstanceLock &) = delete;
 
     // Tries once, without waiting. Unavailable: the file cannot be opened
-    // or locked here (a missing or foreign folder, a symbolic link).
+    // or locked here (a missing or foreign folder, a symbolic link). Once
+    // taken, the file holds the holder's process id.
     Result tryLock(const QString &path);
+    // The process id a holder of the lock file at `path` wrote into it; -1
+    // when there is none to read (it may be the id of a holder that has
+    // ended: only a held lock vouches for it).
+    static qint64 holderProcessId(const QString &path);
+    // Whether the file locked by tryLock() is still the one at `path` (not
+    // removed, nor replaced by another).
+    bool holdsFileAt(const QString &path) const;
     // The same on a folder itself (links to it are followed): nothing is
     // created in it. Unavailable when it is missing or not a folder.
     Result tryLockFolder(const QString &folder);

@@ -12,6 +12,8 @@
 #include "mocktest/paperlist.h"
 #include "platform/appsettings.h"
 #include "platform/cryptoondemand.h"
+#include "platform/instancelock.h"
+#include "platform/localpeer.h"
 #include "platform/recordlocation.h"
 #include "platform/sqlitecipherdriver.h"
 #include "practice/practicelist.h"
@@ -157,6 +159,23 @@ QString childChannel(const QString &runtimeFolder = QString())
     return runtimeFolder.isEmpty() ? SingleApplication::channelPath(name) : runtimeFolder + '/' + name;
 }
 
+// The instance lock of that channel.
+QString childLockPath()
+{
+    return SingleApplication::lockPath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+// The process that listens at the local socket `path`, as the kernel names
+// it to whoever connects; -1 when nothing does.
+qint64 listeningProcess(const QString &path)
+{
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    const qint64 pid = probe.waitForConnected(200) ? LocalPeer::processId(probe.socketDescriptor()) : -1;
+    probe.abort();
+    return pid;
+}
+
 // What a child printed on the line that starts with `key` ("key word ..."),
 // split at spaces after the key; empty when there is no such line.
 QStringList childReport(const QByteArray &output, const char *key)
@@ -274,7 +293,7 @@ private:
     QString otherRuntimeFolder() const;
     // Starts the program's start beside what runs on the child channel and
     // checks that it hands over, or says that the records are held.
-    void checkSecondStart(bool otherSession, const QStringList &arguments, bool handedOver);
+    void checkSecondStart(bool otherSession, const QStringList &arguments, const QString &outcome);
     void stopPrograms();
     int runningCount() const;
 
@@ -1106,48 +1125,95 @@ void tst_robustness::sessionsSharingRecordsRunOneInstance()
 
 void tst_robustness::secondStartTellsWhenRecordsAreHeld_data()
 {
-    // The running instance: "live", "stopped", "hung" (its event loop
-    // blocked), or "gone" (a socket that listens, whose owner has ended).
+    // What runs beside the second start: "live", "stopped", "hung" (its
+    // event loop blocked), "gone" (a socket that listens, whose owner has
+    // ended, with no lock held) or "listener" (another program's socket at
+    // the channel's path, no lock held); "lock held" (by this test, as a
+    // crashed instance's child might) added to "gone".
     QTest::addColumn<QString>("first");
+    // What happened to a live instance's channel first: "removed" or
+    // "replaced" (by another program's socket), the runtime folder
+    // "emptied" (the socket and the lock file gone), or connections "held"
+    // past the instance's limit by another program.
+    QTest::addColumn<QString>("channel");
     QTest::addColumn<bool>("otherSession"); // the second start has a runtime folder of its own
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("handedOver");
+    QTest::addColumn<QString>("outcome"); // "handed over", "refused", or "first" (it runs as the instance)
 
-    QTest::newRow("live, same session") << "live" << false << QStringList{"file.txt"} << true;
-    QTest::newRow("live, same session, no argument") << "live" << false << QStringList{} << true;
-    QTest::newRow("stopped, same session") << "stopped" << false << QStringList{"file.txt"} << false;
-    QTest::newRow("stopped, same session, no argument") << "stopped" << false << QStringList{} << false;
-    QTest::newRow("stopped, other session") << "stopped" << true << QStringList{"file.txt"} << false;
-    QTest::newRow("hung, same session") << "hung" << false << QStringList{"file.txt"} << false;
-    QTest::newRow("hung, same session, no argument") << "hung" << false << QStringList{} << false;
-    QTest::newRow("socket owner gone") << "gone" << false << QStringList{"file.txt"} << false;
-    QTest::newRow("socket owner gone, no argument") << "gone" << false << QStringList{} << false;
+    const QStringList file{"file.txt"};
+    QTest::newRow("live, same session") << "live"
+                                        << "" << false << file << "handed over";
+    QTest::newRow("live, same session, no argument") << "live"
+                                                     << "" << false << QStringList{} << "handed over";
+    QTest::newRow("stopped, same session") << "stopped"
+                                           << "" << false << file << "refused";
+    QTest::newRow("stopped, same session, no argument") << "stopped"
+                                                        << "" << false << QStringList{} << "refused";
+    QTest::newRow("stopped, other session") << "stopped"
+                                            << "" << true << file << "refused";
+    QTest::newRow("hung, same session") << "hung"
+                                        << "" << false << file << "refused";
+    QTest::newRow("hung, same session, no argument") << "hung"
+                                                     << "" << false << QStringList{} << "refused";
+    QTest::newRow("socket owner gone") << "gone"
+                                       << "" << false << file << "first";
+    QTest::newRow("socket owner gone, no argument") << "gone"
+                                                    << "" << false << QStringList{} << "first";
+    QTest::newRow("socket owner gone, lock held") << "gone, lock held"
+                                                  << "" << false << file << "refused";
+    QTest::newRow("another program listening") << "listener"
+                                               << "" << false << file << "first";
+    QTest::newRow("live, channel removed") << "live"
+                                           << "removed" << false << file << "handed over";
+    QTest::newRow("live, channel replaced") << "live"
+                                            << "replaced" << false << file << "handed over";
+    QTest::newRow("live, runtime folder emptied") << "live"
+                                                  << "emptied" << false << file << "handed over";
+    QTest::newRow("live, connections held past the limit") << "live"
+                                                           << "held" << false << file << "handed over";
 }
 
-// A start that a running instance answers ends quietly; one that finds the
-// records held by an instance that answers nothing says so, naming the
-// records, and ends with a failure status, with or without an argument.
+// A start that a running instance answers ends quietly, also when the
+// instance's channel was removed, replaced or crowded a moment before; one
+// that finds the records held by an instance that answers nothing says so,
+// naming the records, and ends with a failure status, with or without an
+// argument. Something listening where no instance holds the lock keeps no
+// start from running as the instance.
 void tst_robustness::secondStartTellsWhenRecordsAreHeld()
 {
     QFETCH(QString, first);
+    QFETCH(QString, channel);
     QFETCH(bool, otherSession);
     QFETCH(QStringList, arguments);
-    QFETCH(bool, handedOver);
+    QFETCH(QString, outcome);
 
-    if (first == "gone") {
-        const int listener = listenWithGoneOwner(childChannel());
-        QVERIFY(listener >= 0);
+    const QString path = childChannel();
+    if (first.startsWith("gone") || first == "listener") {
+        std::unique_ptr<InstanceLock> lock;
+        if (first.endsWith("lock held")) {
+            lock = std::make_unique<InstanceLock>();
+            QCOMPARE(lock->tryLock(childLockPath()), InstanceLock::Result::Taken);
+        }
+        QLocalServer other;
+        int listener = -1;
+        if (first == "listener") {
+            QLocalServer::removeServer(path);
+            QVERIFY(other.listen(path));
+        } else {
+            listener = listenWithGoneOwner(path);
+            QVERIFY(listener >= 0);
+        }
         const auto closeListener = qScopeGuard([listener]() {
-            ::close(listener);
-            QFile::remove(childChannel());
+            if (listener >= 0)
+                ::close(listener);
         });
-        QVERIFY(channelAnswers(childChannel()));
-        checkSecondStart(otherSession, arguments, handedOver);
+        QVERIFY(channelAnswers(path));
+        checkSecondStart(otherSession, arguments, outcome);
         return;
     }
     QProcess *running = startChild(first == "hung" ? "hung program" : "program");
     QVERIFY(running->waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(childChannel()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(path), 20000);
     const qint64 pid = running->processId();
     if (first == "hung") {
         QByteArray said;
@@ -1156,30 +1222,67 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
         QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
         QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), 10000);
     }
-    checkSecondStart(otherSession, arguments, handedOver);
+
+    QLocalServer other;
+    QList<QLocalSocket *> held;
+    const auto dropHeld = qScopeGuard([&held]() { qDeleteAll(held); });
+    if (channel == "removed" || channel == "emptied") {
+        QVERIFY(QFile::remove(path));
+        if (channel == "emptied")
+            QVERIFY(QFile::remove(childLockPath()));
+    } else if (channel == "replaced") {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(other.listen(path));
+        QCOMPARE(listeningProcess(path), QCoreApplication::applicationPid());
+    } else if (channel == "held") {
+        // Another program keeps its connections: one dropped is made again.
+        for (int i = 0; i < 40; ++i) {
+            auto *socket = new QLocalSocket;
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, [socket, path]() {
+                QTimer::singleShot(10, socket, [socket, path]() { socket->connectToServer(path); });
+            });
+            socket->connectToServer(path);
+            held << socket;
+        }
+    }
+    checkSecondStart(otherSession, arguments, outcome);
     QCOMPARE(running->state(), QProcess::Running);
+    if (!channel.isEmpty()) {
+        // The instance took its channel and its lock back.
+        QCOMPARE(listeningProcess(path), pid);
+        QCOMPARE(InstanceLock::holderProcessId(childLockPath()), pid);
+        InstanceLock lock;
+        QCOMPARE(lock.tryLock(childLockPath()), InstanceLock::Result::HeldByOther);
+    }
 }
 
-void tst_robustness::checkSecondStart(bool otherSession, const QStringList &arguments, bool handedOver)
+void tst_robustness::checkSecondStart(bool otherSession, const QStringList &arguments, const QString &outcome)
 {
     QProcessEnvironment extra;
     if (otherSession)
         extra.insert("XDG_RUNTIME_DIR", otherRuntimeFolder());
     QProcess *second = startChild("second start", arguments, extra);
-    QVERIFY(second->waitForFinished(30000));
+    QVERIFY(second->waitForStarted(10000));
+    // The event loop turns meanwhile: what this test runs on the channel
+    // keeps running.
+    QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 30000);
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-    const QStringList boxes = childReport(second->readAllStandardOutput(), "boxes");
+    const QByteArray output = second->readAllStandardOutput();
+    const QStringList boxes = childReport(output, "boxes");
     QVERIFY(!boxes.isEmpty());
-    if (handedOver) {
-        QCOMPARE(second->exitCode(), 0);
-        QCOMPARE(boxes.value(0), QStringLiteral("0"));
-    } else {
+    if (outcome == "refused") {
         QCOMPARE(second->exitCode(), recordsHeldExitCode);
         QCOMPARE(boxes.value(0), QStringLiteral("1"));
         const QString text = fromChildText(boxes.value(1));
         QVERIFY2(text.contains(QDir::toNativeSeparators(RecordLocation::recordFolder())), qPrintable(text));
         QVERIFY2(text.contains(AppConfig::productLabel), qPrintable(text));
+        return;
     }
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(boxes.value(0), QStringLiteral("0"));
+    // Only a start that ran as the instance says how it found its channel.
+    const QStringList asInstance = outcome == "first" ? QStringList{"listening", "locked"} : QStringList();
+    QCOMPARE(childReport(output, "first"), asInstance);
 }
 
 void tst_robustness::folderAtSocketPath()
@@ -1276,10 +1379,25 @@ int runProgramChild(int argc, char **argv, bool hang)
 }
 
 // "second start": the program's start with its boxes answered; prints them.
+// A start that runs as the instance prints whether the channel is its own
+// and the lock its own, and ends.
 int runSecondStartChild(int argc, char **argv)
 {
     qAddPreRoutine(answerBoxesOfThisStart);
-    const int code = runProgram(argc, argv);
+    const int code = runProgram(argc, argv, []() {
+        // After the channel was opened (queued when the lock was taken).
+        QTimer::singleShot(0, qApp, []() {
+            const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+            const qint64 self = QCoreApplication::applicationPid();
+            std::printf("first %s %s\n",
+                        listeningProcess(SingleApplication::channelPath(name)) == self ? "listening" : "deaf",
+                        InstanceLock::holderProcessId(SingleApplication::lockPath(name)) == self
+                            ? "locked"
+                            : "unlocked");
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    });
     printBoxes();
     return code;
 }

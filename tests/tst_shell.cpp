@@ -1,5 +1,6 @@
 #include "app/singleapplication.h"
 #include "app/startup.h"
+#include "platform/instancelock.h"
 #include "platform/sqlitecipherdriver.h"
 #include "question/questionscreen.h"
 #include "store/answercheck.h"
@@ -1553,9 +1554,12 @@ void tst_shell::secondInstanceHandsOverLastArgument()
     QFETCH(QString, received);
     if (!QFile::exists(programPath()))
         QSKIP("the zelk program is not built");
-    // This test plays the running instance.
+    // This test plays the running instance: it holds the instance lock and
+    // listens on the channel.
     const QString path = SingleApplication::channelPath("zelk");
     QVERIFY(path.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + '/'));
+    InstanceLock lock;
+    QCOMPARE(lock.tryLock(SingleApplication::lockPath("zelk")), InstanceLock::Result::Taken);
     QLocalServer::removeServer(path);
     QLocalServer server;
     QVERIFY(server.listen(path));
