@@ -110,8 +110,8 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     stopCheckRequest();
-    // Closed while the records were prepared: the work ends on its own
-    // (the program waits for it before it ends), the cursor comes back now.
+    // Closed while the records were prepared: the work ends on its own, or
+    // is stopped when the program ends; the cursor comes back now.
     if (waitCursorShown)
         QApplication::restoreOverrideCursor();
 }
@@ -458,8 +458,8 @@ void MainWindow::fullscreen_clicked()
 
 void MainWindow::Exit_btn_clicked()
 {
-    // The end of the event loop waits for records under preparation; the
-    // window goes at once rather than standing still meanwhile.
+    // Records under preparation are stopped once the event loop has ended;
+    // the window goes at once.
     if (preparing)
         hide();
     QCoreApplication::quit();

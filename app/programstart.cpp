@@ -10,6 +10,7 @@
 #include "platform/sqlitecipherdriver.h"
 #include "store/appconfig.h"
 #include "store/recorddatabase.h"
+#include "store/recordpreparation.h"
 #include "ui/messagebox.h"
 #include "ui/sharedicon.h"
 #include "ui/uistate.h"
@@ -108,6 +109,10 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
     // this process lets go of within moments, rather than for an answer
     // that will not come.
     app.stopListening();
+    // Records still being prepared (the home was closed meanwhile) are left
+    // whole: the work stops at its next step and starts over at the next
+    // entry, so the program ends now rather than when the work would have.
+    RecordPreparation::stop();
     // Workers still decoding finish while Qt is there.
     dropPreloadedPictures();
     if (AppConfig::database.isValid())

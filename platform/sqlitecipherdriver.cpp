@@ -316,15 +316,38 @@ int verifyReadable(sqlite3 *db)
     return rc;
 }
 
+using StopCheck = bool (*)();
+
+// A progress handler's: `check` points to a connection's StopCheck.
+int stopWhenAsked(void *check)
+{
+    const StopCheck stop = *static_cast<const StopCheck *>(check);
+    return stop && stop() ? 1 : 0;
+}
+
+// While *stop (when given) says so, statements on `db` end as interrupted.
+// Often enough that a long one (an index over a large table) ends within
+// milliseconds; rare enough to cost nothing.
+void installStopCheck(sqlite3 *db, const StopCheck *stop)
+{
+    if (stop && *stop)
+        sqlite3_progress_handler(db, 1000, stopWhenAsked, const_cast<StopCheck *>(stop));
+    else
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+}
+
 // Opens the file, applies the key (when given) and reads the schema. On
-// failure the handle is closed again.
-OpenAttempt openAndVerify(const QString &path, int flags, const QByteArray &key, int busyTimeoutMs)
+// failure the handle is closed again. `stop`: see installStopCheck (the
+// schema of a large file is read here already).
+OpenAttempt openAndVerify(const QString &path, int flags, const QByteArray &key, int busyTimeoutMs,
+                          const StopCheck *stop = nullptr)
 {
     OpenAttempt a;
     a.rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &a.db, flags, nullptr);
     if (a.rc == SQLITE_OK) {
         sqlite3_extended_result_codes(a.db, 1);
         sqlite3_busy_timeout(a.db, busyTimeoutMs);
+        installStopCheck(a.db, stop);
         if (!key.isEmpty()) {
             // Anything but a raw key makes SQLCipher derive one.
             if (!key.startsWith("x'"))
@@ -457,7 +480,7 @@ QString describeUnreadable(const FileState &file, bool withPassPhrase, int rc)
 // an encrypted file the derived key is taken from the cache when it fits, and
 // otherwise derived once here and remembered.
 OpenOutcome openExisting(const QString &path, const FileState &file, int flags, const QByteArray &passPhrase,
-                         int busyTimeoutMs)
+                         int busyTimeoutMs, const StopCheck *stop = nullptr)
 {
     OpenOutcome out;
     if (!passPhrase.isEmpty() && file.kind == FileKind::Plain) {
@@ -474,7 +497,7 @@ OpenOutcome openExisting(const QString &path, const FileState &file, int flags, 
         bool opened = false;
         if (!cached.bytes.isEmpty()) {
             SecretBytes spec(rawKeySpec(cached.bytes, file.salt));
-            a = openAndVerify(path, flags, spec.bytes, busyTimeoutMs);
+            a = openAndVerify(path, flags, spec.bytes, busyTimeoutMs, stop);
             opened = a.db != nullptr;
             if (!opened)
                 KeyCache::forget(canonical);
@@ -486,12 +509,12 @@ OpenOutcome openExisting(const QString &path, const FileState &file, int flags, 
                 return out;
             }
             SecretBytes spec(rawKeySpec(derived.bytes, file.salt));
-            a = openAndVerify(path, flags, spec.bytes, busyTimeoutMs);
+            a = openAndVerify(path, flags, spec.bytes, busyTimeoutMs, stop);
             if (a.db)
                 KeyCache::store(canonical, tag, file.salt, derived.bytes);
         }
     } else {
-        a = openAndVerify(path, flags, passPhrase, busyTimeoutMs);
+        a = openAndVerify(path, flags, passPhrase, busyTimeoutMs, stop);
     }
     if (!a.db) {
         out.text = describeUnreadable(file, !passPhrase.isEmpty(), a.rc);
@@ -699,10 +722,17 @@ bool SqliteCipherDriver::open(const QString &db, const QString &user, const QStr
         return finishOpen(result.db);
     }
 
-    OpenOutcome outcome = openExisting(db, file, flags, pass.bytes, options.busyTimeoutMs);
+    OpenOutcome outcome = openExisting(db, file, flags, pass.bytes, options.busyTimeoutMs, &m_stop);
     if (!outcome.db)
         return failOpen(outcome.text, outcome.detail);
     return finishOpen(outcome.db);
+}
+
+void SqliteCipherDriver::setStopCheck(bool (*stop)())
+{
+    m_stop = stop;
+    if (m_db)
+        installStopCheck(m_db, &m_stop);
 }
 
 void SqliteCipherDriver::close()

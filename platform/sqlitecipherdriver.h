@@ -39,6 +39,11 @@ public:
 
     sqlite3 *connection() const { return m_db; }
 
+    // While `stop` returns true, statements on this connection (now and
+    // after a later open) end early with an "interrupted" failure; it is
+    // asked every few hundred steps of a statement. Null: never.
+    void setStopCheck(bool (*stop)());
+
     // How many times a pass phrase was turned into a key in this process.
     static int keyDerivationCount();
 
@@ -51,6 +56,7 @@ private:
     bool finishOpen(sqlite3 *db);
 
     sqlite3 *m_db = nullptr;
+    bool (*m_stop)() = nullptr;
     mutable QList<SqliteCipherResult *> results;
 };
 

@@ -7,6 +7,7 @@
 #include "store/recorddatabasefiles.h"
 #include "store/recordfilestamp.h"
 #include "store/recordmigration.h"
+#include "store/recordworkstop.h"
 #include "store/storeutil.h"
 
 #include <QDebug>
@@ -185,8 +186,16 @@ void setMessage(QString *message, const QString &text)
         *message = text;
 }
 
+ProvisionOutcome stopped()
+{
+    qDebug() << "records left as they are: the program ends";
+    return ProvisionOutcome::Stopped;
+}
+
 ProvisionOutcome copyFailed(QString *message, const QString &dbPath, int error)
 {
+    if (error == ECANCELED && RecordWorkStop::isRequested())
+        return stopped();
     qDebug() << "复制失败";
     RecordFailure failure = classifyFileErrno(error);
     if (failure == RecordFailure::None)
@@ -208,6 +217,8 @@ ProvisionOutcome provisionLocked(const std::function<bool()> &migrate, QString *
         // say so and leave it where it is.
         const QString problem =
             databaseFileProblem(dbPath, AppConfig::dbPassPhrase, QStringList(), DatabaseCheck::ReadWrite);
+        if (RecordWorkStop::isRequested())
+            return stopped(); // whatever the check saw, it was cut short
         if (!problem.isEmpty()) {
             qDebug() << "record database cannot be opened; left as it is";
             setMessage(message, QStringLiteral("您的记录数据库无法打开：%1\n原因：%2。\n"
@@ -225,6 +236,8 @@ ProvisionOutcome provisionLocked(const std::function<bool()> &migrate, QString *
         if (!stored.isOlderThan(current))
             return ProvisionOutcome::UpToDate;
         if (!migrate || !migrate()) {
+            if (RecordWorkStop::isRequested())
+                return stopped();
             qDebug() << "record migration failed; version marker kept";
             return ProvisionOutcome::MigrationFailed;
         }
@@ -238,6 +251,8 @@ ProvisionOutcome provisionLocked(const std::function<bool()> &migrate, QString *
     qDebug() << "文件不存在";
     const QString bankProblem =
         databaseFileProblem(AppConfig::shippedDbPath, AppConfig::dbPassPhrase, requiredBankTables());
+    if (RecordWorkStop::isRequested())
+        return stopped();
     if (!bankProblem.isEmpty()) {
         qDebug() << "复制失败: the shipped database cannot be used";
         setMessage(message, QStringLiteral("题库无法使用：%1\n原因：%2。\n请重新安装本程序。")
@@ -302,8 +317,9 @@ ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, Q
     // (without them those reads are only slower) and the tables of the
     // candidate's own records, whichever program or bank made them. Records
     // left alone after a failure stay as they are.
-    if (outcome == ProvisionOutcome::Copied || outcome == ProvisionOutcome::UpToDate
-        || outcome == ProvisionOutcome::Migrated) {
+    if ((outcome == ProvisionOutcome::Copied || outcome == ProvisionOutcome::UpToDate
+         || outcome == ProvisionOutcome::Migrated)
+        && !RecordWorkStop::isRequested()) {
         QString why;
         if (!updateDatabaseSchema(dbPath, AppConfig::dbPassPhrase, &why))
             qDebug().noquote() << "record database schema not brought up to date:" << why;
@@ -323,7 +339,8 @@ bool provisionLetsListOpen(ProvisionOutcome outcome)
     case ProvisionOutcome::BankUnusable:
     case ProvisionOutcome::RecordUnusable:
     case ProvisionOutcome::RecordsBusy:
-    case ProvisionOutcome::CryptoLibraryMissing: return false;
+    case ProvisionOutcome::CryptoLibraryMissing:
+    case ProvisionOutcome::Stopped: return false;
     default: return true;
     }
 }

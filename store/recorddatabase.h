@@ -83,6 +83,8 @@ enum class ProvisionOutcome {
     RecordUnusable,       // the record database exists but cannot be opened: left alone
     RecordsBusy,          // another process held the record folder for the whole wait
     CryptoLibraryMissing, // the system's libcrypto cannot be loaded: nothing touched
+    Stopped,              // the program ended meanwhile (RecordWorkStop): the records are as
+                          // they were or whole and current; the next entry goes on
 };
 
 // Makes sure the record database exists and is current: copies the shipped

@@ -4,6 +4,7 @@
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
 #include "store/recordschema.h"
+#include "store/recordworkstop.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,7 @@ QString databaseFileProblem(const QString &path, const QString &passPhrase, cons
         QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
         db.setDatabaseName(path);
         db.setPassword(passPhrase);
+        RecordWorkStop::makeInterruptible(db);
         if (mode == DatabaseCheck::ReadOnly)
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open()) {
@@ -84,6 +86,7 @@ bool updateDatabaseSchema(const QString &path, const QString &passPhrase, QStrin
         QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
         db.setDatabaseName(path);
         db.setPassword(passPhrase);
+        RecordWorkStop::makeInterruptible(db);
         if (!db.open()) {
             if (error)
                 *error = db.lastError().text();
@@ -200,6 +203,11 @@ bool copyFilePrivately(const QString &source, const QString &target, int *error)
     int failure = 0;
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (;;) {
+        if (RecordWorkStop::isRequested()) {
+            ok = false;
+            failure = ECANCELED;
+            break;
+        }
         const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
         if (got < 0 && errno == EINTR)
             continue;

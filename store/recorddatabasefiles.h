@@ -43,7 +43,8 @@ bool makeUserOnlyFolder(const QString &folder, int *error = nullptr);
 // Copies `source` into a new file beside `target` that only the owner can
 // read and write (0600), flushes it to disk and renames it over `target`.
 // On failure the temporary file is removed, `target` is as it was, and the
-// errno of the failed step is in `error`.
+// errno of the failed step is in `error` (ECANCELED when the program ends
+// meanwhile, RecordWorkStop).
 bool copyFilePrivately(const QString &source, const QString &target, int *error = nullptr);
 
 // Renames `from` over `to` in one step and flushes the folder entry.

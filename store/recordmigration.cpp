@@ -6,6 +6,7 @@
 #include "store/recorddatabasefiles.h"
 #include "store/recordfilestamp.h"
 #include "store/recordschema.h"
+#include "store/recordworkstop.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -110,6 +111,7 @@ public:
         m_db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), m_name);
         m_db.setDatabaseName(path);
         m_db.setPassword(passPhrase);
+        RecordWorkStop::makeInterruptible(m_db);
     }
     ~OwnConnection()
     {
@@ -271,6 +273,11 @@ bool RecordMigration::run()
         return false;
     }
     reached(Step::Checked);
+    // The old file stays in place as it is; the next entry starts over.
+    if (RecordWorkStop::isRequested()) {
+        QFile::remove(newPath);
+        return fail(QStringLiteral("stopped: the program ends"));
+    }
 
     if (!replaceRecordFile(newPath)) {
         QFile::remove(newPath);

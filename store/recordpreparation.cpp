@@ -1,6 +1,7 @@
 #include "store/recordpreparation.h"
 
-#include <QCoreApplication>
+#include "store/recordworkstop.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QThread>
@@ -13,6 +14,7 @@ struct Result
 {
     ProvisionOutcome outcome = ProvisionOutcome::MigrationFailed;
     QString message;
+    bool stopped = false;
 };
 
 // The preparation's thread object, until it is deleted, and whether its
@@ -24,20 +26,9 @@ QPointer<QThread> &current()
     return thread;
 }
 bool g_running = false;
-
-// Quitting waits for the work: a half-built index or migration would be
-// rolled back by SQLite or left beside the records, but a process that
-// tears down its connections under a running worker may crash on its way
-// out.
-void waitAtQuit()
-{
-    static QPointer<QCoreApplication> hooked;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || hooked == app)
-        return;
-    hooked = app;
-    QObject::connect(app, &QCoreApplication::aboutToQuit, app, &RecordPreparation::waitForEnd);
-}
+// Which preparation g_running speaks of: the end of a stopped one may still
+// be queued when the next one starts.
+quint64 g_serial = 0;
 
 } // namespace
 
@@ -47,19 +38,27 @@ bool start(QObject *receiver, Work work, Done done)
 {
     if (isRunning())
         return false;
+    RecordWorkStop::clear();
     auto result = std::make_shared<Result>();
-    QThread *thread =
-        QThread::create([work = std::move(work), result] { result->outcome = work(&result->message); });
+    QThread *thread = QThread::create([work = std::move(work), result] {
+        result->outcome = work(&result->message);
+        result->stopped = RecordWorkStop::isRequested();
+    });
     thread->setObjectName(QStringLiteral("record preparation"));
+    const quint64 serial = ++g_serial;
     // All queued to this thread, in this order: the end is known even when
     // `receiver` is gone, then `done`, then the thread object goes.
-    QObject::connect(thread, &QThread::finished, thread, [] { g_running = false; });
-    QObject::connect(thread, &QThread::finished, receiver,
-                     [result, done = std::move(done)] { done(result->outcome, result->message); });
+    QObject::connect(thread, &QThread::finished, thread, [serial] {
+        if (serial == g_serial)
+            g_running = false;
+    });
+    QObject::connect(thread, &QThread::finished, receiver, [result, done = std::move(done)] {
+        if (!result->stopped)
+            done(result->outcome, result->message);
+    });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     current() = thread;
     g_running = true;
-    waitAtQuit();
     thread->start();
     return true;
 }
@@ -79,6 +78,16 @@ void waitForEnd()
 {
     if (QThread *thread = current().data())
         thread->wait();
+}
+
+void stop()
+{
+    if (!isRunning())
+        return;
+    RecordWorkStop::request();
+    waitForEnd();
+    RecordWorkStop::clear();
+    g_running = false;
 }
 
 } // namespace RecordPreparation

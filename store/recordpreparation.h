@@ -13,16 +13,15 @@ class QObject;
 // thread of its own, while the GUI thread keeps painting: the work opens
 // and removes its own connections in that thread and never touches the
 // screens' connection "QBond", which the caller releases first. One at a
-// time in a process; the program never ends in the middle of one (the end
-// of the event loop waits for it).
+// time in a process. The program's end stops it (stop()).
 namespace RecordPreparation {
 
 using Work = std::function<ProvisionOutcome(QString *message)>;
 using Done = std::function<void(ProvisionOutcome outcome, const QString &message)>;
 
 // Starts `work` on a thread of its own; `done` runs on `receiver`'s thread
-// once it has ended, unless `receiver` is gone by then. False, and nothing
-// started, while an earlier one still runs.
+// once it has ended, unless `receiver` is gone by then or the work was
+// stopped. False, and nothing started, while an earlier one still runs.
 bool start(QObject *receiver, Work work, Done done);
 // The same with the program's provisioning (provisionRecordDatabase).
 bool start(QObject *receiver, Done done);
@@ -33,5 +32,9 @@ bool isRunning();
 // Blocks until the running preparation, if any, has ended; its `done` is
 // still delivered through the event loop.
 void waitForEnd();
+
+// Asks the running preparation, if any, to stop at its next step and
+// blocks until it has (RecordWorkStop); its `done` is not delivered.
+void stop();
 
 } // namespace RecordPreparation

@@ -147,6 +147,7 @@ private slots:
     void connectOptions();
     void refusesSecondStatement();
     void closeWithLiveQuery();
+    void stopCheckEndsStatements();
     void readsTheStartOfTexts();
 
 private:
@@ -758,6 +759,46 @@ void tst_driver::transactions()
     // A commit without a transaction reports the failure.
     QVERIFY(!db.commit());
     QVERIFY(!db.lastError().text().isEmpty());
+}
+
+namespace {
+bool g_stopAsked = false;
+bool stopAsked()
+{
+    return g_stopAsked;
+}
+} // namespace
+
+// A connection told to stop ends its statement as interrupted, and SQLite
+// rolls back the transaction a write was part of; once the stop is no
+// longer asked the connection works as before.
+void tst_driver::stopCheckEndsStatements()
+{
+    const QString file = path(QStringLiteral("s.db"));
+    makeDatabase(file, QString::fromLatin1(kPass), 0, {QStringLiteral("kept")});
+    QSqlDatabase db = connectTo(file, QString::fromLatin1(kPass));
+    auto *driver = qobject_cast<SqliteCipherDriver *>(db.driver());
+    QVERIFY(driver);
+    driver->setStopCheck(&stopAsked);
+    const QString manyRows = QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                                            "WHERE x < 200000) ");
+    g_stopAsked = false;
+    QSqlQuery q(db);
+    QVERIFY2(q.exec(manyRows + QStringLiteral("SELECT count(*) FROM n")), qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 200000);
+    q.finish();
+
+    QVERIFY(db.transaction());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO Words (Name) VALUES ('half')")));
+    g_stopAsked = true;
+    QVERIFY(!q.exec(manyRows + QStringLiteral("INSERT INTO Words (Name) SELECT 'row' || x FROM n")));
+    QVERIFY2(q.lastError().text().contains(QLatin1String("interrupt")), qPrintable(q.lastError().text()));
+    g_stopAsked = false;
+    db.rollback(); // nothing left to roll back
+    QCOMPARE(namesIn(db), QStringList{QStringLiteral("kept")});
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO Words (Name) VALUES ('after')")));
+    QCOMPARE(namesIn(db), (QStringList{QStringLiteral("kept"), QStringLiteral("after")}));
 }
 
 void tst_driver::insertIdAndAffectedRows()

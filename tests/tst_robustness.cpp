@@ -50,6 +50,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QProcess>
@@ -64,6 +65,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <map>
+#include <sqlite3.h>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -278,6 +282,7 @@ private slots:
     void sessionsSharingRecordsRunOneInstance();
     void secondStartTellsWhenRecordsAreHeld_data();
     void secondStartTellsWhenRecordsAreHeld();
+    void homeClosedWhileRecordsArePrepared();
     void folderAtSocketPath();
     void connectionFlood();
 
@@ -1285,6 +1290,50 @@ void tst_robustness::checkSecondStart(bool otherSession, const QStringList &argu
     QCOMPARE(childReport(output, "first"), asInstance);
 }
 
+// The home closed (by its frame) while the records are prepared for the
+// first entry, which takes long here: the program ends at once rather than
+// when the work would have, the records are as they were (the migration
+// runs again at the next entry), and a start made at the same moment runs
+// as the instance instead of being told that one holds the records.
+void tst_robustness::homeClosedWhileRecordsArePrepared()
+{
+    const QString bank = env->workFolder() + "/resource/ZELK.db";
+    const QString folder = RecordLocation::recordFolder();
+    QVERIFY(QDir().mkpath(QFileInfo(bank).absolutePath()));
+    QVERIFY(QDir().mkpath(folder));
+    QFile::remove(bank);
+    QFile::remove(folder + "/ZELK.db");
+    {
+        FixtureBuilder shipped(bank, env->passPhrase());
+        for (int p = 1; p <= 4; ++p)
+            shipped.addPaper(QStringLiteral("Paper %1").arg(p));
+        QVERIFY(shipped.ok());
+    }
+    QVERIFY(QFile::copy(bank, folder + "/ZELK.db"));
+    QVERIFY(FixtureBuilder::writeVersionMarker(folder, "102"));
+    const auto records = folderSnapshot(folder);
+
+    QProcess *first = startChild("closing home");
+    QVERIFY(first->waitForStarted(10000));
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += first->readAllStandardOutput()).contains("closed"), 30000);
+    QProcess *second = startChild("second start");
+    QVERIFY(second->waitForStarted(10000));
+
+    // The work would take far longer than this at that pace: the program
+    // does not wait for it.
+    QTRY_VERIFY_WITH_TIMEOUT(first->state() == QProcess::NotRunning, 20000);
+    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 30000);
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    const QByteArray output = second->readAllStandardOutput();
+    QCOMPARE(childReport(output, "boxes").value(0), QStringLiteral("0"));
+    QCOMPARE(childReport(output, "first"), (QStringList{"listening", "locked"}));
+    QCOMPARE(folderSnapshot(folder), records);
+}
+
 void tst_robustness::folderAtSocketPath()
 {
     const QString channel = childChannel();
@@ -1378,6 +1427,73 @@ int runProgramChild(int argc, char **argv, bool hang)
     });
 }
 
+// Reads of the record files take `delayMs` each on every thread but this
+// one (the GUI thread): a VFS that reads as the default one does, made the
+// default.
+void slowDownReadsOffThisThread(int delayMs)
+{
+    static sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
+    static sqlite3_vfs slowed = *base;
+    static const std::thread::id guiThread = std::this_thread::get_id();
+    static int delay = 0;
+    static QMutex mutex;
+    // One slowed copy per table of methods the default VFS gives its files.
+    static std::map<const sqlite3_io_methods *, sqlite3_io_methods> copies;
+    delay = delayMs;
+    // Each file keeps the methods it was opened with after the default's own
+    // data.
+    slowed.szOsFile = base->szOsFile + int(sizeof(const sqlite3_io_methods *));
+    slowed.zName = "zelk-slowed";
+    slowed.xOpen = [](sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags) {
+        const int rc = base->xOpen(base, name, file, flags, outFlags);
+        if (rc != SQLITE_OK || !file->pMethods)
+            return rc;
+        const sqlite3_io_methods *own = file->pMethods;
+        std::memcpy(reinterpret_cast<char *>(file) + base->szOsFile, &own, sizeof own);
+        QMutexLocker locker(&mutex);
+        auto it = copies.find(own);
+        if (it == copies.end()) {
+            sqlite3_io_methods copy = *own;
+            copy.xRead = [](sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset) {
+                const sqlite3_io_methods *methods = nullptr;
+                std::memcpy(&methods, reinterpret_cast<char *>(f) + base->szOsFile, sizeof methods);
+                if (std::this_thread::get_id() != guiThread)
+                    QThread::msleep(ulong(delay));
+                return methods->xRead(f, buffer, amount, offset);
+            };
+            it = copies.emplace(own, copy).first;
+        }
+        file->pMethods = &it->second;
+        return rc;
+    };
+    sqlite3_vfs_register(&slowed, 1);
+}
+
+// "closing home": the program's start, with the record files read slowly
+// off the GUI thread; its Mock Test is clicked, and the home is closed once
+// it says that the records are being prepared.
+int runClosingHomeChild(int argc, char **argv)
+{
+    slowDownReadsOffThisThread(200);
+    return runProgram(argc, argv, []() {
+        QTimer::singleShot(0, qApp, []() {
+            QPointer<MainWindow> home = openScreen<MainWindow>();
+            namedButton(home, "testButton")->click();
+            auto *watch = new QTimer(qApp);
+            QObject::connect(watch, &QTimer::timeout, watch, [home, watch]() {
+                auto *line = home ? home->findChild<QLabel *>(QStringLiteral("recordsBusyLabel")) : nullptr;
+                if (!line || !line->isVisible())
+                    return;
+                watch->stop();
+                std::printf("closed\n");
+                std::fflush(stdout);
+                home->close();
+            });
+            watch->start(50);
+        });
+    });
+}
+
 // "second start": the program's start with its boxes answered; prints them.
 // A start that runs as the instance prints whether the channel is its own
 // and the lock its own, and ends.
@@ -1439,6 +1555,8 @@ int main(int argc, char **argv)
         return runProgramChild(argc, argv, child == QLatin1String("hung program"));
     if (child == QLatin1String("second start"))
         return runSecondStartChild(argc, argv);
+    if (child == QLatin1String("closing home"))
+        return runClosingHomeChild(argc, argv);
     if (child == QLatin1String("home"))
         return runHomeChild(argc, argv);
     QApplication app(argc, argv);
