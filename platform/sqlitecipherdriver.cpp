@@ -215,8 +215,11 @@ QByteArray rawKeySpec(const QByteArray &key, const QByteArray &salt)
     return spec;
 }
 
-// Derived keys per file, held in memory for the life of the process. The pass
-// phrase itself is not kept: entries are matched by a salted hash of it.
+// Derived keys, held in memory for the life of the process. A key follows
+// from the pass phrase and the file's salt alone, so one derivation serves
+// every file with that salt: the record database, the copy it was made
+// from, a migration's new file before and after its rename. The pass phrase
+// itself is not kept: entries are matched by a salted hash of it.
 class KeyCache
 {
 public:
@@ -228,31 +231,26 @@ public:
         return hash.result();
     }
 
-    static QByteArray lookup(const QString &file, const QByteArray &tag, const QByteArray &salt)
+    static QByteArray lookup(const QByteArray &tag, const QByteArray &salt)
     {
         QMutexLocker lock(&mutex());
-        const auto it = entries().constFind(file);
-        if (it == entries().constEnd() || it->tag != tag || it->salt != salt)
-            return QByteArray();
-        return it->key;
+        const auto it = entries().constFind(tag + salt);
+        return it == entries().constEnd() ? QByteArray() : it->key;
     }
 
-    static void store(const QString &file, const QByteArray &tag, const QByteArray &salt,
-                      const QByteArray &key)
+    static void store(const QByteArray &tag, const QByteArray &salt, const QByteArray &key)
     {
         QMutexLocker lock(&mutex());
-        Entry &e = entries()[file];
+        Entry &e = entries()[tag + salt];
         wipe(e.key);
-        e.tag = tag;
-        e.salt = salt;
         e.key = key;
         e.key.detach();
     }
 
-    static void forget(const QString &file)
+    static void forget(const QByteArray &tag, const QByteArray &salt)
     {
         QMutexLocker lock(&mutex());
-        auto it = entries().find(file);
+        auto it = entries().find(tag + salt);
         if (it != entries().end()) {
             wipe(it->key);
             entries().erase(it);
@@ -262,8 +260,6 @@ public:
 private:
     struct Entry
     {
-        QByteArray tag;
-        QByteArray salt;
         QByteArray key;
     };
     static QMutex &mutex()
@@ -273,14 +269,14 @@ private:
     }
     struct Store
     {
-        QHash<QString, Entry> map;
+        QHash<QByteArray, Entry> map;
         ~Store()
         {
             for (Entry &e : map)
                 wipe(e.key);
         }
     };
-    static QHash<QString, Entry> &entries()
+    static QHash<QByteArray, Entry> &entries()
     {
         static Store store;
         return store.map;
@@ -491,16 +487,15 @@ OpenOutcome openExisting(const QString &path, const FileState &file, int flags, 
     const KdfDefaults &kdf = kdfDefaults();
     if (!passPhrase.isEmpty() && file.kind == FileKind::Other && file.salt.size() == kSaltSize
         && kdf.usable) {
-        const QString canonical = QFileInfo(path).canonicalFilePath();
         const QByteArray tag = KeyCache::passTag(passPhrase);
-        SecretBytes cached(KeyCache::lookup(canonical, tag, file.salt));
+        SecretBytes cached(KeyCache::lookup(tag, file.salt));
         bool opened = false;
         if (!cached.bytes.isEmpty()) {
             SecretBytes spec(rawKeySpec(cached.bytes, file.salt));
             a = openAndVerify(path, flags, spec.bytes, busyTimeoutMs, stop);
             opened = a.db != nullptr;
             if (!opened)
-                KeyCache::forget(canonical);
+                KeyCache::forget(tag, file.salt);
         }
         if (!opened) {
             SecretBytes derived(deriveKey(passPhrase, file.salt, kdf.iterations));
@@ -511,7 +506,7 @@ OpenOutcome openExisting(const QString &path, const FileState &file, int flags, 
             SecretBytes spec(rawKeySpec(derived.bytes, file.salt));
             a = openAndVerify(path, flags, spec.bytes, busyTimeoutMs, stop);
             if (a.db)
-                KeyCache::store(canonical, tag, file.salt, derived.bytes);
+                KeyCache::store(tag, file.salt, derived.bytes);
         }
     } else {
         a = openAndVerify(path, flags, passPhrase, busyTimeoutMs, stop);

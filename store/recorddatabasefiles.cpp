@@ -171,6 +171,21 @@ bool makeUserOnlyFolder(const QString &folder, int *error)
     return QFileInfo(folder).isDir();
 }
 
+bool syncFile(const QString &path, int *error)
+{
+    setError(error, 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, errno);
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    if (!synced)
+        setError(error, errno);
+    ::close(fd);
+    return synced;
+}
+
 bool replaceFileAtomically(const QString &from, const QString &to, int *error)
 {
     setError(error, 0);
@@ -242,6 +257,14 @@ bool copyFilePrivately(const QString &source, const QString &target, int *error)
 }
 
 #else
+
+bool syncFile(const QString &path, int *error)
+{
+    if (error)
+        *error = 0;
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.flush();
+}
 
 bool makeUserOnlyFolder(const QString &folder, int *error)
 {

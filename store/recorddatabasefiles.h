@@ -47,6 +47,10 @@ bool makeUserOnlyFolder(const QString &folder, int *error = nullptr);
 // meanwhile, RecordWorkStop).
 bool copyFilePrivately(const QString &source, const QString &target, int *error = nullptr);
 
+// Flushes what was written to the file at `path` to the disk. errno in
+// `error` on failure.
+bool syncFile(const QString &path, int *error = nullptr);
+
 // Renames `from` over `to` in one step and flushes the folder entry.
 bool replaceFileAtomically(const QString &from, const QString &to, int *error = nullptr);
 

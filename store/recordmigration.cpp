@@ -387,6 +387,15 @@ bool RecordMigration::writeRecords(const QString &path, const Records &records)
     // The copy is the new bank: check it before anything goes into it.
     if (!checkTables(db, QStringLiteral("the shipped database")))
         return false;
+    // Nobody reads the copy before it is checked and synced as a whole, and
+    // whatever an interrupted run left of it is thrown away: no journal and
+    // no sync per step, which would write and sync every changed page twice.
+    {
+        QSqlQuery pragma(db);
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode = OFF"))
+            || !pragma.exec(QStringLiteral("PRAGMA synchronous = OFF")))
+            return fail(QStringLiteral("cannot set up the new database: %1").arg(pragma.lastError().text()));
+    }
     if (!db.transaction())
         return fail(QStringLiteral("cannot begin the transaction: %1").arg(db.lastError().text()));
 
@@ -501,6 +510,11 @@ bool RecordMigration::writeRecords(const QString &path, const Records &records)
         qDebug().noquote() << "record migration: old indexes not dropped:" << error;
     if (!RecordSchema::addMissingIndexes(db, &error))
         qDebug().noquote() << "record migration: indexes not added:" << error;
+    db.close();
+    int syncError = 0;
+    if (!syncFile(path, &syncError))
+        return fail(QStringLiteral("cannot write the new database to the disk: %1")
+                        .arg(QString::fromLocal8Bit(std::strerror(syncError))));
     return true;
 }
 

@@ -295,12 +295,36 @@ bool readSchemaNames(QSqlDatabase &db, QSet<QString> *tables, QSet<QString> *oth
     return true;
 }
 
+using IndexStatements = QList<QPair<QString, QString>>; // index name, statement
+
+// Runs `statements` each on its own: one that fails (a table of an odd
+// shape, a full disk) is reported and the rest still run. `together`: all
+// in one transaction, each in a savepoint of its own, so that the file is
+// synced once rather than after each of them; false when that transaction
+// was lost (SQLite rolls back all of it on some failures).
+bool runIndexStatements(QSqlDatabase &db, const IndexStatements &statements, bool together,
+                        QStringList *failures)
+{
+    QSqlQuery query(db);
+    for (const auto &statement : statements) {
+        if (together && !query.exec(QStringLiteral("SAVEPOINT index_change")))
+            return false;
+        const bool done = query.exec(statement.second);
+        if (!done)
+            *failures << QStringLiteral("%1: %2").arg(statement.first, query.lastError().text());
+        if (together && !done && !query.exec(QStringLiteral("ROLLBACK TO index_change")))
+            return false;
+        if (together && !query.exec(QStringLiteral("RELEASE index_change")))
+            return false;
+    }
+    return true;
+}
+
 // Runs the statements `plan` makes from the names in `db`'s schema, each on
-// its own: one that fails (a table of an odd shape, a full disk) is reported
-// and the rest still run.
+// its own and all in one transaction (see runIndexStatements).
 bool changeIndexes(QSqlDatabase db, QString *error,
                    const std::function<void(const QSet<QString> &tables, const QSet<QString> &present,
-                                            QList<QPair<QString, QString>> *statements)> &plan)
+                                            IndexStatements *statements)> &plan)
 {
     QStringList failures;
     if (!db.isOpen()) {
@@ -312,13 +336,22 @@ bool changeIndexes(QSqlDatabase db, QString *error,
         if (!readSchemaNames(db, &tables, &present, &why)) {
             failures << why;
         } else {
-            QList<QPair<QString, QString>> statements; // index name, statement
+            IndexStatements statements;
             plan(tables, present, &statements);
-            QSqlQuery query(db);
-            for (const auto &statement : qAsConst(statements)) {
-                if (!query.exec(statement.second))
-                    failures << QStringLiteral("%1: %2").arg(statement.first, query.lastError().text());
+            bool together = !statements.isEmpty() && db.transaction();
+            if (together) {
+                QStringList inOne;
+                together = runIndexStatements(db, statements, true, &inOne);
+                if (together && db.commit()) {
+                    failures << inOne;
+                } else {
+                    // Nothing of it is kept: each on its own again.
+                    db.rollback();
+                    together = false;
+                }
             }
+            if (!together)
+                runIndexStatements(db, statements, false, &failures);
         }
     }
     if (error)
@@ -333,7 +366,7 @@ bool RecordSchema::addMissingIndexes(QSqlDatabase db, QString *error)
     // An index that cannot be made costs only the reads it serves.
     return changeIndexes(db, error,
                          [](const QSet<QString> &tables, const QSet<QString> &present,
-                            QList<QPair<QString, QString>> *statements) {
+                            IndexStatements *statements) {
                              for (const Index &index : indexes()) {
                                  if (!present.contains(QLatin1String(index.name))
                                      && tables.contains(QLatin1String(index.table)))
@@ -346,8 +379,7 @@ bool RecordSchema::addMissingTables(QSqlDatabase db, QString *error)
 {
     // Made as the indexes are: each on its own, only where it is missing.
     return changeIndexes(db, error,
-                         [](const QSet<QString> &tables, const QSet<QString> &,
-                            QList<QPair<QString, QString>> *statements) {
+                         [](const QSet<QString> &tables, const QSet<QString> &, IndexStatements *statements) {
                              for (const Table &table : recordTables()) {
                                  if (!tables.contains(QLatin1String(table.name)))
                                      statements->append({QLatin1String(table.name), tableStatement(table)});
@@ -358,8 +390,7 @@ bool RecordSchema::addMissingTables(QSqlDatabase db, QString *error)
 bool RecordSchema::dropRetiredIndexes(QSqlDatabase db, QString *error)
 {
     return changeIndexes(
-        db, error,
-        [](const QSet<QString> &, const QSet<QString> &present, QList<QPair<QString, QString>> *statements) {
+        db, error, [](const QSet<QString> &, const QSet<QString> &present, IndexStatements *statements) {
             const QStringList current = indexNames();
             for (const char *name : retiredIndexes) {
                 const QString index = QLatin1String(name);

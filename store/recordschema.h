@@ -22,9 +22,11 @@ public:
     // has, each on its own; nothing else changes. A record file made by an
     // older program (or from an older bank) gets the lookups' indexes this
     // way and stays readable by older programs, which ignore them. Every
-    // index is tried: one that cannot be made leaves the others. False when
-    // any failed, each with its name and why in `error` ("; " between); the
-    // file reads the same without them, only slower.
+    // index is tried: one that cannot be made leaves the others. All are
+    // made in one transaction (each in a savepoint of its own), so that the
+    // file is synced once, not after each. False when any failed, each with
+    // its name and why in `error` ("; " between); the file reads the same
+    // without them, only slower.
     static bool addMissingIndexes(QSqlDatabase db, QString *error = nullptr);
 
     // Creates the tables of recordTableNames() that `db` lacks, each on its
@@ -35,7 +37,8 @@ public:
 
     // Drops the indexes earlier versions made that create() no longer
     // makes (retiredIndexNames()), so that no write keeps them up to date.
-    // Never one of indexNames(). False when any failed, as above.
+    // Never one of indexNames(). In one transaction and false when any
+    // failed, as above.
     static bool dropRetiredIndexes(QSqlDatabase db, QString *error = nullptr);
 
     // The rows of the partial indexes that the lists' figures and the books

@@ -527,9 +527,19 @@ void tst_driver::reopenReusesDerivedKey()
     }
     QCOMPARE(SqliteCipherDriver::keyDerivationCount(), afterFirst);
 
-    // Through another name for the same file as well.
+    // Through another name for the same file as well, and for a copy of it
+    // (a first copy of the bank, a migration's new file once renamed): the
+    // key follows from the pass phrase and the file's salt.
     db = connectTo(m_dir->path() + QStringLiteral("/./ZELK.db"), QString::fromLatin1(kPass));
     QVERIFY(db.isOpen());
+    QCOMPARE(SqliteCipherDriver::keyDerivationCount(), afterFirst);
+    db = QSqlDatabase();
+    dropConnection();
+    const QString copy = path(QStringLiteral("copy.db"));
+    QVERIFY(QFile::copy(file, copy));
+    db = connectTo(copy, QString::fromLatin1(kPass));
+    QVERIFY(db.isOpen());
+    QCOMPARE(namesIn(db).size(), 2);
     QCOMPARE(SqliteCipherDriver::keyDerivationCount(), afterFirst);
     db = QSqlDatabase();
 

@@ -40,6 +40,7 @@ namespace {
 
 const char kChildFlag[] = "--migration-child";
 const char kProvisionFlag[] = "--provision-child";
+const char kJournalFlag[] = "--journal-child";
 const char kOwn[] = "自定义";
 
 QByteArray fileHash(const QString &path)
@@ -254,6 +255,27 @@ int runMigrationChild(int argc, char **argv)
             ::kill(::getpid(), SIGKILL);
     });
     return migration.run() ? 0 : 1;
+}
+
+// What a migration of an earlier version left when it was killed inside
+// its transaction: <new path> made from <shipped>, and a hot journal beside
+// it.
+int runJournalChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    registerSqliteCipherDriver();
+    if (argc < 4)
+        return 2;
+    const QString path = QFile::decodeName(argv[2]);
+    QFile::remove(path);
+    if (!QFile::copy(QFile::decodeName(argv[3]), path))
+        return 1;
+    FixtureBuilder db(path, qEnvironmentVariable("ZELK_CHILD_PASSPHRASE"));
+    db.database().transaction();
+    for (int i = 0; i < 2500; ++i)
+        db.addBookWord(QStringLiteral("spill %1").arg(i), QString(1500, QLatin1Char('m')), "", kOwn);
+    ::kill(::getpid(), SIGKILL);
+    return 1;
 }
 
 // The child of the simultaneous starts: provisions the records of
@@ -815,15 +837,15 @@ void tst_migration::killAtEachStep()
     QVERIFY2(left.filter(".copy-").isEmpty() && !left.contains("ZELK.db.new"), qPrintable(left.join(", ")));
 }
 
-// A migration killed inside its transaction leaves the new file and its
-// journal; when the shipped bank has changed since, the next migration
-// must not play that journal into its fresh copy.
+// A migration killed inside its transaction leaves the new file (its
+// writes need no journal: the file is thrown away unless whole); one of an
+// earlier version, which wrote the new file with a journal, left the
+// journal beside it as well. When the shipped bank has changed since, the
+// next migration must play neither into its fresh copy.
 void tst_migration::killedMigrationsJournalIsNotReplayed()
 {
     makeOldRecords();
     {
-        // More own words than SQLite's page cache holds: the killed
-        // transaction has spilled pages, so its journal is one to play back.
         FixtureBuilder db(AppConfig::recordDbPath, pass());
         db.database().transaction();
         for (int i = 0; i < 2500; ++i)
@@ -834,9 +856,9 @@ void tst_migration::killedMigrationsJournalIsNotReplayed()
     BankShape shipped;
     shipped.paperPrefix = "New";
     QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ZELK_CHILD_PASSPHRASE", pass());
+    QProcess child;
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {kChildFlag, QString::number(int(RecordMigration::Step::Writing)), AppConfig::recordDbPath,
@@ -844,6 +866,16 @@ void tst_migration::killedMigrationsJournalIsNotReplayed()
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     const QString newPath = RecordMigration::newFilePath(AppConfig::recordDbPath);
+    QVERIFY(QFile::exists(newPath));
+
+    // The earlier version's: more words than SQLite's page cache holds, so
+    // that the killed transaction has spilled pages and its journal is one
+    // to play back.
+    QProcess earlier;
+    earlier.setProcessEnvironment(environment);
+    earlier.start(QCoreApplication::applicationFilePath(), {kJournalFlag, newPath, AppConfig::shippedDbPath});
+    QVERIFY(earlier.waitForFinished(60000));
+    QCOMPARE(earlier.exitStatus(), QProcess::CrashExit);
     // A journal whose header counts page records (a synced one).
     const QByteArray journal = readBytes(newPath + "-journal");
     QVERIFY(journal.size() > 12);
@@ -1113,6 +1145,8 @@ int main(int argc, char **argv)
         return runMigrationChild(argc, argv);
     if (argc >= 2 && qstrcmp(argv[1], kProvisionFlag) == 0)
         return runProvisionChild(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], kJournalFlag) == 0)
+        return runJournalChild(argc, argv);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tst_migration test;
