@@ -2,13 +2,20 @@
 // questions, every one answered wrongly and carrying a 4 KB explanation,
 // in a record file made before the books' and the figures' indexes (and
 // still holding those of an earlier version). Mock Test is clicked on the
-// home screen and the longest stall of the GUI thread's event loop (a 10 ms
-// timer's longest gap) is taken until the paper list is painted: once with
-// a current marker (the indexes are built) and once with an older one (the
-// migration runs). Prints min/median/max of the longest stall while the
-// records are prepared and the ratio of its median to the goal (at most
-// 100 ms), beside the longest stall up to the painted list (the list's own
-// build included) and the length of the work.
+// home screen, once with a current marker (the indexes are built) and once
+// with an older one (the migration runs), and the paper list is waited for
+// until it is painted. Prints, as min/median/max:
+// - the longest stall of the GUI thread's event loop (a 10 ms timer's
+//   longest gap) while the records are prepared, and its ratio to the goal
+//   (at most 100 ms), beside the longest stall up to the painted list (the
+//   list's own build included);
+// - the whole wait, from the click to the painted list;
+// - the work itself, the program's provisioning on its thread from its
+//   start to its end delivered;
+// - for the index path, the same work done by the sqlcipher shell on a
+//   copy of the same file (the same statements, committed as the program
+//   commits them, the key derived as the program derives it) and
+//   "work vs shell ratio: median X (min A, max B)" (goal: at most 1.3).
 //
 // Usage: bench_firstentry [rounds | --quick]
 
@@ -22,19 +29,22 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <QTextStream>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
-#include <QTimer>
 
 namespace {
 
 const char kPass[] = "bench-pass";
 const double kGoalMs = 100;
+const double kShellRatioGoal = 1.3;
 
 // The event loop's longest stall: the longest gap between the ticks of a
 // 10 ms timer, the one still open included, and how long it was before
@@ -143,17 +153,23 @@ struct Entry
     double preparingStallMs = -1; // longest gap from the click to the end of the work
                                   // (up to the last tick before the list was built)
     double wholeStallMs = -1;     // longest gap from the click to the painted list
-    double workMs = -1;           // from the click to the end of the work (and the list's build)
+    double paintedMs = -1;        // from the click to the painted list
 };
+
+// A fresh copy of `older` in the program's place, marked with `marker`.
+bool freshRecords(const QString &older, const QString &marker)
+{
+    QFile::remove(AppConfig::recordDbPath);
+    QFile::remove(RecordMigration::backupFilePath(AppConfig::recordDbPath));
+    return QFile::copy(older, AppConfig::recordDbPath)
+           && writeVersionMarker(AppConfig::versionMarkerPath(), marker);
+}
 
 // One entry on a fresh copy of `older` with `marker`.
 Entry enterOnce(const QString &older, const QString &marker)
 {
     Entry entry;
-    QFile::remove(AppConfig::recordDbPath);
-    QFile::remove(RecordMigration::backupFilePath(AppConfig::recordDbPath));
-    if (!QFile::copy(older, AppConfig::recordDbPath)
-        || !writeVersionMarker(AppConfig::versionMarkerPath(), marker))
+    if (!freshRecords(older, marker))
         return entry;
 
     auto *home = new MainWindow(nullptr);
@@ -171,12 +187,10 @@ Entry enterOnce(const QString &older, const QString &marker)
     QElapsedTimer clock;
     clock.start();
     home->findChild<QPushButton *>(QStringLiteral("testButton"))->click();
-    while (RecordPreparation::isRunning() && clock.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    entry.workMs = clock.nsecsElapsed() / 1e6;
     while (!paint.painted() && clock.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (paint.painted()) {
+        entry.paintedMs = clock.nsecsElapsed() / 1e6;
         entry.preparingStallMs = double(gaps.markedMs());
         entry.wholeStallMs = double(gaps.longestMs());
     }
@@ -188,6 +202,94 @@ Entry enterOnce(const QString &older, const QString &marker)
     }
     closeRecordDatabase();
     return entry;
+}
+
+// The program's provisioning of a fresh copy on its thread, from its start
+// to its end delivered, in ms; -1 when it failed.
+double workOnce(const QString &older, const QString &marker)
+{
+    if (!freshRecords(older, marker))
+        return -1;
+    QObject receiver;
+    bool ended = false;
+    bool listOpens = false;
+    double ms = -1;
+    QElapsedTimer clock;
+    clock.start();
+    RecordPreparation::start(&receiver, [&](ProvisionOutcome outcome, const QString &) {
+        ms = clock.nsecsElapsed() / 1e6;
+        ended = true;
+        listOpens = provisionLetsListOpen(outcome);
+    });
+    while (!ended && clock.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return listOpens ? ms : -1;
+}
+
+// What the program's provisioning does to the indexes of `older`: drop the
+// retired ones it has, then make those of RecordSchema it lacks, with the
+// statements the bank builder made them with (the bank has them all), each
+// group committed once as the program does. As a script for the shell.
+QByteArray indexScript(const QString &bank, const QString &older)
+{
+    QSet<QString> present;
+    QHash<QString, QString> made;
+    const auto readIndexes = [](const QString &path, const std::function<void(QSqlQuery &)> &row) {
+        return changeBenchBank(path, QLatin1String(kPass), [&row](QSqlQuery &q) {
+            if (!q.exec(QStringLiteral("select name, sql from sqlite_master where type = 'index'")))
+                return false;
+            while (q.next())
+                row(q);
+            return true;
+        });
+    };
+    if (!readIndexes(older, [&present](QSqlQuery &q) { present.insert(q.value(0).toString()); })
+        || !readIndexes(bank,
+                        [&made](QSqlQuery &q) { made.insert(q.value(0).toString(), q.value(1).toString()); }))
+        return QByteArray();
+    QString script = QStringLiteral("PRAGMA key = '%1';\nBEGIN;\n").arg(QLatin1String(kPass));
+    for (const QString &index : RecordSchema::retiredIndexNames()) {
+        if (present.contains(index))
+            script += QStringLiteral("DROP INDEX IF EXISTS %1;\n").arg(index);
+    }
+    script += QStringLiteral("COMMIT;\nBEGIN;\n");
+    for (const QString &index : RecordSchema::indexNames()) {
+        if (!present.contains(index) && made.contains(index))
+            script += made.value(index) + QStringLiteral(";\n");
+    }
+    script += QStringLiteral("COMMIT;\n");
+    return script.toUtf8();
+}
+
+// The shell's run of `script` on a fresh copy of `older`, in ms; -1 when it
+// failed.
+double shellOnce(const QString &older, const QByteArray &script)
+{
+    if (!freshRecords(older, QString()))
+        return -1;
+    QProcess shell;
+    QElapsedTimer clock;
+    clock.start();
+    shell.start(QStringLiteral("sqlcipher"), {QStringLiteral("-bail"), AppConfig::recordDbPath});
+    if (!shell.waitForStarted(10000))
+        return -1;
+    shell.write(script);
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(600000) || shell.exitStatus() != QProcess::NormalExit
+        || shell.exitCode() != 0) {
+        std::fprintf(stderr, "sqlcipher: %s\n", shell.readAllStandardError().constData());
+        return -1;
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+QString figuresText(const std::vector<double> &values, int decimals = 0)
+{
+    const BenchFigures f = benchFiguresOf(values);
+    return QStringLiteral("min %1 median %2 max %3")
+        .arg(f.min, 0, 'f', decimals)
+        .arg(f.median, 0, 'f', decimals)
+        .arg(f.max, 0, 'f', decimals);
 }
 
 } // namespace
@@ -224,47 +326,70 @@ int main(int argc, char **argv)
     out.flush();
 
     const QString current = versionDigits(AppConfig::softVersion);
+    const bool shellThere = !QStandardPaths::findExecutable(QStringLiteral("sqlcipher")).isEmpty();
+    const QByteArray script = indexScript(bank, older);
+    if (script.isEmpty())
+        return 1;
     struct Case
     {
         const char *title;
         QString marker;
+        bool againstShell;
     };
-    for (const Case &c :
-         {Case{"indexes (current marker)", current}, Case{"migration (older marker)", "100"}}) {
+    for (const Case &c : {Case{"indexes (current marker)", current, true},
+                          Case{"migration (older marker)", QStringLiteral("100"), false}}) {
         std::vector<double> preparing;
         std::vector<double> whole;
+        std::vector<double> painted;
         std::vector<double> work;
+        std::vector<double> shell;
+        std::vector<double> ratios;
         for (int i = 0; i < rounds; ++i) {
             const Entry entry = enterOnce(older, c.marker);
-            if (entry.wholeStallMs < 0) {
+            if (entry.paintedMs < 0) {
                 std::fprintf(stderr, "%s: the paper list did not open\n", c.title);
                 return 1;
             }
             preparing.push_back(entry.preparingStallMs);
             whole.push_back(entry.wholeStallMs);
-            work.push_back(entry.workMs);
+            painted.push_back(entry.paintedMs);
+            const double ms = workOnce(older, c.marker);
+            if (ms < 0) {
+                std::fprintf(stderr, "%s: the records were not prepared\n", c.title);
+                return 1;
+            }
+            work.push_back(ms);
+            if (c.againstShell && shellThere) {
+                const double bare = shellOnce(older, script);
+                if (bare <= 0)
+                    return 1;
+                shell.push_back(bare);
+                ratios.push_back(ms / bare);
+            }
         }
         const BenchFigures p = benchFiguresOf(preparing);
         const BenchFigures w = benchFiguresOf(whole);
-        const BenchFigures k = benchFiguresOf(work);
         out << c.title << ":\n";
-        out << QStringLiteral("  longest stall while preparing ms: min %1 median %2 max %3 (ratio to the "
-                              "%4 ms goal: %5)\n")
-                   .arg(p.min, 0, 'f', 0)
-                   .arg(p.median, 0, 'f', 0)
-                   .arg(p.max, 0, 'f', 0)
+        out << QStringLiteral("  longest stall while preparing ms: %1 (ratio to the %2 ms goal: %3)\n")
+                   .arg(figuresText(preparing))
                    .arg(kGoalMs, 0, 'f', 0)
                    .arg(p.median / kGoalMs, 0, 'f', 2);
-        out << QStringLiteral(
-                   "  longest stall up to the painted list ms: min %1 median %2 max %3 (ratio %4)\n")
-                   .arg(w.min, 0, 'f', 0)
-                   .arg(w.median, 0, 'f', 0)
-                   .arg(w.max, 0, 'f', 0)
+        out << QStringLiteral("  longest stall up to the painted list ms: %1 (ratio %2)\n")
+                   .arg(figuresText(whole))
                    .arg(w.median / kGoalMs, 0, 'f', 2);
-        out << QStringLiteral("  work ms: min %1 median %2 max %3\n")
-                   .arg(k.min, 0, 'f', 0)
-                   .arg(k.median, 0, 'f', 0)
-                   .arg(k.max, 0, 'f', 0);
+        out << QStringLiteral("  click to painted list ms: %1\n").arg(figuresText(painted));
+        out << QStringLiteral("  work ms: %1\n").arg(figuresText(work));
+        if (c.againstShell && !shellThere)
+            out << "  the sqlcipher shell is not installed: no comparison\n";
+        if (!ratios.empty()) {
+            const BenchFigures r = benchFiguresOf(ratios);
+            out << QStringLiteral("  sqlcipher shell, the same index work ms: %1\n").arg(figuresText(shell));
+            out << QStringLiteral("  work vs shell ratio: median %1 (min %2, max %3) (goal at most %4)\n")
+                       .arg(r.median, 0, 'f', 2)
+                       .arg(r.min, 0, 'f', 2)
+                       .arg(r.max, 0, 'f', 2)
+                       .arg(kShellRatioGoal, 0, 'f', 1);
+        }
         out.flush();
     }
     return 0;
