@@ -39,6 +39,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -156,12 +157,30 @@ struct Entry
     double paintedMs = -1;        // from the click to the painted list
 };
 
-// A fresh copy of `older` in the program's place, marked with `marker`.
+// Turns the event loop until `done` or `ms` have passed, asleep between
+// events as the program's own loop is. (processEvents() with a time limit
+// never sleeps: it drops WaitForMoreEvents and spins, taking a core from
+// the work waited for; the GUI-thread version never turned the loop while
+// it worked.)
+bool turnLoopUntil(const std::function<bool()> &done, qint64 ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake; // so that the time limit is seen without other events
+    wake.start(50);
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+// A fresh copy of `older` in the program's place, marked with `marker`,
+// on the disk as a candidate's records are: the copy's writing does not
+// fall to the first sync of the work timed next.
 bool freshRecords(const QString &older, const QString &marker)
 {
     QFile::remove(AppConfig::recordDbPath);
     QFile::remove(RecordMigration::backupFilePath(AppConfig::recordDbPath));
-    return QFile::copy(older, AppConfig::recordDbPath)
+    return QFile::copy(older, AppConfig::recordDbPath) && syncFile(AppConfig::recordDbPath)
            && writeVersionMarker(AppConfig::versionMarkerPath(), marker);
 }
 
@@ -175,11 +194,9 @@ Entry enterOnce(const QString &older, const QString &marker)
     auto *home = new MainWindow(nullptr);
     QElapsedTimer shown;
     shown.start();
-    while (!(home->windowHandle() && home->windowHandle()->isExposed()) && shown.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    turnLoopUntil([home] { return home->windowHandle() && home->windowHandle()->isExposed(); }, 20000);
     // The first paint and what it starts (the notice's request) are over.
-    while (shown.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    turnLoopUntil([&shown] { return shown.elapsed() >= 300; }, 300);
     ListPaintWatch paint;
     qApp->installEventFilter(&paint);
     GapMeter gaps;
@@ -187,8 +204,7 @@ Entry enterOnce(const QString &older, const QString &marker)
     QElapsedTimer clock;
     clock.start();
     home->findChild<QPushButton *>(QStringLiteral("testButton"))->click();
-    while (!paint.painted() && clock.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    turnLoopUntil([&paint] { return paint.painted(); }, 600000);
     if (paint.painted()) {
         entry.paintedMs = clock.nsecsElapsed() / 1e6;
         entry.preparingStallMs = double(gaps.markedMs());
@@ -221,8 +237,7 @@ double workOnce(const QString &older, const QString &marker)
         ended = true;
         listOpens = provisionLetsListOpen(outcome);
     });
-    while (!ended && clock.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    turnLoopUntil([&ended] { return ended; }, 600000);
     return listOpens ? ms : -1;
 }
 
