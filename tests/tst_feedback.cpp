@@ -460,7 +460,7 @@ void tst_feedback::replyCodes()
 
 void tst_feedback::bodyArrivesWhole()
 {
-    server->setReply(QStringLiteral("/zep/submitmessage"), 200, "<statusCode>104</statusCode>");
+    server->setReply(QStringLiteral("/zep/submitmessage"), 200, "<statusCode>100</statusCode>");
     ExamSession::section = QStringLiteral("Writing and Language");
     ExamSession::testId = 3;
     ExamSession::questionNumber = 7;
@@ -470,8 +470,15 @@ void tst_feedback::bodyArrivesWhole()
     open->feedbackPhoneEdit->setText(QStringLiteral("+86 138"));
     const QString text = QStringLiteral(" 第二行&method=x + 50%#\n中文 ");
     DebugCapture capture;
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
     send(open, text);
     QVERIFY(server->waitForRequests(1));
+    // The answer is taken before the test ends, so that nothing of this
+    // report is still under way in the next one.
+    QTRY_VERIFY(driver.hasHandled());
+    QCOMPARE(driver.dialogText(), infoBox(QStringLiteral("提交成功，感谢您的意见和建议！")));
+    QTRY_VERIFY(form.isNull());
     const RecordedRequest request = server->lastRequest();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.path(), QStringLiteral("/zep/submitmessage"));

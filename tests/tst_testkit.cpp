@@ -82,6 +82,7 @@ private slots:
     void serverFailureModes();
     void serverStallsUntilClientGivesUp();
     void closedServerRefusesConnections();
+    void answerOutlivesTheServer();
 
     void driverClicksMessageBoxButtons_data();
     void driverClicksMessageBoxButtons();
@@ -259,6 +260,31 @@ void tst_testkit::closedServerRefusesConnections()
     server.close();
     Outcome outcome = send("GET", url);
     QCOMPARE(outcome.error, QNetworkReply::ConnectionRefusedError);
+}
+
+// The server is gone as soon as the request has arrived (a test ending
+// there): the answer it gave still reaches the client whole.
+void tst_testkit::answerOutlivesTheServer()
+{
+    auto server = std::make_unique<LocalHttpServer>();
+    server->setReply("/zep/submitmessage", 200, "<statusCode>100</statusCode>");
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest request(QUrl(server->baseUrl().toString() + "/zep/submitmessage"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply = manager.post(request, QByteArray("method=submitmessage"));
+    // Leave the event loop the moment the request is in, before the socket
+    // has had a turn to send the answer.
+    QEventLoop arrival;
+    connect(server.get(), &LocalHttpServer::requestReceived, &arrival, &QEventLoop::quit);
+    QTimer::singleShot(5000, &arrival, &QEventLoop::quit);
+    arrival.exec();
+    QCOMPARE(server->requestCount(), 1);
+    server.reset();
+    QTRY_VERIFY(reply->isFinished());
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->readAll(), QByteArray("<statusCode>100</statusCode>"));
+    delete reply;
 }
 
 void tst_testkit::driverClicksMessageBoxButtons_data()

@@ -166,6 +166,11 @@ LocalHttpServer::~LocalHttpServer()
     for (const Connection &connection : connections) {
         if (connection.socket) {
             connection.socket->disconnect(this);
+            // An answer already given still goes out: a test that ends
+            // right after its request arrived must not leave the client a
+            // dropped connection (which it would retry against no server).
+            if (connection.handled)
+                connection.socket->flush();
             connection.socket->abort();
         }
     }
