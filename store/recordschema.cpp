@@ -295,36 +295,36 @@ bool readSchemaNames(QSqlDatabase &db, QSet<QString> *tables, QSet<QString> *oth
     return true;
 }
 
-using IndexStatements = QList<QPair<QString, QString>>; // index name, statement
+using SchemaStatements = QList<QPair<QString, QString>>; // table or index name, statement
 
 // Runs `statements` each on its own: one that fails (a table of an odd
 // shape, a full disk) is reported and the rest still run. `together`: all
 // in one transaction, each in a savepoint of its own, so that the file is
 // synced once rather than after each of them; false when that transaction
 // was lost (SQLite rolls back all of it on some failures).
-bool runIndexStatements(QSqlDatabase &db, const IndexStatements &statements, bool together,
-                        QStringList *failures)
+bool runSchemaStatements(QSqlDatabase &db, const SchemaStatements &statements, bool together,
+                         QStringList *failures)
 {
     QSqlQuery query(db);
     for (const auto &statement : statements) {
-        if (together && !query.exec(QStringLiteral("SAVEPOINT index_change")))
+        if (together && !query.exec(QStringLiteral("SAVEPOINT schema_change")))
             return false;
         const bool done = query.exec(statement.second);
         if (!done)
             *failures << QStringLiteral("%1: %2").arg(statement.first, query.lastError().text());
-        if (together && !done && !query.exec(QStringLiteral("ROLLBACK TO index_change")))
+        if (together && !done && !query.exec(QStringLiteral("ROLLBACK TO schema_change")))
             return false;
-        if (together && !query.exec(QStringLiteral("RELEASE index_change")))
+        if (together && !query.exec(QStringLiteral("RELEASE schema_change")))
             return false;
     }
     return true;
 }
 
 // Runs the statements `plan` makes from the names in `db`'s schema, each on
-// its own and all in one transaction (see runIndexStatements).
-bool changeIndexes(QSqlDatabase db, QString *error,
-                   const std::function<void(const QSet<QString> &tables, const QSet<QString> &present,
-                                            IndexStatements *statements)> &plan)
+// its own and all in one transaction (see runSchemaStatements).
+bool changeSchema(QSqlDatabase db, QString *error,
+                  const std::function<void(const QSet<QString> &tables, const QSet<QString> &present,
+                                           SchemaStatements *statements)> &plan)
 {
     QStringList failures;
     if (!db.isOpen()) {
@@ -336,12 +336,12 @@ bool changeIndexes(QSqlDatabase db, QString *error,
         if (!readSchemaNames(db, &tables, &present, &why)) {
             failures << why;
         } else {
-            IndexStatements statements;
+            SchemaStatements statements;
             plan(tables, present, &statements);
             bool together = !statements.isEmpty() && db.transaction();
             if (together) {
                 QStringList inOne;
-                together = runIndexStatements(db, statements, true, &inOne);
+                together = runSchemaStatements(db, statements, true, &inOne);
                 if (together && db.commit()) {
                     failures << inOne;
                 } else {
@@ -351,7 +351,7 @@ bool changeIndexes(QSqlDatabase db, QString *error,
                 }
             }
             if (!together)
-                runIndexStatements(db, statements, false, &failures);
+                runSchemaStatements(db, statements, false, &failures);
         }
     }
     if (error)
@@ -364,33 +364,33 @@ bool changeIndexes(QSqlDatabase db, QString *error,
 bool RecordSchema::addMissingIndexes(QSqlDatabase db, QString *error)
 {
     // An index that cannot be made costs only the reads it serves.
-    return changeIndexes(db, error,
-                         [](const QSet<QString> &tables, const QSet<QString> &present,
-                            IndexStatements *statements) {
-                             for (const Index &index : indexes()) {
-                                 if (!present.contains(QLatin1String(index.name))
-                                     && tables.contains(QLatin1String(index.table)))
-                                     statements->append({QLatin1String(index.name), indexStatement(index)});
-                             }
-                         });
+    return changeSchema(db, error,
+                        [](const QSet<QString> &tables, const QSet<QString> &present,
+                           SchemaStatements *statements) {
+                            for (const Index &index : indexes()) {
+                                if (!present.contains(QLatin1String(index.name))
+                                    && tables.contains(QLatin1String(index.table)))
+                                    statements->append({QLatin1String(index.name), indexStatement(index)});
+                            }
+                        });
 }
 
 bool RecordSchema::addMissingTables(QSqlDatabase db, QString *error)
 {
     // Made as the indexes are: each on its own, only where it is missing.
-    return changeIndexes(db, error,
-                         [](const QSet<QString> &tables, const QSet<QString> &, IndexStatements *statements) {
-                             for (const Table &table : recordTables()) {
-                                 if (!tables.contains(QLatin1String(table.name)))
-                                     statements->append({QLatin1String(table.name), tableStatement(table)});
-                             }
-                         });
+    return changeSchema(db, error,
+                        [](const QSet<QString> &tables, const QSet<QString> &, SchemaStatements *statements) {
+                            for (const Table &table : recordTables()) {
+                                if (!tables.contains(QLatin1String(table.name)))
+                                    statements->append({QLatin1String(table.name), tableStatement(table)});
+                            }
+                        });
 }
 
 bool RecordSchema::dropRetiredIndexes(QSqlDatabase db, QString *error)
 {
-    return changeIndexes(
-        db, error, [](const QSet<QString> &, const QSet<QString> &present, IndexStatements *statements) {
+    return changeSchema(
+        db, error, [](const QSet<QString> &, const QSet<QString> &present, SchemaStatements *statements) {
             const QStringList current = indexNames();
             for (const char *name : retiredIndexes) {
                 const QString index = QLatin1String(name);
