@@ -1138,8 +1138,9 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld_data()
     QTest::addColumn<QString>("first");
     // What happened to a live instance's channel first: "removed" or
     // "replaced" (by another program's socket), the runtime folder
-    // "emptied" (the socket and the lock file gone), or connections "held"
-    // past the instance's limit by another program.
+    // "emptied" (the socket and the lock file gone), the same while a start
+    // holds the new lock file at the instance's check ("emptied, lock held"),
+    // or connections "held" past the instance's limit by another program.
     QTest::addColumn<QString>("channel");
     QTest::addColumn<bool>("otherSession"); // the second start has a runtime folder of its own
     QTest::addColumn<QStringList>("arguments");
@@ -1174,6 +1175,9 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld_data()
                                             << "replaced" << false << file << "handed over";
     QTest::newRow("live, runtime folder emptied") << "live"
                                                   << "emptied" << false << file << "handed over";
+    QTest::newRow("live, runtime folder emptied, lock held at the check")
+        << "live"
+        << "emptied, lock held" << false << file << "handed over";
     QTest::newRow("live, connections held past the limit") << "live"
                                                            << "held" << false << file << "handed over";
 }
@@ -1231,10 +1235,18 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
     QLocalServer other;
     QList<QLocalSocket *> held;
     const auto dropHeld = qScopeGuard([&held]() { qDeleteAll(held); });
-    if (channel == "removed" || channel == "emptied") {
+    if (channel == "removed" || channel.startsWith("emptied")) {
         QVERIFY(QFile::remove(path));
-        if (channel == "emptied")
+        if (channel.startsWith("emptied"))
             QVERIFY(QFile::remove(childLockPath()));
+        if (channel == "emptied, lock held") {
+            // A start in its retry loop holds the new lock file for a moment
+            // (until it finds the records held); here that moment lasts
+            // until the instance's check has come and gone.
+            InstanceLock start;
+            QCOMPARE(start.tryLock(childLockPath()), InstanceLock::Result::Taken);
+            QTRY_VERIFY_WITH_TIMEOUT(listeningProcess(path) == pid, 10000);
+        }
     } else if (channel == "replaced") {
         QVERIFY(QFile::remove(path));
         QVERIFY(other.listen(path));
@@ -1253,9 +1265,11 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
     checkSecondStart(otherSession, arguments, outcome);
     QCOMPARE(running->state(), QProcess::Running);
     if (!channel.isEmpty()) {
-        // The instance took its channel and its lock back.
-        QCOMPARE(listeningProcess(path), pid);
-        QCOMPARE(InstanceLock::holderProcessId(childLockPath()), pid);
+        // The instance took its channel and its lock back, within a few of
+        // its checks: a lock file that a start held at the last one is
+        // taken at the next.
+        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(path), pid, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderProcessId(childLockPath()), pid, 5000);
         InstanceLock lock;
         QCOMPARE(lock.tryLock(childLockPath()), InstanceLock::Result::HeldByOther);
     }
