@@ -1,5 +1,4 @@
 #include "app/homescreen.h"
-#include "platform/sqlitecipherdriver.h"
 #include "books/mockcollectionbook.h"
 #include "books/mockwrongbook.h"
 #include "mocktest/essayscreen.h"
@@ -7,6 +6,7 @@
 #include "mocktest/instructionscreen.h"
 #include "mocktest/orderchoice.h"
 #include "mocktest/paperlist.h"
+#include "platform/sqlitecipherdriver.h"
 #include "question/examdialog.h"
 #include "results/mockanalysisviewer.h"
 #include "results/mockscorereport.h"

@@ -49,9 +49,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
@@ -65,12 +65,12 @@
 #include <QtTest>
 
 #include <csignal>
-#include <map>
-#include <sqlite3.h>
-#include <thread>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <sqlite3.h>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
