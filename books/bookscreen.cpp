@@ -197,8 +197,8 @@ void BookScreen::cancelCollection(int answerId)
 
 void BookScreen::qingkong_clicked()
 {
-    if (!confirmMessageBox(kind == BookKind::Wrong ? QStringLiteral("是否清空错题本中所有题目？")
-                                                   : QStringLiteral("是否清空收藏本中所有题目？")))
+    if (!confirmDestructiveMessageBox(kind == BookKind::Wrong ? QStringLiteral("是否清空错题本中所有题目？")
+                                                              : QStringLiteral("是否清空收藏本中所有题目？")))
         return;
     QVector<int> answerIds;
     answerIds.reserve(listed.size());

@@ -197,7 +197,7 @@ void test_list::button_print_Clicked()
 void test_list::onButton_cxcsClicked()
 {
     const int testId = senderTestId();
-    if (!confirmMessageBox(QStringLiteral("确定删除此套题目的做题记录重新做题？")))
+    if (!confirmDestructiveMessageBox(QStringLiteral("确定删除此套题目的做题记录重新做题？")))
         return;
 
     ExamSession::testId = testId;

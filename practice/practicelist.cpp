@@ -217,7 +217,7 @@ void practice_list::button_print_Clicked()
 void practice_list::onButton_cxcsClicked()
 {
     const int testId = clickedTestId;
-    if (!confirmMessageBox(QStringLiteral("确定删除此套题目的做题记录重新做题？")))
+    if (!confirmDestructiveMessageBox(QStringLiteral("确定删除此套题目的做题记录重新做题？")))
         return;
     ExamSession::testId = testId;
     ExamSession::questionNumber = 1;

@@ -105,6 +105,10 @@ ExamDialog *ExamDialog::createEndDialog()
                                QStringLiteral("Are you sure you want to end the quiz?"));
     dialog->m_yesButton = dialog->addButton(QStringLiteral("YES"));
     dialog->m_noButton = dialog->addButton(QStringLiteral("NO"));
+    // YES ends the section or the run: a stray Enter or Space lands on NO.
+    // The candidate reaches YES by a click or by Tab.
+    dialog->m_noButton->setDefault(true);
+    dialog->m_noButton->setFocus();
     return dialog;
 }
 

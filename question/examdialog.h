@@ -34,7 +34,8 @@ public:
     static ExamDialog *createHelpDialog();
     // The same frame with a screen's own help text.
     static ExamDialog *createHelpDialog(const QString &text);
-    // The End dialog: "End Quiz", the question and "YES" / "NO".
+    // The End dialog: "End Quiz", the question and "YES" / "NO"; it opens
+    // with the keyboard focus on NO.
     static ExamDialog *createEndDialog();
 
     // Buttons the factories made; null when the dialog has none.

@@ -3002,8 +3002,8 @@ void tst_look::focusedDialogButtonMarked_data()
         box->show();
         return box;
     };
-    QTest::newRow("End dialog, YES") << end << 0 << "YES" << 4.5;
-    QTest::newRow("End dialog, NO after Tab") << end << 1 << "NO" << 4.5;
+    QTest::newRow("End dialog, NO") << end << 0 << "NO" << 4.5;
+    QTest::newRow("End dialog, YES after Tab") << end << 1 << "YES" << 4.5;
     QTest::newRow("help dialog, Close") << WindowOpener([] {
         ExamDialog *dialog = ExamDialog::createHelpDialog();
         dialog->show();

@@ -1684,18 +1684,20 @@ void tst_mocktest_entry::endDialogKeysPressTheMarkedButton_data()
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QString>("focused"); // the button the keys leave marked
     QTest::addColumn<bool>("ended");
-    QTest::newRow("Enter on YES") << QList<int>{Qt::Key_Return} << "YES" << true;
-    QTest::newRow("Space on YES") << QList<int>{Qt::Key_Space} << "YES" << true;
-    QTest::newRow("Tab, Enter on NO") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << "NO" << false;
-    QTest::newRow("Tab, keypad Enter on NO") << QList<int>{Qt::Key_Tab, Qt::Key_Enter} << "NO" << false;
-    QTest::newRow("Tab, Space on NO") << QList<int>{Qt::Key_Tab, Qt::Key_Space} << "NO" << false;
-    QTest::newRow("Tab, Tab, Enter back on YES")
-        << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << "YES" << true;
-    QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << "YES" << false;
+    // The dialog opens on NO: YES ends the section.
+    QTest::newRow("Enter on NO") << QList<int>{Qt::Key_Return} << "NO" << false;
+    QTest::newRow("Space on NO") << QList<int>{Qt::Key_Space} << "NO" << false;
+    QTest::newRow("Tab, Enter on YES") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << "YES" << true;
+    QTest::newRow("Tab, keypad Enter on YES") << QList<int>{Qt::Key_Tab, Qt::Key_Enter} << "YES" << true;
+    QTest::newRow("Tab, Space on YES") << QList<int>{Qt::Key_Tab, Qt::Key_Space} << "YES" << true;
+    QTest::newRow("Tab, Tab, Enter back on NO")
+        << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << "NO" << false;
+    QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << "NO" << false;
 }
 
 // The keys press the button the candidate sees marked, the focused one:
-// never a default button elsewhere. Escape counts as NO.
+// never a default button elsewhere. The dialog opens on NO, and Escape
+// counts as NO.
 void tst_mocktest_entry::endDialogKeysPressTheMarkedButton()
 {
     QFETCH(QList<int>, keys);

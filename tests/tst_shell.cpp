@@ -589,27 +589,40 @@ void tst_shell::messageBoxResult_data()
     QTest::addColumn<QString>("earlier"); // what an earlier box left behind
     QTest::addColumn<bool>("confirmed");
     QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("destructive"); // a question whose OK deletes records
     QTest::newRow("OK") << "ok"
-                        << "取消" << true << "确定";
+                        << "取消" << true << "确定" << false;
     QTest::newRow("Alt+O") << "alt+o"
-                           << "取消" << true << "确定";
+                           << "取消" << true << "确定" << false;
     QTest::newRow("Cancel") << "cancel"
-                            << "确定" << false << "取消";
+                            << "确定" << false << "取消" << false;
     QTest::newRow("Alt+C") << "alt+c"
-                           << "确定" << false << "取消";
+                           << "确定" << false << "取消" << false;
     QTest::newRow("Escape after an earlier OK") << "escape"
-                                                << "确定" << false << "取消";
+                                                << "确定" << false << "取消" << false;
     QTest::newRow("window closed after an earlier OK") << "close"
-                                                       << "确定" << false << "取消";
+                                                       << "确定" << false << "取消" << false;
     QTest::newRow("rejected after an earlier OK") << "reject"
-                                                  << "确定" << false << "取消";
+                                                  << "确定" << false << "取消" << false;
     // The keys press the focused button, the one drawn marked.
     QTest::newRow("Enter on OK") << "enter"
-                                 << "取消" << true << "确定";
+                                 << "取消" << true << "确定" << false;
     QTest::newRow("Tab, Enter on Cancel") << "tab+enter"
-                                          << "确定" << false << "取消";
+                                          << "确定" << false << "取消" << false;
     QTest::newRow("Tab, Space on Cancel") << "tab+space"
-                                          << "确定" << false << "取消";
+                                          << "确定" << false << "取消" << false;
+    // A question whose OK deletes records opens on Cancel: Enter or Space
+    // alone keeps everything, the deliberate OK still confirms.
+    QTest::newRow("deleting: Enter on Cancel") << "enter"
+                                               << "确定" << false << "取消" << true;
+    QTest::newRow("deleting: Space on Cancel") << "space"
+                                               << "确定" << false << "取消" << true;
+    QTest::newRow("deleting: Tab, Enter on OK") << "tab+enter"
+                                                << "取消" << true << "确定" << true;
+    QTest::newRow("deleting: Alt+O") << "alt+o"
+                                     << "取消" << true << "确定" << true;
+    QTest::newRow("deleting: OK") << "ok"
+                                  << "取消" << true << "确定" << true;
 }
 
 void tst_shell::messageBoxResult()
@@ -618,6 +631,7 @@ void tst_shell::messageBoxResult()
     QFETCH(QString, earlier);
     QFETCH(bool, confirmed);
     QFETCH(QString, result);
+    QFETCH(bool, destructive);
     UiState::messageBoxResult = earlier;
     QPointer<QWidget> seen;
     bool handled = false;
@@ -641,7 +655,8 @@ void tst_shell::messageBoxResult()
         else
             pressKeysOnFocused(modal, way);
     });
-    QCOMPARE(confirmMessageBox(QStringLiteral("重做这套题吗?")), confirmed);
+    const QString text = QStringLiteral("重做这套题吗?");
+    QCOMPARE(destructive ? confirmDestructiveMessageBox(text) : confirmMessageBox(text), confirmed);
     QCOMPARE(UiState::messageBoxResult, result);
     QVERIFY(handled);
     // The box deletes itself once it is closed.

@@ -69,6 +69,14 @@ void frmMessageBox::setTextAndKind(const QString &text, int kind)
     growToShowText();
 }
 
+void frmMessageBox::startOnCancel()
+{
+    // Enter presses the default button only where no other one has the
+    // focus: both go to Cancel.
+    ui->btnCancel->setDefault(true);
+    ui->btnCancel->setFocus();
+}
+
 void frmMessageBox::growToShowText()
 {
     // A long reason is shown whole: the box keeps its width and grows
@@ -122,12 +130,23 @@ void frmMessageBox::on_btnCancel_clicked()
     UiState::messageBoxResult = cancelledText;
 }
 
-void showMessageBoxOfKind(const QString &text, int kind)
+namespace {
+
+void runMessageBox(const QString &text, int kind, bool onCancel)
 {
     auto *box = new frmMessageBox;
     box->setStyleSheet(UiState::styleSheet);
     box->setTextAndKind(text, kind);
+    if (onCancel)
+        box->startOnCancel();
     box->exec();
+}
+
+} // namespace
+
+void showMessageBoxOfKind(const QString &text, int kind)
+{
+    runMessageBox(text, kind, false);
 }
 
 void showMessageBox(const QString &text)
@@ -137,6 +156,12 @@ void showMessageBox(const QString &text)
 
 bool confirmMessageBox(const QString &text)
 {
-    showMessageBoxOfKind(text, 1);
+    runMessageBox(text, 1, false);
+    return UiState::messageBoxResult == confirmedText;
+}
+
+bool confirmDestructiveMessageBox(const QString &text)
+{
+    runMessageBox(text, 1, true);
     return UiState::messageBoxResult == confirmedText;
 }

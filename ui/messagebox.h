@@ -22,6 +22,11 @@ public:
     // keeps the form's icon, title and both buttons.
     void setTextAndKind(const QString &text, int kind);
 
+    // For a question whose OK destroys (a redo, a clear): the box opens with
+    // the keyboard focus on Cancel, so a stray Enter or Space keeps
+    // everything; OK still answers a click, Tab then Enter, or Alt+O.
+    void startOnCancel();
+
 public slots:
     void reject() override;
 
@@ -50,3 +55,6 @@ void showMessageBoxOfKind(const QString &text, int kind);
 
 // A question box (kind 1); true only when its OK button was pressed.
 bool confirmMessageBox(const QString &text);
+
+// The same for a question whose OK deletes records: it opens on Cancel.
+bool confirmDestructiveMessageBox(const QString &text);

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -98,6 +99,36 @@ void DialogDriver::run(const std::function<void(QWidget *)> &action, int timeout
 {
     enqueue({[action](QWidget *dialog, QString *) {
                  action(dialog);
+                 return true;
+             },
+             timeoutMs});
+}
+
+void DialogDriver::pressKeys(const QList<int> &keys, int timeoutMs)
+{
+    enqueue({[this, keys](QWidget *dialog, QString *error) {
+                 // Keys reach only the active window.
+                 QApplication::setActiveWindow(dialog);
+                 if (!QTest::qWaitForWindowActive(dialog)) {
+                     *error = QStringLiteral("%1 never became the active window")
+                                  .arg(QLatin1String(dialog->metaObject()->className()));
+                     return false;
+                 }
+                 QPointer<QWidget> guard(dialog);
+                 for (int i = 0; i < keys.size() && guard && guard->isVisible(); ++i) {
+                     QWidget *focused = QApplication::focusWidget();
+                     if (!focused || focused->window() != dialog)
+                         focused = dialog;
+                     if (i == 0) {
+                         auto *button = qobject_cast<QAbstractButton *>(focused);
+                         m_firstKeyButton = button ? button->text() : QString();
+                     }
+                     const auto key = Qt::Key(keys.at(i) & ~int(Qt::KeyboardModifierMask));
+                     Qt::KeyboardModifiers modifiers(keys.at(i) & int(Qt::KeyboardModifierMask));
+                     if (key == Qt::Key_Enter)
+                         modifiers |= Qt::KeypadModifier;
+                     QTest::keyClick(focused, key, modifiers);
+                 }
                  return true;
              },
              timeoutMs});

@@ -40,6 +40,11 @@ public:
     void closeWindow(int timeoutMs = 5000);
     // Runs `action` on the dialog (fill in fields, then accept, ...).
     void run(const std::function<void(QWidget *)> &action, int timeoutMs = 5000);
+    // Once the dialog is the active window, presses `keys` in turn on
+    // whatever has the keyboard focus in it, as a candidate's keyboard does:
+    // each a Qt::Key, with modifiers or'ed in (Qt::ALT | Qt::Key_O);
+    // Qt::Key_Enter comes from the keypad. Stops when the dialog closes.
+    void pressKeys(const QList<int> &keys, int timeoutMs = 5000);
 
     // Drops the steps still waiting for a dialog. For an action that may or
     // may not ask: its boxes are modal, so once the action has returned,
@@ -57,6 +62,9 @@ public:
     QString dialogTitle() const; // window title
     QString dialogClass() const; // class name
     QString dialogObjectName() const;
+    // The button the first of pressKeys()' keys fell on (its text), empty
+    // when no button had the focus.
+    QString firstKeyButton() const { return m_firstKeyButton; }
 
     // Finds the button of `dialog` named or labelled `nameOrText`.
     static class QAbstractButton *findButton(QWidget *dialog, const QString &nameOrText);
@@ -92,4 +100,5 @@ private:
     QString m_title;
     QString m_class;
     QString m_objectName;
+    QString m_firstKeyButton;
 };
