@@ -2604,14 +2604,16 @@ QStringList cellFaults(QWidget *window)
     return cellsNotWhole(window->findChild<QTableView *>());
 }
 
-// YES and NO in `sheet`, the keyboard focus on NO, the window active.
-WindowOpener focusedButtonWindow(const QString &sheet)
+// YES and NO in `sheet` on a window of `ground`, the keyboard focus on NO,
+// the window active.
+WindowOpener focusedButtonWindow(const QString &sheet,
+                                 const QString &ground = QStringLiteral("rgb(0 , 107 , 169)"))
 {
-    return [sheet] {
-        QWidget *window = plantedWindow({200, 100}, [sheet](QWidget *w) {
+    return [sheet, ground] {
+        QWidget *window = plantedWindow({200, 100}, [sheet, ground](QWidget *w) {
             plantedButton(w, "yesButton", "YES", {20, 30, 70, 30})->setStyleSheet(sheet);
             plantedButton(w, "noButton", "NO", {110, 30, 70, 30})->setStyleSheet(sheet);
-            w->setStyleSheet(QStringLiteral("background-color:rgb(0 , 107 , 169);"));
+            w->setStyleSheet(QStringLiteral("background-color:%1;").arg(ground));
         })();
         window->activateWindow();
         if (QTest::qWaitForWindowActive(window))
@@ -2731,6 +2733,15 @@ void tst_look::lookChecksFindTheirFault_data()
         << focusedButtonWindow(plainButtons) << LookCheck(focusFaults) << "QPushButton noButton";
     QTest::newRow("a focused button marked")
         << focusedButtonWindow(ExamDialog::buttonStyle()) << LookCheck(focusFaults) << "";
+    // The message box's buttons with their faint light-blue frame, about
+    // 2.7:1 on the white box and 1.6:1 on the button.
+    const QString faintFrame = QStringLiteral(
+        "QPushButton{border-style:none;color:#F0F0F0;padding:5px;min-height:20px;border-radius:5px;"
+        "background:qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,stop:0 #0F7DBE,stop:1 #1582C3);}"
+        "QPushButton:focus{border:2px solid #50A3F0;padding:3px;}");
+    QTest::newRow("a focused button framed faintly")
+        << focusedButtonWindow(faintFrame, QStringLiteral("white")) << LookCheck(focusFaults)
+        << "QPushButton noButton";
 }
 
 // Each look check reports the fault it names, naming the widget, and stays
@@ -2987,6 +2998,8 @@ void tst_look::examHelpGrowsOnlyWhereItsTextNeedsIt()
 void tst_look::focusedDialogButtonMarked_data()
 {
     QTest::addColumn<WindowOpener>("openDialog");
+    // Tab presses from the button the dialog opens on; -1: the button is
+    // given the focus directly (a text field before it takes Tab itself).
     QTest::addColumn<int>("tabs");
     QTest::addColumn<QString>("focused");
     QTest::addColumn<double>("readable"); // least contrast of the focused button's word
@@ -2995,12 +3008,21 @@ void tst_look::focusedDialogButtonMarked_data()
         dialog->show();
         return dialog;
     };
-    const WindowOpener question = [] {
-        auto *box = new frmMessageBox;
-        box->setStyleSheet(UiState::styleSheet);
-        box->setTextAndKind(QStringLiteral("确定删除此套题目的做题记录重新做题？"), 1);
-        box->show();
-        return box;
+    const auto question = [](bool destructive) {
+        return WindowOpener([destructive] {
+            auto *box = new frmMessageBox;
+            box->setStyleSheet(UiState::styleSheet);
+            box->setTextAndKind(QStringLiteral("确定删除此套题目的做题记录重新做题？"), 1);
+            if (destructive)
+                box->startOnCancel();
+            box->show();
+            return box;
+        });
+    };
+    const WindowOpener errorReport = [] {
+        QPointer<ErrorReportForm> form;
+        ErrorReportForm::open(nullptr, ErrorReport::Host::PracticeRunner, form);
+        return form.data();
     };
     QTest::newRow("End dialog, NO") << end << 0 << "NO" << 4.5;
     QTest::newRow("End dialog, YES after Tab") << end << 1 << "YES" << 4.5;
@@ -3010,12 +3032,22 @@ void tst_look::focusedDialogButtonMarked_data()
         return dialog;
     }) << 0 << "Close" << 4.5;
     // The box's buttons are lighter blue: their words read at 3.9 unmarked.
-    QTest::newRow("message box, OK") << question << 0 << "确定(&O)" << 3.0;
-    QTest::newRow("message box, Cancel after Tab") << question << 1 << "取消(&C)" << 3.0;
+    QTest::newRow("message box, OK") << question(false) << 0 << "确定(&O)" << 3.0;
+    QTest::newRow("message box, Cancel after Tab") << question(false) << 1 << "取消(&C)" << 3.0;
+    QTest::newRow("destructive question, Cancel") << question(true) << 0 << "取消(&C)" << 3.0;
+    QTest::newRow("destructive question, OK after Tab") << question(true) << 1 << "确定(&O)" << 3.0;
+    QTest::newRow("error-report form, 提交") << errorReport << -1 << "提交" << 3.0;
+    QTest::newRow("error-report form, 关闭") << errorReport << -1 << "关闭" << 3.0;
+    const int noted = readingSet.answerIds.value(1);
+    QTest::newRow("note window, 保存并退出 after Tab") << WindowOpener([noted] {
+        QPointer<QuestionNoteDialog> note;
+        return QuestionNoteDialog::open(nullptr, QuestionTable::PracticeReading, noted, note);
+    }) << 1 << "保存并退出" << 3.0;
 }
 
-// The button Enter or Space would press is the one drawn marked (a brighter
-// frame or ground), and its word stays readable on the mark.
+// The button Enter or Space would press is the one drawn marked, by a mark
+// that stands out at least 3:1 from the button and from the dialog around
+// it, and its word stays readable on the mark.
 void tst_look::focusedDialogButtonMarked()
 {
     QFETCH(WindowOpener, openDialog);
@@ -3023,18 +3055,31 @@ void tst_look::focusedDialogButtonMarked()
     QFETCH(QString, focused);
     QFETCH(double, readable);
     QWidget *dialog = openDialog();
+    QVERIFY(dialog);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
+    if (tabs < 0) {
+        auto *wanted = qobject_cast<QPushButton *>(DialogDriver::findButton(dialog, focused));
+        QVERIFY(wanted);
+        wanted->setFocus(Qt::TabFocusReason);
+    }
     for (int i = 0; i < tabs; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     settle();
     auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
     QVERIFY(button);
     QCOMPARE(button->text(), focused);
-    const QString fault = focusUnmarked(dialog);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const FocusMark mark = focusMark(dialog);
+    QCOMPARE(mark.rect, QRect(button->mapTo(dialog, QPoint(0, 0)), button->size()));
+    QVERIFY2(mark.againstButton >= kFocusMarkContrast && mark.againstGround >= kFocusMarkContrast,
+             qPrintable(QStringLiteral("%1:1 against the button, %2:1 against the dialog")
+                            .arg(mark.againstButton, 0, 'f', 2)
+                            .arg(mark.againstGround, 0, 'f', 2)));
+    QVERIFY2(focusUnmarked(dialog).isEmpty(), qPrintable(focusUnmarked(dialog)));
     QRect rect;
     const QImage image = grabWithRect(button, &rect);
-    const QColor ground = dominantColour(image, rect.adjusted(4, 4, -4, -4));
+    // The ground beside the word, inside the mark: a small button's word
+    // covers more of it than any one row of a gradient does.
+    const QColor ground = dominantColour(image, QRect(rect.left() + 3, rect.top() + 4, 2, rect.height() - 8));
     const QColor word = button->palette().color(button->foregroundRole());
     QVERIFY2(contrast(word, ground) >= readable, qPrintable(word.name() + QLatin1Char(' ') + ground.name()));
     dialog->close();

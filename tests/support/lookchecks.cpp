@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 Q_GUI_EXPORT int qt_defaultDpiX();
 Q_GUI_EXPORT int qt_defaultDpiY();
@@ -58,13 +59,17 @@ double strongestContrast(const QImage &image, const QRect &rect, const QColor &b
     return strongest;
 }
 
-QColor dominantColour(const QImage &image, const QRect &rect)
+namespace {
+
+// The colour most pixels of `image` have where `counted` holds.
+QColor mostCommonColour(const QImage &image, const std::function<bool(int, int)> &counted)
 {
     QHash<QRgb, int> counts;
-    const QRect area = rect.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000u];
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (counted(x, y))
+                ++counts[image.pixel(x, y) | 0xff000000u];
+        }
     }
     QRgb best = 0;
     int most = -1;
@@ -75,6 +80,13 @@ QColor dominantColour(const QImage &image, const QRect &rect)
         }
     }
     return QColor(best);
+}
+
+} // namespace
+
+QColor dominantColour(const QImage &image, const QRect &rect)
+{
+    return mostCommonColour(image, [&rect](int x, int y) { return rect.contains(x, y); });
 }
 
 namespace {
@@ -744,20 +756,69 @@ QStringList cellsNotWhole(QTableView *table)
     return faults;
 }
 
-QString focusUnmarked(QWidget *window)
+FocusMark focusMark(QWidget *window)
 {
+    FocusMark mark;
     auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
     if (!button || button->window() != window)
-        return QStringLiteral("no button of %1 has the keyboard focus").arg(widgetName(window));
-    // As the window draws it, on its own ground.
-    const QRect rect(button->mapTo(window, QPoint(0, 0)), button->size());
-    const QImage focused = window->grab(rect).toImage();
+        return mark;
+    mark.button = widgetName(button);
+    mark.rect = QRect(button->mapTo(window, QPoint(0, 0)), button->size());
+    // As the window draws it, on its own ground, with a few pixels of that
+    // ground around it.
+    const int margin = 4;
+    const QRect around = mark.rect.adjusted(-margin, -margin, margin, margin).intersected(window->rect());
+    const QRect inside = mark.rect.translated(-around.topLeft());
+    const QImage focused = window->grab(around).toImage();
     button->clearFocus();
-    const QImage plain = window->grab(rect).toImage();
+    const QImage plain = window->grab(around).toImage();
     button->setFocus(Qt::TabFocusReason);
-    // At least a line of pixels along two of its sides: a frame, a ground.
-    if (differingPixels(focused, plain) >= button->width() + button->height())
+    if (focused.size() != plain.size())
+        return mark;
+
+    const bool hasRing = around != mark.rect;
+    const QColor ground = mostCommonColour(plain, [&inside, hasRing](int x, int y) {
+        return !hasRing || !inside.contains(x, y);
+    });
+
+    struct Seen
+    {
+        double againstButton;
+        double againstGround;
+    };
+    QVector<Seen> changed;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            // Each changed pixel against what the button showed there
+            // without the focus, and against the window around it.
+            const QRgb now = focused.pixel(x, y);
+            const QRgb before = plain.pixel(x, y);
+            if (differs(now, before, 24))
+                changed.append({contrast(QColor(now), QColor(before)), contrast(QColor(now), ground)});
+        }
+    }
+    const int frame = button->width() + button->height();
+    if (changed.size() < frame)
+        return mark;
+    const auto weaker = [](const Seen &a) { return qMin(a.againstButton, a.againstGround); };
+    std::nth_element(changed.begin(), changed.begin() + (frame - 1), changed.end(),
+                     [&](const Seen &a, const Seen &b) { return weaker(a) > weaker(b); });
+    mark.againstButton = changed.at(frame - 1).againstButton;
+    mark.againstGround = changed.at(frame - 1).againstGround;
+    return mark;
+}
+
+QString focusUnmarked(QWidget *window)
+{
+    const FocusMark mark = focusMark(window);
+    if (mark.button.isEmpty())
+        return QStringLiteral("no button of %1 has the keyboard focus").arg(widgetName(window));
+    if (mark.contrast() >= kFocusMarkContrast)
         return QString();
-    return QStringLiteral("%1 at %2 looks the same with and without the keyboard focus")
-        .arg(widgetName(button), rectText(rect));
+    return QStringLiteral("%1 at %2: its focus mark reaches %3:1 against the button and %4:1 against "
+                          "the window around it, under %5:1")
+        .arg(mark.button, rectText(mark.rect))
+        .arg(mark.againstButton, 0, 'f', 1)
+        .arg(mark.againstGround, 0, 'f', 1)
+        .arg(kFocusMarkContrast, 0, 'f', 0);
 }
