@@ -8,6 +8,7 @@
 #include "ui/elidedcombobox.h"
 #include "ui/sharedicon.h"
 #include "ui/uistate.h"
+#include "ui/wheelguard.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -242,6 +243,8 @@ void QuestionView::build()
     sortBox->setFont(UiState::readingFont);
     sortBox->setStyleSheet(comboStyle);
     usePlainItems(sortBox);
+    // A wheel turned to scroll the passage does not re-sort the table.
+    WheelGuard::install(sortBox);
     auto *sortRow = new QHBoxLayout;
     sortRow->addWidget(sortByLabel);
     sortRow->addStretch();
@@ -303,6 +306,8 @@ void QuestionView::build()
             box->setFont(UiState::readingFont);
             box->setStyleSheet(comboStyle);
             usePlainItems(box);
+            // Nor does one turned to scroll the question change an answer.
+            WheelGuard::install(box);
             dropDowns << box;
         }
     }

@@ -11,10 +11,12 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "mocktest/essayscreen.h"
 #include "mocktest/examrunner.h"
@@ -160,6 +162,8 @@ private slots:
     void passageWithoutTextHidesPassageSide();
     void malformedIrTextsShowEmpty();
     void tableSortsNumbersByValue();
+    void wheelChangesOnlyAChosenDropDown_data();
+    void wheelChangesOnlyAChosenDropDown();
     void sourceTabsSwitchSources();
     void irControlsComposeAnswers_data();
     void irControlsComposeAnswers();
@@ -584,6 +588,89 @@ void tst_runner::tableSortsNumbersByValue()
     QCOMPARE(column(2), (QStringList{"1", "2", "3"}));
     sortBox->setCurrentIndex(0);
     QCOMPARE(column(0), (QStringList{"Alpha", "Beta", "Gamma"}));
+}
+
+void tst_runner::wheelChangesOnlyAChosenDropDown_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pane"); // the scroll area the box lies in
+    QTest::addColumn<bool>("chosen");  // the candidate clicked or tabbed into it
+    QTest::newRow("IR-05 drop-down") << 4 << "dropDown1"
+                                     << "questionArea" << false;
+    QTest::newRow("IR-04 sort box") << 2 << "sortBox"
+                                    << "passageArea" << false;
+    QTest::newRow("IR-05 drop-down, chosen") << 4 << "dropDown1"
+                                             << "questionArea" << true;
+    QTest::newRow("IR-04 sort box, chosen") << 2 << "sortBox"
+                                            << "passageArea" << true;
+}
+
+// A wheel turned to read on, with the pointer passing over a drop-down the
+// candidate has not chosen, scrolls the pane and leaves the answer and the
+// table's order alone; a drop-down the candidate is in takes the wheel.
+void tst_runner::wheelChangesOnlyAChosenDropDown()
+{
+    QFETCH(int, position);
+    QFETCH(QString, box);
+    QFETCH(QString, pane);
+    QFETCH(bool, chosen);
+    // Long texts below the boxes make both panes scroll.
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines << QStringLiteral("Line %1 of the text read on.").arg(i);
+    FixtureBuilder::PaperOptions options;
+    options.questions[4] = {{"PersonalAnswer", "raise;raise"}, {"Answer_C", lines.join("<br>")}};
+    const FixtureBuilder::Paper paper = makePaper(options);
+    {
+        FixtureBuilder bank(bankPath, env->passPhrase());
+        QVERIFY(bank.exec(QStringLiteral(
+                              "update PassageContext set RefPassageContext = ? where QuestionRefId = ?"),
+                          {QStringLiteral("IR-04#<p>Text above</p>##<p>%1</p>").arg(lines.join("<br>")),
+                           paper.refIds[2]}));
+    }
+    test *runner = openRunner(paper, "1", position);
+    QApplication::setActiveWindow(runner);
+    QVERIFY(QTest::qWaitForWindowActive(runner));
+    auto *combo = part<QComboBox>(runner, box);
+    auto *area = part<QScrollArea>(runner, pane);
+    auto *table = part<QTableWidget>(runner, "dataTable");
+    QVERIFY(combo && area && table);
+    QCOMPARE(combo->currentIndex(), 0);
+    QVERIFY(combo->count() > 1);
+    QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(area->verticalScrollBar()->value(), 0);
+    const QString text = combo->currentText();
+    const auto firstColumn = [table] {
+        QStringList texts;
+        for (int r = 0; r < table->rowCount(); ++r)
+            texts << table->item(r, 0)->text();
+        return texts;
+    };
+    const QStringList order = firstColumn();
+    if (chosen) {
+        combo->setFocus(Qt::TabFocusReason);
+        QVERIFY(combo->hasFocus());
+    } else {
+        // Pointing at it does not choose it.
+        QVERIFY(!combo->hasFocus());
+    }
+
+    const QPoint centre = combo->rect().center();
+    QWheelEvent wheel(centre, combo->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(combo, &wheel);
+
+    if (chosen) {
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(area->verticalScrollBar()->value(), 0);
+    } else {
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(combo->currentText(), text);
+        QCOMPARE(firstColumn(), order);
+        QVERIFY(area->verticalScrollBar()->value() > 0);
+        QVERIFY(!combo->hasFocus());
+    }
 }
 
 void tst_runner::sourceTabsSwitchSources()
