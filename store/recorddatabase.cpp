@@ -211,6 +211,11 @@ ProvisionOutcome provisionLocked(const std::function<bool()> &migrate, QString *
 {
     const QString dbPath = AppConfig::recordDbPath;
     int error = 0;
+    // What a first copy killed halfway left beside the records (never the
+    // records themselves); nothing else makes such copies while the lock is
+    // held.
+    removeCopyLeftovers(dbPath);
+    removeCopyLeftovers(markerPath);
     if (recordDatabaseExists(dbPath)) {
         qDebug() << "文件存在";
         // Whatever is wrong with it, it may hold the candidate's records:
@@ -259,18 +264,24 @@ ProvisionOutcome provisionLocked(const std::function<bool()> &migrate, QString *
                                 .arg(nativePath(AppConfig::shippedDbPath), bankProblem));
         return ProvisionOutcome::BankUnusable;
     }
-    // The copy appears whole or not at all, readable by its owner only.
-    if (!copyFilePrivately(AppConfig::shippedDbPath, dbPath, &error))
+    // The copy appears whole or not at all, readable by its owner only, and
+    // only once its marker is written: records without one would never be
+    // migrated, so a crash at any moment leaves either no records (the next
+    // entry copies again) or records with their marker.
+    bool marked = false;
+    const auto markCopy = [&](int *markerError) {
+        marked = writeVersionMarker(markerPath, current, markerError);
+        if (!marked)
+            qDebug() << "can't open";
+        return marked;
+    };
+    if (!copyFilePrivately(AppConfig::shippedDbPath, dbPath, &error, markCopy)) {
+        // A marker of records that are not there says nothing.
+        if (marked)
+            QFile::remove(markerPath);
         return copyFailed(message, dbPath, error);
-    qDebug() << "复制成功";
-    if (!writeVersionMarker(markerPath, current)) {
-        // A copy without its marker would never be migrated; it holds no
-        // records yet, so it goes and the next entry tries again.
-        qDebug() << "can't open";
-        const int markerError = errno ? errno : ENOSPC;
-        QFile::remove(dbPath);
-        return copyFailed(message, dbPath, markerError);
     }
+    qDebug() << "复制成功";
     return ProvisionOutcome::Copied;
 }
 

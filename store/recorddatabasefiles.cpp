@@ -113,6 +113,29 @@ bool updateDatabaseSchema(const QString &path, const QString &passPhrase, QStrin
     return added;
 }
 
+namespace {
+
+std::function<void(CopyStep, const QString &)> g_copyStepHook;
+
+void reachedCopyStep(CopyStep step, const QString &target)
+{
+    if (g_copyStepHook)
+        g_copyStepHook(step, target);
+}
+
+} // namespace
+
+void setCopyStepHook(std::function<void(CopyStep, const QString &target)> hook)
+{
+    g_copyStepHook = std::move(hook);
+}
+
+QString copyLeftoverPrefix(const QString &target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".copy-");
+}
+
 #ifdef Q_OS_UNIX
 
 namespace {
@@ -197,52 +220,41 @@ bool replaceFileAtomically(const QString &from, const QString &to, int *error)
     return true;
 }
 
-bool copyFilePrivately(const QString &source, const QString &target, int *error)
+namespace {
+
+// A private file made beside `target` (".<name>.copy-XXXXXX", mode 0600) and
+// written by `fill`, flushed to the disk, then renamed over `target` once
+// `beforePlacing` agreed. Any failure removes it and leaves `target` as it
+// was, with the errno of the failed step in `error`.
+bool placeFilePrivately(const QString &target, const std::function<bool(int fd, int *error)> &fill,
+                        const std::function<bool(int *error)> &beforePlacing, int *error)
 {
     setError(error, 0);
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        setError(error, errno);
-        return false;
-    }
     const QFileInfo info(target);
-    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                        + QStringLiteral(".copy-XXXXXX"));
+    QByteArray temp = QFile::encodeName(copyLeftoverPrefix(target) + QStringLiteral("XXXXXX"));
     const int out = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
     if (out < 0) {
         setError(error, errno);
-        ::close(in);
         return false;
     }
-    bool ok = true;
+    reachedCopyStep(CopyStep::Started, target);
     int failure = 0;
-    QByteArray buffer(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        if (RecordWorkStop::isRequested()) {
-            ok = false;
-            failure = ECANCELED;
-            break;
-        }
-        const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || (got > 0 && !writeAll(out, buffer.constData(), got))) {
+    bool ok = fill(out, &failure);
+    if (ok) {
+        reachedCopyStep(CopyStep::Written, target);
+        if (::fsync(out) != 0) {
             ok = false;
             failure = errno;
-            break;
         }
-        if (got == 0)
-            break;
-    }
-    if (ok && ::fsync(out) != 0) {
-        ok = false;
-        failure = errno;
     }
     if (::close(out) != 0 && ok) {
         ok = false;
         failure = errno;
     }
-    ::close(in);
+    if (ok && beforePlacing)
+        ok = beforePlacing(&failure);
+    if (ok)
+        reachedCopyStep(CopyStep::Placing, target);
     if (ok && ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
         ok = false;
         failure = errno;
@@ -253,7 +265,71 @@ bool copyFilePrivately(const QString &source, const QString &target, int *error)
         return false;
     }
     syncFolder(info.absolutePath());
+    reachedCopyStep(CopyStep::Placed, target);
     return true;
+}
+
+} // namespace
+
+bool copyFilePrivately(const QString &source, const QString &target, int *error,
+                       const std::function<bool(int *error)> &beforePlacing)
+{
+    setError(error, 0);
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        setError(error, errno);
+        return false;
+    }
+    const auto copy = [in, &target](int out, int *failure) {
+        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        bool first = true;
+        for (;;) {
+            if (RecordWorkStop::isRequested()) {
+                *failure = ECANCELED;
+                return false;
+            }
+            const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 || (got > 0 && !writeAll(out, buffer.constData(), got))) {
+                *failure = errno;
+                return false;
+            }
+            if (got == 0)
+                return true;
+            if (first)
+                reachedCopyStep(CopyStep::Writing, target);
+            first = false;
+        }
+    };
+    const bool copied = placeFilePrivately(target, copy, beforePlacing, error);
+    ::close(in);
+    return copied;
+}
+
+bool writeVersionMarker(const QString &path, const QString &digits, int *error)
+{
+    const QByteArray bytes = digits.toUtf8();
+    return placeFilePrivately(
+        path,
+        [&bytes](int out, int *failure) {
+            if (writeAll(out, bytes.constData(), bytes.size()))
+                return true;
+            *failure = errno;
+            return false;
+        },
+        {}, error);
+}
+
+void removeCopyLeftovers(const QString &target)
+{
+    const QFileInfo prefix(copyLeftoverPrefix(target));
+    const QDir folder = prefix.absoluteDir();
+    // Only files whose names the copies make: never a folder, nor the
+    // target itself.
+    for (const QString &left :
+         folder.entryList({prefix.fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(folder.filePath(left));
 }
 
 #else
@@ -288,20 +364,41 @@ bool replaceFileAtomically(const QString &from, const QString &to, int *error)
     return true;
 }
 
-bool copyFilePrivately(const QString &source, const QString &target, int *error)
+bool copyFilePrivately(const QString &source, const QString &target, int *error,
+                       const std::function<bool(int *error)> &beforePlacing)
 {
     if (error)
         *error = 0;
-    const QString temp = target + QStringLiteral(".copy");
+    const QString temp = copyLeftoverPrefix(target) + QStringLiteral("0");
     QFile::remove(temp);
     if (!QFile::copy(source, temp))
         return false;
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!replaceFileAtomically(temp, target, error)) {
+    if ((beforePlacing && !beforePlacing(error)) || !replaceFileAtomically(temp, target, error)) {
         QFile::remove(temp);
         return false;
     }
     return true;
+}
+
+bool writeVersionMarker(const QString &path, const QString &digits, int *error)
+{
+    if (error)
+        *error = 0;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = digits.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void removeCopyLeftovers(const QString &target)
+{
+    QFile::remove(copyLeftoverPrefix(target) + QStringLiteral("0"));
 }
 
 #endif
@@ -343,17 +440,4 @@ bool VersionMarker::isOlderThan(const QString &currentDigits) const
     }
     // Compared as text, as the marker always was.
     return digits < currentDigits;
-}
-
-bool writeVersionMarker(const QString &path, const QString &digits)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = digits.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }

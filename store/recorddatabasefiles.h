@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The files behind the records: checks of a database file before it is
 // used, private copies that appear at their place whole or not at all, the
 // record folder, and the version marker.
@@ -42,10 +44,36 @@ bool makeUserOnlyFolder(const QString &folder, int *error = nullptr);
 
 // Copies `source` into a new file beside `target` that only the owner can
 // read and write (0600), flushes it to disk and renames it over `target`.
-// On failure the temporary file is removed, `target` is as it was, and the
+// `beforePlacing`, when given, runs once the copy is whole on the disk,
+// just before the rename: what must be in place before the copy is (its
+// version marker); a false from it, with its errno, fails the copy. On
+// failure the temporary file is removed, `target` is as it was, and the
 // errno of the failed step is in `error` (ECANCELED when the program ends
-// meanwhile, RecordWorkStop).
-bool copyFilePrivately(const QString &source, const QString &target, int *error = nullptr);
+// meanwhile, RecordWorkStop). A process killed meanwhile leaves the
+// temporary file: removeCopyLeftovers(target) takes it.
+bool copyFilePrivately(const QString &source, const QString &target, int *error = nullptr,
+                       const std::function<bool(int *error)> &beforePlacing = {});
+
+// Where the copies for `target` are made: <folder>/.<name>.copy- and a
+// random end.
+QString copyLeftoverPrefix(const QString &target);
+
+// Removes what copies for `target` (copyFilePrivately, writeVersionMarker)
+// left when their process ended halfway. Only while nothing else makes one:
+// under the record folder's lock.
+void removeCopyLeftovers(const QString &target);
+
+// The steps of every private copy (copyFilePrivately, writeVersionMarker),
+// for tests that stop the process at one; the hook runs on the copying
+// thread.
+enum class CopyStep {
+    Started, // the temporary file made beside the target, nothing in it
+    Writing, // its first piece written
+    Written, // all of it written
+    Placing, // on the disk, about to be renamed (after `beforePlacing`)
+    Placed,  // renamed over the target
+};
+void setCopyStepHook(std::function<void(CopyStep, const QString &target)> hook);
 
 // Flushes what was written to the file at `path` to the disk. errno in
 // `error` on failure.
@@ -75,7 +103,8 @@ struct VersionMarker
 
 VersionMarker readVersionMarker(const QString &path);
 
-// Writes `digits` without a line end through a temporary file, so that a
-// full disk leaves the old marker rather than an empty one. False when any
-// step failed.
-bool writeVersionMarker(const QString &path, const QString &digits);
+// Writes `digits` without a line end through a private copy as
+// copyFilePrivately makes them, so that a full disk leaves the old marker
+// rather than an empty one. False, with the errno in `error`, when any step
+// failed.
+bool writeVersionMarker(const QString &path, const QString &digits, int *error = nullptr);

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -245,10 +244,7 @@ bool RecordMigration::run()
     // journal goes with it, or SQLite would play it into the fresh copy.
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(newPath + QLatin1String(suffix));
-    const QString tempPrefix = QLatin1Char('.') + QFileInfo(newPath).fileName() + QLatin1String(".copy-");
-    for (const QString &left :
-         QDir(record.absolutePath()).entryList({tempPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
-        QFile::remove(record.absolutePath() + QLatin1Char('/') + left);
+    removeCopyLeftovers(newPath);
 
     Records records;
     if (!readRecords(records))

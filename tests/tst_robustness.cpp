@@ -29,6 +29,7 @@
 #include "store/recorddatabaseerror.h"
 #include "store/recorddatabasefiles.h"
 #include "store/recordpreparation.h"
+#include "store/recordschema.h"
 #include "store/sectionorder.h"
 #include "support/brokencrypto.h"
 #include "support/debugcapture.h"
@@ -268,6 +269,8 @@ private slots:
     void damagedRecordDatabaseIsLeftAlone();
     void homeScreenStaysWithMessage();
     void fullDiskDuringFirstCopy();
+    void firstCopyKilledAtEachStep_data();
+    void firstCopyKilledAtEachStep();
     void markerNotWrittenLeavesNoCopy();
     void fileModes();
     void answerNotSavedIsNotShown_data();
@@ -452,6 +455,91 @@ void tst_robustness::fullDiskDuringFirstCopy()
     QVERIFY(!QFile::exists(AppConfig::recordDbPath));
     QVERIFY(!QFile::exists(AppConfig::versionMarkerPath()));
     QCOMPARE(QDir(AppConfig::recordFolder()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+void tst_robustness::firstCopyKilledAtEachStep_data()
+{
+    QTest::addColumn<QString>("file"); // the copy the program is killed in
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("records"); // whether the killed entry leaves records
+    const int started = int(CopyStep::Started);
+    const int writing = int(CopyStep::Writing);
+    const int written = int(CopyStep::Written);
+    const int placing = int(CopyStep::Placing);
+    const int placed = int(CopyStep::Placed);
+    QTest::newRow("copy begun") << "ZELK.db" << started << false;
+    QTest::newRow("copy half written") << "ZELK.db" << writing << false;
+    QTest::newRow("copy written") << "ZELK.db" << written << false;
+    QTest::newRow("marker begun") << "Version.txt" << started << false;
+    QTest::newRow("marker written") << "Version.txt" << written << false;
+    QTest::newRow("marker in place") << "Version.txt" << placed << false;
+    QTest::newRow("copy about to be placed") << "ZELK.db" << placing << false;
+    QTest::newRow("copy in place") << "ZELK.db" << placed << true;
+}
+
+// The program killed at any moment of the first entry's copy: the record
+// folder then holds no records (the next entry copies again) or current
+// records with their marker, never records without one (which no entry
+// would migrate or complete); the next entry leaves nothing of the killed
+// one behind.
+void tst_robustness::firstCopyKilledAtEachStep()
+{
+    QFETCH(QString, file);
+    QFETCH(int, step);
+    QFETCH(bool, records);
+    const QString bank = env->workFolder() + "/resource/ZELK.db";
+    const QString folder = RecordLocation::recordFolder();
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile::remove(bank);
+    {
+        FixtureBuilder shipped(bank, env->passPhrase());
+        for (int p = 1; p <= 12; ++p)
+            shipped.addPaper(QStringLiteral("Paper %1").arg(p));
+        QVERIFY(shipped.ok());
+    }
+    // Several pieces, so that a copy can be killed halfway.
+    QVERIFY(QFileInfo(bank).size() > 4 * 65536);
+
+    QProcessEnvironment extra;
+    extra.insert("ZELK_CHILD_KILL_AT", QStringLiteral("%1:%2").arg(file).arg(step));
+    QProcess *killed = startChild("first entry", {}, extra);
+    QVERIFY(killed->waitForFinished(60000));
+    QCOMPARE(killed->exitStatus(), QProcess::CrashExit);
+    const QString dbPath = folder + "/ZELK.db";
+    const QString markerPath = folder + "/Version.txt";
+    QCOMPARE(QFile::exists(dbPath), records);
+    if (records)
+        QCOMPARE(readBytes(markerPath), QByteArray("103"));
+
+    // The next entry, on the same folders.
+    AppConfig::appDir = env->workFolder();
+    AppConfig::appDataDir = RecordLocation::appDataFolder();
+    AppConfig::setDatabasePaths();
+    QCOMPARE(AppConfig::recordDbPath, dbPath);
+    const ProvisionOutcome outcome = provisionRecordDatabase();
+    QCOMPARE(int(outcome), int(records ? ProvisionOutcome::UpToDate : ProvisionOutcome::Copied));
+    QCOMPARE(readBytes(markerPath), QByteArray("103"));
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.sort();
+    QCOMPARE(left, (QStringList{"Version.txt", "ZELK.db"}));
+    // Whole records with what the program adds to them at an entry.
+    QSet<QString> names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("SQLITECIPHER", "zelk-killed-copy");
+        db.setDatabaseName(dbPath);
+        db.setPassword(env->passPhrase());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("pragma integrity_check") && query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(query.exec("select name from sqlite_master"));
+        while (query.next())
+            names.insert(query.value(0).toString());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("zelk-killed-copy");
+    for (const QString &name : RecordSchema::recordTableNames() + RecordSchema::indexNames())
+        QVERIFY2(names.contains(name), qPrintable(name));
 }
 
 void tst_robustness::markerNotWrittenLeavesNoCopy()
@@ -1508,6 +1596,31 @@ int runClosingHomeChild(int argc, char **argv)
     });
 }
 
+// "first entry": the program's start whose Mock Test is clicked at once,
+// killed where ZELK_CHILD_KILL_AT ("<file name>:<copy step>") says; ends if
+// the records are prepared without that.
+int runFirstEntryChild(int argc, char **argv)
+{
+    const QStringList killAt = qEnvironmentVariable("ZELK_CHILD_KILL_AT").split(QLatin1Char(':'));
+    const QString file = killAt.value(0);
+    const int step = killAt.value(1).toInt();
+    setCopyStepHook([file, step](CopyStep reached, const QString &target) {
+        if (int(reached) == step && QFileInfo(target).fileName() == file)
+            ::kill(::getpid(), SIGKILL);
+    });
+    return runProgram(argc, argv, []() {
+        QTimer::singleShot(0, qApp, []() {
+            namedButton(openScreen<MainWindow>(), "testButton")->click();
+            auto *watch = new QTimer(qApp);
+            QObject::connect(watch, &QTimer::timeout, watch, []() {
+                if (!RecordPreparation::isRunning())
+                    QCoreApplication::quit();
+            });
+            watch->start(100);
+        });
+    });
+}
+
 // "second start": the program's start with its boxes answered; prints them.
 // A start that runs as the instance prints whether the channel is its own
 // and the lock its own, and ends.
@@ -1571,6 +1684,8 @@ int main(int argc, char **argv)
         return runSecondStartChild(argc, argv);
     if (child == QLatin1String("closing home"))
         return runClosingHomeChild(argc, argv);
+    if (child == QLatin1String("first entry"))
+        return runFirstEntryChild(argc, argv);
     if (child == QLatin1String("home"))
         return runHomeChild(argc, argv);
     QApplication app(argc, argv);
