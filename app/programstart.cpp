@@ -28,21 +28,36 @@ static void initResources()
 
 namespace {
 
-// A start that found the records held by an instance that took nothing
-// (another session's, a stopped or a hung one) says so and which records,
-// rather than vanishing without a word.
-int tellRecordsHeldElsewhere(QApplication &app)
+// A refused start says why in a box rather than vanishing without a word.
+int tellRefusedStart(QApplication &app, const QString &text)
 {
     UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
     app.setStyleSheet(UiState::styleSheet);
+    showMessageBox(text);
+    return recordsHeldExitCode;
+}
+
+// The records are held by an instance that took nothing (another
+// session's, a stopped or a hung one): which records, and what to do.
+int tellRecordsHeldElsewhere(QApplication &app)
+{
     const QString folder = RecordLocation::recordFolder();
     qDebug().noquote() << "records held by another instance:" << folder;
     QString text = QStringLiteral("您的记录正被另一个运行中的%1使用").arg(AppConfig::productLabel);
     if (!folder.isEmpty())
         text += QStringLiteral("：\n%1").arg(QDir::toNativeSeparators(folder));
     text += QStringLiteral("\n请先关闭它，再启动本程序。");
-    showMessageBox(text);
-    return recordsHeldExitCode;
+    return tellRefusedStart(app, text);
+}
+
+// This session's instance runs but has no channel a start can reach: it is
+// there to be used, in its own window.
+int tellInstanceOutOfReach(QApplication &app)
+{
+    qDebug() << "the running instance cannot be reached on its channel";
+    return tellRefusedStart(app, QStringLiteral("%1已经在运行，但本次启动无法与它取得联系。\n"
+                                                "请切换到已打开的%1窗口继续使用。")
+                                     .arg(AppConfig::productLabel));
 }
 
 } // namespace
@@ -79,8 +94,11 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
     fontConfig.wait();
     loadApplicationFonts();
 
-    if (app.instanceAlreadyRunning())
-        return app.handOverRefused() ? tellRecordsHeldElsewhere(app) : 0;
+    if (app.instanceAlreadyRunning()) {
+        if (!app.handOverRefused())
+            return 0;
+        return app.instanceUnreachable() ? tellInstanceOutOfReach(app) : tellRecordsHeldElsewhere(app);
+    }
 
     // Private from its first byte: it will hold the pass phrase and keys.
     AppSettings::prepareUserOnlyStore();

@@ -3,7 +3,8 @@
 #include <functional>
 
 // The exit status of a start that found the records held by another
-// instance, which took no hand-over (after a box that says so).
+// instance, which took no hand-over, or this session's instance out of its
+// reach (after a box that says so).
 inline constexpr int recordsHeldExitCode = 1;
 
 // The whole start of the program, as `main` runs it: application object,

@@ -12,12 +12,16 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
 #include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +42,83 @@ const int kMaxOpenConnections = 16;
 // How often the first instance checks that its server still listens at
 // its path and that it still holds its lock file.
 const int kListenCheckMs = 1000;
+// How often a start waiting for an answer looks whether the channel's path
+// still names the socket it connected to.
+const int kPathLookMs = 100;
+// What an instance that holds its lock but has no channel says of itself in
+// its lock file.
+const char kUnreachableStatus[] = "unreachable";
+
+QtMessageHandler g_outerHandler = nullptr;
+Qt::HANDLE g_lookingThread = nullptr;
+
+// Qt has said what is wrong with the runtime folder once already, when the
+// application object was made; the same look-up says it again.
+void withoutRuntimeFolderWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (QThread::currentThreadId() == g_lookingThread && text.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    g_outerHandler(type, context, text);
+}
+
+// The per-user runtime folder, decided once: Qt warns on every look-up of
+// one it cannot use, and the running instance looks every second. Decided
+// again only if the variable changes (never in the program). Empty when
+// none can be used: Qt hands a relative or missing folder on as it is.
+QString runtimeFolder()
+{
+    static QBasicMutex mutex;
+    static bool decided = false;
+    static QByteArray decidedFor;
+    static QString folder;
+    const QMutexLocker locker(&mutex);
+    const QByteArray variable = qgetenv("XDG_RUNTIME_DIR");
+    if (!decided || variable != decidedFor) {
+        g_lookingThread = QThread::currentThreadId();
+        g_outerHandler = qInstallMessageHandler(withoutRuntimeFolderWarnings);
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        qInstallMessageHandler(g_outerHandler);
+        g_lookingThread = nullptr;
+        if (!QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir())
+            folder.clear();
+        decided = true;
+        decidedFor = variable;
+    }
+    return folder;
+}
+
+// Which file a path names (not following a last link); zeros for none.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity &other) const
+    {
+        return device == other.device && inode == other.inode;
+    }
+    bool operator!=(const FileIdentity &other) const { return !(*this == other); }
+};
+
+FileIdentity identityAt(const QString &path, bool *isSocket = nullptr)
+{
+    struct stat info = {};
+    FileIdentity identity;
+    const bool there = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    if (there) {
+        identity.device = quint64(info.st_dev);
+        identity.inode = quint64(info.st_ino);
+    }
+    if (isSocket)
+        *isSocket = there && S_ISSOCK(info.st_mode);
+    return identity;
+}
+
+// Whether a local socket can be made at `path` at all: its address holds a
+// bounded number of bytes.
+bool fitsSocketAddress(const QString &path)
+{
+    return size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+}
 
 } // namespace
 
@@ -60,35 +141,44 @@ bool SingleApplication::handOverRefused() const
     return refused;
 }
 
-void SingleApplication::refuseStart()
+bool SingleApplication::instanceUnreachable() const
+{
+    return unreachable;
+}
+
+void SingleApplication::refuseStart(bool cannotReach)
 {
     alreadyRunning = true;
     refused = true;
+    unreachable = cannotReach;
 }
 
 QString SingleApplication::channelPath(const QString &serverName)
 {
-    // Qt creates the runtime folder with mode 0700 when it is missing and
-    // refuses one that others can enter.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        return serverName;
-    return folder + QLatin1Char('/') + serverName;
+    // Qt makes the runtime folder with mode 0700 when it is missing, and
+    // does not use one that others can enter.
+    const QString folder = runtimeFolder();
+    if (!folder.isEmpty())
+        return folder + QLatin1Char('/') + serverName;
+    // None usable: the temporary folder, under a name of this user's own
+    // (by number: the user's name is often not in the environment). Only the
+    // user can connect to the socket.
+    QString temp = QDir::tempPath();
+    if (!QDir::isAbsolutePath(temp))
+        temp = QStringLiteral("/tmp");
+    return temp + QLatin1Char('/') + serverName + QLatin1Char('-') + QString::number(::geteuid());
 }
 
 QString SingleApplication::lockPath(const QString &serverName)
 {
-    const QString channel = channelPath(serverName);
-    if (QFileInfo(channel).isAbsolute())
-        return channel + QLatin1String(".lock");
-    return QDir::tempPath() + QLatin1Char('/') + channel + QLatin1Char('-') + qEnvironmentVariable("USER")
-           + QLatin1String(".lock");
+    return channelPath(serverName) + QLatin1String(".lock");
 }
 
 void SingleApplication::connectToRunningInstance()
 {
     alreadyRunning = false;
     refused = false;
+    unreachable = false;
     const QString lock = lockPath(serverName);
     // The lock decides who is first: a dead process holds no lock, a live
     // holder means an instance runs (perhaps still starting, or on its way
@@ -119,21 +209,39 @@ void SingleApplication::connectToRunningInstance()
         } else if (result == InstanceLock::Result::Unavailable) {
             // No lock can be made here (runtime folder unusable): the socket
             // alone guards, as best it can.
-            const HandOver probe = handOverToRunningInstance(500, -1);
+            const HandOver probe = handOverToRunningInstance(500);
             if (probe == HandOver::Taken)
                 alreadyRunning = true;
             else if (probe == HandOver::NotTaken || !holdRecordFolder())
-                refuseStart();
+                refuseStart(false);
             else
                 startInstanceServer();
             return;
         } else {
+            // No socket can be made at the channel's path: the instance that
+            // holds the lock runs, and nothing will ever reach it there.
+            if (!fitsSocketAddress(channelPath(serverName))) {
+                refuseStart(true);
+                return;
+            }
+            // The id is only a hint (a holder in another process-id
+            // namespace writes another number, and anyone may write there):
+            // it counts only for the process that has the file open.
             holder = InstanceLock::holderProcessId(lock);
+            if (!LocalPeer::hasFileOpen(holder, lock))
+                holder = -1;
             recordsHolderDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
         }
-        const HandOver attempt = handOverToRunningInstance(100, holder);
+        const HandOver attempt = handOverToRunningInstance(100);
         if (attempt == HandOver::Taken) {
             alreadyRunning = true;
+            return;
+        }
+        // The holder says it could not open its channel: no need to wait
+        // for one.
+        if (attempt == HandOver::NoAnswer && result == InstanceLock::Result::HeldByOther
+            && InstanceLock::holderStatus(lock) == kUnreachableStatus) {
+            refuseStart(true);
             return;
         }
         // A stopped holder takes nothing, whatever listens for it.
@@ -142,7 +250,7 @@ void SingleApplication::connectToRunningInstance()
             break;
         QThread::msleep(50);
     }
-    refuseStart();
+    refuseStart(false);
 }
 
 bool SingleApplication::holdRecordFolder()
@@ -159,39 +267,41 @@ bool SingleApplication::holdRecordFolder()
     return false;
 }
 
-SingleApplication::HandOver SingleApplication::handOverToRunningInstance(int waitMs, qint64 holder)
+SingleApplication::HandOver SingleApplication::handOverToRunningInstance(int waitMs)
 {
+    const QString path = channelPath(serverName);
+    // What the path names before connecting: a listener that is not an
+    // instance (another program's socket) loses the path to the instance
+    // that holds the lock within its check, and is left then.
+    const FileIdentity connectedTo = identityAt(path);
+    auto pathMoved = [&path, connectedTo]() { return identityAt(path) != connectedTo; };
     QLocalSocket socket;
-    socket.connectToServer(channelPath(serverName), QIODevice::ReadWrite);
+    socket.connectToServer(path, QIODevice::ReadWrite);
     if (!socket.waitForConnected(waitMs))
         return HandOver::NoAnswer;
-    const qint64 peer = LocalPeer::processId(socket.socketDescriptor());
-    // Something other than the lock's holder listens at its path: the
-    // holder takes the path back within its check.
-    if (holder > 0 && peer > 0 && peer != holder) {
-        socket.abort();
-        return HandOver::NoAnswer;
-    }
     // The kernel takes a connection and its bytes for a stopped listener
     // too, which will never answer: no need to wait for it.
-    if (LocalPeer::isStopped(peer)) {
+    if (LocalPeer::isStopped(LocalPeer::processId(socket.socketDescriptor()))) {
         socket.abort();
         return HandOver::NotTaken;
     }
     const QStringList args = QCoreApplication::arguments();
     const QString text = args.size() >= 2 ? args.last() : QString();
     const QDeadlineTimer deadline(kAnswerWaitMs);
+    auto nextLook = [&deadline]() { return int(qMin<qint64>(deadline.remainingTime(), kPathLookMs)); };
     socket.write(text.toUtf8() + endOfHandOver);
-    while (socket.bytesToWrite() > 0 && !deadline.hasExpired()) {
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-            break;
-    }
     // Only an answer counts: a connection the kernel accepted says nothing
     // about an instance that runs.
-    while (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState
-           && !deadline.hasExpired()) {
-        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+    bool moved = false;
+    while (socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) {
+        if (socket.bytesToWrite() > 0)
+            socket.waitForBytesWritten(nextLook());
+        else if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(nextLook()))
             break;
+        if (pathMoved()) {
+            moved = true;
+            break;
+        }
     }
     char answer = 0;
     const bool taken = socket.getChar(&answer) && answer == handOverTaken;
@@ -199,8 +309,9 @@ SingleApplication::HandOver SingleApplication::handOverToRunningInstance(int wai
     socket.abort();
     if (taken)
         return HandOver::Taken;
-    // Dropped unanswered: the instance's limit of connections, or its end.
-    return dropped ? HandOver::NoAnswer : HandOver::NotTaken;
+    // Dropped unanswered (the instance's limit of connections, or its end),
+    // or not the instance's channel any more: try again.
+    return dropped || moved ? HandOver::NoAnswer : HandOver::NotTaken;
 }
 
 void SingleApplication::startInstanceServer()
@@ -209,6 +320,7 @@ void SingleApplication::startInstanceServer()
     localServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(localServer, &QLocalServer::newConnection, this, &SingleApplication::newLocalConnection);
     listenOnChannel();
+    tellReachability();
     listenWatch = new QTimer(this);
     listenWatch->setInterval(kListenCheckMs);
     connect(listenWatch, &QTimer::timeout, this, &SingleApplication::keepListening);
@@ -218,6 +330,8 @@ void SingleApplication::startInstanceServer()
 bool SingleApplication::listenOnChannel()
 {
     const QString path = channelPath(serverName);
+    if (!fitsSocketAddress(path))
+        return false;
     bool listening = localServer->listen(path);
     if (!listening && !instanceLock) {
         if (localServer->serverError() != QAbstractSocket::AddressInUseError)
@@ -236,20 +350,29 @@ bool SingleApplication::listenOnChannel()
             QLocalServer::removeServer(path);
         listening = localServer->listen(path);
     }
-    struct stat info = {};
-    if (listening && ::lstat(QFile::encodeName(path).constData(), &info) == 0) {
-        channelDevice = quint64(info.st_dev);
-        channelInode = quint64(info.st_ino);
+    if (listening) {
+        const FileIdentity made = identityAt(path);
+        channelDevice = made.device;
+        channelInode = made.inode;
     }
     return listening;
 }
 
 bool SingleApplication::channelPathIsOurs() const
 {
-    struct stat info = {};
-    return ::lstat(QFile::encodeName(channelPath(serverName)).constData(), &info) == 0
-           && S_ISSOCK(info.st_mode) && quint64(info.st_dev) == channelDevice
-           && quint64(info.st_ino) == channelInode;
+    bool isSocket = false;
+    const FileIdentity there = identityAt(channelPath(serverName), &isSocket);
+    return isSocket && there.device == channelDevice && there.inode == channelInode;
+}
+
+void SingleApplication::tellReachability()
+{
+    // A start that finds the lock held but nothing to connect to learns
+    // here whether to wait for the channel or to say at once that the
+    // program runs out of its reach.
+    if (instanceLock)
+        instanceLock->setStatus(localServer && localServer->isListening() ? QByteArray()
+                                                                          : QByteArray(kUnreachableStatus));
 }
 
 void SingleApplication::keepListening()
@@ -266,18 +389,15 @@ void SingleApplication::keepListening()
         return;
     if (!localServer->isListening()) {
         listenOnChannel();
-        return;
+    } else if (!channelPathIsOurs() && (instanceLock || !QFileInfo::exists(channelPath(serverName)))) {
+        // The path removed, or taken by something else: nothing would reach
+        // this instance any more. Without the lock only a missing path is
+        // certainly not another's. Closing removes whatever is at the path
+        // now; it is this instance's.
+        localServer->close();
+        listenOnChannel();
     }
-    // The path removed, or taken by something else: nothing would reach
-    // this instance any more. Without the lock only a missing path is
-    // certainly not another's.
-    if (channelPathIsOurs())
-        return;
-    if (!instanceLock && QFileInfo::exists(channelPath(serverName)))
-        return;
-    // Closing removes whatever is at the path now; it is this instance's.
-    localServer->close();
-    listenOnChannel();
+    tellReachability();
 }
 
 void SingleApplication::stopListening()

@@ -27,8 +27,14 @@ class RecordFolderLock;
 // by an instance that takes nothing: one in another session, a stopped or
 // hung one (no answer within 5 s), or one it could not reach within 10 s.
 // A connection dropped unanswered (the instance's limit of connections, an
-// instance on its way out) is tried again within that time. The program
-// tells the candidate about a refused start instead of ending silently.
+// instance on its way out) or one to a listener that loses the channel's
+// path meanwhile is tried again within that time. Who listens is judged by
+// the answer alone, never by process ids, which the lock file only hints
+// at. An instance that holds the lock but could not open its channel (its
+// path too long for a socket, a runtime folder it cannot write) says so in
+// its lock file, and a start then tells at once that the program runs out
+// of its reach. The program tells the candidate about a refused start
+// instead of ending silently.
 class SingleApplication : public QApplication
 {
     Q_OBJECT
@@ -42,6 +48,9 @@ public:
     // True when another instance holds the records (or this session's
     // instance lock) but took no hand-over.
     bool handOverRefused() const;
+    // True when the refused start found this session's instance running
+    // without a channel it could reach.
+    bool instanceUnreachable() const;
 
     // The hand-over on the channel: a start writes its last argument
     // (UTF-8, perhaps empty) and `endOfHandOver`; the running instance
@@ -49,8 +58,9 @@ public:
     static constexpr char endOfHandOver = '\0';
     static constexpr char handOverTaken = '\x06';
 
-    // The channel's socket path: the executable's file name inside the
-    // per-user runtime folder (which only the user can enter).
+    // The channel's socket path, always absolute: the executable's file name
+    // inside the per-user runtime folder (which only the user can enter), or
+    // <temporary folder>/<name>-<user id> where no runtime folder can be used.
     static QString channelPath(const QString &serverName);
     // The instance lock beside it: <channel path>.lock.
     static QString lockPath(const QString &serverName);
@@ -69,6 +79,8 @@ private:
     bool listenOnChannel();
     // Whether what is at the channel's path is still this server's socket.
     bool channelPathIsOurs() const;
+    // Writes into the lock file whether a start can reach this instance.
+    void tellReachability();
     // Takes the record folder's lock for the instance's life; false when
     // another process holds it.
     bool holdRecordFolder();
@@ -80,17 +92,17 @@ private:
                   // (stopped, hung, or a socket whose owner is gone)
     };
     // Connects within `waitMs`, writes the last argument and waits up to 5 s
-    // for the instance's answer. `holder`: the lock holder's process id, or
-    // -1 when not known.
-    HandOver handOverToRunningInstance(int waitMs, qint64 holder);
+    // for the instance's answer.
+    HandOver handOverToRunningInstance(int waitMs);
     // Answers a start whose whole message has come in.
     static void answerStart(QLocalSocket *connection);
     void dropConnection(QLocalSocket *connection);
-    void refuseStart();
+    void refuseStart(bool cannotReach);
 
     QString serverName;
     bool alreadyRunning = false;
     bool refused = false;
+    bool unreachable = false;
     QLocalServer *localServer = nullptr;
     QTimer *listenWatch = nullptr;
     // Which file the channel's path named when the server began to listen.

@@ -1,6 +1,7 @@
 #include "platform/instancelock.h"
 
 #include <QFile>
+#include <QList>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,37 +19,73 @@ InstanceLock::Result InstanceLock::tryLock(const QString &path)
     unlock();
     const QByteArray name = QFile::encodeName(path);
     // Never through a link: the lock file is ours and private.
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    const Result result = lockDescriptor(fd);
-    if (result == Result::Taken) {
-        // Who holds it, for a start that finds something else listening on
-        // the holder's channel. Nothing waits for the disk.
-        const QByteArray id = QByteArray::number(qint64(::getpid())) + '\n';
-        if (::ftruncate(m_fd, 0) == 0) {
-            const ssize_t written = ::pwrite(m_fd, id.constData(), size_t(id.size()), 0);
-            Q_UNUSED(written)
-        }
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Another user's file (a shared fallback folder) is not this user's
+    // lock: whoever made it could hold it for ever.
+    struct stat info = {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid())) {
+        ::close(fd);
+        fd = -1;
     }
+    const Result result = lockDescriptor(fd);
+    if (result == Result::Taken)
+        writeHolderLines(QByteArray());
     return result;
 }
 
-qint64 InstanceLock::holderProcessId(const QString &path)
+void InstanceLock::setStatus(const QByteArray &status)
+{
+    if (m_fd >= 0 && status != m_status)
+        writeHolderLines(status);
+}
+
+void InstanceLock::writeHolderLines(const QByteArray &status)
+{
+    m_status = status;
+    // Who holds it and what it says of itself, for a start that cannot
+    // reach it. Nothing waits for the disk.
+    QByteArray lines = QByteArray::number(qint64(::getpid())) + '\n';
+    if (!status.isEmpty())
+        lines += status + '\n';
+    if (::ftruncate(m_fd, 0) == 0) {
+        const ssize_t written = ::pwrite(m_fd, lines.constData(), size_t(lines.size()), 0);
+        Q_UNUSED(written)
+    }
+}
+
+namespace {
+
+// The first two lines of the lock file at `path`; empty when there is no
+// regular file to read. A holder writes a few bytes: more is not its own.
+QList<QByteArray> holderLines(const QString &path)
 {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
-        return -1;
+        return {};
     struct stat info = {};
-    char buffer[32];
+    char buffer[64];
     ssize_t length = -1;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        length = ::pread(fd, buffer, sizeof buffer - 1, 0);
+        length = ::pread(fd, buffer, sizeof buffer, 0);
     ::close(fd);
     if (length <= 0)
-        return -1;
+        return {};
+    return QByteArray(buffer, int(length)).split('\n').mid(0, 2);
+}
+
+} // namespace
+
+qint64 InstanceLock::holderProcessId(const QString &path)
+{
     bool ok = false;
-    const qint64 id = QByteArray(buffer, int(length)).trimmed().toLongLong(&ok);
+    const qint64 id = holderLines(path).value(0).trimmed().toLongLong(&ok);
     return ok && id > 0 ? id : -1;
+}
+
+QByteArray InstanceLock::holderStatus(const QString &path)
+{
+    return holderLines(path).value(1).trimmed();
 }
 
 bool InstanceLock::holdsFileAt(const QString &path) const
@@ -93,4 +130,5 @@ void InstanceLock::unlock()
     // while a second one still holds the old one.
     ::close(m_fd);
     m_fd = -1;
+    m_status.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,13 +19,19 @@ public:
     InstanceLock &operator=(const InstanceLock &) = delete;
 
     // Tries once, without waiting. Unavailable: the file cannot be opened
-    // or locked here (a missing or foreign folder, a symbolic link). Once
-    // taken, the file holds the holder's process id.
+    // or locked here (a missing or foreign folder, a symbolic link, another
+    // user's file). Once taken, the file holds the holder's process id.
     Result tryLock(const QString &path);
+    // Once taken: a word the holder says of itself on the line after its
+    // process id (empty for none), kept in the file until it changes.
+    void setStatus(const QByteArray &status);
     // The process id a holder of the lock file at `path` wrote into it; -1
-    // when there is none to read (it may be the id of a holder that has
-    // ended: only a held lock vouches for it).
+    // when there is none to read. Only a hint: it may be the id of a holder
+    // that has ended, one in another process-id namespace, or anything
+    // someone wrote there.
     static qint64 holderProcessId(const QString &path);
+    // What that holder said of itself (setStatus), or empty; a hint too.
+    static QByteArray holderStatus(const QString &path);
     // Whether the file locked by tryLock() is still the one at `path` (not
     // removed, nor replaced by another).
     bool holdsFileAt(const QString &path) const;
@@ -36,6 +43,8 @@ public:
 
 private:
     Result lockDescriptor(int fd);
+    void writeHolderLines(const QByteArray &status);
 
     int m_fd = -1;
+    QByteArray m_status;
 };

@@ -3,9 +3,13 @@
 #include <QByteArray>
 
 #ifdef Q_OS_LINUX
+#include <QFile>
+
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -53,6 +57,35 @@ bool LocalPeer::isStopped(qint64 pid)
     return state == 'T' || state == 't';
 #else
     Q_UNUSED(pid)
+    return false;
+#endif
+}
+
+bool LocalPeer::hasFileOpen(qint64 pid, const QString &path)
+{
+#ifdef Q_OS_LINUX
+    struct stat file = {};
+    if (pid <= 0 || ::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return false;
+    const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd";
+    DIR *descriptors = ::opendir(folder.constData());
+    if (!descriptors)
+        return false;
+    bool found = false;
+    // Each entry leads to what the descriptor has open; stat follows it.
+    while (const dirent *entry = ::readdir(descriptors)) {
+        struct stat open = {};
+        if (entry->d_name[0] != '.' && ::fstatat(::dirfd(descriptors), entry->d_name, &open, 0) == 0
+            && open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(descriptors);
+    return found;
+#else
+    Q_UNUSED(pid)
+    Q_UNUSED(path)
     return false;
 #endif
 }

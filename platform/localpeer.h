@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
-// What the kernel knows about the other end of a connected local socket:
-// whether the process that listens there can still take anything. Linux
-// only; elsewhere every answer is "cannot tell".
+// What the kernel knows about the other end of a connected local socket,
+// and about a process: whether it can still take anything, and what it
+// holds open. Linux only; elsewhere every answer is "cannot tell".
 class LocalPeer
 {
 public:
@@ -16,4 +17,10 @@ public:
     // it keeps its sockets and locks but runs nothing. False when it runs,
     // or when it cannot be told.
     static bool isStopped(qint64 pid);
+
+    // True when process `pid` has the file at `path` open: what a process id
+    // written into a lock file is worth checking by, since the one who
+    // wrote it may count process ids in another namespace (or be anyone).
+    // False when it has not, or when it cannot be told.
+    static bool hasFileOpen(qint64 pid, const QString &path);
 };

@@ -5,6 +5,7 @@
 #include "platform/desktoplauncher.h"
 #include "platform/formencoding.h"
 #include "platform/instancelock.h"
+#include "platform/localpeer.h"
 #include "platform/passphrase.h"
 #include "platform/recordfolderlock.h"
 #include "platform/recordlocation.h"
@@ -21,6 +22,7 @@
 #include <QNetworkReply>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(BoundedFile::Status)
 
@@ -61,6 +63,7 @@ private slots:
     void instanceLockOfKilledHolderIsFree();
     void instanceLockRefusesUnusablePaths_data();
     void instanceLockRefusesUnusablePaths();
+    void instanceLockNamesItsHolder();
     void recordFolderLock();
 
     void boundedFileReadsOnlySmallRegularFiles_data();
@@ -494,6 +497,49 @@ void tst_platform::instanceLockRefusesUnusablePaths()
     QCOMPARE(lock.tryLock(path), InstanceLock::Result::Unavailable);
     QVERIFY(!lock.isLocked());
     QVERIFY(!QFile::exists(target));
+}
+
+// The lock file names its holder and what it says of itself; the id counts
+// only for a process that has the file open. Another user's file is never
+// this user's lock.
+void tst_platform::instanceLockNamesItsHolder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zelk.lock");
+    {
+        InstanceLock lock;
+        QCOMPARE(lock.tryLock(path), InstanceLock::Result::Taken);
+        QCOMPARE(InstanceLock::holderProcessId(path), QCoreApplication::applicationPid());
+        QCOMPARE(InstanceLock::holderStatus(path), QByteArray());
+        lock.setStatus("unreachable");
+        QCOMPARE(InstanceLock::holderProcessId(path), QCoreApplication::applicationPid());
+        QCOMPARE(InstanceLock::holderStatus(path), QByteArray("unreachable"));
+        lock.setStatus(QByteArray());
+        QCOMPARE(InstanceLock::holderStatus(path), QByteArray());
+        QVERIFY(LocalPeer::hasFileOpen(QCoreApplication::applicationPid(), path));
+
+        // Another process named in the file has not got it open.
+        QProcess other;
+        other.start("sleep", {"30"});
+        QVERIFY(other.waitForStarted());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::number(other.processId()) + "\nanything\n");
+        file.close();
+        QCOMPARE(InstanceLock::holderProcessId(path), other.processId());
+        QVERIFY(!LocalPeer::hasFileOpen(other.processId(), path));
+        other.kill();
+        other.waitForFinished();
+    }
+    QVERIFY(!LocalPeer::hasFileOpen(QCoreApplication::applicationPid(), path));
+
+    if (::geteuid() != 0)
+        QSKIP("only the superuser can give a file to another user");
+    const QString foreign = dir.filePath("foreign.lock");
+    QVERIFY(QFile(foreign).open(QIODevice::WriteOnly));
+    QCOMPARE(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    InstanceLock lock;
+    QCOMPARE(lock.tryLock(foreign), InstanceLock::Result::Unavailable);
 }
 
 // Shared inside one process, exclusive between processes, and waited for.

@@ -287,6 +287,10 @@ private slots:
     void secondStartTellsWhenRecordsAreHeld();
     void homeClosedWhileRecordsArePrepared();
     void folderAtSocketPath();
+    void instanceWithoutChannelIsTold_data();
+    void instanceWithoutChannelIsTold();
+    void idleInstanceWarnsOnce_data();
+    void idleInstanceWarnsOnce();
     void connectionFlood();
 
 private:
@@ -294,14 +298,23 @@ private:
     QString programPath() const;
     QProcessEnvironment programEnvironment() const;
     QProcess *startProgram(const QStringList &arguments = {}, const QString &wrapper = QString());
-    // This test program again, as the child `mode` (see main).
+    // This test program again, as the child `mode` (see main), perhaps run
+    // by `wrapper` (a program and its arguments before the child's path).
     QProcess *startChild(const QString &mode, const QStringList &arguments = {},
-                         const QProcessEnvironment &extra = QProcessEnvironment());
+                         const QProcessEnvironment &extra = QProcessEnvironment(),
+                         const QStringList &wrapper = {},
+                         QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
+    // Whether a child can run in a process-id namespace of its own.
+    static bool ownPidNamespaceAvailable();
     // A runtime folder of another session.
     QString otherRuntimeFolder() const;
     // Starts the program's start beside what runs on the child channel and
     // checks that it hands over, or says that the records are held.
-    void checkSecondStart(bool otherSession, const QStringList &arguments, const QString &outcome);
+    void checkSecondStart(bool otherSession, const QStringList &arguments, const QString &outcome,
+                          const QStringList &wrapper = {});
+    // A start that finds this session's instance without a channel: it says
+    // that the program runs, out of its reach, and ends with a failure.
+    void checkOutOfReach(QProcess *second);
     void stopPrograms();
     int runningCount() const;
 
@@ -1104,18 +1117,33 @@ QProcess *tst_robustness::startProgram(const QStringList &arguments, const QStri
 }
 
 QProcess *tst_robustness::startChild(const QString &mode, const QStringList &arguments,
-                                     const QProcessEnvironment &extra)
+                                     const QProcessEnvironment &extra, const QStringList &wrapper,
+                                     QProcess::ProcessChannelMode channels)
 {
     auto *process = new QProcess;
     QProcessEnvironment environment = programEnvironment();
     environment.insert("ZELK_ROBUSTNESS_CHILD", mode);
     environment.insert(extra);
+    // What `extra` names with an empty value goes.
+    for (const QString &name : extra.keys()) {
+        if (extra.value(name).isEmpty())
+            environment.remove(name);
+    }
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(env->workFolder());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QCoreApplication::applicationFilePath(), arguments);
+    process->setProcessChannelMode(channels);
+    if (wrapper.isEmpty())
+        process->start(QCoreApplication::applicationFilePath(), arguments);
+    else
+        process->start(wrapper.first(),
+                       wrapper.mid(1) + QStringList{QCoreApplication::applicationFilePath()} + arguments);
     programs << process;
     return process;
+}
+
+bool tst_robustness::ownPidNamespaceAvailable()
+{
+    return QProcess::execute("unshare", {"--pid", "--fork", "--kill-child", "true"}) == 0;
 }
 
 QString tst_robustness::otherRuntimeFolder() const
@@ -1222,13 +1250,18 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld_data()
     // event loop blocked), "gone" (a socket that listens, whose owner has
     // ended, with no lock held) or "listener" (another program's socket at
     // the channel's path, no lock held); "lock held" (by this test, as a
-    // crashed instance's child might) added to "gone".
+    // crashed instance's child might) added to "gone"; "live, own pid
+    // namespace": a live instance that counts process ids in a namespace of
+    // its own, as a sandboxed start does.
     QTest::addColumn<QString>("first");
     // What happened to a live instance's channel first: "removed" or
     // "replaced" (by another program's socket), the runtime folder
     // "emptied" (the socket and the lock file gone), the same while a start
     // holds the new lock file at the instance's check ("emptied, lock held"),
-    // or connections "held" past the instance's limit by another program.
+    // or connections "held" past the instance's limit by another program;
+    // or to its lock file: rewritten to name another "live" or a "stopped"
+    // process; or "start in own pid namespace": the second start counts
+    // process ids in a namespace of its own.
     QTest::addColumn<QString>("channel");
     QTest::addColumn<bool>("otherSession"); // the second start has a runtime folder of its own
     QTest::addColumn<QStringList>("arguments");
@@ -1268,6 +1301,17 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld_data()
         << "emptied, lock held" << false << file << "handed over";
     QTest::newRow("live, connections held past the limit") << "live"
                                                            << "held" << false << file << "handed over";
+    QTest::newRow("live, lock file names another live process")
+        << "live"
+        << "lock names live" << false << file << "handed over";
+    QTest::newRow("live, lock file names a stopped process")
+        << "live"
+        << "lock names stopped" << false << file << "handed over";
+    QTest::newRow("live, in its own pid namespace") << "live, own pid namespace"
+                                                    << "" << false << file << "handed over";
+    QTest::newRow("live, start in its own pid namespace")
+        << "live"
+        << "start in own pid namespace" << false << file << "handed over";
 }
 
 // A start that a running instance answers ends quietly, also when the
@@ -1308,10 +1352,21 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
         checkSecondStart(otherSession, arguments, outcome);
         return;
     }
-    QProcess *running = startChild(first == "hung" ? "hung program" : "program");
+    const QStringList ownPidNamespace{"unshare", "--pid", "--fork", "--kill-child"};
+    const bool namespaced = first.endsWith("own pid namespace") || channel.endsWith("own pid namespace");
+    if (namespaced && !ownPidNamespaceAvailable())
+        QSKIP("no process-id namespace can be made here");
+    QProcess *running = startChild(first == "hung" ? "hung program" : "program", {}, QProcessEnvironment(),
+                                   first.endsWith("own pid namespace") ? ownPidNamespace : QStringList());
     QVERIFY(running->waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(path), 20000);
     const qint64 pid = running->processId();
+    if (first.endsWith("own pid namespace")) {
+        // It wrote the id it has in its own namespace, not the one this
+        // namespace knows it by.
+        QTRY_VERIFY_WITH_TIMEOUT(InstanceLock::holderProcessId(childLockPath()) > 0, 10000);
+        QVERIFY(InstanceLock::holderProcessId(childLockPath()) != listeningProcess(path));
+    }
     if (first == "hung") {
         QByteArray said;
         QTRY_VERIFY_WITH_TIMEOUT((said += running->readAllStandardOutput()).contains("hung"), 20000);
@@ -1323,7 +1378,29 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
     QLocalServer other;
     QList<QLocalSocket *> held;
     const auto dropHeld = qScopeGuard([&held]() { qDeleteAll(held); });
-    if (channel == "removed" || channel.startsWith("emptied")) {
+    QProcess stoppedProcess;
+    const auto endStopped = qScopeGuard([&stoppedProcess]() {
+        if (stoppedProcess.state() != QProcess::NotRunning) {
+            stoppedProcess.kill();
+            stoppedProcess.waitForFinished(5000);
+        }
+    });
+    if (channel.startsWith("lock names")) {
+        qint64 named = QCoreApplication::applicationPid();
+        if (channel == "lock names stopped") {
+            stoppedProcess.start("sleep", {"60"});
+            QVERIFY(stoppedProcess.waitForStarted(10000));
+            named = stoppedProcess.processId();
+            QCOMPARE(::kill(pid_t(named), SIGSTOP), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(processState(named), QByteArray("T"), 10000);
+        }
+        // Written over in place: the instance keeps its lock on the file.
+        QFile lockFile(childLockPath());
+        QVERIFY(lockFile.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QVERIFY(lockFile.write(QByteArray::number(named) + '\n') > 0);
+        lockFile.close();
+        QCOMPARE(InstanceLock::holderProcessId(childLockPath()), named);
+    } else if (channel == "removed" || channel.startsWith("emptied")) {
         QVERIFY(QFile::remove(path));
         if (channel.startsWith("emptied"))
             QVERIFY(QFile::remove(childLockPath()));
@@ -1350,9 +1427,10 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
             held << socket;
         }
     }
-    checkSecondStart(otherSession, arguments, outcome);
+    checkSecondStart(otherSession, arguments, outcome,
+                     channel.endsWith("own pid namespace") ? ownPidNamespace : QStringList());
     QCOMPARE(running->state(), QProcess::Running);
-    if (!channel.isEmpty()) {
+    if (channel == "removed" || channel == "replaced" || channel.startsWith("emptied") || channel == "held") {
         // The instance took its channel and its lock back, within a few of
         // its checks: a lock file that a start held at the last one is
         // taken at the next.
@@ -1363,12 +1441,13 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
     }
 }
 
-void tst_robustness::checkSecondStart(bool otherSession, const QStringList &arguments, const QString &outcome)
+void tst_robustness::checkSecondStart(bool otherSession, const QStringList &arguments, const QString &outcome,
+                                      const QStringList &wrapper)
 {
     QProcessEnvironment extra;
     if (otherSession)
         extra.insert("XDG_RUNTIME_DIR", otherRuntimeFolder());
-    QProcess *second = startChild("second start", arguments, extra);
+    QProcess *second = startChild("second start", arguments, extra, wrapper);
     QVERIFY(second->waitForStarted(10000));
     // The event loop turns meanwhile: what this test runs on the channel
     // keeps running.
@@ -1444,18 +1523,166 @@ void tst_robustness::folderAtSocketPath()
 
     QProcess *first = startChild("program");
     QVERIFY(first->waitForStarted(10000));
-    // About time: the program keeps running without its channel.
-    QTest::qWait(2000);
+    // The program runs without its channel, and says so to a start.
+    QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderStatus(childLockPath()), QByteArray("unreachable"), 20000);
     QCOMPARE(first->state(), QProcess::Running);
     // Nothing can be handed over: the second start says so and ends.
-    QProcess *second = startChild("second start", {"file.txt"});
-    QVERIFY(second->waitForFinished(30000));
-    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second->exitCode(), recordsHeldExitCode);
-    QCOMPARE(childReport(second->readAllStandardOutput(), "boxes").value(0), QStringLiteral("1"));
+    checkOutOfReach(startChild("second start", {"file.txt"}));
     QCOMPARE(first->state(), QProcess::Running);
     // The folder is not the program's to delete.
     QVERIFY(QFileInfo(channel + "/not-ours").isDir());
+}
+
+void tst_robustness::instanceWithoutChannelIsTold_data()
+{
+    // Why the program cannot open its channel: its runtime folder's path
+    // leaves no room for a socket's name ("too long"), or the folder cannot
+    // be written and holds the lock file and socket of a program that ended
+    // ("unwritable").
+    QTest::addColumn<QString>("runtime");
+    QTest::newRow("runtime folder path too long") << "too long";
+    QTest::newRow("runtime folder unwritable, stale lock and socket") << "unwritable";
+}
+
+// The program runs without its channel, and a start beside it says that it
+// runs and where to find it, rather than to close it.
+void tst_robustness::instanceWithoutChannelIsTold()
+{
+    QFETCH(QString, runtime);
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString folder = env->makeFolder(QStringLiteral("runtime%1").arg(folderCount)
+                                           + (runtime == "too long" ? QString(100, 'r') : QString()));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const auto writable = qScopeGuard([folder]() { QProcess::execute("chattr", {"-i", folder}); });
+    if (runtime == "too long") {
+        QVERIFY(size_t(QFile::encodeName(folder + '/' + name).size()) >= sizeof(sockaddr_un::sun_path));
+    } else {
+        // Left by a program that ended: its lock file (no longer held) and
+        // its socket (nobody listens).
+        QVERIFY(writeBytes(folder + '/' + name + ".lock", "999999\n"));
+        QVERIFY(QFile::setPermissions(folder + '/' + name + ".lock", QFile::ReadOwner | QFile::WriteOwner));
+        const int stale = listenWithGoneOwner(folder + '/' + name);
+        QVERIFY(stale >= 0);
+        ::close(stale);
+        QVERIFY(!channelAnswers(folder + '/' + name));
+        // Nothing can be added to the folder or removed from it, whoever
+        // runs the program.
+        if (QProcess::execute("chattr", {"+i", folder}) != 0)
+            QSKIP("no folder can be made unwritable here");
+        QVERIFY(!writeBytes(folder + "/probe", "x"));
+    }
+    QProcessEnvironment session;
+    session.insert("XDG_RUNTIME_DIR", folder);
+    QProcess *first = startChild("program", {}, session);
+    QVERIFY(first->waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderStatus(folder + '/' + name + ".lock"),
+                              QByteArray("unreachable"), 20000);
+    QCOMPARE(InstanceLock::holderProcessId(folder + '/' + name + ".lock"), first->processId());
+    checkOutOfReach(startChild("second start", {"file.txt"}, session));
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void tst_robustness::checkOutOfReach(QProcess *second)
+{
+    QVERIFY(second->waitForFinished(30000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), recordsHeldExitCode);
+    const QStringList boxes = childReport(second->readAllStandardOutput(), "boxes");
+    QCOMPARE(boxes.value(0), QStringLiteral("1"));
+    // Not told to close a program that cannot hear the start, but where it is.
+    const QString text = fromChildText(boxes.value(1));
+    QVERIFY2(text.contains(QStringLiteral("已经在运行")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("切换到")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("关闭")), qPrintable(text));
+}
+
+void tst_robustness::idleInstanceWarnsOnce_data()
+{
+    // The runtime folder the program is given: none ("unset"), one that
+    // others may enter ("wrong mode"), none while the folder Qt falls back
+    // to is a file ("none usable"), or one whose path leaves no room for a
+    // socket ("too long").
+    QTest::addColumn<QString>("runtime");
+    QTest::newRow("runtime variable unset") << "unset";
+    QTest::newRow("runtime folder of the wrong mode") << "wrong mode";
+    QTest::newRow("no runtime folder usable") << "none usable";
+    QTest::newRow("runtime folder path too long") << "too long";
+}
+
+// An idle program whatever its runtime folder: it writes no warning more
+// than once, and it keeps the channel it has (it takes a channel of its own
+// for another's only when its path really names another).
+void tst_robustness::idleInstanceWarnsOnce()
+{
+    QFETCH(QString, runtime);
+    // Qt's fallback folders go inside this test's folders.
+    const QString temp = env->makeFolder(QStringLiteral("temp%1").arg(folderCount));
+    QProcessEnvironment session;
+    session.insert("TMPDIR", temp);
+    session.insert("XDG_RUNTIME_DIR", ""); // unset
+    if (runtime == "wrong mode") {
+        const QString folder = env->makeFolder(QStringLiteral("open-runtime%1").arg(folderCount));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                  | QFile::ExeOther));
+        session.insert("XDG_RUNTIME_DIR", folder);
+    } else if (runtime == "none usable") {
+        // Qt's own fallback is taken by a file, whatever the user's name.
+        for (const QString &user :
+             {QStringLiteral("root"), qEnvironmentVariable("USER"), qEnvironmentVariable("LOGNAME")}) {
+            if (!user.isEmpty())
+                QVERIFY(writeBytes(temp + "/runtime-" + user, "not a folder"));
+        }
+    } else if (runtime == "too long") {
+        const QString folder =
+            env->makeFolder(QStringLiteral("runtime%1-").arg(folderCount) + QString(100, 'r'));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        session.insert("XDG_RUNTIME_DIR", folder);
+    }
+    QProcess *idle = startChild("program", {}, session, {}, QProcess::SeparateChannels);
+    QVERIFY(idle->waitForStarted(10000));
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT(!childReport(said += idle->readAllStandardOutput(), "channel").isEmpty(), 20000);
+    const QString channel = fromChildText(childReport(said, "channel").value(0));
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QVERIFY2(QFileInfo(channel).isAbsolute(), qPrintable(channel));
+    if (runtime == "none usable") {
+        // Named by the user's number: one name per user, set or not.
+        QCOMPARE(channel, temp + '/' + name + '-' + QString::number(::geteuid()));
+    }
+    const qint64 pid = idle->processId();
+    const bool reachable = runtime != "too long";
+    if (reachable)
+        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderStatus(channel + ".lock"), QByteArray("unreachable"),
+                                  20000);
+    QCOMPARE(InstanceLock::holderProcessId(channel + ".lock"), pid);
+    struct stat listened = {};
+    QVERIFY(!reachable || ::lstat(QFile::encodeName(channel).constData(), &listened) == 0);
+
+    // About time: the start is over, then several of the instance's checks
+    // (once a second) write nothing more.
+    QTest::qWait(1500);
+    const QByteArray started = idle->readAllStandardError();
+    QTest::qWait(4000);
+    QCOMPARE(idle->state(), QProcess::Running);
+    QCOMPARE(QString::fromUtf8(idle->readAllStandardError()), QString());
+    // Qt's warning about the runtime folder, once.
+    QSet<QByteArray> warned;
+    for (const QByteArray &line : started.split('\n')) {
+        if (!line.startsWith("QStandardPaths"))
+            continue;
+        QVERIFY2(!warned.contains(line), line.constData());
+        warned.insert(line);
+    }
+    if (reachable) {
+        // Still the socket it made at the start.
+        struct stat now = {};
+        QVERIFY(::lstat(QFile::encodeName(channel).constData(), &now) == 0);
+        QCOMPARE(quint64(now.st_ino), quint64(listened.st_ino));
+        QCOMPARE(listeningProcess(channel), pid);
+    }
 }
 
 void tst_robustness::connectionFlood()
@@ -1518,6 +1745,9 @@ void printBoxes()
 int runProgramChild(int argc, char **argv, bool hang)
 {
     return runProgram(argc, argv, [hang]() {
+        const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        std::printf("channel %s\n", SingleApplication::channelPath(name).toUtf8().toBase64().constData());
+        std::fflush(stdout);
         if (!hang)
             return;
         QTimer::singleShot(0, qApp, []() {
