@@ -28,12 +28,13 @@ static void initResources()
 
 namespace {
 
-// A refused start says why in a box rather than vanishing without a word.
-int tellRefusedStart(QApplication &app, const QString &text)
+// A refused start says why in a box (of the message box's `kind`) rather
+// than vanishing without a word.
+int tellRefusedStart(QApplication &app, const QString &text, int kind)
 {
     UiState::styleSheet = readFileLatin1(QStringLiteral(":/image/navy.css"));
     app.setStyleSheet(UiState::styleSheet);
-    showMessageBox(text);
+    showMessageBoxOfKind(text, kind);
     return recordsHeldExitCode;
 }
 
@@ -47,17 +48,19 @@ int tellRecordsHeldElsewhere(QApplication &app)
     if (!folder.isEmpty())
         text += QStringLiteral("：\n%1").arg(QDir::toNativeSeparators(folder));
     text += QStringLiteral("\n请先关闭它，再启动本程序。");
-    return tellRefusedStart(app, text);
+    return tellRefusedStart(app, text, 2);
 }
 
 // This session's instance runs but has no channel a start can reach: it is
-// there to be used, in its own window.
+// there to be used, in its own window. Nothing is wrong with the records.
 int tellInstanceOutOfReach(QApplication &app)
 {
     qDebug() << "the running instance cannot be reached on its channel";
-    return tellRefusedStart(app, QStringLiteral("%1已经在运行，但本次启动无法与它取得联系。\n"
-                                                "请切换到已打开的%1窗口继续使用。")
-                                     .arg(AppConfig::productLabel));
+    return tellRefusedStart(app,
+                            QStringLiteral("%1已经在运行，但本次启动无法与它取得联系。\n"
+                                           "请切换到已打开的%1窗口继续使用。")
+                                .arg(AppConfig::productLabel),
+                            0);
 }
 
 } // namespace
