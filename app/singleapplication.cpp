@@ -81,6 +81,8 @@ QString runtimeFolder()
         g_lookingThread = nullptr;
         if (!QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir())
             folder.clear();
+        else
+            folder = QDir::cleanPath(folder); // a socket's address has little room
         decided = true;
         decidedFor = variable;
     }
