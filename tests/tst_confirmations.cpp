@@ -201,14 +201,15 @@ bool yesDone(const QString &question, const QPointer<QWidget> &asker)
     if (question == QLatin1String("practice redo"))
         return setColumn(QStringLiteral("PersonalAnswer"), 1).isEmpty();
     if (question.endsWith(QLatin1String("book clear"))) {
-        const QString column = question.contains(QLatin1String("wrong")) ? QStringLiteral("Wrong")
-                                                                         : QStringLiteral("Collect");
+        const QString column =
+            question.contains(QLatin1String("wrong")) ? QStringLiteral("Wrong") : QStringLiteral("Collect");
         return question.startsWith(QLatin1String("practice"))
                    ? setColumn(column, bookedSetQuestion).isEmpty()
                    : paperColumn(column, bookedPaperQuestion).isEmpty();
     }
     const bool practiceRun = question.startsWith(QLatin1String("practice"));
-    const bool listOpen = practiceRun ? openScreen<practice_list>() != nullptr : openScreen<test_list>() != nullptr;
+    const bool listOpen =
+        practiceRun ? openScreen<practice_list>() != nullptr : openScreen<test_list>() != nullptr;
     return listOpen && (asker.isNull() || !asker->isVisible()) && ExamSession::testId == 0;
 }
 
@@ -292,9 +293,12 @@ void tst_confirmations::destructiveQuestionsOpenOnTheSafeAnswer_data()
     QTest::addColumn<QList<int>>("keys"); // none: the YES button is clicked
     QTest::addColumn<bool>("done");
 
-    const QStringList boxes{"paper redo",          "practice redo",
-                            "mock wrong book clear", "mock collection book clear",
-                            "practice wrong book clear", "practice collection book clear"};
+    const QStringList boxes{"paper redo",
+                            "practice redo",
+                            "mock wrong book clear",
+                            "mock collection book clear",
+                            "practice wrong book clear",
+                            "practice collection book clear"};
     const QStringList endDialogs{"order choice End", "instructions End", "essay End", "runner End",
                                  "practice runner End"};
     for (const QString &question : boxes + endDialogs) {

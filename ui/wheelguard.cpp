@@ -34,9 +34,10 @@ bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
     if (pane) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         QWidget *viewport = pane->viewport();
-        QWheelEvent passed(viewport->mapFromGlobal(wheel->globalPosition().toPoint()), wheel->globalPosition(),
-                           wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
-                           wheel->phase(), wheel->inverted(), wheel->source());
+        QWheelEvent passed(viewport->mapFromGlobal(wheel->globalPosition().toPoint()),
+                           wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                           wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                           wheel->source());
         QCoreApplication::sendEvent(viewport, &passed);
     }
     event->accept();
