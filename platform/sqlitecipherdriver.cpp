@@ -494,6 +494,13 @@ OpenOutcome openExisting(const QString &path, const FileState &file, int flags, 
             SecretBytes spec(rawKeySpec(cached.bytes, file.salt));
             a = openAndVerify(path, flags, spec.bytes, busyTimeoutMs, stop);
             opened = a.db != nullptr;
+            // A file another connection holds says nothing of the key: it
+            // stays, and no other is derived for the same wait.
+            if (!opened && (a.rc & 0xff) == SQLITE_BUSY) {
+                out.text = describeUnreadable(file, true, a.rc);
+                out.detail = a.detail;
+                return out;
+            }
             if (!opened)
                 KeyCache::forget(tag, file.salt);
         }
