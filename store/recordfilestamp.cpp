@@ -3,6 +3,8 @@
 #include "store/appconfig.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <atomic>
 #include <deque>
@@ -47,7 +49,35 @@ FollowedFile &followed()
     return file;
 }
 
+// Own writes under way on any thread (the essay's drafts are kept on a
+// thread of their own); guarded by stateMutex() with the two records above.
 int ownWriteDepth = 0;
+
+QMutex &stateMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// outsideChanges() with stateMutex() held.
+quint64 outsideChangesLocked(const QString &path)
+{
+    FollowedFile &file = followed();
+    // While an own write is under way the file may show it half done: it
+    // is looked at again once the write has ended.
+    if (ownWriteDepth > 0 && file.known && file.path == path)
+        return file.outsideChanges;
+    RecordFileStamp now = RecordFileStamp::of(path);
+    const quint64 replaced = g_replaced.load();
+    if (!file.known || file.path != path || file.stamp != now || file.replacedSeen != replaced) {
+        ++file.outsideChanges;
+        file.known = true;
+        file.path = path;
+        file.stamp = std::move(now);
+        file.replacedSeen = replaced;
+    }
+    return file.outsideChanges;
+}
 
 } // namespace
 
@@ -85,17 +115,8 @@ namespace RecordFileChanges {
 
 quint64 outsideChanges(const QString &path)
 {
-    FollowedFile &file = followed();
-    RecordFileStamp now = RecordFileStamp::of(path);
-    const quint64 replaced = g_replaced.load();
-    if (!file.known || file.path != path || file.stamp != now || file.replacedSeen != replaced) {
-        ++file.outsideChanges;
-        file.known = true;
-        file.path = path;
-        file.stamp = std::move(now);
-        file.replacedSeen = replaced;
-    }
-    return file.outsideChanges;
+    const QMutexLocker lock(&stateMutex());
+    return outsideChangesLocked(path);
 }
 
 void noteReplaced()
@@ -105,6 +126,7 @@ void noteReplaced()
 
 void noteOwnChange(const OwnRecordChange &change)
 {
+    const QMutexLocker lock(&stateMutex());
     ChangeRecord &record = changeRecord();
     record.kept.push_back(change);
     if (int(record.kept.size()) > kKeptChanges) {
@@ -113,17 +135,28 @@ void noteOwnChange(const OwnRecordChange &change)
     }
 }
 
-quint64 ownChangeCount()
+namespace {
+
+quint64 ownChangeCountLocked()
 {
     const ChangeRecord &record = changeRecord();
     return record.firstKept + record.kept.size();
 }
 
+} // namespace
+
+quint64 ownChangeCount()
+{
+    const QMutexLocker lock(&stateMutex());
+    return ownChangeCountLocked();
+}
+
 bool ownChangesSince(quint64 count, QVector<OwnRecordChange> *changes)
 {
     changes->clear();
+    const QMutexLocker lock(&stateMutex());
     const ChangeRecord &record = changeRecord();
-    if (count < record.firstKept || count > ownChangeCount())
+    if (count < record.firstKept || count > ownChangeCountLocked())
         return false;
     for (auto it = record.kept.begin() + qint64(count - record.firstKept); it != record.kept.end(); ++it)
         changes->append(*it);
@@ -133,17 +166,26 @@ bool ownChangesSince(quint64 count, QVector<OwnRecordChange> *changes)
 } // namespace RecordFileChanges
 
 OwnRecordWrite::OwnRecordWrite()
+    : OwnRecordWrite(AppConfig::recordDbPath)
 {
+}
+
+OwnRecordWrite::OwnRecordWrite(const QString &path)
+    : path(path)
+{
+    const QMutexLocker lock(&stateMutex());
     // A change from outside before this write still counts as one.
-    if (ownWriteDepth++ == 0)
-        RecordFileChanges::outsideChanges(AppConfig::recordDbPath);
+    if (ownWriteDepth == 0)
+        outsideChangesLocked(path);
+    ++ownWriteDepth;
 }
 
 OwnRecordWrite::~OwnRecordWrite()
 {
+    const QMutexLocker lock(&stateMutex());
     if (--ownWriteDepth > 0)
         return;
     FollowedFile &file = followed();
-    file.path = AppConfig::recordDbPath;
+    file.path = path;
     file.stamp = RecordFileStamp::of(file.path);
 }

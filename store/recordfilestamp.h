@@ -44,8 +44,7 @@ struct OwnRecordChange
 // file put in its place, another program), so that what the program keeps
 // from an earlier read can follow its own writes and is read again after
 // the others. It also keeps one record of what the own writes changed,
-// which any store that keeps figures reads. GUI thread, like the record
-// connection, except where said.
+// which any store that keeps figures reads. Any thread.
 namespace RecordFileChanges {
 
 // A count that moves whenever the file at `path` was changed since the last
@@ -75,12 +74,19 @@ bool ownChangesSince(quint64 count, QVector<OwnRecordChange> *changes);
 
 // Marks one of the program's own writes to AppConfig::recordDbPath, from
 // before it is made to after it ended (nested ones end with the outermost:
-// a transaction's writes with its commit).
+// a transaction's writes with its commit). Any thread: own writes on
+// several threads at once end with the last of them.
 class OwnRecordWrite
 {
 public:
     OwnRecordWrite();
+    // The same for the record file at `path` (a thread other than the GUI
+    // thread names the file it writes, read there from AppConfig).
+    explicit OwnRecordWrite(const QString &path);
     ~OwnRecordWrite();
     OwnRecordWrite(const OwnRecordWrite &) = delete;
     OwnRecordWrite &operator=(const OwnRecordWrite &) = delete;
+
+private:
+    const QString path;
 };
