@@ -11,6 +11,7 @@
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
 #include "store/recordtransaction.h"
+#include "ui/messagebox.h"
 #include "ui/navigation.h"
 #include "ui/recordfailurebox.h"
 #include "ui/screenhandover.h"
@@ -42,9 +43,14 @@
 namespace {
 
 const int essayClockSeconds = 1799;
-// How often the screen looks whether the draft is due: text typed is kept
-// within this time.
-const int keepIntervalMs = 2000;
+// How often the screen looks whether the draft is due: a keep begins within
+// this time of a key and has as long again to be on the disk.
+const int keepIntervalMs = EssayFlow::keptWithinMs / 2;
+// How often a draft that could not be read is read again.
+const int draftReadIntervalMs = 1000;
+// The longest a keep may hold the screen up as it is left; a longer keep
+// is waited for with the screen running.
+const int leaveWaitMs = 100;
 
 QWidget *openScreenFor(EssayFlow::Target target)
 {
@@ -88,11 +94,12 @@ test_xiezuo::test_xiezuo(QWidget *parent)
     // handed in. Left before that (its window closed, End, a crash), the
     // paper resumes where it was before the essay, and the essay opens
     // again with what was kept of it, with no more time than it had.
-    std::optional<EssayDraft> draft;
+    EssayDraftRead draft;
     if (!viewingMode) {
-        draft = EssayDraftStore::loadDraft(paperId);
-        ExamSession::clockSeconds =
-            EssayFlow::openingSeconds(ExamSession::clockSeconds, draft ? draft->secondsLeft : std::nullopt);
+        draft = EssayDraftStore::readDraft(paperId);
+        if (draft.state == EssayDraftRead::State::Found)
+            ExamSession::clockSeconds =
+                EssayFlow::openingSeconds(ExamSession::clockSeconds, draft.draft.secondsLeft);
     }
     buildScreen();
     loadPromptAndEssay(draft);
@@ -180,6 +187,17 @@ void test_xiezuo::buildScreen()
 
     essayEditor->setFocus();
 
+    // Said where the candidate looks, never in a box over the essay.
+    noticeLabel = new QLabel(contentPanel);
+    noticeLabel->setObjectName(QStringLiteral("draftNoticeLabel"));
+    noticeLabel->setWordWrap(true);
+    noticeLabel->setFont(UiState::uiFont);
+    noticeLabel->setTextFormat(Qt::PlainText);
+    noticeLabel->setAttribute(Qt::WA_StyledBackground);
+    noticeLabel->setStyleSheet(
+        QStringLiteral("background-color: rgb(255, 236, 179); color: rgb(153, 0, 0); padding: 4px;"));
+    noticeLabel->hide();
+
     auto *clipboardBar = new QWidget(contentPanel);
     clipboardBar->setObjectName(QStringLiteral("clipboardBar"));
     clipboardBar->setAttribute(Qt::WA_StyledBackground);
@@ -216,6 +234,7 @@ void test_xiezuo::buildScreen()
     layout->addWidget(promptBrowser, 3);
     layout->addSpacing(20);
     layout->addWidget(clipboardBar);
+    layout->addWidget(noticeLabel);
     layout->addWidget(essayEditor, 2);
     layout->addSpacing(20);
     ExamFrame::addBottomBar(layout, {helpButton, endButton, pauseButton, resumeButton}, {nextButton});
@@ -253,9 +272,14 @@ void test_xiezuo::buildScreen()
     keepTimer->setObjectName(QStringLiteral("keepTimer"));
     keepTimer->setInterval(keepIntervalMs);
     connect(keepTimer, &QTimer::timeout, this, &test_xiezuo::keepDraftWhenDue);
+    draftReadTimer = new QTimer(this);
+    draftReadTimer->setObjectName(QStringLiteral("draftReadTimer"));
+    draftReadTimer->setSingleShot(true);
+    draftReadTimer->setInterval(draftReadIntervalMs);
+    connect(draftReadTimer, &QTimer::timeout, this, &test_xiezuo::readDraftAgain);
 }
 
-void test_xiezuo::loadPromptAndEssay(const std::optional<EssayDraft> &draft)
+void test_xiezuo::loadPromptAndEssay(const EssayDraftRead &draft)
 {
     // A paper without an essay row shows an empty prompt and essay, never
     // what an earlier lookup left behind.
@@ -265,25 +289,74 @@ void test_xiezuo::loadPromptAndEssay(const std::optional<EssayDraft> &draft)
 
     const std::optional<QuestionRecord> essay = QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
     essayRowFound = bool(essay);
+    handedInEssay = essay ? essay->personalAnswer : QString();
     // Being written, the essay goes on from its draft; viewed, it is the
     // essay handed in.
-    if (draft && essay) {
-        keptEssay = draft->essay;
-        keptSeconds = draft->secondsLeft;
+    QString shown = handedInEssay;
+    if (viewingMode || !essayRowFound) {
+        draftState = DraftState::NotKept;
+    } else if (draft.state == EssayDraftRead::State::Unreadable) {
+        // Neither the essay handed in nor an empty page stands for it:
+        // nothing is written, or kept over it, until it has been read.
+        draftState = DraftState::Reading;
+        shown.clear();
+        essayEditor->setReadOnly(true);
+        showNotice(EssayFlow::draftUnreadableNotice(draft.failure.reason));
+        draftReadTimer->start();
     } else {
-        keptEssay = essay ? essay->personalAnswer : QString();
+        draftState = DraftState::Read;
+        if (draft.state == EssayDraftRead::State::Found)
+            kept = draft.draft;
+        else
+            kept = {handedInEssay, std::nullopt};
+        shown = kept.essay;
     }
     // Shown as the characters stored, even when they look like markup;
     // writing goes on at the end.
-    essayEditor->setPlainText(keptEssay);
+    essayEditor->setPlainText(shown);
     essayEditor->moveCursor(QTextCursor::End);
 
     // Last, once the essay is in the editor; the count shows its words from
     // the start.
     connect(essayEditor, &QTextEdit::textChanged, this, &test_xiezuo::xiezuo_daan_textchanged);
     xiezuo_daan_textchanged();
-    if (!viewingMode && essayRowFound)
+    if (draftState == DraftState::Read)
         keepTimer->start();
+}
+
+void test_xiezuo::readDraftAgain()
+{
+    EssayDraftKeeper::read(paperId, this, [this](const EssayDraftRead &read) { draftReadAgain(read); });
+}
+
+void test_xiezuo::draftReadAgain(const EssayDraftRead &read)
+{
+    if (draftState != DraftState::Reading || leavingByOwnWay)
+        return;
+    if (read.state == EssayDraftRead::State::Unreadable) {
+        showNotice(EssayFlow::draftUnreadableNotice(read.failure.reason));
+        if (leaving == Leave::None)
+            draftReadTimer->start();
+        return;
+    }
+    draftState = DraftState::Read;
+    kept = read.state == EssayDraftRead::State::Found ? read.draft : EssayDraft{handedInEssay, std::nullopt};
+    // No more time than the draft had.
+    ExamSession::clockSeconds = EssayFlow::openingSeconds(ExamSession::clockSeconds, kept.secondsLeft);
+    if (!clockButton->text().isEmpty())
+        clockButton->setText(SectionFlow::clockText(ExamSession::clockSeconds));
+    essayEditor->setPlainText(kept.essay);
+    essayEditor->moveCursor(QTextCursor::End);
+    essayEditor->setReadOnly(false);
+    showNotice(QString());
+    if (leaving == Leave::None)
+        keepTimer->start();
+}
+
+void test_xiezuo::showNotice(const QString &text)
+{
+    noticeLabel->setText(text);
+    noticeLabel->setVisible(!text.isEmpty());
 }
 
 // ------------------------------------------------------------- word count
@@ -364,6 +437,10 @@ void test_xiezuo::next_clicked()
         leaveViewingMode(true);
         return;
     }
+    // Not while the draft is still to be read (an empty essay handed in
+    // would take its place), nor while the screen is being left.
+    if (draftState == DraftState::Reading || leaving != Leave::None)
+        return;
     // Blanks only are an answer here; only a truly empty essay asks whether
     // to go on unanswered.
     if (essayText().isEmpty()) {
@@ -408,6 +485,8 @@ void test_xiezuo::next_btn_yes_clicked()
     const RecordWrite stored = storeEssay(essayText());
     if (!stored) {
         showRecordWriteFailure(stored);
+        if (draftState == DraftState::Read)
+            keepTimer->start();
         return;
     }
     submitAndHandOver(false);
@@ -422,6 +501,8 @@ void test_xiezuo::next1_btn_yes_clicked()
     const RecordWrite stored = storeEssay(essay);
     if (!stored) {
         showRecordWriteFailure(stored);
+        if (draftState == DraftState::Read)
+            keepTimer->start();
         return;
     }
     sectionClockTimer->stop();
@@ -449,6 +530,11 @@ void test_xiezuo::submitAndHandOver(bool uploaded)
 
 RecordWrite test_xiezuo::storeEssay(const QString &essay)
 {
+    // After every keep of this essay: none may bring its draft back once
+    // it is handed in, nor keep anything while it is.
+    keepTimer->stop();
+    EssayDraftKeeper::settle(paperId);
+    endedTicket = latestTicket;
     // The essay's own row (question 1 of the paper); no row, no write.
     const std::optional<QuestionRecord> row = QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
     if (!row)
@@ -467,30 +553,45 @@ RecordWrite test_xiezuo::storeEssay(const QString &essay)
 
 void test_xiezuo::keepDraftWhenDue()
 {
-    if (EssayFlow::draftKeepDue(essayText(), ExamSession::clockSeconds, keptEssay, keptSeconds))
-        keepDraft(true);
+    if (draftState != DraftState::Read || leaving != Leave::None || keepPending())
+        return;
+    const QString essay = essayText();
+    if (EssayFlow::draftKeepDue(essay, ExamSession::clockSeconds, kept.essay, kept.secondsLeft))
+        offerKeep({essay, ExamSession::clockSeconds});
 }
 
-void test_xiezuo::keepDraft(bool withSeconds)
+void test_xiezuo::offerKeep(const EssayDraft &draft)
 {
-    if (viewingMode || !essayRowFound)
+    latestDraft = draft;
+    latestTicket = EssayDraftKeeper::keep(paperId, draft, this,
+                                          [this](EssayDraftKeeper::Ticket ticket, const RecordWrite &write) {
+                                              keepEnded(ticket, write);
+                                          });
+}
+
+void test_xiezuo::noteKeepEnded(EssayDraftKeeper::Ticket ticket, const RecordWrite &write)
+{
+    // Only the latest keep speaks for what the records hold.
+    if (ticket != latestTicket || ticket == endedTicket)
         return;
-    EssayDraft draft;
-    draft.essay = essayText();
-    if (withSeconds)
-        draft.secondsLeft = ExamSession::clockSeconds;
-    const RecordWrite kept = EssayDraftStore::keepDraft(paperId, draft);
-    if (kept) {
-        keptEssay = draft.essay;
-        keptSeconds = draft.secondsLeft;
+    endedTicket = ticket;
+    lastKeep = write;
+    if (write) {
+        kept = latestDraft;
+        showNotice(QString());
         return;
     }
-    // Every later keep would fail alike: told once, and the candidate
-    // writes on while the next keeps try again.
-    if (keepFailureShown)
+    // Said on the screen until a keep succeeds; the keys stay in the essay.
+    showNotice(EssayFlow::keepFailureNotice(write.reason));
+}
+
+void test_xiezuo::keepEnded(EssayDraftKeeper::Ticket ticket, const RecordWrite &write)
+{
+    if (leavingByOwnWay || ticket != latestTicket || ticket == endedTicket)
         return;
-    keepFailureShown = true;
-    showRecordWriteFailure(kept);
+    noteKeepEnded(ticket, write);
+    if (leaving != Leave::None)
+        continueLeaving();
 }
 
 void test_xiezuo::uploadEssay(const QString &essay)
@@ -517,6 +618,8 @@ void test_xiezuo::replyFinished(const ServiceReply &)
 
 void test_xiezuo::end_clicked()
 {
+    if (leaving != Leave::None)
+        return;
     controls.showEnd([this] { btn_yes_clicked(); }, [this] { btn_no_clicked(); });
 }
 
@@ -527,14 +630,23 @@ void test_xiezuo::btn_no_clicked()
 
 void test_xiezuo::btn_yes_clicked()
 {
-    ExamSession::introPage = 1;
     controls.closeEnd();
-    sectionClockTimer->stop();
-    keepTimer->stop();
     // End neither hands the essay in nor reports it: what was written is
     // kept for the next time, without the clock, which starts afresh then.
-    keepDraft(false);
+    beginLeaving(Leave::End);
+    switch (leaveStep()) {
+    case LeaveStep::Go: finishEnd(); break;
+    case LeaveStep::Stay: stayOnEssay(); break;
+    case LeaveStep::Wait: break;
+    }
+}
 
+void test_xiezuo::finishEnd()
+{
+    ExamSession::introPage = 1;
+    sectionClockTimer->stop();
+    keepTimer->stop();
+    leaving = Leave::None;
     const EssayFlow::Target target = EssayFlow::endTarget(origin);
     if (target != EssayFlow::Target::None) {
         leavingByOwnWay = true;
@@ -546,6 +658,80 @@ void test_xiezuo::btn_yes_clicked()
     ExamSession::location.clear();
     ExamSession::locationTotal.clear();
     ExamSession::questionNumber = 0;
+}
+
+// ---------------------------------------------------------------- leaving
+
+void test_xiezuo::beginLeaving(Leave how)
+{
+    leaving = how;
+    keepTimer->stop();
+    draftReadTimer->stop();
+    // The clock waits with the candidate; it runs on if they stay.
+    clockRanBeforeLeaving = sectionClockTimer->isActive();
+    sectionClockTimer->stop();
+}
+
+test_xiezuo::LeaveStep test_xiezuo::leaveStep()
+{
+    // Nothing could be written that is not kept.
+    if (draftState != DraftState::Read)
+        return LeaveStep::Go;
+    // The window's close keeps the clock with the text, as a crash would
+    // find it; End lets it go.
+    EssayDraft final{essayText(), std::nullopt};
+    if (leaving == Leave::Close)
+        final.secondsLeft = ExamSession::clockSeconds;
+    for (;;) {
+        if (!keepPending()) {
+            if (final == kept)
+                return LeaveStep::Go;
+            if (!lastKeep && endedTicket != 0 && latestDraft == final) {
+                // The candidate is told before the window goes, and may
+                // stay to copy the text.
+                showNotice(EssayFlow::keepFailureNotice(lastKeep.reason));
+                return confirmMessageBox(EssayFlow::leaveUnkeptQuestion(lastKeep.reason)) ? LeaveStep::Go
+                                                                                          : LeaveStep::Stay;
+            }
+        }
+        if (!keepPending() || !(latestDraft == final))
+            offerKeep(final);
+        const std::optional<RecordWrite> ended = EssayDraftKeeper::waitFor(latestTicket, leaveWaitMs);
+        if (!ended) {
+            // The screen runs on meanwhile; keepEnded() goes on from here.
+            showNotice(EssayFlow::keepingNotice());
+            return LeaveStep::Wait;
+        }
+        noteKeepEnded(latestTicket, *ended);
+    }
+}
+
+void test_xiezuo::continueLeaving()
+{
+    switch (leaveStep()) {
+    case LeaveStep::Go:
+        if (leaving == Leave::End) {
+            finishEnd();
+        } else {
+            closeAllowed = true;
+            close();
+        }
+        break;
+    case LeaveStep::Stay: stayOnEssay(); break;
+    case LeaveStep::Wait: break;
+    }
+}
+
+void test_xiezuo::stayOnEssay()
+{
+    leaving = Leave::None;
+    if (clockRanBeforeLeaving)
+        sectionClockTimer->start();
+    if (draftState == DraftState::Read)
+        keepTimer->start();
+    else if (draftState == DraftState::Reading)
+        draftReadTimer->start();
+    essayEditor->setFocus();
 }
 
 // ------------------------------------------------------------------- help
@@ -605,22 +791,35 @@ void test_xiezuo::hideEvent(QHideEvent *event)
     if (!event->spontaneous()) {
         sectionClockTimer->stop();
         keepTimer->stop();
+        draftReadTimer->stop();
     }
     QDialog::hideEvent(event);
 }
 
 void test_xiezuo::closeEvent(QCloseEvent *event)
 {
-    sectionClockTimer->stop();
-    keepTimer->stop();
     // Closed by its frame during a test: the essay and its seconds are kept
     // as its draft, and the paper is not finished: the essay can still be
-    // written, with no more time than it has now.
-    if (!viewingMode && !leavingByOwnWay) {
-        // Another screen's close may have dropped the shared connection.
-        connectRecordDatabase();
-        keepDraft(true);
+    // written, with no more time than it has now. The window goes once
+    // they are kept, or once the candidate chose to leave without them.
+    if (!viewingMode && !leavingByOwnWay && !closeAllowed) {
+        if (leaving != Leave::None) {
+            event->ignore();
+            return;
+        }
+        beginLeaving(Leave::Close);
+        switch (leaveStep()) {
+        case LeaveStep::Go: break;
+        case LeaveStep::Stay:
+            stayOnEssay();
+            event->ignore();
+            return;
+        case LeaveStep::Wait: event->ignore(); return;
+        }
     }
+    sectionClockTimer->stop();
+    keepTimer->stop();
+    draftReadTimer->stop();
     event->accept();
     closeRecordDatabase();
 }

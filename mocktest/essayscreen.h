@@ -2,6 +2,7 @@
 
 #include "platform/servicerequest.h"
 #include "question/examcontrols.h"
+#include "store/essaydraftkeeper.h"
 #include "store/essaydraftstore.h"
 #include "store/recorddatabaseerror.h"
 #include "ui/fullwindowscreen.h"
@@ -23,12 +24,16 @@ class QWidget;
 // running test Next stores the essay, reports a written one and hands over
 // (to the runner when the essay opens the order, else to the score report);
 // only that hands the essay in. While it is written, the text and the clock
-// are kept every few seconds as the paper's draft (EssayDraftStore), and
-// again when the window is closed or End returns to the list the run came
-// from: the next time the essay opens for writing it holds that text, with
-// no more time than it had. Opened from the score report, the analysis
-// viewer or a browse, it only shows the stored essay and Next moves on
-// without storing anything.
+// are kept as the paper's draft within EssayFlow::keptWithinMs of every
+// key, on the keeper's thread (EssayDraftKeeper), and again when the window
+// is closed or End returns to the list the run came from: the next time the
+// essay opens for writing it holds that text, with no more time than it
+// had. A keep that fails is said on the screen, never in a box, until one
+// succeeds; leaving while what is written is not kept asks first. A draft
+// that cannot be read is read again until it can, and nothing is written
+// or kept meanwhile. Opened from the score report, the analysis viewer or a
+// browse, it only shows the stored essay and Next moves on without storing
+// anything.
 class test_xiezuo : public FullWindowScreen
 {
     Q_OBJECT
@@ -68,16 +73,38 @@ private slots:
     void replyFinished(const ServiceReply &reply);
 
 private:
+    // Whether what is written is kept as the paper's draft.
+    enum class DraftState {
+        NotKept, // viewing, or a paper without an essay row
+        Reading, // the draft could not be read yet: nothing is written
+        Read,    // kept as it is written
+    };
+    enum class Leave { None, Close, End };
+    enum class LeaveStep { Go, Stay, Wait };
+
     void buildScreen();
-    void loadPromptAndEssay(const std::optional<EssayDraft> &draft);
+    void loadPromptAndEssay(const EssayDraftRead &draft);
     ExamDialog *buildNextDialog(const QString &message);
     // Hands the essay in: stored as the paper's answer and its draft gone,
-    // both or neither. Fails, with the reason, when the essay was not saved.
+    // both or neither, after every keep handed over before. Fails, with
+    // the reason, when the essay was not saved.
     RecordWrite storeEssay(const QString &essay);
-    // Keeps the text as the draft, with the clock's seconds or without
-    // them; a failure is told once for this essay.
-    void keepDraft(bool withSeconds);
     void keepDraftWhenDue();
+    // Hands `draft` over to be kept; its outcome comes to keepEnded().
+    void offerKeep(const EssayDraft &draft);
+    bool keepPending() const { return latestTicket != endedTicket; }
+    void keepEnded(EssayDraftKeeper::Ticket ticket, const RecordWrite &kept);
+    void noteKeepEnded(EssayDraftKeeper::Ticket ticket, const RecordWrite &kept);
+    void readDraftAgain();
+    void draftReadAgain(const EssayDraftRead &read);
+    void showNotice(const QString &text);
+    // Leaving by the window's close or End: what is written is kept first,
+    // and a keep that fails asks whether to leave all the same.
+    void beginLeaving(Leave how);
+    LeaveStep leaveStep();
+    void continueLeaving();
+    void stayOnEssay();
+    void finishEnd();
     void uploadEssay(const QString &essay);
     void submitAndHandOver(bool upload);
     void leaveViewingMode(bool fromNext);
@@ -94,10 +121,22 @@ private:
     bool leavingByOwnWay = false;
     // A draft is kept only for a paper with an essay row.
     bool essayRowFound = false;
+    DraftState draftState = DraftState::NotKept;
+    // The essay handed in before, shown when there is no draft.
+    QString handedInEssay;
     // What the records hold of the draft.
-    QString keptEssay;
-    std::optional<int> keptSeconds;
-    bool keepFailureShown = false;
+    EssayDraft kept;
+    // The latest keep handed over, what it keeps, the latest one whose
+    // outcome is known and that outcome.
+    EssayDraftKeeper::Ticket latestTicket = 0;
+    EssayDraftKeeper::Ticket endedTicket = 0;
+    EssayDraft latestDraft;
+    RecordWrite lastKeep;
+    Leave leaving = Leave::None;
+    bool clockRanBeforeLeaving = false;
+    // The window's close may go ahead (what is written is kept, or the
+    // candidate chose to leave without it).
+    bool closeAllowed = false;
 
     QWidget *backgroundWidget = nullptr;
     QWidget *contentPanel = nullptr;
@@ -108,8 +147,13 @@ private:
     QPushButton *clockButton = nullptr;
     QPushButton *locationButton = nullptr;
     QTimer *sectionClockTimer = nullptr;
-    // Looks every few seconds whether the draft is due to be kept.
+    // Looks twice within EssayFlow::keptWithinMs whether the draft is due
+    // to be kept.
     QTimer *keepTimer = nullptr;
+    // Reads a draft that could not be read again.
+    QTimer *draftReadTimer = nullptr;
+    // Says on the screen what cannot be kept or read.
+    QLabel *noticeLabel = nullptr;
     QPushButton *helpButton = nullptr;
     QPushButton *endButton = nullptr;
     QPushButton *pauseButton = nullptr;

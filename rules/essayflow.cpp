@@ -85,4 +85,30 @@ bool draftKeepDue(const QString &essay, int seconds, const QString &keptEssay, s
            || seconds > *keptSeconds;
 }
 
+QString keepFailureNotice(const QString &reason)
+{
+    return QStringLiteral("您写的作文暂时未能保存：%1。程序每隔一两秒重试一次；保存成功之前，请不要关闭本页，"
+                          "必要时先复制文字另存。")
+        .arg(reason);
+}
+
+QString draftUnreadableNotice(const QString &reason)
+{
+    return QStringLiteral("您上次写的作文暂时无法读取：%1。读取之前不能书写，程序正在重试；"
+                          "上次写的内容不会被覆盖。")
+        .arg(reason);
+}
+
+QString keepingNotice()
+{
+    return QStringLiteral("正在保存您写的作文，请稍候……");
+}
+
+QString leaveUnkeptQuestion(const QString &reason)
+{
+    return QStringLiteral("您写的作文未能保存：%1。\n现在离开，最近写的文字将会丢失。\n"
+                          "仍要离开吗？（点取消留在本页，可先复制文字另存。）")
+        .arg(reason);
+}
+
 } // namespace EssayFlow

@@ -63,4 +63,20 @@ int openingSeconds(int openerSeconds, std::optional<int> keptSeconds);
 bool draftKeepDue(const QString &essay, int seconds, const QString &keptEssay,
                   std::optional<int> keptSeconds);
 
+// What is typed is on the disk within this time of the key (a crash loses
+// no more); the screen looks whether a keep is due twice as often.
+constexpr int keptWithinMs = 2000;
+
+// What the essay screen says on the screen itself, never in a box that
+// would take the keys from the essay (`reason` as recordFailureText gives
+// it): while what is written cannot be kept, until a keep succeeds; while
+// the draft kept before cannot be read (nothing is written then, and
+// nothing kept over it); while a keep under way holds up leaving.
+QString keepFailureNotice(const QString &reason);
+QString draftUnreadableNotice(const QString &reason);
+QString keepingNotice();
+// The question before the screen goes while what is written is not kept:
+// OK leaves, anything else stays.
+QString leaveUnkeptQuestion(const QString &reason);
+
 } // namespace EssayFlow

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QSqlDatabase;
+
 // The essay of a paper as it was last kept while it was being written. It
 // lives in a table of its own (EssayDraft, see RecordSchema), apart from the
 // handed-in essay (TestContext.PersonalAnswer) and the paper's shown marks
@@ -17,22 +19,47 @@ struct EssayDraft
     // The essay clock's seconds when it was kept; none when they were let go
     // (End gives the essay its full time again).
     std::optional<int> secondsLeft;
+
+    bool operator==(const EssayDraft &other) const
+    {
+        return essay == other.essay && secondsLeft == other.secondsLeft;
+    }
 };
 
-// Data access for EssayDraft on the shared connection (see
-// recorddatabase.h). Every write is the program's own (runRecordWrite), so
-// the paper list's kept figures stay valid.
+// What a read of a paper's draft found. A draft that could not be read is
+// not "no draft": nothing may be kept over it.
+struct EssayDraftRead
+{
+    enum class State {
+        None,       // no draft (also: a file without the drafts' table)
+        Found,      // `draft` holds it
+        Unreadable, // `failure` says why
+    };
+    State state = State::None;
+    EssayDraft draft;
+    RecordWrite failure;
+};
+
+// Data access for EssayDraft. Every write is the program's own
+// (runRecordWrite, runRecordWriteOn), so the paper list's kept figures stay
+// valid. Keeps are made off the GUI thread (EssayDraftKeeper) on a
+// connection of their own; reads and drops on the shared connection too.
 namespace EssayDraftStore {
 
-// The draft of paper `testId`; nothing when there is none or it cannot be
-// read.
-std::optional<EssayDraft> loadDraft(int testId);
+// The draft of paper `testId`, on the shared connection.
+EssayDraftRead readDraft(int testId);
+// The same on `db`, a connection of the caller's own.
+EssayDraftRead readDraft(QSqlDatabase &db, int testId);
 
-// Keeps `draft` as the draft of paper `testId`, in place of the one before.
-RecordWrite keepDraft(int testId, const EssayDraft &draft);
+// Keeps `draft` as the draft of paper `testId` in place of the one before,
+// on `db`, a connection of the caller's own to the record file at `path`.
+// A file without the drafts' table gets it first.
+RecordWrite keepDraft(QSqlDatabase &db, const QString &path, int testId, const EssayDraft &draft);
 
-// Removes the draft of paper `testId` (the essay was handed in, or the
-// paper is done again from scratch). No draft is no failure.
+// Removes the draft of paper `testId` on the shared connection (the essay
+// was handed in, or the paper is done again from scratch), after every
+// keep of it handed over before (EssayDraftKeeper::settle), so that none
+// brings it back. No draft, and no drafts' table, is no failure.
 RecordWrite dropDraft(int testId);
 
 } // namespace EssayDraftStore

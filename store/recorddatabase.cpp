@@ -115,17 +115,33 @@ bool readFirstRecordRow(const QString &sql, const QVariantList &values,
 
 namespace {
 
+// A write that could not open what it needs says why: a read-only folder
+// refuses SQLite's journal, which it tells only as "unable to open".
+RecordWrite withFileCause(const RecordWrite &write, const QString &path)
+{
+    if (write || write.failure != RecordFailure::Unavailable)
+        return write;
+    const RecordFailure cause = recordFileWriteProblem(path);
+    return cause == RecordFailure::None ? write : RecordWrite::failed(cause);
+}
+
+RecordWrite runOwnWriteOn(QSqlDatabase &db, const QString &path, const OwnRecordChange &change,
+                          const QString &sql, const QVariantList &values)
+{
+    const OwnRecordWrite own(path);
+    // Noted whatever the outcome: a failed write makes a reader only read
+    // those rows again.
+    RecordFileChanges::noteOwnChange(change);
+    QSqlQuery query(db);
+    return withFileCause(runRecordQuery(query, sql, values), path);
+}
+
 RecordWrite runOwnWrite(const OwnRecordChange &change, const QString &sql, const QVariantList &values)
 {
     const RecordWrite opened = tryOpenRecordDatabase();
     if (!opened)
         return opened;
-    const OwnRecordWrite own;
-    // Noted whatever the outcome: a failed write makes a reader only read
-    // those rows again.
-    RecordFileChanges::noteOwnChange(change);
-    QSqlQuery query(AppConfig::database);
-    return runRecordQuery(query, sql, values);
+    return runOwnWriteOn(AppConfig::database, AppConfig::recordDbPath, change, sql, values);
 }
 
 } // namespace
@@ -148,6 +164,13 @@ RecordWrite runRecordWrite(const QString &table, const char *keyColumn, const QV
                            const QString &sql, const QVariantList &values)
 {
     return runOwnWrite({table, QLatin1String(keyColumn), key, {}}, sql, values);
+}
+
+RecordWrite runRecordWriteOn(QSqlDatabase &db, const QString &path, const QString &table,
+                             const char *keyColumn, const QVariant &key, const QString &sql,
+                             const QVariantList &values)
+{
+    return runOwnWriteOn(db, path, {table, QLatin1String(keyColumn), key, {}}, sql, values);
 }
 
 void closeRecordDatabase()
@@ -324,15 +347,21 @@ ProvisionOutcome provisionRecordDatabase(const std::function<bool()> &migrate, Q
     if (outcome == ProvisionOutcome::Copied || outcome == ProvisionOutcome::Migrated
         || outcome == ProvisionOutcome::MarkerNotWritten)
         RecordFileChanges::noteReplaced(); // another file now
-    // Current records get the indexes the lists' and books' reads use
-    // (without them those reads are only slower) and the tables of the
-    // candidate's own records, whichever program or bank made them. Records
-    // left alone after a failure stay as they are.
-    if ((outcome == ProvisionOutcome::Copied || outcome == ProvisionOutcome::UpToDate
-         || outcome == ProvisionOutcome::Migrated)
-        && !RecordWorkStop::isRequested()) {
+    // Every record file a list opens on gets the tables of the candidate's
+    // own records, whichever program or bank made it: the essay hands in
+    // and a paper is redone through them. Current records (copied, kept or
+    // migrated, whether or not the marker could be written) also get the
+    // indexes the lists' and books' reads use (without them those reads are
+    // only slower); records kept as they were (no marker, a failed
+    // migration) get nothing more. A file that takes no table still hands
+    // in and redoes, without drafts.
+    if (provisionLetsListOpen(outcome) && !RecordWorkStop::isRequested()) {
+        const bool current = outcome == ProvisionOutcome::Copied || outcome == ProvisionOutcome::UpToDate
+                             || outcome == ProvisionOutcome::Migrated
+                             || outcome == ProvisionOutcome::MarkerNotWritten;
         QString why;
-        if (!updateDatabaseSchema(dbPath, AppConfig::dbPassPhrase, &why))
+        if (!(current ? updateDatabaseSchema(dbPath, AppConfig::dbPassPhrase, &why)
+                      : addMissingRecordTables(dbPath, AppConfig::dbPassPhrase, &why)))
             qDebug().noquote() << "record database schema not brought up to date:" << why;
     }
     return outcome;

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 // The per-user record database: the one shared connection "QBond" on
@@ -63,6 +64,12 @@ RecordWrite updateRecordColumns(const QString &table, const char *keyColumn, con
 // rows of `table` whose `keyColumn` holds `key` (whole rows).
 RecordWrite runRecordWrite(const QString &table, const char *keyColumn, const QVariant &key,
                            const QString &sql, const QVariantList &values);
+
+// The same on `db`, a connection of the caller's own to the record file at
+// `path` (a write made on a thread of its own): marked and noted alike.
+RecordWrite runRecordWriteOn(QSqlDatabase &db, const QString &path, const QString &table,
+                             const char *keyColumn, const QVariant &key, const QString &sql,
+                             const QVariantList &values);
 
 // Closes the connection and removes it (the release in a screen's close
 // event); AppConfig::database becomes an invalid handle.

@@ -10,6 +10,7 @@ namespace {
 
 // Primary SQLite result codes (the driver reports extended ones).
 enum {
+    kSqliteBusy = 5,
     kSqliteReadOnly = 8,
     kSqliteCorrupt = 11,
     kSqliteFull = 13,
@@ -51,6 +52,7 @@ RecordFailure classifyRecordError(const QSqlError &error)
         case kSqliteCorrupt:
         case kSqliteNotADb: return RecordFailure::Damaged;
         case kSqliteCantOpen: return RecordFailure::Unavailable;
+        case kSqliteBusy: return RecordFailure::Busy;
         default: break;
         }
     }
@@ -60,6 +62,8 @@ RecordFailure classifyRecordError(const QSqlError &error)
         return RecordFailure::DiskFull;
     if (text.contains(QLatin1String("readonly")) || text.contains(QLatin1String("read-only")))
         return RecordFailure::ReadOnly;
+    if (text.contains(QLatin1String("database is locked")))
+        return RecordFailure::Busy;
     if (text.contains(QLatin1String("malformed")) || text.contains(QLatin1String("not a database"))
         || text.contains(QLatin1String("damaged")) || text.contains(QLatin1String("truncated"))
         || text.contains(QLatin1String("pass phrase")))
@@ -98,6 +102,7 @@ QString recordFailureText(RecordFailure failure)
     case RecordFailure::ReadOnly: return QStringLiteral("记录文件或其所在文件夹是只读的");
     case RecordFailure::Damaged: return QStringLiteral("记录文件已损坏，或与数据库密码不符");
     case RecordFailure::Unavailable: return QStringLiteral("记录文件不存在或无法打开");
+    case RecordFailure::Busy: return QStringLiteral("记录文件正被另一个程序使用");
     case RecordFailure::CryptoLibraryMissing:
         return QStringLiteral("系统缺少 %1 或它已损坏，请安装软件包 %2")
             .arg(CryptoOnDemand::libraryName(), CryptoOnDemand::packageName());

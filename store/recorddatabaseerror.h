@@ -30,6 +30,7 @@ enum class RecordFailure {
     ReadOnly,             // the file, its folder or the connection is read-only
     Damaged,              // not a database, wrong pass phrase, malformed pages
     Unavailable,          // the file is missing or cannot be opened for another reason
+    Busy,                 // another program held the file for the whole wait
     CryptoLibraryMissing, // the system's libcrypto is missing or broken: no
                           // record can be opened on this machine
     Other,

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -77,11 +78,16 @@ QString databaseFileProblem(const QString &path, const QString &passPhrase, cons
     return problem;
 }
 
-bool updateDatabaseSchema(const QString &path, const QString &passPhrase, QString *error)
+namespace {
+
+// Runs `change` on a connection of its own to `path`; false, with why in
+// `error`, when the file cannot be opened or `change` fails.
+bool changeDatabaseSchema(const QString &path, const QString &passPhrase, QString *error,
+                          const std::function<bool(QSqlDatabase &db, QStringList *failures)> &change)
 {
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("zelk-indexes-%1").arg(++serial);
-    bool added = false;
+    bool changed = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
         db.setDatabaseName(path);
@@ -91,26 +97,73 @@ bool updateDatabaseSchema(const QString &path, const QString &passPhrase, QStrin
             if (error)
                 *error = db.lastError().text();
         } else {
-            // The old ones go first, so the new ones can take their pages.
-            QString dropped;
-            QString tables;
-            QString made;
-            const bool allDropped = RecordSchema::dropRetiredIndexes(db, &dropped);
-            const bool allTables = RecordSchema::addMissingTables(db, &tables);
-            added = RecordSchema::addMissingIndexes(db, &made) && allDropped && allTables;
-            if (error) {
-                QStringList failures;
-                for (const QString &failure : {dropped, tables, made}) {
-                    if (!failure.isEmpty())
-                        failures << failure;
-                }
+            QStringList failures;
+            changed = change(db, &failures);
+            failures.removeAll(QString());
+            if (error)
                 *error = failures.join(QStringLiteral("; "));
-            }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return added;
+    return changed;
+}
+
+} // namespace
+
+bool updateDatabaseSchema(const QString &path, const QString &passPhrase, QString *error)
+{
+    return changeDatabaseSchema(path, passPhrase, error, [](QSqlDatabase &db, QStringList *failures) {
+        // The old ones go first, so the new ones can take their pages.
+        QString dropped;
+        QString tables;
+        QString made;
+        const bool allDropped = RecordSchema::dropRetiredIndexes(db, &dropped);
+        const bool allTables = RecordSchema::addMissingTables(db, &tables);
+        const bool allMade = RecordSchema::addMissingIndexes(db, &made);
+        *failures << dropped << tables << made;
+        return allDropped && allTables && allMade;
+    });
+}
+
+bool addMissingRecordTables(const QString &path, const QString &passPhrase, QString *error)
+{
+    return changeDatabaseSchema(path, passPhrase, error, [](QSqlDatabase &db, QStringList *failures) {
+        QString tables;
+        const bool all = RecordSchema::addMissingTables(db, &tables);
+        *failures << tables;
+        return all;
+    });
+}
+
+RecordFailure recordFileWriteProblem(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    // SQLite says only that it could not open a file: the journal it makes
+    // beside the records, or the records themselves. Both are tried as a
+    // write would.
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (file < 0)
+        return errno == ENOENT ? RecordFailure::Unavailable : classifyFileErrno(errno);
+    ::close(file);
+    const QFileInfo info(path);
+    const QByteArray probe = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                               + QStringLiteral(".write-check-XXXXXX"));
+    QByteArray name = probe;
+    const int made = ::mkostemp(name.data(), O_CLOEXEC);
+    if (made < 0)
+        return classifyFileErrno(errno);
+    ::close(made);
+    ::unlink(name.constData());
+    return RecordFailure::None;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return RecordFailure::Unavailable;
+    if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
+        return RecordFailure::ReadOnly;
+    return RecordFailure::None;
+#endif
 }
 
 namespace {

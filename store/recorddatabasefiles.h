@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recorddatabaseerror.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,18 @@ QString databaseFileProblem(const QString &path, const QString &passPhrase,
 // on its own. False, with every failure in `error`, when any could not be;
 // the file is as usable as before.
 bool updateDatabaseSchema(const QString &path, const QString &passPhrase, QString *error = nullptr);
+
+// Only the tables of the candidate's own records the database at `path`
+// lacks (RecordSchema::addMissingTables), as above: for records that are
+// otherwise left as they are.
+bool addMissingRecordTables(const QString &path, const QString &passPhrase, QString *error = nullptr);
+
+// Why a write to the record file at `path` could not open what it needs:
+// the file itself, or a new file beside it (SQLite's journal), tried as a
+// write would (classifyFileErrno); None when both can be written. A write
+// refused as "unable to open" gets its cause here: a read-only folder, a
+// full disk, a missing file.
+RecordFailure recordFileWriteProblem(const QString &path);
 
 // Creates `folder` (and missing parents) with the last level for the owner
 // only (0700). An existing folder is left as it is. errno in `error` on

@@ -4,6 +4,8 @@
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/processrecords.h"
+#include "support/readonlyfolder.h"
+#include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -21,6 +23,7 @@
 #include "store/appconfig.h"
 #include "store/examsession.h"
 #include "store/recorddatabase.h"
+#include "store/recorddatabaseerror.h"
 #include "store/sectionorder.h"
 #include "ui/uistate.h"
 
@@ -153,7 +156,9 @@ private slots:
     void closedByFrameKeepsDraft_data();
     void closedByFrameKeepsDraft();
     void keptWhileWritten();
-    void keepFailureToldOnce();
+    void keepFailureShownOnScreen_data();
+    void keepFailureShownOnScreen();
+    void unreadableDraftKeptIntact();
     void storesIntoItsOwnPaper();
     void screenshot();
 
@@ -210,7 +215,11 @@ void tst_essay::init()
 
 void tst_essay::cleanup()
 {
+    // A test that failed half way may leave an essay that asks as it goes.
+    DialogDriver leave;
+    leave.clickButton(QStringLiteral("btnOk"), 1000);
     closeEveryScreen();
+    leave.dropPendingSteps();
 }
 
 test_xiezuo *tst_essay::openEssay(const QString &kind, int position, const QString &listOrigin,
@@ -1508,31 +1517,163 @@ void tst_essay::keptWhileWritten()
     QTRY_COMPARE(getAnswersCount(), 1);
 }
 
-// A record file that refuses the keeps: the candidate is told once, writes
-// on, and the screen tries again at every keep.
-void tst_essay::keepFailureToldOnce()
+void tst_essay::keepFailureShownOnScreen_data()
 {
-    connectRecordDatabase();
-    AppConfig::database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    QTest::addColumn<QString>("way"); // how the candidate leaves
+    QTest::newRow("window close, kept once the folder can be written") << "close";
+    QTest::newRow("End, left without it") << "end";
+}
+
+// A record folder that turns read-only while the essay is written (a
+// permission change, a full or lost network folder): every key lands in
+// the essay, no box comes over it, and the screen says why the essay is not
+// kept until a keep succeeds. Leaving meanwhile asks first, and the
+// candidate may stay to copy the text.
+void tst_essay::keepFailureShownOnScreen()
+{
+    QFETCH(QString, way);
     QPointer<test_xiezuo> screen = openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"));
+    QApplication::setActiveWindow(screen);
+    QVERIFY(QTest::qWaitForWindowActive(screen));
+    QTextEdit *text = editor(screen);
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+    QVERIFY(notice);
+    QVERIFY(!notice->isVisible());
+    QTRY_VERIFY(draftRow(paperOne.testId).found); // kept while it could be
+
+    ReadOnlyFolder readOnly(QFileInfo(AppConfig::recordDbPath).absolutePath());
+    if (!readOnly.isActive())
+        QSKIP("this process can write into a read-only folder");
+    const QString reason = recordFailureText(RecordFailure::ReadOnly);
+    QString typed = screen->essayText();
+    auto type = [&](const QString &keys) {
+        QTest::keyClicks(text, keys);
+        typed += keys;
+    };
     DebugCapture capture;
-    DialogDriver driver;
-    driver.clickButton(QStringLiteral("btnOk"));
-    // A second box would be answered here, and counted.
-    driver.clickButton(QStringLiteral("btnOk"), 60000);
-    QTest::keyClicks(editor(screen), QStringLiteral("Refused. "));
-    QTRY_VERIFY(driver.hasHandled());
-    QVERIFY(driver.dialogText().contains(QStringLiteral("答案未能保存")));
-    QTest::keyClicks(editor(screen), QStringLiteral("Written on."));
-    // Two more keeps tried and refused.
-    const int refused = capture.count(QStringLiteral("sql_query.lastError"));
-    QTRY_VERIFY_WITH_TIMEOUT(capture.count(QStringLiteral("sql_query.lastError")) >= refused + 2, 15000);
-    // And the close's keep, refused too.
-    QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
-    QTRY_VERIFY(!screen);
-    QCOMPARE(driver.handledCount(), 1);
-    driver.dropPendingSteps();
-    QVERIFY(!draftRow(paperOne.testId).found);
+    type(QStringLiteral(" Written while the folder refuses it."));
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), EssayFlow::keepFailureNotice(reason));
+    // Typing on through more failing keeps: nothing takes a key.
+    for (int round = 0; round < 3; ++round) {
+        const int refused = capture.count(QStringLiteral("sql_query.lastError"));
+        type(QStringLiteral(" More %1.").arg(round));
+        QTRY_VERIFY(capture.count(QStringLiteral("sql_query.lastError")) > refused);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(QApplication::focusWidget(), text);
+        QCOMPARE(screen->essayText(), typed);
+        QVERIFY(notice->isVisible());
+    }
+    QVERIFY(draftRow(paperOne.testId).essay != typed);
+
+    // Leaving asks; anything but OK stays, with the text and the clock.
+    DialogDriver stay;
+    if (way == QLatin1String("close")) {
+        stay.clickButton(QStringLiteral("btnCancel"));
+        QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
+    } else {
+        stay.clickButton(QStringLiteral("YES"));
+        stay.clickButton(QStringLiteral("btnCancel"));
+        namedButton(screen, "endButton")->click();
+    }
+    QTRY_VERIFY(stay.isIdle());
+    QCOMPARE(stay.handledCount(), way == QLatin1String("close") ? 1 : 2);
+    QVERIFY(!stay.hasFailed());
+    QCOMPARE(stay.dialogText(), QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(reason));
+    QVERIFY(screen && screen->isVisible());
+    QCOMPARE(screen->essayText(), typed);
+    QVERIFY(clockTimer(screen)->isActive());
+    QCOMPARE(ExamSession::testId, paperOne.testId);
+    type(QStringLiteral(" Stayed."));
+    QCOMPARE(screen->essayText(), typed);
+
+    if (way == QLatin1String("close")) {
+        // The folder can be written again: the next keep takes everything
+        // and the notice goes; the close then asks nothing.
+        readOnly.reset();
+        QTRY_VERIFY(!notice->isVisible());
+        QCOMPARE(draftRow(paperOne.testId).essay, typed);
+        DialogDriver none;
+        none.clickButton(QStringLiteral("btnOk"), 500);
+        QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
+        QTRY_VERIFY(!screen);
+        QVERIFY(!none.hasHandled());
+        none.dropPendingSteps();
+        QCOMPARE(draftRow(paperOne.testId).essay, typed);
+    } else {
+        // OK leaves without it: told, and the list opens.
+        DialogDriver leave;
+        leave.clickButton(QStringLiteral("YES"));
+        leave.clickButton(QStringLiteral("btnOk"));
+        QCOMPARE(runInEventLoop([&]() { namedButton(screen, "endButton")->click(); }), 42);
+        QCOMPARE(leave.handledCount(), 2);
+        QCOMPARE(leave.dialogText(), QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(reason));
+        QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_list")});
+        readOnly.reset();
+        QVERIFY(draftRow(paperOne.testId).essay != typed);
+    }
+    QVERIFY(!essayRow(paperOne.testId).answered.contains(answeredMark));
+}
+
+// A draft that cannot be read as the essay opens (another program holds
+// the record file for longer than a read waits) is not taken for no draft:
+// the screen says so, takes no key and keeps nothing until it has read it,
+// then goes on from it with no more time than it had. Nothing replaced it.
+void tst_essay::unreadableDraftKeptIntact()
+{
+    const QString draft = QStringLiteral("Twenty minutes of writing.");
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(
+            bank.exec(QStringLiteral("insert into EssayDraft (TestId, Essay, SecondsLeft) values (?, ?, ?)"),
+                      {paperOne.testId, draft, 900}));
+    }
+    // Open, as the screen before the essay leaves it.
+    connectRecordDatabase();
+    QVERIFY(openRecordDatabase());
+    QPointer<test_xiezuo> screen;
+    {
+        // Held past the read's wait, let go before the prompt's.
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 6000);
+        QVERIFY(holder.isHolding());
+        screen = openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"));
+    }
+    clockTimer(screen)->stop(); // ticks would move the seconds compared below
+    auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), EssayFlow::draftUnreadableNotice(recordFailureText(RecordFailure::Busy)));
+    // Neither the essay handed in nor an empty page stands for the draft.
+    QTextEdit *text = editor(screen);
+    QVERIFY(text->isReadOnly());
+    QCOMPARE(screen->essayText(), QString());
+    QTest::keyClicks(text, QStringLiteral("lost?"));
+    QCOMPARE(screen->essayText(), QString());
+    // Next hands nothing in meanwhile.
+    DialogDriver none;
+    none.clickButton(QStringLiteral("YES"), 500);
+    namedButton(screen, "nextButton")->click();
+    QVERIFY(!none.hasHandled());
+    none.dropPendingSteps();
+
+    // Read again once the file is free: the draft, with its seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(!text->isReadOnly(), 10000);
+    QCOMPARE(screen->essayText(), draft);
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(ExamSession::clockSeconds, 900);
+    QCOMPARE(namedButton(screen, "clockButton")->text(), QStringLiteral("Time Remaining 15:0"));
+    const DraftRow stored = draftRow(paperOne.testId);
+    QCOMPARE(stored.essay, draft);
+    QCOMPARE(stored.secondsLeft, QStringLiteral("900"));
+    QCOMPARE(essayRow(paperOne.testId).personalAnswer, QStringLiteral("An earlier essay, kept."));
+
+    // Writing goes on from it.
+    QApplication::setActiveWindow(screen);
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, QStringLiteral(" On."));
+    QTRY_COMPARE(draftRow(paperOne.testId).essay, draft + QStringLiteral(" On."));
 }
 
 // The screen keeps into the paper it was opened for, whatever another

@@ -2,6 +2,8 @@
 // database, the shipped database's encryption slots, and the home screen's
 // close.
 #include "app/homescreen.h"
+#include "mocktest/essayscreen.h"
+#include "mocktest/paperlist.h"
 #include "platform/instancelock.h"
 #include "platform/recordfolderlock.h"
 #include "platform/sqlitecipherdriver.h"
@@ -15,19 +17,27 @@
 #include "store/recordpreparation.h"
 #include "store/recordschema.h"
 #include "support/debugcapture.h"
+#include "support/dialogdriver.h"
 #include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"
+#include "support/listviewdriver.h"
+#include "support/paperdriver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
+#include "ui/navigation.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTextEdit>
+#include <QWindow>
 #include <QtTest>
 
 #include <csignal>
@@ -333,6 +343,8 @@ private slots:
     void markerNotAVersionMigrates();
     void simultaneousMigrationsRunOnce();
     void busyRecordsAreTold();
+    void everyListOutcomeHandsInAndRedoes_data();
+    void everyListOutcomeHandsInAndRedoes();
 
     void encryptionSlotsRoundTrip();
     void homeCloseReleasesConnection();
@@ -1055,6 +1067,166 @@ void tst_migration::busyRecordsAreTold()
         QCOMPARE(readBytes(AppConfig::versionMarkerPath()), QByteArray("102"));
     }
     QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Migrated));
+}
+
+void tst_migration::everyListOutcomeHandsInAndRedoes_data()
+{
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("drafts"); // the file takes the drafts' table
+    QTest::newRow("first copy of an older bank") << "copy" << int(ProvisionOutcome::Copied) << true;
+    QTest::newRow("current records of an older program")
+        << "current" << int(ProvisionOutcome::UpToDate) << true;
+    QTest::newRow("older records migrated") << "migrate" << int(ProvisionOutcome::Migrated) << true;
+    QTest::newRow("migration failed, older records kept")
+        << "migration fails" << int(ProvisionOutcome::MigrationFailed) << true;
+    QTest::newRow("no Version.txt") << "no marker" << int(ProvisionOutcome::MarkerUnreadable) << true;
+    QTest::newRow("migrated, marker not written")
+        << "marker not written" << int(ProvisionOutcome::MarkerNotWritten) << true;
+    QTest::newRow("a file that takes no drafts' table")
+        << "no table" << int(ProvisionOutcome::UpToDate) << false;
+}
+
+// Whatever the first entry found, a list that opens opens on records that
+// hand the essay in and redo a paper, as before the drafts' table: the
+// table is added to a file of an earlier version on every such outcome,
+// and a file that cannot take it hands in and redoes without drafts (only
+// leaving an essay that cannot be kept asks first). The candidate walks
+// paper 2 from the list to its essay, writes, closes the window, comes
+// back, hands the essay in, and redoes the paper.
+void tst_migration::everyListOutcomeHandsInAndRedoes()
+{
+    QFETCH(QString, records);
+    QFETCH(int, outcome);
+    QFETCH(bool, drafts);
+    if (records != QLatin1String("migration fails")) {
+        BankShape shipped;
+        QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+        QVERIFY(dropRecordTables(AppConfig::shippedDbPath, pass()));
+    }
+    const QString marker = AppConfig::versionMarkerPath();
+    if (records != QLatin1String("copy")) {
+        makeOldRecords();
+        QVERIFY(dropRecordTables(AppConfig::recordDbPath, pass()));
+        if (records == QLatin1String("current") || records == QLatin1String("no table"))
+            QVERIFY(FixtureBuilder::writeVersionMarker(AppConfig::recordFolder(), "103"));
+        if (records == QLatin1String("no marker"))
+            QVERIFY(QFile::remove(marker));
+        if (records == QLatin1String("no table")) {
+            FixtureBuilder db(AppConfig::recordDbPath, pass());
+            QVERIFY(db.exec("create view EssayDraft as select 1 as TestId"));
+        }
+    }
+    const ProvisionOutcome provisioned = provisionRecordDatabase([&records, &marker] {
+        const bool migrated = migrateRecordDatabase();
+        if (records == QLatin1String("marker not written")) {
+            // Nothing can take the marker's place now.
+            QFile::remove(marker);
+            QDir().mkpath(marker);
+        }
+        return migrated;
+    });
+    QCOMPARE(int(provisioned), outcome);
+    QVERIFY(provisionLetsListOpen(provisioned));
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(),
+                     "select count(*) from sqlite_master where type = 'table' and name = 'EssayDraft'")
+                 .toInt(),
+             drafts ? 1 : 0);
+
+    const int paper = 2;
+    auto openList = [] {
+        auto *list = static_cast<test_list *>(createScreen(Screen::PaperList));
+        list->show();
+        return list;
+    };
+    auto rowOfPaper = [paper](test_list *list) {
+        for (int row = 0; row < rowCountOf(list->table()); ++row) {
+            if (rowIdOf(list->table(), row).toInt() == paper)
+                return row;
+        }
+        return -1;
+    };
+    // Start, the order choice and the instruction pages, to the essay.
+    auto walkToEssay = [&]() -> test_xiezuo * {
+        test_list *list = openList();
+        const int row = rowOfPaper(list);
+        if (row < 0 || rowAction(list->table(), row, 6) != QLatin1String("start"))
+            return nullptr;
+        PaperDriver::Result walked;
+        runInEventLoop([&] {
+            if (!clickRowButton(list->table(), row, 6))
+                return;
+            if (QWidget *choice = PaperDriver::visibleScreen("test_xuanze"))
+                QMetaObject::invokeMethod(choice->findChild<QPushButton *>(QStringLiteral("nextButton")),
+                                          "click");
+            walked = PaperDriver::run(PaperDriver::Stop::AtSectionStart);
+        });
+        return static_cast<test_xiezuo *>(PaperDriver::visibleScreen("test_xiezuo"));
+    };
+    auto essayRow = [this, paper] {
+        return valueIn(
+                   AppConfig::recordDbPath, pass(),
+                   "select coalesce(Answered, '') || '|' || coalesce(PersonalAnswer, '') from TestContext "
+                   "where TestId = ? and Q_number = 1",
+                   {paper})
+            .toString();
+    };
+
+    // Written, then the window closed: kept where the file takes drafts;
+    // where it cannot, the candidate is asked before the text goes.
+    QPointer<test_xiezuo> essay = walkToEssay();
+    QVERIFY(essay);
+    QApplication::setActiveWindow(essay);
+    auto *editor = essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+    editor->setFocus();
+    const QString typed = QStringLiteral("Written on this record file.");
+    QTest::keyClicks(editor, typed);
+    DialogDriver leave;
+    leave.clickButton(QStringLiteral("btnOk"), drafts ? 500 : 5000);
+    QCoreApplication::postEvent(essay->windowHandle(), new QCloseEvent);
+    QTRY_VERIFY(!essay);
+    QTRY_VERIFY(drafts || leave.isIdle());
+    QCOMPARE(leave.hasHandled(), !drafts);
+    leave.dropPendingSteps();
+    QCOMPARE(essayRow(), QStringLiteral("|"));
+    closeEveryScreen();
+
+    // Back to the essay, and handed in: stored, marked, no box.
+    essay = walkToEssay();
+    QVERIFY(essay);
+    QCOMPARE(essay->essayText(), drafts ? typed : QString());
+    DialogDriver handIn;
+    handIn.clickButton(QStringLiteral("YES"));
+    handIn.clickButton(QStringLiteral("btnOk"), 500); // a failure box would come here
+    QVERIFY(survivesInEventLoop([&] { namedButton(essay, "nextButton")->click(); }));
+    QTRY_VERIFY(handIn.isIdle() || handIn.handledCount() == 1);
+    QCOMPARE(handIn.handledCount(), 1);
+    handIn.dropPendingSteps();
+    QVERIFY(PaperDriver::visibleScreen("test"));
+    const QString handedIn = drafts ? typed : QString();
+    QCOMPARE(essayRow(), QStringLiteral("已做|") + handedIn);
+    if (drafts)
+        QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select count(*) from EssayDraft where TestId = ?",
+                         {paper})
+                     .toInt(),
+                 0);
+    closeEveryScreen();
+
+    // Redone from the list: the answers go, no box.
+    test_list *list = openList();
+    const int row = rowOfPaper(list);
+    QVERIFY(row >= 0);
+    QCOMPARE(rowAction(list->table(), row, 7), QStringLiteral("redo"));
+    DialogDriver redo;
+    redo.clickButton(QStringLiteral("btnOk")); // yes, redo
+    redo.clickButton(QStringLiteral("btnOk"), 500);
+    QVERIFY(clickRowButton(list->table(), row, 7));
+    QTRY_VERIFY(redo.isIdle() || redo.handledCount() == 1);
+    QCOMPARE(redo.handledCount(), 1);
+    redo.dropPendingSteps();
+    QCOMPARE(essayRow(), QStringLiteral("|"));
+    QCOMPARE(rowAction(list->table(), row, 6), QStringLiteral("start"));
+    closeEveryScreen();
 }
 
 void tst_migration::encryptionSlotsRoundTrip()

@@ -40,11 +40,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -1184,6 +1186,7 @@ void tst_mocktest_entry::ownWritesKeepListFigures_data()
     QTest::newRow("word deleted") << "word deleted";
     QTest::newRow("drill mark") << "drill mark";
     QTest::newRow("answer") << "answer";
+    QTest::newRow("essay draft, kept on its own thread") << "essay draft";
 }
 
 void tst_mocktest_entry::ownWritesKeepListFigures()
@@ -1241,6 +1244,23 @@ void tst_mocktest_entry::ownWritesKeepListFigures()
     } else if (write == QLatin1String("drill mark")) {
         connectRecordDatabase();
         QVERIFY(VocabularyStore::setDrillMark(QStringLiteral("drilled"), true));
+    } else if (write == QLatin1String("essay draft")) {
+        // The essay of paper 1 is written for a while and closed by its
+        // frame: its draft is kept as it is typed and as the window goes.
+        pointAtPaper(1, QStringLiteral("Answered 1"), QStringLiteral("2"), 80);
+        ExamSession::clockSeconds = 1799;
+        ExamSession::listOrigin = QStringLiteral("test_List");
+        ExamSession::currentScreen.clear();
+        ExamSession::browseMode = 0;
+        QPointer<test_xiezuo> essay = new test_xiezuo(nullptr);
+        essay->show();
+        QApplication::setActiveWindow(essay);
+        QVERIFY(QTest::qWaitForWindowActive(essay));
+        auto *editor = essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral(" Written and kept."));
+        QCoreApplication::postEvent(essay->windowHandle(), new QCloseEvent);
+        QTRY_VERIFY(!essay);
     } else {
         // Paper 1 gets its first shown question.
         const QVector<QuestionRecord> questions = questionsOf(1);
@@ -1250,6 +1270,12 @@ void tst_mocktest_entry::ownWritesKeepListFigures()
     }
     closeRecordDatabase();
     const int afterOwn = pagesOfNewList();
+    if (write == QLatin1String("essay draft")) {
+        FixtureBuilder stored(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(stored.scalar(QStringLiteral("select Essay from EssayDraft where TestId = 1"))
+                    .toString()
+                    .endsWith(QStringLiteral(" Written and kept.")));
+    }
 
     {
         FixtureBuilder other(AppConfig::recordDbPath, AppConfig::dbPassPhrase);

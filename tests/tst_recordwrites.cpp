@@ -2,17 +2,24 @@
 // failure with its reason, with nothing left behind for a later write.
 
 #include "store/appconfig.h"
+#include "store/essaydraftkeeper.h"
+#include "store/essaydraftstore.h"
 #include "store/paperstore.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
+#include "store/recordfilestamp.h"
 #include "store/recordtransaction.h"
 #include "support/fixturebuilder.h"
+#include "support/readonlyfolder.h"
+#include "support/recordfileholder.h"
 #include "support/testenvironment.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(RecordFailure)
 
@@ -23,9 +30,14 @@ class tst_recordwrites : public QObject
     int paperId = 0;
 
     // Opens the shared connection as `access` says ("writable", "read-only",
-    // "wrong pass phrase").
+    // "wrong pass phrase", "held": a short wait for a busy file).
     void connectAs(const QString &access);
     QString storedScore();
+    // The draft of the paper as the file holds it, or nothing.
+    std::optional<QString> storedDraft();
+    // Keeps `essay` as the paper's draft on the keeper's thread and waits
+    // for its outcome.
+    RecordWrite keepOnKeeper(const QString &essay);
 
 private slots:
     void initTestCase();
@@ -37,6 +49,11 @@ private slots:
     void noFailureOutlivesItsWrite();
     void combinedWrites_data();
     void combinedWrites();
+    void draftKeepIsOwnWrite();
+    void settledKeepWritesNothing_data();
+    void settledKeepWritesNothing();
+    void draftsWithoutTheirTable_data();
+    void draftsWithoutTheirTable();
 };
 
 void tst_recordwrites::connectAs(const QString &access)
@@ -47,6 +64,8 @@ void tst_recordwrites::connectAs(const QString &access)
     connectRecordDatabase();
     if (access == QLatin1String("read-only"))
         AppConfig::database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (access == QLatin1String("held"))
+        AppConfig::database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
 }
 
 QString tst_recordwrites::storedScore()
@@ -61,6 +80,7 @@ void tst_recordwrites::initTestCase()
     environment = std::make_unique<TestEnvironment>();
     QVERIFY(environment->isValid());
     AppConfig::recordDbPath = environment->recordDatabasePath();
+    AppConfig::dbPassPhrase = environment->passPhrase();
 }
 
 void tst_recordwrites::init()
@@ -94,6 +114,11 @@ void tst_recordwrites::writeCarriesItsFailure_data()
                                        << "Score" << RecordFailure::Damaged << "650";
     QTest::newRow("column not writable") << "writable"
                                          << "TestName" << RecordFailure::Other << "650";
+    // SQLite tells only that it could not open its journal.
+    QTest::newRow("read-only folder") << "read-only folder"
+                                      << "Score" << RecordFailure::ReadOnly << "650";
+    QTest::newRow("held by another program") << "held"
+                                             << "Score" << RecordFailure::Busy << "650";
 }
 
 void tst_recordwrites::writeCarriesItsFailure()
@@ -101,8 +126,22 @@ void tst_recordwrites::writeCarriesItsFailure()
     QFETCH(QString, access);
     QFETCH(QString, column);
     QFETCH(RecordFailure, failure);
+    std::unique_ptr<ReadOnlyFolder> folder;
+    if (access == QLatin1String("read-only folder")) {
+        folder = std::make_unique<ReadOnlyFolder>(QFileInfo(AppConfig::recordDbPath).absolutePath());
+        if (!folder->isActive())
+            QSKIP("this process can write into a read-only folder");
+    }
+    std::unique_ptr<RecordFileHolder> holder;
+    if (access == QLatin1String("held")) {
+        holder =
+            std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, environment->passPhrase(), 30000);
+        QVERIFY(holder->isHolding());
+    }
     connectAs(access);
     const RecordWrite write = PaperStore::updatePaper(paperId, {{column, QStringLiteral("700")}});
+    holder.reset();
+    folder.reset();
     QCOMPARE(bool(write), failure == RecordFailure::None);
     QCOMPARE(write.failure, failure);
     QCOMPARE(write.reason, recordFailureText(failure));
@@ -179,6 +218,127 @@ void tst_recordwrites::combinedWrites()
     const RecordWrite write = combinedRecordWrite(writeOf(earlier), writeOf(later));
     QCOMPARE(bool(write), combined == RecordFailure::None);
     QCOMPARE(write.failure, combined);
+}
+
+std::optional<QString> tst_recordwrites::storedDraft()
+{
+    closeRecordDatabase();
+    FixtureBuilder stored(AppConfig::recordDbPath, environment->passPhrase());
+    const QVariant essay =
+        stored.scalar(QStringLiteral("select Essay from EssayDraft where TestId = ?"), {paperId});
+    if (!essay.isValid())
+        return std::nullopt;
+    return essay.toString();
+}
+
+RecordWrite tst_recordwrites::keepOnKeeper(const QString &essay)
+{
+    std::optional<RecordWrite> outcome;
+    QObject receiver;
+    EssayDraftKeeper::keep(paperId, {essay, 900}, &receiver,
+                           [&outcome](EssayDraftKeeper::Ticket, const RecordWrite &kept) { outcome = kept; });
+    [&] { QTRY_VERIFY(outcome.has_value()); }();
+    return outcome.value_or(RecordWrite::failed(RecordFailure::Other));
+}
+
+// A draft kept on the keeper's thread is one of the program's own writes:
+// the record of changes names it and nothing counts it as a change from
+// outside, which would make the paper list read every answered row again.
+void tst_recordwrites::draftKeepIsOwnWrite()
+{
+    const quint64 outside = RecordFileChanges::outsideChanges(AppConfig::recordDbPath);
+    const quint64 own = RecordFileChanges::ownChangeCount();
+    QVERIFY(keepOnKeeper(QStringLiteral("Kept off the GUI thread.")));
+    QCOMPARE(RecordFileChanges::outsideChanges(AppConfig::recordDbPath), outside);
+    QVector<OwnRecordChange> changes;
+    QVERIFY(RecordFileChanges::ownChangesSince(own, &changes));
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.at(0).table, QStringLiteral("EssayDraft"));
+    QCOMPARE(changes.at(0).keyColumn, QStringLiteral("TestId"));
+    QCOMPARE(changes.at(0).key.toInt(), paperId);
+    QCOMPARE(storedDraft().value_or(QString()), QStringLiteral("Kept off the GUI thread."));
+
+    // What another connection writes is a change from outside.
+    {
+        FixtureBuilder other(AppConfig::recordDbPath, environment->passPhrase());
+        QVERIFY(other.exec(QStringLiteral("update EssayDraft set Essay = 'from outside'")));
+    }
+    QVERIFY(RecordFileChanges::outsideChanges(AppConfig::recordDbPath) != outside);
+}
+
+void tst_recordwrites::settledKeepWritesNothing_data()
+{
+    QTest::addColumn<bool>("drop"); // the draft dropped (a hand-in, a redo), else only settled
+    QTest::newRow("settled") << false;
+    QTest::newRow("dropped") << true;
+}
+
+// A keep still under way (the file held by another program) is ended by a
+// settle, and by the drop of a hand-in or a redo: once the file is free, no
+// late keep brings the draft back, and its outcome is not delivered.
+void tst_recordwrites::settledKeepWritesNothing()
+{
+    QFETCH(bool, drop);
+    auto holder =
+        std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, environment->passPhrase(), 1500);
+    QVERIFY(holder->isHolding());
+    bool delivered = false;
+    QObject receiver;
+    const EssayDraftKeeper::Ticket ticket =
+        EssayDraftKeeper::keep(paperId, {QStringLiteral("A late keep."), 900}, &receiver,
+                               [&delivered](EssayDraftKeeper::Ticket, const RecordWrite &) {
+                                   delivered = true;
+                               });
+    QVERIFY(!EssayDraftKeeper::waitFor(ticket, 200)); // waiting for the file
+    if (drop) {
+        connectRecordDatabase();
+        QVERIFY(EssayDraftStore::dropDraft(paperId)); // waits for the file itself
+    } else {
+        EssayDraftKeeper::settle(paperId);
+    }
+    holder.reset();
+    EssayDraftKeeper::finish();
+    QCoreApplication::processEvents();
+    QVERIFY(!delivered);
+    QVERIFY(!storedDraft());
+}
+
+void tst_recordwrites::draftsWithoutTheirTable_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("kept"); // the keep makes the table and keeps
+    QTest::newRow("an earlier version's file") << "no table" << true;
+    QTest::newRow("a file that takes no such table") << "a view in its place" << false;
+}
+
+// A record file of an earlier version has no drafts' table: it reads as no
+// draft, a drop (hand-in, redo) is no failure, and a keep makes the table
+// first. A file that cannot take the table still reads and drops; only its
+// keep fails, with a reason.
+void tst_recordwrites::draftsWithoutTheirTable()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, kept);
+    {
+        FixtureBuilder db(AppConfig::recordDbPath, environment->passPhrase());
+        QVERIFY(db.exec(QStringLiteral("drop table EssayDraft")));
+        if (file == QLatin1String("a view in its place"))
+            QVERIFY(db.exec(QStringLiteral("create view EssayDraft as select 1 as TestId")));
+    }
+    connectAs(QStringLiteral("writable"));
+    QCOMPARE(int(EssayDraftStore::readDraft(paperId).state), int(EssayDraftRead::State::None));
+    QVERIFY(EssayDraftStore::dropDraft(paperId));
+    closeRecordDatabase();
+
+    const RecordWrite keep = keepOnKeeper(QStringLiteral("Kept all the same."));
+    QCOMPARE(bool(keep), kept);
+    if (kept) {
+        QCOMPARE(storedDraft().value_or(QString()), QStringLiteral("Kept all the same."));
+    } else {
+        QVERIFY(!keep.reason.isEmpty());
+        connectAs(QStringLiteral("writable"));
+        QCOMPARE(int(EssayDraftStore::readDraft(paperId).state), int(EssayDraftRead::State::None));
+    }
 }
 
 QTEST_MAIN(tst_recordwrites)

@@ -21,6 +21,7 @@
 #include "question/questionview.h"
 #include "results/mockscorereport.h"
 #include "results/practicescorereport.h"
+#include "rules/essayflow.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
 #include "store/paperstore.h"
@@ -723,8 +724,10 @@ void tst_robustness::recordNotSavedIsNotShown_data()
                                           << "做题记录未能保存";
     QTest::newRow("essay Next") << "essay next"
                                 << "答案未能保存";
+    // Closed by its frame, the essay is kept as its draft; refused, the
+    // candidate is asked before the window goes (see below).
     QTest::newRow("essay closed by its frame") << "essay close"
-                                               << "答案未能保存";
+                                               << "";
     QTest::newRow("mock-test End, seconds left") << "mock end"
                                                  << "答案未能保存";
     QTest::newRow("mock-test score") << "score"
@@ -761,7 +764,11 @@ void tst_robustness::recordNotSavedIsNotShown()
         return QStringLiteral("错误\n") + what + QStringLiteral("：")
                + recordFailureText(RecordFailure::ReadOnly) + QStringLiteral("。");
     };
-    const QString expected = box(message);
+    const QString expected =
+        kind == "essay close"
+            ? QStringLiteral("询问\n")
+                  + EssayFlow::leaveUnkeptQuestion(recordFailureText(RecordFailure::ReadOnly))
+            : box(message);
     using Practice = FixtureBuilder::Practice;
     FixtureBuilder::Paper paper;
     FixtureBuilder::PracticeSet reading;

@@ -22,9 +22,9 @@
 #include "mocktest/examrunner.h"
 #include "mocktest/paperlist.h"
 #include "platform/servicesettings.h"
+#include "rules/essayflow.h"
 #include "rules/sectionflow.h"
 #include "store/appconfig.h"
-#include "store/essaydraftstore.h"
 #include "store/examsession.h"
 #include "store/paperstore.h"
 #include "store/questionrecord.h"
@@ -1458,7 +1458,8 @@ void tst_runner::essayKeptAcrossLeaving_data()
     // pages; "2" and "3": Continue on the last Verbal or Quantitative
     // question, then Integrated Reasoning), types two sentences and leaves
     // the essay by `way`: "close" (its window's close button), "end" (End,
-    // YES) or "kill" (SIGKILL once both sentences are kept).
+    // YES) or "kill" (SIGKILL the promised time after the last key, without
+    // waiting for a keep).
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("way");
     // Redo on the list before the essay is taken up again.
@@ -1934,37 +1935,15 @@ static int runSectionStartChild(const QByteArray &plan)
     return QApplication::exec();
 }
 
-// Calls `then` once the record file keeps `essay` with a clock as the
-// draft of paper `testId`; the child fails when it does not within 20 s.
-static void whenDraftKept(int testId, const QString &essay, const std::function<void()> &then,
-                          const std::function<void(const QString &)> &fail)
-{
-    auto *poll = new QTimer(qApp);
-    auto *waited = new QElapsedTimer;
-    waited->start();
-    QObject::connect(poll, &QTimer::timeout, qApp, [=] {
-        const std::optional<EssayDraft> draft = EssayDraftStore::loadDraft(testId);
-        const bool kept = draft && draft->essay == essay && draft->secondsLeft;
-        if (!kept && waited->elapsed() < 20000)
-            return;
-        poll->deleteLater();
-        delete waited;
-        if (kept)
-            then();
-        else
-            fail(QStringLiteral("the essay was not kept"));
-    });
-    poll->start(100);
-}
-
 // The child of essayKeptAcrossLeaving: from the paper list it starts or
 // continues the paper and walks it with the real screens to the essay,
 // leaving each section with fewer seconds than it opened with. On the
 // essay, with some of its seconds spent, it types two sentences with key
 // events and leaves by `way`: "close" (the window's close button; the
 // program ends with its last window), "end" (End, YES; the paper list
-// opens and the program ends) or "kill" (SIGKILL once the record file
-// keeps both sentences, the second typed after the first was kept). It
+// opens and the program ends) or "kill" (SIGKILL the promised time after
+// the last key, EssayFlow::keptWithinMs, without looking whether anything
+// was kept; the second sentence typed half that time after the first). It
 // says "essay <position> <seconds left>" as it leaves.
 static int runEssayLeftChild(const QByteArray &plan)
 {
@@ -1972,9 +1951,8 @@ static int runEssayLeftChild(const QByteArray &plan)
     if (parts.size() != 4)
         return 2;
     const std::unique_ptr<TestEnvironment> environment = prepareChild(parts);
-    const int testId = parts.at(1).toInt();
     const QByteArray way = parts.at(3);
-    QTimer::singleShot(0, qApp, [testId, way] {
+    QTimer::singleShot(0, qApp, [way] {
         auto fail = [](const QString &why) {
             printf("failed %s\n", qPrintable(why));
             fflush(stdout);
@@ -2014,9 +1992,9 @@ static int runEssayLeftChild(const QByteArray &plan)
                 return;
             }
             if (way == "close") {
-                // The close the window frame sends.
+                // The close the window frame sends; the program ends by
+                // itself once its last window has gone.
                 QCoreApplication::postEvent(essay->windowHandle(), new QCloseEvent);
-                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
                 return;
             }
             DialogDriver driver;
@@ -2031,19 +2009,15 @@ static int runEssayLeftChild(const QByteArray &plan)
                 QCoreApplication::exit(0);
             });
         };
-        const QString typed = QString::fromUtf8(essayTypedFirst) + QString::fromUtf8(essayTypedSecond);
         if (way != "kill") {
             QTest::keyClicks(editor, QString::fromUtf8(essayTypedSecond));
             leave();
             return;
         }
-        whenDraftKept(
-            testId, QString::fromUtf8(essayTypedFirst),
-            [=] {
-                QTest::keyClicks(editor, QString::fromUtf8(essayTypedSecond));
-                whenDraftKept(testId, typed, leave, fail);
-            },
-            fail);
+        QTimer::singleShot(EssayFlow::keptWithinMs / 2, qApp, [=] {
+            QTest::keyClicks(editor, QString::fromUtf8(essayTypedSecond));
+            QTimer::singleShot(EssayFlow::keptWithinMs, qApp, leave);
+        });
     });
     return QApplication::exec();
 }

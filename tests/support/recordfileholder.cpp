@@ -1,0 +1,50 @@
+#include "support/recordfileholder.h"
+
+#include "store/recorddatabase.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <future>
+
+RecordFileHolder::RecordFileHolder(const QString &path, const QString &passPhrase, int holdMs)
+{
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("zelk-test-holder-%1").arg(++serial);
+    std::promise<bool> taken;
+    std::future<bool> isTaken = taken.get_future();
+    thread = std::thread([this, path, passPhrase, holdMs, name, &taken] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
+            db.setDatabaseName(path);
+            db.setPassword(passPhrase);
+            QSqlQuery query(db);
+            const bool locked = db.open() && query.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            taken.set_value(locked);
+            QElapsedTimer held;
+            held.start();
+            while (locked && !letGo && !held.hasExpired(holdMs))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (locked)
+                query.exec(QStringLiteral("COMMIT"));
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    holding = isTaken.get();
+}
+
+RecordFileHolder::~RecordFileHolder()
+{
+    release();
+}
+
+void RecordFileHolder::release()
+{
+    letGo = true;
+    if (thread.joinable())
+        thread.join();
+    holding = false;
+}
