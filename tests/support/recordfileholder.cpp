@@ -7,21 +7,23 @@
 #include <QSqlQuery>
 
 #include <future>
+#include <memory>
 
 RecordFileHolder::RecordFileHolder(const QString &path, const QString &passPhrase, int holdMs)
 {
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("zelk-test-holder-%1").arg(++serial);
-    std::promise<bool> taken;
-    std::future<bool> isTaken = taken.get_future();
-    thread = std::thread([this, path, passPhrase, holdMs, name, &taken] {
+    // Shared, so that neither side outlives what it tells the other.
+    const auto taken = std::make_shared<std::promise<bool>>();
+    std::future<bool> isTaken = taken->get_future();
+    thread = std::thread([this, path, passPhrase, holdMs, name, taken] {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
             db.setDatabaseName(path);
             db.setPassword(passPhrase);
             QSqlQuery query(db);
             const bool locked = db.open() && query.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-            taken.set_value(locked);
+            taken->set_value(locked);
             QElapsedTimer held;
             held.start();
             while (locked && !letGo && !held.hasExpired(holdMs))
