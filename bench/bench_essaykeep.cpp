@@ -151,9 +151,10 @@ void closeEssay(QPointer<test_xiezuo> screen)
     answer.start();
     QElapsedTimer waited;
     waited.start();
-    while (screen && !waited.hasExpired(15000)) {
-        if (screen->isVisible())
-            screen->close();
+    // Closed, the screen is deleted later; it is done once it has gone
+    // from the screen.
+    while (screen && screen->isVisible() && !waited.hasExpired(15000)) {
+        screen->close();
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     delete screen.data();
