@@ -590,8 +590,14 @@ void test_xiezuo::keepEnded(EssayDraftKeeper::Ticket ticket, const RecordWrite &
     if (leavingByOwnWay || ticket != latestTicket || ticket == endedTicket)
         return;
     noteKeepEnded(ticket, write);
-    if (leaving != Leave::None)
+    if (leaving != Leave::None) {
         continueLeaving();
+        return;
+    }
+    // Keys typed while it was under way are kept at once rather than at
+    // the next look, so that a slow disk does not add up to a lost second.
+    if (write && essayText() != kept.essay)
+        keepDraftWhenDue();
 }
 
 void test_xiezuo::uploadEssay(const QString &essay)
