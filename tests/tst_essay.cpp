@@ -1098,7 +1098,9 @@ void tst_essay::endAction()
     QVERIFY(!driver.hasFailed());
     QVERIFY(driver.dialogText().contains(QStringLiteral("Are you sure you want to end the quiz?")));
 
-    QCOMPARE(openScreenClasses(), QStringList{nextScreen});
+    // Once what was written is kept (a slow disk may take longer than the
+    // screen waits).
+    QTRY_COMPARE(openScreenClasses(), QStringList{nextScreen});
     // Hidden or closed, the screen is gone once the loop has run.
     QVERIFY(screen.isNull());
     QCOMPARE(ExamSession::testId, 0);

@@ -2002,12 +2002,22 @@ static int runEssayLeftChild(const QByteArray &plan)
             essay->findChild<QPushButton *>(QStringLiteral("endButton"))->click();
             if (!driver.hasHandled())
                 return fail("End not confirmed");
-            // The list the run came from, once the hand-over has run.
-            QTimer::singleShot(0, qApp, [fail] {
-                if (!PaperDriver::visibleScreen("test_list"))
+            // The list the run came from, once the essay is kept and the
+            // hand-over has run.
+            auto *poll = new QTimer(qApp);
+            auto *waited = new QElapsedTimer;
+            waited->start();
+            QObject::connect(poll, &QTimer::timeout, qApp, [poll, waited, fail] {
+                const bool shown = PaperDriver::visibleScreen("test_list");
+                if (!shown && waited->elapsed() < 10000)
+                    return;
+                poll->stop();
+                delete waited;
+                if (!shown)
                     return fail("End opened no paper list");
                 QCoreApplication::exit(0);
             });
+            poll->start(10);
         };
         if (way != "kill") {
             QTest::keyClicks(editor, QString::fromUtf8(essayTypedSecond));

@@ -1,11 +1,14 @@
 #include "support/processrecords.h"
 
+#include "store/essaydraftkeeper.h"
 #include "store/examsession.h"
 #include "store/questionrecord.h"
 #include "store/recordfilestamp.h"
 
 void resetProcessRecords()
 {
+    // No draft kept for an earlier test reaches this one's records.
+    EssayDraftKeeper::finish();
     resetExamSession();
     currentQuestion.clear();
     // Tests change their record files from outside the program.

@@ -7,6 +7,7 @@
 #include "question/examdialog.h"
 #include "rules/sectionflow.h"
 #include "store/appconfig.h"
+#include "store/essaydraftkeeper.h"
 #include "store/examsession.h"
 #include "store/recorddatabase.h"
 #include "store/sectionorder.h"
@@ -48,6 +49,10 @@ void closeEveryScreen()
         if (!widget->testAttribute(Qt::WA_DeleteOnClose))
             widget->deleteLater();
     }
+    // An essay goes once its draft is kept, which may take longer than it
+    // waits on the screen: its keep ends, and it closes itself.
+    EssayDraftKeeper::finish();
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     if (QSqlDatabase::contains(QLatin1String(recordConnectionName)))
