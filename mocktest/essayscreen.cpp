@@ -696,8 +696,9 @@ test_xiezuo::LeaveStep test_xiezuo::leaveStep()
                 // The candidate is told before the window goes, and may
                 // stay to copy the text.
                 showNotice(EssayFlow::keepFailureNotice(lastKeep.reason));
-                return confirmMessageBox(EssayFlow::leaveUnkeptQuestion(lastKeep.reason)) ? LeaveStep::Go
-                                                                                          : LeaveStep::Stay;
+                return confirmDestructiveMessageBox(EssayFlow::leaveUnkeptQuestion(lastKeep.reason))
+                           ? LeaveStep::Go
+                           : LeaveStep::Stay;
             }
         }
         if (!keepPending() || !(latestDraft == final))

@@ -1570,20 +1570,22 @@ void tst_essay::keepFailureShownOnScreen()
     }
     QVERIFY(draftRow(paperOne.testId).essay != typed);
 
-    // Leaving asks; anything but OK stays, with the text and the clock.
+    // Leaving asks; anything but OK stays, with the text and the clock. The
+    // question opens on 取消: an Enter meant for the essay stays.
     DialogDriver stay;
     if (way == QLatin1String("close")) {
-        stay.clickButton(QStringLiteral("btnCancel"));
+        stay.pressKeys({Qt::Key_Return});
         QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
     } else {
         stay.clickButton(QStringLiteral("YES"));
-        stay.clickButton(QStringLiteral("btnCancel"));
+        stay.pressKeys({Qt::Key_Return});
         namedButton(screen, "endButton")->click();
     }
     QTRY_VERIFY(stay.isIdle());
     QCOMPARE(stay.handledCount(), way == QLatin1String("close") ? 1 : 2);
     QVERIFY(!stay.hasFailed());
     QCOMPARE(stay.dialogText(), QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(reason));
+    QCOMPARE(stay.firstKeyButton(), QStringLiteral("取消(&C)"));
     QVERIFY(screen && screen->isVisible());
     QCOMPARE(screen->essayText(), typed);
     QVERIFY(clockTimer(screen)->isActive());
