@@ -288,12 +288,11 @@ void test_xiezuo::loadPromptAndEssay(const EssayDraftRead &draft)
     promptBrowser->setHtml(prompt ? prompt->question : QString());
 
     const std::optional<QuestionRecord> essay = QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
-    essayRowFound = bool(essay);
     handedInEssay = essay ? essay->personalAnswer : QString();
     // Being written, the essay goes on from its draft; viewed, it is the
     // essay handed in.
     QString shown = handedInEssay;
-    if (viewingMode || !essayRowFound) {
+    if (viewingMode || !essay) {
         draftState = DraftState::NotKept;
     } else if (draft.state == EssayDraftRead::State::Unreadable) {
         // Neither the essay handed in nor an empty page stands for it:
@@ -305,10 +304,7 @@ void test_xiezuo::loadPromptAndEssay(const EssayDraftRead &draft)
         draftReadTimer->start();
     } else {
         draftState = DraftState::Read;
-        if (draft.state == EssayDraftRead::State::Found)
-            kept = draft.draft;
-        else
-            kept = {handedInEssay, std::nullopt};
+        kept = draftOrHandedIn(draft);
         shown = kept.essay;
     }
     // Shown as the characters stored, even when they look like markup;
@@ -322,6 +318,12 @@ void test_xiezuo::loadPromptAndEssay(const EssayDraftRead &draft)
     xiezuo_daan_textchanged();
     if (draftState == DraftState::Read)
         keepTimer->start();
+}
+
+EssayDraft test_xiezuo::draftOrHandedIn(const EssayDraftRead &read) const
+{
+    // Without a draft the records hold the essay handed in, and no clock.
+    return read.state == EssayDraftRead::State::Found ? read.draft : EssayDraft{handedInEssay, std::nullopt};
 }
 
 void test_xiezuo::readDraftAgain()
@@ -340,7 +342,7 @@ void test_xiezuo::draftReadAgain(const EssayDraftRead &read)
         return;
     }
     draftState = DraftState::Read;
-    kept = read.state == EssayDraftRead::State::Found ? read.draft : EssayDraft{handedInEssay, std::nullopt};
+    kept = draftOrHandedIn(read);
     // No more time than the draft had.
     ExamSession::clockSeconds = EssayFlow::openingSeconds(ExamSession::clockSeconds, kept.secondsLeft);
     if (!clockButton->text().isEmpty())

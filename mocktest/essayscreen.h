@@ -95,6 +95,8 @@ private:
     bool keepPending() const { return latestTicket != endedTicket; }
     void keepEnded(EssayDraftKeeper::Ticket ticket, const RecordWrite &kept);
     void noteKeepEnded(EssayDraftKeeper::Ticket ticket, const RecordWrite &kept);
+    // What the records hold of the essay once its draft was read.
+    EssayDraft draftOrHandedIn(const EssayDraftRead &read) const;
     void readDraftAgain();
     void draftReadAgain(const EssayDraftRead &read);
     void showNotice(const QString &text);
@@ -120,7 +122,6 @@ private:
     // by its frame).
     bool leavingByOwnWay = false;
     // A draft is kept only for a paper with an essay row.
-    bool essayRowFound = false;
     DraftState draftState = DraftState::NotKept;
     // The essay handed in before, shown when there is no draft.
     QString handedInEssay;

@@ -133,12 +133,7 @@ EssayDraftRead runRead(const Job &job)
         [](const EssayDraftRead &read) {
             return read.state == EssayDraftRead::State::Unreadable ? read.failure : RecordWrite::success();
         },
-        [](const RecordWrite &failure) {
-            EssayDraftRead read;
-            read.state = EssayDraftRead::State::Unreadable;
-            read.failure = failure;
-            return read;
-        });
+        EssayDraftRead::unreadable);
 }
 
 void work()

@@ -25,14 +25,6 @@ RecordWrite findDraftTable(QSqlDatabase &db, bool *found)
     return ran;
 }
 
-EssayDraftRead unreadable(const RecordWrite &failure)
-{
-    EssayDraftRead read;
-    read.state = EssayDraftRead::State::Unreadable;
-    read.failure = failure;
-    return read;
-}
-
 } // namespace
 
 namespace EssayDraftStore {
@@ -41,7 +33,7 @@ EssayDraftRead readDraft(int testId)
 {
     const RecordWrite opened = tryOpenRecordDatabase();
     if (!opened)
-        return unreadable(opened);
+        return EssayDraftRead::unreadable(opened);
     return readDraft(AppConfig::database, testId);
 }
 
@@ -50,7 +42,7 @@ EssayDraftRead readDraft(QSqlDatabase &db, int testId)
     bool found = false;
     const RecordWrite looked = findDraftTable(db, &found);
     if (!looked)
-        return unreadable(looked);
+        return EssayDraftRead::unreadable(looked);
     EssayDraftRead read;
     if (!found)
         return read;
@@ -60,7 +52,7 @@ EssayDraftRead readDraft(QSqlDatabase &db, int testId)
         runRecordQuery(query, QStringLiteral("select Essay, SecondsLeft from EssayDraft where TestId = ?"),
                        {testId});
     if (!ran)
-        return unreadable(ran);
+        return EssayDraftRead::unreadable(ran);
     if (!query.next())
         return read;
     read.state = EssayDraftRead::State::Found;

@@ -38,6 +38,14 @@ struct EssayDraftRead
     State state = State::None;
     EssayDraft draft;
     RecordWrite failure;
+
+    static EssayDraftRead unreadable(const RecordWrite &failure)
+    {
+        EssayDraftRead read;
+        read.state = State::Unreadable;
+        read.failure = failure;
+        return read;
+    }
 };
 
 // Data access for EssayDraft. Every write is the program's own
