@@ -35,12 +35,16 @@ QString originOf(BookKind kind, bool practice)
 // Sets the session so that the runner opens question `qNumber` of paper
 // `testId` at its place in the paper's order of its stored kind. A paper
 // without a row, or of no known kind, leaves the order and the position as
-// they were; a question missing from the order keeps the position.
-void prepareMockQuestion(const BookEntry &entry)
+// they were; a question missing from the order keeps the position. A paper
+// that could not be read leaves the session as it was and fails.
+RecordWrite prepareMockQuestion(const BookEntry &entry)
 {
+    const RecordRead<PaperRow> paper = PaperStore::loadPaper(entry.testId);
+    if (paper.failed())
+        return paper.failure;
     ExamSession::questionNumber = entry.qNumber;
     ExamSession::testId = entry.testId;
-    if (const std::optional<PaperRow> paper = PaperStore::loadPaper(entry.testId)) {
+    if (paper) {
         ExamSession::testName = paper->testName;
         ExamSession::testKind = paper->testKind;
         ExamSession::choice = paper->choice;
@@ -57,6 +61,7 @@ void prepareMockQuestion(const BookEntry &entry)
         }
     }
     ExamSession::browseMode = 0;
+    return RecordWrite::success();
 }
 
 } // namespace
@@ -112,7 +117,14 @@ ListRow BookScreen::bookRow(const BookEntry &entry) const
 void BookScreen::Date_Table()
 {
     UiState::menuMode = 0;
-    listed = hasTable ? BookStore::listBook(questionTable, kind) : QVector<BookEntry>();
+    const RecordRead<QVector<BookEntry>> read =
+        hasTable ? BookStore::listBook(questionTable, kind) : RecordRead<QVector<BookEntry>>::of({});
+    listed = read.value;
+    listUnread = read.failed();
+    if (listUnread) {
+        const RecordWrite failure = read.failure;
+        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
+    }
     QVector<ListRow> shown;
     shown.reserve(listed.size());
     for (const BookEntry &entry : qAsConst(listed))
@@ -167,15 +179,26 @@ void BookScreen::rowButtonClicked(const QVariant &answerId, int action)
 
 void BookScreen::view(const BookEntry &entry)
 {
+    // What could not be read opens nothing: the candidate is told and may
+    // try again.
     if (practice) {
+        // The runner shows and reports the whole name; the row kept its start.
+        const RecordRead<QString> name = BookStore::loadSetName(questionTable, entry.testId);
+        if (name.failed()) {
+            showRecordWriteFailure(name.failure, RecordItem::Read);
+            return;
+        }
         ExamSession::questionNumber = entry.qNumber;
         ExamSession::testId = entry.testId;
-        // The runner shows and reports the whole name; the row kept its start.
-        ExamSession::testName = BookStore::loadSetName(questionTable, entry.testId);
+        ExamSession::testName = name.value;
         openScreen(Screen::PracticeRunner, this);
         return;
     }
-    prepareMockQuestion(entry);
+    const RecordWrite prepared = prepareMockQuestion(entry);
+    if (!prepared) {
+        showRecordWriteFailure(prepared, RecordItem::Read);
+        return;
+    }
     openScreen(Screen::Runner, this);
 }
 
@@ -197,6 +220,12 @@ void BookScreen::cancelCollection(int answerId)
 
 void BookScreen::qingkong_clicked()
 {
+    // An empty list read from a held file is not an empty book.
+    if (listUnread) {
+        Date_Table();
+        if (listUnread)
+            return;
+    }
     if (!confirmDestructiveMessageBox(kind == BookKind::Wrong ? QStringLiteral("是否清空错题本中所有题目？")
                                                               : QStringLiteral("是否清空收藏本中所有题目？")))
         return;

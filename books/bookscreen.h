@@ -54,6 +54,9 @@ private:
     bool hasTable = false; // false: a practice section without a table lists nothing
     QuestionTable questionTable = QuestionTable::Mock;
     QVector<BookEntry> listed; // row by row as the model shows them
+    // The book could not be read: it lists nothing, and Clear reads it
+    // again before it clears anything.
+    bool listUnread = false;
     ListRowModel *rows = nullptr;
     QPointer<ListTableView> bookTable;
 };

@@ -93,9 +93,14 @@ test_xiezuo::test_xiezuo(QWidget *parent)
     // Opening writes nothing: the essay is marked shown only where it is
     // handed in. Left before that (its window closed, End, a crash), the
     // paper resumes where it was before the essay, and the essay opens
-    // again with what was kept of it, with no more time than it had.
+    // again with what was kept of it, with no more time than it had. What
+    // cannot be read is read again, and nothing is written meanwhile; the
+    // first read that fails ends the opening's reads.
     EssayDraftRead draft;
-    if (!viewingMode) {
+    const RecordWrite rowAndPrompt = readRowAndPrompt();
+    if (!rowAndPrompt) {
+        draft = EssayDraftRead::unreadable(rowAndPrompt);
+    } else if (!viewingMode && essayRowFound) {
         draft = EssayDraftStore::readDraft(paperId);
         if (draft.state == EssayDraftRead::State::Found)
             ExamSession::clockSeconds =
@@ -279,29 +284,45 @@ void test_xiezuo::buildScreen()
     connect(draftReadTimer, &QTimer::timeout, this, &test_xiezuo::readDraftAgain);
 }
 
-void test_xiezuo::loadPromptAndEssay(const EssayDraftRead &draft)
+RecordWrite test_xiezuo::readRowAndPrompt()
 {
+    // The row first: without it there is nothing to hand in, and a row that
+    // cannot be read is no paper without an essay.
+    const RecordRead<QuestionRecord> essay = QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
+    if (essay.failed())
+        return essay.failure;
+    const RecordRead<QuestionRecord> prompt =
+        QuestionStore::loadQuestionOfType(QuestionTable::Mock, paperId, QStringLiteral("WR"));
+    if (prompt.failed())
+        return prompt.failure;
     // A paper without an essay row shows an empty prompt and essay, never
     // what an earlier lookup left behind.
-    const std::optional<QuestionRecord> prompt =
-        QuestionStore::loadQuestionOfType(QuestionTable::Mock, paperId, QStringLiteral("WR"));
-    promptBrowser->setHtml(prompt ? prompt->question : QString());
+    essayRowFound = essay.found();
+    essayAnswerId = essay.found() ? essay->answerId : 0;
+    handedInEssay = essay.found() ? essay->personalAnswer : QString();
+    promptText = prompt.found() ? prompt->question : QString();
+    rowAndPromptRead = true;
+    return RecordWrite::success();
+}
 
-    const std::optional<QuestionRecord> essay = QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
-    handedInEssay = essay ? essay->personalAnswer : QString();
+void test_xiezuo::loadPromptAndEssay(const EssayDraftRead &draft)
+{
+    promptBrowser->setHtml(promptText);
+
     // Being written, the essay goes on from its draft; viewed, it is the
     // essay handed in.
     QString shown = handedInEssay;
-    if (viewingMode || !essay) {
-        draftState = DraftState::NotKept;
-    } else if (draft.state == EssayDraftRead::State::Unreadable) {
+    if (draft.state == EssayDraftRead::State::Unreadable) {
         // Neither the essay handed in nor an empty page stands for it:
         // nothing is written, or kept over it, until it has been read.
         draftState = DraftState::Reading;
         shown.clear();
         essayEditor->setReadOnly(true);
-        showNotice(EssayFlow::draftUnreadableNotice(draft.failure.reason));
+        showNotice(rowAndPromptRead ? EssayFlow::draftUnreadableNotice(draft.failure.reason)
+                                    : EssayFlow::essayUnreadableNotice(draft.failure.reason));
         draftReadTimer->start();
+    } else if (viewingMode || !essayRowFound) {
+        draftState = DraftState::NotKept;
     } else {
         draftState = DraftState::Read;
         kept = draftOrHandedIn(draft);
@@ -335,10 +356,29 @@ void test_xiezuo::draftReadAgain(const EssayDraftRead &read)
 {
     if (draftState != DraftState::Reading || leavingByOwnWay)
         return;
-    if (read.state == EssayDraftRead::State::Unreadable) {
-        showNotice(EssayFlow::draftUnreadableNotice(read.failure.reason));
+    // The draft's read, off this thread, tells when the file can be read
+    // again; the row and the prompt follow here.
+    RecordWrite unread =
+        read.state == EssayDraftRead::State::Unreadable ? read.failure : RecordWrite::success();
+    if (unread && !rowAndPromptRead) {
+        unread = readRowAndPrompt();
+        if (unread)
+            promptBrowser->setHtml(promptText);
+    }
+    if (!unread) {
+        showNotice(rowAndPromptRead ? EssayFlow::draftUnreadableNotice(unread.reason)
+                                    : EssayFlow::essayUnreadableNotice(unread.reason));
         if (leaving == Leave::None)
             draftReadTimer->start();
+        return;
+    }
+    if (viewingMode || !essayRowFound) {
+        // Nothing of it is written here: it shows what was handed in.
+        draftState = DraftState::NotKept;
+        essayEditor->setPlainText(handedInEssay);
+        essayEditor->moveCursor(QTextCursor::End);
+        essayEditor->setReadOnly(viewingMode);
+        showNotice(QString());
         return;
     }
     draftState = DraftState::Read;
@@ -537,13 +577,13 @@ RecordWrite test_xiezuo::storeEssay(const QString &essay)
     keepTimer->stop();
     EssayDraftKeeper::settle(paperId);
     endedTicket = latestTicket;
-    // The essay's own row (question 1 of the paper); no row, no write.
-    const std::optional<QuestionRecord> row = QuestionStore::loadQuestion(QuestionTable::Mock, paperId, 1);
-    if (!row)
+    // The essay's own row (question 1 of the paper) as it was read when the
+    // screen opened (a hand-in waits until it has been); no row, no write.
+    if (!essayRowFound)
         return RecordWrite::success();
     const RecordWrite stored = runInRecordTransaction([&] {
         const RecordWrite answer =
-            QuestionStore::updateQuestion(QuestionTable::Mock, row->answerId,
+            QuestionStore::updateQuestion(QuestionTable::Mock, essayAnswerId,
                                           {{QStringLiteral("Answered"), QStringLiteral("已做")},
                                            {QStringLiteral("PersonalAnswer"), essay}});
         return answer ? EssayDraftStore::dropDraft(paperId) : answer;

@@ -83,6 +83,10 @@ private:
     enum class LeaveStep { Go, Stay, Wait };
 
     void buildScreen();
+    // Reads the essay's own row (question 1) and its prompt, stopping at the
+    // first read that fails (a held file holds the screen up once); the
+    // failure when either could not be read.
+    RecordWrite readRowAndPrompt();
     void loadPromptAndEssay(const EssayDraftRead &draft);
     ExamDialog *buildNextDialog(const QString &message);
     // Hands the essay in: stored as the paper's answer and its draft gone,
@@ -125,6 +129,12 @@ private:
     DraftState draftState = DraftState::NotKept;
     // The essay handed in before, shown when there is no draft.
     QString handedInEssay;
+    // What was read of the essay's row and prompt; until both have been
+    // read the essay is neither written nor handed in.
+    bool rowAndPromptRead = false;
+    bool essayRowFound = false;
+    int essayAnswerId = 0;
+    QString promptText;
     // What the records hold of the draft.
     EssayDraft kept;
     // The latest keep handed over, what it keeps, the latest one whose
@@ -151,7 +161,8 @@ private:
     // Looks twice within EssayFlow::keptWithinMs whether the draft is due
     // to be kept.
     QTimer *keepTimer = nullptr;
-    // Reads a draft that could not be read again.
+    // Reads again what could not be read: the draft, and the essay's row
+    // and prompt.
     QTimer *draftReadTimer = nullptr;
     // Says on the screen what cannot be kept or read.
     QLabel *noticeLabel = nullptr;

@@ -195,18 +195,31 @@ void test::buildRunnerWindow()
 
 // ---------------------------------------------------------------- loading
 
-void test::loadQuestion(ShownWrite write)
+bool test::readQuestion()
 {
-    questionFound = questionView->load(ExamSession::testId, ExamSession::questionNumber);
+    const RecordReadOutcome read = questionView->load(ExamSession::testId, ExamSession::questionNumber);
+    questionFound = read.found();
+    unreadQuestion = read.failed();
     if (!questionFound) {
-        // No such question (or no database): an empty question, and nothing
-        // is written for it.
+        // No such question, or none that could be read: an empty question,
+        // and nothing is written for it.
         currentQuestion.clear();
         ExamSession::answerChosen = 0;
         ExamSession::optionRowsDetached = 0;
         locationButton->setText(SectionFlow::locationText(ExamSession::location, ExamSession::locationTotal));
-        return;
     }
+    if (unreadQuestion) {
+        // Said once it can be seen; Next reads the question again.
+        const RecordWrite failure = read.failure;
+        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
+    }
+    return !unreadQuestion;
+}
+
+void test::loadQuestion(ShownWrite write)
+{
+    if (!readQuestion() || !questionFound)
+        return;
     currentQuestion = questionView->question();
     ExamSession::section = currentQuestion.questionKind;
     ExamSession::answerChosen = currentQuestion.personalAnswer.isEmpty() ? 0 : 1;
@@ -352,6 +365,13 @@ void test::next_clicked()
     QString irAnswer;
     bool storeIrAnswer = false;
 
+    // A question that could not be read is neither skipped nor counted:
+    // Next reads it again, and the candidate answers it once it shows.
+    if (unreadQuestion) {
+        loadQuestion(sectionClockTimer->isActive() ? ShownWrite::WithSecondsLeft : ShownWrite::MarkOnly);
+        return;
+    }
+
     if (questionFound) {
         const QuestionView::AnswerForm form = questionView->answerForm();
         bool complete = true;
@@ -451,7 +471,8 @@ RecordWrite test::storeTime(bool markAnswered)
 void test::uploadSectionAnswers(const QString &kind, const QString &type)
 {
     QStringList answers;
-    for (const QuestionRecord &row : QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId)) {
+    for (const QuestionRecord &row :
+         QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId).value) {
         if (row.questionKind == kind)
             answers << row.personalAnswer;
     }

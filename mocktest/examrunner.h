@@ -30,6 +30,9 @@ public:
     // True while a question row is on screen; false after a lookup that found
     // none (then nothing is written for it).
     bool hasQuestion() const { return questionFound; }
+    // True while the question on show could not be read: Next reads it
+    // again and moves on only once it has been.
+    bool questionUnreadable() const { return unreadQuestion; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -67,6 +70,9 @@ private:
 
     void buildRunnerWindow();
     void loadQuestion(ShownWrite write);
+    // Shows the question at the session's place; false when it could not be
+    // read (the candidate is told, nothing is written).
+    bool readQuestion();
     void copyChoiceState();
 
     void confirmUnansweredDialog();
@@ -82,6 +88,7 @@ private:
     QPushButton *makeButton(const QString &objectName, const QString &icon, const QSize &iconSize);
 
     bool questionFound = false;
+    bool unreadQuestion = false;
     // A failed shown mark was reported in this run.
     bool progressFailureShown = false;
 

@@ -54,13 +54,9 @@ test_xuanze::test_xuanze(QWidget *parent)
 {
     connectRecordDatabase();
 
-    // A missing paper leaves the orders and the kind the opener left.
-    if (const std::optional<PaperRow> paper = PaperStore::loadPaper(ExamSession::testId)) {
-        ExamSession::choice = paper->choice;
-        ExamSession::sectionOrders = parseSectionOrders(paper->choice);
-        ExamSession::activeOrder = ExamSession::sectionOrders[0];
-        ExamSession::testKind = paper->testKind;
-    }
+    const RecordWrite read = readPaperOrders();
+    if (!read)
+        whenDrawn([read] { showRecordWriteFailure(read, RecordItem::Read); });
 
     ExamFrame frame(this);
     titleLabel = frame.titleLabel();
@@ -144,6 +140,36 @@ test_xuanze::test_xuanze(QWidget *parent)
     connect(orderButtons[2], &QPushButton::clicked, this, &test_xuanze::btn_xuanze3_clicked);
 }
 
+RecordWrite test_xuanze::readPaperOrders()
+{
+    // A missing paper leaves the orders and the kind the opener left.
+    const RecordRead<PaperRow> paper = PaperStore::loadPaper(ExamSession::testId);
+    if (paper.failed())
+        return paper.failure;
+    ordersRead = true;
+    if (paper) {
+        ExamSession::choice = paper->choice;
+        ExamSession::sectionOrders = parseSectionOrders(paper->choice);
+        ExamSession::activeOrder = ExamSession::sectionOrders[0];
+        ExamSession::testKind = paper->testKind;
+    }
+    return RecordWrite::success();
+}
+
+void test_xuanze::readOrdersAgain()
+{
+    const RecordWrite read = readPaperOrders();
+    if (!read) {
+        showRecordWriteFailure(read, RecordItem::Read);
+        return;
+    }
+    // The stored kind shows as chosen, as on an opening that could read it.
+    const int kind = sectionOrderIndex(ExamSession::testKind);
+    markChosen(kind >= 0 ? ExamSession::testKind : QStringLiteral("1"));
+    if (kind >= 0)
+        ExamSession::activeOrder = ExamSession::sectionOrders[kind];
+}
+
 void test_xuanze::markChosen(const QString &kind)
 {
     for (QPushButton *button : orderButtons) {
@@ -155,6 +181,11 @@ void test_xuanze::markChosen(const QString &kind)
 
 void test_xuanze::chooseKind(const QString &kind)
 {
+    // An order chosen among orders that could not be read is not stored.
+    if (!ordersRead) {
+        readOrdersAgain();
+        return;
+    }
     markChosen(kind);
     const RecordWrite chosen =
         PaperStore::updatePaper(ExamSession::testId, {{QStringLiteral("TestKind"), kind}});
@@ -184,6 +215,10 @@ void test_xuanze::btn_xuanze3_clicked()
 
 void test_xuanze::next_clicked()
 {
+    if (!ordersRead) {
+        readOrdersAgain();
+        return;
+    }
     ExamSession::questionNumber = ExamSession::activeOrder[ExamSession::position];
     qDebug() << ExamSession::questionNumber;
     openScreen(Screen::Instructions, this);

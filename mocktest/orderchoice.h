@@ -1,6 +1,7 @@
 #pragma once
 
 #include "question/examcontrols.h"
+#include "store/recorddatabaseerror.h"
 #include "ui/fullwindowscreen.h"
 
 class QLabel;
@@ -32,6 +33,12 @@ protected:
 private:
     void markChosen(const QString &kind);
     void chooseKind(const QString &kind);
+    // Reads the paper's orders and kind into the session; the failure when
+    // they could not be read (then no order is stored or run).
+    RecordWrite readPaperOrders();
+    // A choice or Next while the orders are unread reads them again (and
+    // tells when it still cannot); the click itself does nothing more.
+    void readOrdersAgain();
 
     QLabel *titleLabel = nullptr;
     QPushButton *helpButton = nullptr;
@@ -40,4 +47,5 @@ private:
     QPushButton *orderButtons[3] = {nullptr, nullptr, nullptr};
     // Help and End dialogs as the runner has them; no clock here.
     ExamControls controls;
+    bool ordersRead = false;
 };

@@ -87,7 +87,7 @@ void test_list::refreshPaper(int testId)
     const int row = papers ? papers->rowOf(testId) : -1;
     if (row < 0)
         return;
-    if (const std::optional<PaperRow> paper = PaperStore::loadPaper(testId))
+    if (const RecordRead<PaperRow> paper = PaperStore::loadPaper(testId))
         papers->setListRow(row, paperRow(*paper, PaperStore::readPaperCounts(testId)));
 }
 
@@ -105,21 +105,42 @@ int test_list::senderTestId() const
     return clickedTestId;
 }
 
-// A paper that is not found leaves the session as it was.
-void test_list::lookUpPaper()
+namespace {
+
+// Takes what the list's actions need of a paper into the session.
+void takePaper(const PaperRow &paper, bool withOrders)
 {
-    if (const std::optional<PaperRow> paper = PaperStore::loadPaper(ExamSession::testId)) {
-        ExamSession::testName = paper->testName;
-        ExamSession::testKind = paper->testKind;
+    ExamSession::testName = paper.testName;
+    ExamSession::testKind = paper.testKind;
+    if (withOrders) {
+        ExamSession::choice = paper.choice;
+        ExamSession::sectionOrders = parseSectionOrders(paper.choice);
     }
 }
 
-void test_list::loadOrders()
+// One read of the paper; a failed one is told and opens nothing.
+bool readPaperIntoSession(bool withOrders)
 {
-    if (const std::optional<PaperRow> paper = PaperStore::loadPaper(ExamSession::testId)) {
-        ExamSession::choice = paper->choice;
-        ExamSession::sectionOrders = parseSectionOrders(paper->choice);
+    const RecordRead<PaperRow> paper = PaperStore::loadPaper(ExamSession::testId);
+    if (paper.failed()) {
+        showRecordWriteFailure(paper.failure, RecordItem::Read);
+        return false;
     }
+    if (paper)
+        takePaper(*paper, withOrders);
+    return true;
+}
+
+} // namespace
+
+bool test_list::lookUpPaper()
+{
+    return readPaperIntoSession(false);
+}
+
+bool test_list::lookUpPaperAndOrders()
+{
+    return readPaperIntoSession(true);
 }
 
 void test_list::activate()
@@ -132,7 +153,8 @@ void test_list::activate()
 void test_list::onButtonClicked()
 {
     ExamSession::testId = senderTestId();
-    lookUpPaper();
+    if (!lookUpPaper())
+        return;
     ExamSession::clockSeconds = 3899;
     ExamSession::position = 1;
     ExamSession::browseMode = 0;
@@ -141,20 +163,31 @@ void test_list::onButtonClicked()
 
 void test_list::onButton_jxksClicked()
 {
-    ExamSession::testId = senderTestId();
-    if (const std::optional<PaperRow> paper = PaperStore::loadPaper(ExamSession::testId)) {
-        ExamSession::testName = paper->testName;
-        ExamSession::testKind = paper->testKind;
+    const int testId = senderTestId();
+    // Where the paper resumes and its clock come from the paper and its
+    // shown marks: when either cannot be read nothing opens (a fresh clock
+    // at the first question would pass for the paper's), and the first
+    // read that fails ends it.
+    const RecordRead<PaperRow> paper = PaperStore::loadPaper(testId);
+    RecordRead<QVector<QuestionRecord>> rows;
+    if (!paper.failed())
+        rows = QuestionStore::listQuestions(QuestionTable::Mock, testId);
+    if (paper.failed() || rows.failed()) {
+        showRecordWriteFailure(paper.failed() ? paper.failure : rows.failure, RecordItem::Read);
+        return;
+    }
+    ExamSession::testId = testId;
+    if (paper) {
+        takePaper(*paper, true);
         ExamSession::clockSeconds = paperScore(paper->testDate);
     }
     // Shown marks by question number, so rows stored out of order or
     // missing cannot shift them.
     QHash<int, QString> shown;
-    for (const QuestionRecord &row : QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId)) {
+    for (const QuestionRecord &row : rows.value) {
         if (!shown.contains(row.rowQNumber))
             shown.insert(row.rowQNumber, row.answered);
     }
-    loadOrders();
 
     const int kind = sectionOrderIndex(ExamSession::testKind);
     const SectionOrder &order = ExamSession::sectionOrders[kind < 0 ? 0 : kind];
@@ -174,8 +207,8 @@ void test_list::onButton_llsjClicked()
 {
     ExamSession::testId = senderTestId();
     ExamSession::position = 1;
-    lookUpPaper();
-    loadOrders();
+    if (!lookUpPaperAndOrders())
+        return;
     activate();
     ExamSession::browseMode = 1;
     if (ExamSession::questionNumber == 1)
@@ -188,8 +221,8 @@ void test_list::button_print_Clicked()
 {
     ExamSession::testId = senderTestId();
     ExamSession::position = 1;
-    lookUpPaper();
-    loadOrders();
+    if (!lookUpPaperAndOrders())
+        return;
     activate();
     openScreen(Screen::ScoreReport, this);
 }
@@ -201,8 +234,15 @@ void test_list::onButton_cxcsClicked()
         return;
 
     ExamSession::testId = testId;
-    lookUpPaper();
-    buildRedoOrder();
+    if (!lookUpPaper())
+        return;
+    // An order built from questions that could not be read is no order:
+    // nothing is cleared.
+    const RecordWrite ordered = buildRedoOrder();
+    if (!ordered) {
+        showRecordWriteFailure(ordered, RecordItem::Reset);
+        return;
+    }
     // The essay being written goes with every other answer.
     const RecordWrite reset = runInRecordTransaction([&] {
         const RecordWrite paper = PaperStore::resetPaperForRedo(ExamSession::testId, g_redoOrderText);
@@ -216,14 +256,19 @@ void test_list::onButton_cxcsClicked()
         showRecordWriteFailure(reset, RecordItem::Reset);
 }
 
-void test_list::buildRedoOrder()
+RecordWrite test_list::buildRedoOrder()
 {
     g_redoOrderText.clear();
+    const RecordRead<QVector<QuestionRecord>> questions =
+        QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId);
+    if (questions.failed())
+        return questions.failure;
     QVector<RedoRow> rows;
-    for (const QuestionRecord &q : QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId))
+    for (const QuestionRecord &q : questions.value)
         rows.append({q.rowQNumber, q.questionRefId});
     g_redoOrderText = buildRedoOrderText(rows, *QRandomGenerator::global());
     qDebug() << g_redoOrderText;
+    return RecordWrite::success();
 }
 
 QString test_list::redoOrderText()

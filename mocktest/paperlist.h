@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recorddatabaseerror.h"
+
 #include "ui/rowlistscreen.h"
 
 struct PaperCounts;
@@ -15,8 +17,9 @@ public:
     explicit test_list(QWidget *parent = nullptr);
 
     // Builds the Test.Choice text of a redo for the paper in
-    // ExamSession::testId into redoOrderText().
-    static void buildRedoOrder();
+    // ExamSession::testId into redoOrderText(); fails, with the text left
+    // empty, when the paper's questions could not be read.
+    static RecordWrite buildRedoOrder();
     static QString redoOrderText();
 
 private slots:
@@ -39,7 +42,11 @@ private:
     // The paper's row shows its stored figures again.
     void refreshPaper(int testId);
     int senderTestId() const;
-    void lookUpPaper();
-    void loadOrders();
+    // Each reads the paper in ExamSession::testId into the session: its name
+    // and kind, and with the orders its Choice too. A paper not found
+    // leaves the session as it was; one that could not be read too, and
+    // the candidate is told (then false: nothing opens).
+    bool lookUpPaper();
+    bool lookUpPaperAndOrders();
     void activate();
 };

@@ -171,30 +171,44 @@ void practice_list::math_clicked()
     switchSection(practiceSectionName(PracticeSection::Math));
 }
 
-void practice_list::takeSet()
+bool practice_list::takeSet()
 {
     ExamSession::testId = clickedTestId;
     const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section);
     if (!tables)
-        return;
-    // A set that is not found leaves the name as it was.
-    if (const std::optional<PracticeSetRow> set = PracticeSetStore::loadSet(*tables, ExamSession::testId))
+        return true;
+    // A set that is not found leaves the name as it was; one that could not
+    // be read opens nothing.
+    const RecordRead<PracticeSetRow> set = PracticeSetStore::loadSet(*tables, ExamSession::testId);
+    if (set.failed()) {
+        showRecordWriteFailure(set.failure, RecordItem::Read);
+        return false;
+    }
+    if (set)
         ExamSession::testName = set->testName;
+    return true;
 }
 
 void practice_list::onButtonClicked()
 {
-    takeSet();
+    if (!takeSet())
+        return;
     ExamSession::questionNumber = 1;
     openScreen(Screen::PracticeRunner, this);
 }
 
 void practice_list::onButton_jxksClicked()
 {
-    takeSet();
+    if (!takeSet())
+        return;
     if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
-        if (const std::optional<int> shown =
-                PracticeSetStore::lastShownQuestion(*tables, ExamSession::testId))
+        // Where the set resumes: a read that failed is not "none shown yet".
+        const RecordRead<int> shown = PracticeSetStore::lastShownQuestion(*tables, ExamSession::testId);
+        if (shown.failed()) {
+            showRecordWriteFailure(shown.failure, RecordItem::Read);
+            return;
+        }
+        if (shown)
             ExamSession::questionNumber = *shown;
     }
     openScreen(Screen::PracticeRunner, this);
@@ -202,14 +216,16 @@ void practice_list::onButton_jxksClicked()
 
 void practice_list::onButton_llsj_practiceClicked()
 {
-    takeSet();
+    if (!takeSet())
+        return;
     ExamSession::questionNumber = 1;
     openScreen(Screen::PracticeViewer, this);
 }
 
 void practice_list::button_print_Clicked()
 {
-    takeSet();
+    if (!takeSet())
+        return;
     ExamSession::questionNumber = 1;
     openScreen(Screen::PracticeReport, this);
 }
@@ -228,7 +244,7 @@ void practice_list::onButton_cxcsClicked()
             qDebug() << "sql_query.lastError2";
         // The set's row shows what is stored, its records included.
         const int row = rowModel()->rowOf(testId);
-        const std::optional<PracticeSetRow> set = PracticeSetStore::loadSet(*tables, testId);
+        const RecordRead<PracticeSetRow> set = PracticeSetStore::loadSet(*tables, testId);
         if (row >= 0 && set)
             rowModel()->setListRow(row, setRow(*set, PracticeSetStore::tallySet(*tables, testId)));
     }

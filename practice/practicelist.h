@@ -45,7 +45,8 @@ private:
     void styleTabs();
     void switchSection(const QString &sectionName);
     // Takes the set of the clicked row and its name from the store.
-    void takeSet();
+    // False when the set could not be read (the candidate was told).
+    bool takeSet();
 
     QToolButton *writingTab = nullptr;
     QToolButton *readingTab = nullptr;

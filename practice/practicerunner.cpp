@@ -70,8 +70,6 @@ void practice::initWindow()
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     UiState::menuMode = 1;
 
-    ExamSession::locationTotal = PracticeRun::locationTotal(section, setId, ExamSession::locationTotal);
-
     questionTimer = new QTimer(this);
     questionTimer->setObjectName(QStringLiteral("questionTimer"));
     connect(questionTimer, &QTimer::timeout, this, &practice::timer_jishi);
@@ -190,16 +188,35 @@ void practice::setNoteLook(bool hasNote)
 
 void practice::showQuestion()
 {
-    std::optional<QuestionRecord> row;
-    if (tables)
+    // The count first (Next at the last question finishes the set), then
+    // the question; the first read that fails ends it, so a held file
+    // holds the screen up once.
+    RecordRead<QuestionRecord> row;
+    if (!countRead) {
+        const RecordRead<QString> total =
+            PracticeRun::locationTotal(section, setId, ExamSession::locationTotal);
+        if (total.found()) {
+            ExamSession::locationTotal = *total;
+            countRead = true;
+        } else {
+            row = RecordRead<QuestionRecord>::unreadable(total.failure);
+        }
+    }
+    if (countRead && tables)
         row = QuestionStore::loadQuestion(tables->questionTable, setId, ExamSession::questionNumber);
-    questionFound = row.has_value();
+    questionFound = row.found();
+    unreadQuestion = row.failed();
     if (!row) {
         // Nothing to show and nothing to write through.
         qDebug() << "sql_query.lastError"
                  << "no question" << setId << ExamSession::questionNumber;
         currentQuestion.clear();
         view->clear();
+        if (unreadQuestion) {
+            // Said once it can be seen; Next reads the question again.
+            const RecordWrite failure = row.failure;
+            whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
+        }
         return;
     }
     currentQuestion = *row;
@@ -327,16 +344,31 @@ void practice::undo() { }
 
 // ---------------------------------------------------------------- marks and notes
 
-std::optional<QuestionRecord> practice::storedQuestion() const
+RecordRead<QuestionRecord> practice::storedQuestion() const
 {
     if (!tables || !questionFound)
-        return std::nullopt;
+        return RecordRead<QuestionRecord>::notThere();
     return QuestionStore::loadQuestionByAnswerId(tables->questionTable, currentQuestion.answerId);
+}
+
+bool practice::readAgainWhenUnread()
+{
+    if (!unreadQuestion)
+        return false;
+    showQuestion();
+    return true;
 }
 
 void practice::shoucang_clicked()
 {
-    const std::optional<QuestionRecord> row = storedQuestion();
+    if (readAgainWhenUnread())
+        return;
+    const RecordRead<QuestionRecord> row = storedQuestion();
+    if (row.failed()) {
+        // The mark is decided by what is stored: nothing is written.
+        showRecordWriteFailure(row.failure, RecordItem::Read);
+        return;
+    }
     if (!tables || !row)
         return;
     const bool collect = row->collect != kCollected;
@@ -355,7 +387,7 @@ void practice::shoucang_clicked()
 
 void practice::zuotibiji_clicked()
 {
-    if (!tables || !questionFound)
+    if (readAgainWhenUnread() || !tables || !questionFound)
         return;
     // The window keeps the question it was opened for.
     QuestionNoteDialog *dialog =
@@ -405,6 +437,9 @@ void practice::confirmAnswerDialog()
 
 void practice::next_clicked()
 {
+    // A question that could not be read is neither skipped nor counted.
+    if (readAgainWhenUnread())
+        return;
     const QPointer<practice> self(this);
     // A typed fill-in answer counts as an answer.
     if (ExamSession::answerChosen == 0 && !hasTypedAnswer()) {
@@ -499,7 +534,7 @@ void practice::uploadAnswers()
     QString uploadType;
     if (tables) {
         uploadType = tables->uploadType;
-        for (const QuestionRecord &row : QuestionStore::listQuestions(tables->questionTable, setId))
+        for (const QuestionRecord &row : QuestionStore::listQuestions(tables->questionTable, setId).value)
             answers << row.personalAnswer;
     }
     SectionFlow::GetAnswersRequest request;

@@ -83,8 +83,12 @@ private:
     RecordWrite storeTime(const PracticeTables &set);
     RecordWrite storeCompletion(const PracticeTables &set);
     bool hasTypedAnswer() const;
-    // The question on show as stored now; nothing when it has no row.
-    std::optional<QuestionRecord> storedQuestion() const;
+    // The question on show as stored now: not there when it has no row,
+    // failed when it could not be read.
+    RecordRead<QuestionRecord> storedQuestion() const;
+    // While the question could not be read, a button that needs it reads
+    // it again instead (and tells when it still cannot); true then.
+    bool readAgainWhenUnread();
     void confirmUnansweredDialog();
     void confirmAnswerDialog();
     void completeSet();
@@ -118,6 +122,11 @@ private:
     QPointer<ReadingFontDialog> fontDialog;
     // The row of the question on show was found.
     bool questionFound = false;
+    // The question on show (or the set's count) could not be read: Next,
+    // 收藏 and 笔记本 read it again rather than act on an empty question.
+    bool unreadQuestion = false;
+    // The set's question count was read (Next at the last one finishes it).
+    bool countRead = false;
     // A failed shown mark was reported in this run.
     bool progressFailureShown = false;
 };

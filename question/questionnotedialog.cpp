@@ -24,9 +24,12 @@ QuestionNoteDialog *QuestionNoteDialog::open(QWidget *host, QuestionTable table,
         return nullptr;
     }
     // Without its row there is nothing to show, and a save would overwrite a
-    // note that could not be read.
-    const std::optional<QuestionRecord> row =
-        answerId > 0 ? QuestionStore::loadQuestionByAnswerId(table, answerId) : std::nullopt;
+    // note that could not be read: a read that failed is told.
+    if (answerId <= 0)
+        return nullptr;
+    const RecordRead<QuestionRecord> row = QuestionStore::loadQuestionByAnswerId(table, answerId);
+    if (row.failed())
+        showRecordWriteFailure(row.failure, RecordItem::Read);
     if (!row)
         return nullptr;
     auto *note = new QuestionNoteDialog(host, table, answerId, row->note);

@@ -441,15 +441,14 @@ void QuestionView::build()
 
 // ---------------------------------------------------------------- loading
 
-bool QuestionView::load(int testId, int qNumber)
+RecordReadOutcome QuestionView::load(int testId, int qNumber)
 {
-    const std::optional<QuestionRecord> row = QuestionStore::loadQuestion(m_table, testId, qNumber);
-    if (!row) {
+    const RecordRead<QuestionRecord> row = QuestionStore::loadQuestion(m_table, testId, qNumber);
+    if (!row)
         clear();
-        return false;
-    }
-    showQuestion(*row);
-    return true;
+    else
+        showQuestion(*row);
+    return row;
 }
 
 void QuestionView::clear()

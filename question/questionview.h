@@ -60,8 +60,9 @@ public:
     void setMode(Mode mode);
 
     // Reads the question (and its passage) from the view's table and shows
-    // it; with no such row shows an empty question and returns false.
-    bool load(int testId, int qNumber);
+    // it; with no such row, or a read that failed, shows an empty question
+    // and says which.
+    RecordReadOutcome load(int testId, int qNumber);
     void showQuestion(const QuestionRecord &question);
     // An empty question: every control hidden, nothing chosen.
     void clear();

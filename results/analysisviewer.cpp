@@ -153,9 +153,13 @@ void AnalysisViewer::buildViewerWindow()
 
 // ---------------------------------------------------------------- display
 
-bool AnalysisViewer::showRow(const std::optional<QuestionRecord> &row)
+bool AnalysisViewer::showRow(const RecordRead<QuestionRecord> &row)
 {
-    questionFound = row.has_value();
+    questionFound = row.found();
+    if (row.failed()) {
+        const RecordWrite failure = row.failure;
+        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
+    }
     if (!row) {
         // Nothing to show and nothing to write through.
         shown = QuestionRecord();
@@ -220,8 +224,10 @@ void AnalysisViewer::shoucang_clicked()
     if (!questionFound)
         return;
     // The stored mark decides, not the button.
-    const std::optional<QuestionRecord> row =
+    const RecordRead<QuestionRecord> row =
         QuestionStore::loadQuestionByAnswerId(m_kind.table, shown.answerId);
+    if (row.failed())
+        showRecordWriteFailure(row.failure, RecordItem::Read);
     if (!row) {
         qDebug() << "sql_query.lastError";
         return;

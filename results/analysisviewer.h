@@ -61,7 +61,7 @@ protected:
 
     // Shows the row with its marks and analysis pane, or an empty question
     // when there is none. Returns whether a row is on show.
-    bool showRow(const std::optional<QuestionRecord> &row);
+    bool showRow(const RecordRead<QuestionRecord> &row);
     void setTitle(const QString &html);
     void setLocationText(const QString &text);
     void setCalculatorShown(bool shown);

@@ -47,7 +47,7 @@ test_jiexi::test_jiexi(QWidget *parent)
 
 void test_jiexi::loadQuestion()
 {
-    const std::optional<QuestionRecord> row =
+    const RecordRead<QuestionRecord> row =
         QuestionStore::loadQuestion(QuestionTable::Mock, ExamSession::testId, ExamSession::questionNumber);
     if (!showRow(row)) {
         qDebug() << "no question" << ExamSession::testId << ExamSession::questionNumber;
@@ -105,7 +105,7 @@ void test_jiexi::showPosition()
 void test_jiexi::handOverToEssay()
 {
     // The essay is read on its own screen; reaching it counts as seeing it.
-    if (const std::optional<QuestionRecord> essay =
+    if (const RecordRead<QuestionRecord> essay =
             QuestionStore::loadQuestion(QuestionTable::Mock, ExamSession::testId, 1))
         markSeen(essay->answerId);
     openScreen(Screen::Essay, this);

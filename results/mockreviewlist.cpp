@@ -9,7 +9,7 @@ test_review::test_review(QWidget *parent)
     : ReviewListScreen(parent)
 {
     const QVector<QuestionRecord> rows =
-        QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId);
+        QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId).value;
     // Matched by Q_number; the first row in stored order wins.
     QHash<int, int> rowOfQuestion;
     for (int i = 0; i < rows.size(); ++i) {

@@ -108,7 +108,7 @@ void test_pingfen::buildSummary()
 
     // The paper's section order decides the tab order; an unknown paper
     // keeps the order handed over.
-    const std::optional<PaperRow> paper = PaperStore::loadPaper(testId);
+    const RecordRead<PaperRow> paper = PaperStore::loadPaper(testId);
     if (paper) {
         testKind = paper->testKind;
         ExamSession::testKind = testKind; // the analysis viewers go by it

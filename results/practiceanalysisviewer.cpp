@@ -27,14 +27,15 @@ practice_jiexi::practice_jiexi(QWidget *parent)
     : AnalysisViewer(practiceViewerKind(practiceTablesFor(ExamSession::section)), parent)
 {
     ExamSession::currentScreen = QStringLiteral("practice_Jiexi");
-    ExamSession::locationTotal = PracticeRun::locationTotal(section, setId, ExamSession::locationTotal);
+    ExamSession::locationTotal = PracticeRun::locationTotal(section, setId, ExamSession::locationTotal)
+                                     .value_or(ExamSession::locationTotal);
     setCalculatorShown(isMathSection(section));
     showQuestion();
 }
 
 void practice_jiexi::showQuestion()
 {
-    std::optional<QuestionRecord> row;
+    RecordRead<QuestionRecord> row;
     if (tables)
         row = QuestionStore::loadQuestion(tables->questionTable, setId, ExamSession::questionNumber);
     if (!showRow(row)) {

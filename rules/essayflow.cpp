@@ -99,6 +99,13 @@ QString draftUnreadableNotice(const QString &reason)
         .arg(reason);
 }
 
+QString essayUnreadableNotice(const QString &reason)
+{
+    return QStringLiteral("这篇作文的题目和已写的内容暂时无法读取：%1。读取之前不能书写，程序正在重试；"
+                          "上次写的内容不会被覆盖。")
+        .arg(reason);
+}
+
 QString keepingNotice()
 {
     return QStringLiteral("正在保存您写的作文，请稍候……");

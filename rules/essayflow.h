@@ -74,6 +74,8 @@ constexpr int keptWithinMs = 2000;
 // nothing kept over it); while a keep under way holds up leaving.
 QString keepFailureNotice(const QString &reason);
 QString draftUnreadableNotice(const QString &reason);
+// Said while the essay's own row or its prompt cannot be read.
+QString essayUnreadableNotice(const QString &reason);
 QString keepingNotice();
 // The question before the screen goes while what is written is not kept:
 // OK leaves, anything else stays.

@@ -8,7 +8,10 @@
 PaperScoring scoreAndStorePaper(int testId)
 {
     PaperScoring scoring;
-    scoring.rowsRead = QuestionStore::readQuestions(QuestionTable::Mock, testId, &scoring.rows);
+    const RecordRead<QVector<QuestionRecord>> rows =
+        QuestionStore::listQuestions(QuestionTable::Mock, testId);
+    scoring.rowsRead = !rows.failed();
+    scoring.rows = rows.value;
     scoring.tally = scoreMockPaper(scoring.rows, testId);
     if (!scoring.rowsRead) {
         qDebug() << "score not stored: the paper's questions could not be read";

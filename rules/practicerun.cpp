@@ -16,17 +16,19 @@ Screen endTarget(const QString &listOrigin)
     return Screen::PracticeList;
 }
 
-QString locationTotal(const QString &section, int testId, const QString &handedOver)
+RecordRead<QString> locationTotal(const QString &section, int testId, const QString &handedOver)
 {
     const std::optional<PracticeTables> tables = practiceTablesFor(section);
     if (!tables) {
         qDebug() << "sql_query.lastError()"
                  << "no practice section" << section;
-        return handedOver;
+        return RecordRead<QString>::of(handedOver);
     }
     // A set without rows keeps the count handed over.
-    const int count = PracticeSetStore::questionCount(*tables, testId);
-    return count > 0 ? QString::number(count) : handedOver;
+    const RecordRead<int> count = PracticeSetStore::questionCount(*tables, testId);
+    if (count.failed())
+        return RecordRead<QString>::unreadable(count.failure);
+    return RecordRead<QString>::of(*count > 0 ? QString::number(*count) : handedOver);
 }
 
 // The pictures are centred on their line ("middle"; Qt knows no

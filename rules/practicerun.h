@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rules/screenroutes.h"
+#include "store/recordread.h"
 
 #include <QString>
 
@@ -13,8 +14,9 @@ namespace PracticeRun {
 Screen endTarget(const QString &listOrigin);
 
 // The location total of the practice set `testId` of `section`: its number
-// of questions, or `handedOver` when it has none or the section is unknown.
-QString locationTotal(const QString &section, int testId, const QString &handedOver);
+// of questions, or `handedOver` when it has none or the section is unknown;
+// failed when the count could not be read.
+RecordRead<QString> locationTotal(const QString &section, int testId, const QString &handedOver);
 
 // The help text of the practice runner, shown by the analysis viewers too.
 QString helpText();

@@ -24,6 +24,10 @@ inline QString recordDbPath;
 inline QString dbPassPhrase;
 // Handle of the shared connection "QBond" (see recorddatabase.h).
 inline QSqlDatabase database;
+// Connect options given to "QBond" whenever it is made; empty in the
+// program. A test shortens the wait for a busy file with
+// "QSQLITE_BUSY_TIMEOUT=<ms>".
+inline QString recordConnectOptions;
 inline QString noticeUrl;
 inline QString downloadUrl;
 

@@ -73,7 +73,7 @@ bool practiceTableForSection(const QString &section, QuestionTable *table)
 
 namespace BookStore {
 
-QVector<BookEntry> listBook(QuestionTable table, BookKind kind)
+RecordRead<QVector<BookEntry>> listBook(QuestionTable table, BookKind kind)
 {
     // The marked rows come from the book's partial index alone (see
     // RecordSchema), which holds every column read here and is used for the
@@ -104,7 +104,7 @@ QVector<BookEntry> listBook(QuestionTable table, BookKind kind)
     };
     QVector<ReadRow> read;
     QVector<qint64> setRowids;
-    readRecordRows(sql, {}, [&read, &setRowids](const QSqlQuery &query) {
+    const RecordWrite rowsRead = readRecordRows(sql, {}, [&read, &setRowids](const QSqlQuery &query) {
         BookEntry entry;
         entry.answerId = query.value(1).toInt();
         entry.testId = query.value(2).toInt();
@@ -118,6 +118,8 @@ QVector<BookEntry> listBook(QuestionTable table, BookKind kind)
             setRowids.append(setRowid);
         read.append({query.value(0).toLongLong(), setRowid, std::move(entry)});
     });
+    if (!rowsRead)
+        return RecordRead<QVector<BookEntry>>::unreadable(rowsRead);
     std::sort(read.begin(), read.end(), [](const ReadRow &a, const ReadRow &b) { return a.rowid < b.rowid; });
     const QHash<qint64, QString> names =
         readListedTextStarts(setTable.toLatin1().constData(), "TestName", setRowids);
@@ -127,16 +129,17 @@ QVector<BookEntry> listBook(QuestionTable table, BookKind kind)
         row.entry.setName = names.value(row.setRowid);
         entries.append(std::move(row.entry));
     }
-    return entries;
+    return RecordRead<QVector<BookEntry>>::of(entries);
 }
 
-QString loadSetName(QuestionTable table, int testId)
+RecordRead<QString> loadSetName(QuestionTable table, int testId)
 {
     QString name;
-    readFirstRecordRow(QStringLiteral("select TestName from %1 where TestId = ? order by rowid limit 1")
-                           .arg(setTableName(table)),
-                       {testId}, [&name](const QSqlQuery &query) { name = text(query, 0); });
-    return name;
+    const RecordReadOutcome read =
+        readFirstRecordRow(QStringLiteral("select TestName from %1 where TestId = ? order by rowid limit 1")
+                               .arg(setTableName(table)),
+                           {testId}, [&name](const QSqlQuery &query) { name = text(query, 0); });
+    return read.failed() ? RecordRead<QString>(read) : RecordRead<QString>::of(name);
 }
 
 RecordWrite clearMarks(QuestionTable table, BookKind kind, const QVector<int> &answerIds)

@@ -36,19 +36,19 @@ QString bookRowTitle(const QString &setName, int qNumber);
 bool practiceTableForSection(const QString &section, QuestionTable *table);
 
 // Reads and clears the books' rows on the shared connection. Failures go to
-// the debug output: a failed read lists nothing, a failed write changes
-// nothing.
+// the debug output: a failed read lists nothing and says so, a failed write
+// changes nothing.
 namespace BookStore {
 
 // The rows a book lists (the rows isListedInBook() takes), in stored order,
 // with the start of their paper or set names, read once per set (rows of
 // one set share it). Only the marked rows are read, from the book's own
 // index.
-QVector<BookEntry> listBook(QuestionTable table, BookKind kind);
+RecordRead<QVector<BookEntry>> listBook(QuestionTable table, BookKind kind);
 
 // The whole name of the first paper or set in stored order with this id,
-// beside `table`; empty when there is none.
-QString loadSetName(QuestionTable table, int testId);
+// beside `table`; empty when there is none, failed when it could not be read.
+RecordRead<QString> loadSetName(QuestionTable table, int testId);
 
 // Empties the book's mark (Wrong or Collect) of every row given, in one
 // transaction: all of them are cleared or none.

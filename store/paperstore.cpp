@@ -59,14 +59,14 @@ QString rowCountQuery(const QString &where)
 bool addGroupedCounts(const QString &sql, const QVariantList &values, PaperTally *tally,
                       bool *oddIds = nullptr)
 {
-    return readRecordRows(sql, values, [tally, oddIds](const QSqlQuery &query) {
+    return bool(readRecordRows(sql, values, [tally, oddIds](const QSqlQuery &query) {
         PaperCounts &counts = (*tally)[query.value(0).toInt()];
         counts.total += query.value(1).toInt();
         counts.answered += query.value(2).toInt();
         counts.correct += query.value(3).toInt();
         if (oddIds && query.value(4).toInt() != 0)
             *oddIds = true;
-    });
+    }));
 }
 
 // The papers' counts of the record file last read whole. The program never
@@ -164,9 +164,9 @@ Refresh refreshChangedPapers(KeptFigures &kept)
     if (!everyPaper) {
         const bool read = forIdChunks(changed.answers.values(), [&papers](const QString &marks,
                                                                           const QVariantList &values) {
-            return readRecordRows(
+            return bool(readRecordRows(
                 QStringLiteral("select distinct TestId from TestContext where AnswerId in (%1)").arg(marks),
-                values, [&papers](const QSqlQuery &query) { papers.insert(query.value(0).toInt()); });
+                values, [&papers](const QSqlQuery &query) { papers.insert(query.value(0).toInt()); }));
         });
         if (!read)
             return Refresh::Failed;
@@ -254,14 +254,14 @@ PaperCounts readPaperCounts(int testId)
     return tally.value(testId);
 }
 
-std::optional<PaperRow> loadPaper(int testId)
+RecordRead<PaperRow> loadPaper(int testId)
 {
     PaperRow paper;
-    if (!readFirstRecordRow(QStringLiteral("select * from Test where TestId = ? order by rowid limit 1"),
-                            {testId},
-                            [&paper](const QSqlQuery &query) { paper = readPaper(query, query.record()); }))
-        return std::nullopt;
-    return paper;
+    const RecordReadOutcome read =
+        readFirstRecordRow(QStringLiteral("select * from Test where TestId = ? order by rowid limit 1"),
+                           {testId},
+                           [&paper](const QSqlQuery &query) { paper = readPaper(query, query.record()); });
+    return RecordRead<PaperRow>(read, paper);
 }
 
 RecordWrite updatePaper(int testId, const QVariantMap &columns)

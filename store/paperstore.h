@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/recorddatabaseerror.h"
+#include "store/recordread.h"
 
 #include <QHash>
 #include <QString>
@@ -55,9 +56,9 @@ PaperTally readPaperTally();
 // The counts of one paper, read the same way (zero when it has no rows).
 PaperCounts readPaperCounts(int testId);
 
-// The first paper in stored order with this TestId; nothing when there is
-// none.
-std::optional<PaperRow> loadPaper(int testId);
+// The first paper in stored order with this TestId: found, not there, or a
+// read that failed.
+RecordRead<PaperRow> loadPaper(int testId);
 
 // Writes the given columns of the paper's row. Only TestKind, Score,
 // TestDate and Choice can be written; any other name is refused.

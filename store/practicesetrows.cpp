@@ -21,6 +21,9 @@ PracticeSetRows readPracticeSetRows(const QString &section, int testId)
                  << "no practice section" << section;
         return set;
     }
-    set.read = QuestionStore::readQuestions(tables->questionTable, testId, &set.rows);
+    const RecordRead<QVector<QuestionRecord>> rows =
+        QuestionStore::listQuestions(tables->questionTable, testId);
+    set.read = !rows.failed();
+    set.rows = rows.value;
     return set;
 }

@@ -81,16 +81,16 @@ QVector<PracticeSetRow> listSets(const PracticeTables &tables)
     return sets;
 }
 
-std::optional<PracticeSetRow> loadSet(const PracticeTables &tables, int testId)
+RecordRead<PracticeSetRow> loadSet(const PracticeTables &tables, int testId)
 {
     PracticeSetRow set;
-    if (!readFirstRecordRow(QStringLiteral("select TestId, TestName, Status from %1 where TestId = ? "
-                                           "order by rowid limit 1")
-                                .arg(tables.setTable),
-                            {testId},
-                            [&set](const QSqlQuery &query) { set = readSet(query, query.record()); }))
-        return std::nullopt;
-    return set;
+    const RecordReadOutcome read =
+        readFirstRecordRow(QStringLiteral("select TestId, TestName, Status from %1 where TestId = ? "
+                                          "order by rowid limit 1")
+                               .arg(tables.setTable),
+                           {testId},
+                           [&set](const QSqlQuery &query) { set = readSet(query, query.record()); });
+    return RecordRead<PracticeSetRow>(read, set);
 }
 
 PaperTally tallySets(const PracticeTables &tables)
@@ -103,24 +103,26 @@ PaperCounts tallySet(const PracticeTables &tables, int testId)
     return tallyQuestions(tables, QStringLiteral("TestId = ?"), {testId}).value(testId);
 }
 
-std::optional<int> lastShownQuestion(const PracticeTables &tables, int testId)
+RecordRead<int> lastShownQuestion(const PracticeTables &tables, int testId)
 {
     int number = 0;
-    if (!readFirstRecordRow(QStringLiteral("select Q_number from %1 where TestId = ? and Answered = ? "
-                                           "order by rowid desc limit 1")
-                                .arg(questionTable(tables)),
-                            {testId, shownMark()},
-                            [&number](const QSqlQuery &query) { number = query.value(0).toInt(); }))
-        return std::nullopt;
-    return number;
+    const RecordReadOutcome read =
+        readFirstRecordRow(QStringLiteral("select Q_number from %1 where TestId = ? and Answered = ? "
+                                          "order by rowid desc limit 1")
+                               .arg(questionTable(tables)),
+                           {testId, shownMark()},
+                           [&number](const QSqlQuery &query) { number = query.value(0).toInt(); });
+    return RecordRead<int>(read, number);
 }
 
-int questionCount(const PracticeTables &tables, int testId)
+RecordRead<int> questionCount(const PracticeTables &tables, int testId)
 {
     int count = 0;
-    readFirstRecordRow(QStringLiteral("select count(*) from %1 where TestId = ?").arg(questionTable(tables)),
-                       {testId}, [&count](const QSqlQuery &query) { count = query.value(0).toInt(); });
-    return count;
+    const RecordReadOutcome read =
+        readFirstRecordRow(QStringLiteral("select count(*) from %1 where TestId = ?")
+                               .arg(questionTable(tables)),
+                           {testId}, [&count](const QSqlQuery &query) { count = query.value(0).toInt(); });
+    return read.failed() ? RecordRead<int>(read) : RecordRead<int>::of(count);
 }
 
 RecordWrite markSetFinished(const PracticeTables &tables, int testId)

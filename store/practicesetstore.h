@@ -3,6 +3,7 @@
 #include "store/paperfigures.h"
 #include "store/practicesection.h"
 #include "store/recorddatabaseerror.h"
+#include "store/recordread.h"
 
 #include <QString>
 #include <QVector>
@@ -27,8 +28,9 @@ namespace PracticeSetStore {
 // (maxListedTextChars); loadSet() reads a whole name.
 QVector<PracticeSetRow> listSets(const PracticeTables &tables);
 
-// The first set in stored order with this TestId.
-std::optional<PracticeSetRow> loadSet(const PracticeTables &tables, int testId);
+// The first set in stored order with this TestId: found, not there, or a
+// read that failed.
+RecordRead<PracticeSetRow> loadSet(const PracticeTables &tables, int testId);
 
 // Question counts of every set of the section from one grouped query:
 // rows, rows shown ("已做") and rows answered correctly.
@@ -38,11 +40,11 @@ PaperTally tallySets(const PracticeTables &tables);
 PaperCounts tallySet(const PracticeTables &tables, int testId);
 
 // Q_number of the set's last question in stored order that was shown;
-// nothing when none was.
-std::optional<int> lastShownQuestion(const PracticeTables &tables, int testId);
+// missing when none was.
+RecordRead<int> lastShownQuestion(const PracticeTables &tables, int testId);
 
 // Number of question rows of the set.
-int questionCount(const PracticeTables &tables, int testId);
+RecordRead<int> questionCount(const PracticeTables &tables, int testId);
 
 // Status "完成" on the set.
 RecordWrite markSetFinished(const PracticeTables &tables, int testId);

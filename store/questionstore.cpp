@@ -67,16 +67,22 @@ const QStringList &writableQuestionColumns()
     return columns;
 }
 
-std::optional<QuestionRecord> loadOne(const QString &sql, const QVariantList &values)
+RecordRead<QuestionRecord> loadOne(const QString &sql, const QVariantList &values)
 {
     QuestionRecord row;
-    if (!readFirstRecordRow(sql, values, [&row](const QSqlQuery &query) { row = readQuestion(query); }))
-        return std::nullopt;
+    const RecordReadOutcome read =
+        readFirstRecordRow(sql, values, [&row](const QSqlQuery &query) { row = readQuestion(query); });
+    if (!read)
+        return RecordRead<QuestionRecord>(read);
     if (row.questionRefId != 0) {
-        if (const std::optional<QString> passage = QuestionStore::loadPassage(row.questionRefId))
-            row.passage = *passage;
+        // A question shown without the passage it asks about is not the
+        // question: the read failed.
+        const RecordRead<QString> passage = QuestionStore::loadPassage(row.questionRefId);
+        if (passage.failed())
+            return RecordRead<QuestionRecord>::unreadable(passage.failure);
+        row.passage = passage.value;
     }
-    return row;
+    return RecordRead<QuestionRecord>::of(row);
 }
 
 QVector<QuestionRecord> listAll(const QString &sql, const QVariantList &values = {})
@@ -95,7 +101,7 @@ RecordWrite updateWhere(QuestionTable table, const char *keyColumn, int key, con
 
 namespace QuestionStore {
 
-std::optional<QuestionRecord> loadQuestion(QuestionTable table, int testId, int qNumber)
+RecordRead<QuestionRecord> loadQuestion(QuestionTable table, int testId, int qNumber)
 {
     return loadOne(QStringLiteral("select * from %1 where TestId = ? and Q_number = ? "
                                   "order by rowid limit 1")
@@ -103,7 +109,7 @@ std::optional<QuestionRecord> loadQuestion(QuestionTable table, int testId, int 
                    {testId, qNumber});
 }
 
-std::optional<QuestionRecord> loadQuestionOfType(QuestionTable table, int testId, const QString &questionType)
+RecordRead<QuestionRecord> loadQuestionOfType(QuestionTable table, int testId, const QString &questionType)
 {
     return loadOne(QStringLiteral("select * from %1 where TestId = ? and QuestionType = ? "
                                   "order by rowid limit 1")
@@ -111,30 +117,23 @@ std::optional<QuestionRecord> loadQuestionOfType(QuestionTable table, int testId
                    {testId, questionType});
 }
 
-std::optional<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int answerId)
+RecordRead<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int answerId)
 {
     return loadOne(QStringLiteral("select * from %1 where AnswerId = ? order by rowid limit 1")
                        .arg(questionTableName(table)),
                    {answerId});
 }
 
-QVector<QuestionRecord> listQuestions(QuestionTable table, int testId)
+RecordRead<QVector<QuestionRecord>> listQuestions(QuestionTable table, int testId)
 {
     QVector<QuestionRecord> rows;
-    readQuestions(table, testId, &rows);
-    return rows;
-}
-
-bool readQuestions(QuestionTable table, int testId, QVector<QuestionRecord> *rows)
-{
-    rows->clear();
-    const bool read =
+    const RecordWrite read =
         readRecordRows(QStringLiteral("select * from %1 where TestId = ? order by rowid")
                            .arg(questionTableName(table)),
-                       {testId}, [rows](const QSqlQuery &query) { *rows << readQuestion(query); });
+                       {testId}, [&rows](const QSqlQuery &query) { rows << readQuestion(query); });
     if (!read)
-        rows->clear();
-    return read;
+        return RecordRead<QVector<QuestionRecord>>::unreadable(read);
+    return RecordRead<QVector<QuestionRecord>>::of(rows);
 }
 
 QVector<QuestionRecord> listAnswerStates(QuestionTable table)
@@ -155,17 +154,17 @@ QVector<QuestionRecord> listMarkedQuestions(QuestionTable table)
                        .arg(questionTableName(table)));
 }
 
-std::optional<QString> loadPassage(int questionRefId)
+RecordRead<QString> loadPassage(int questionRefId)
 {
     QString passage;
-    if (!readFirstRecordRow(QStringLiteral("select RefPassageContext from PassageContext "
-                                           "where QuestionRefId = ? order by rowid limit 1"),
-                            {questionRefId}, [&passage](const QSqlQuery &query) {
-                                const QVariant value = query.value(0);
-                                passage = value.isNull() ? QString() : value.toString();
-                            }))
-        return std::nullopt;
-    return passage;
+    const RecordReadOutcome read =
+        readFirstRecordRow(QStringLiteral("select RefPassageContext from PassageContext "
+                                          "where QuestionRefId = ? order by rowid limit 1"),
+                           {questionRefId}, [&passage](const QSqlQuery &query) {
+                               const QVariant value = query.value(0);
+                               passage = value.isNull() ? QString() : value.toString();
+                           });
+    return RecordRead<QString>(read, passage);
 }
 
 QVector<QStringList> loadIrTableRows(int answerId)

@@ -2,6 +2,7 @@
 
 #include "store/questionrecord.h"
 #include "store/recorddatabaseerror.h"
+#include "store/recordread.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,27 +20,27 @@ QString questionTableName(QuestionTable table);
 
 // Data access for the question tables, PassageContext and TestContextIR on
 // the shared connection (see recorddatabase.h). Each call opens the
-// connection first; failures go to the debug output and give an empty
-// result. Missing rows give nothing, so callers show empty and write nothing.
+// connection first; failures go to the debug output. The loads say whether
+// the row was found, is not there (callers show empty and write nothing) or
+// could not be read (callers write nothing and tell the candidate); the
+// other reads give an empty result on a failure.
 namespace QuestionStore {
 
 // The first row in stored order with this TestId and Q_number, with the
-// passage of its group when QuestionRefId is not 0.
-std::optional<QuestionRecord> loadQuestion(QuestionTable table, int testId, int qNumber);
+// passage of its group when QuestionRefId is not 0 (a passage that could
+// not be read fails the whole read).
+RecordRead<QuestionRecord> loadQuestion(QuestionTable table, int testId, int qNumber);
 
 // The first row in stored order with this TestId and QuestionType (for
 // example the essay prompt, type "WR"), with its passage as above.
-std::optional<QuestionRecord> loadQuestionOfType(QuestionTable table, int testId,
-                                                 const QString &questionType);
+RecordRead<QuestionRecord> loadQuestionOfType(QuestionTable table, int testId, const QString &questionType);
 
 // The row with this AnswerId, with its passage as above.
-std::optional<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int answerId);
+RecordRead<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int answerId);
 
-// Every question of one paper or practice set in stored order (no passage).
-QVector<QuestionRecord> listQuestions(QuestionTable table, int testId);
-// The same into `rows`; false when the table could not be read (then `rows`
-// is empty), so a caller can tell a failed read from a test without rows.
-bool readQuestions(QuestionTable table, int testId, QVector<QuestionRecord> *rows);
+// Every question of one paper or practice set in stored order (no passage):
+// found (empty for a test without rows) or failed.
+RecordRead<QVector<QuestionRecord>> listQuestions(QuestionTable table, int testId);
 
 // The answer state of every question of a table in stored order, for the
 // lists that sum up all papers at once: TestId, Q_number, QuestionRefId,
@@ -53,7 +54,7 @@ QVector<QuestionRecord> listMarkedQuestions(QuestionTable table);
 
 // RefPassageContext of the first PassageContext row in stored order with this
 // QuestionRefId.
-std::optional<QString> loadPassage(int questionRefId);
+RecordRead<QString> loadPassage(int questionRefId);
 
 // The TestContextIR rows of a question in stored order, each as its nine
 // columns Colum1..Colum9 (a NULL column is empty text). The first row is the

@@ -28,6 +28,8 @@ void connectRecordDatabase()
         AppConfig::database = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
     AppConfig::database.setDatabaseName(AppConfig::recordDbPath);
     AppConfig::database.setPassword(AppConfig::dbPassPhrase);
+    if (!AppConfig::recordConnectOptions.isEmpty())
+        AppConfig::database.setConnectOptions(AppConfig::recordConnectOptions);
 }
 
 RecordWrite tryOpenRecordDatabase()
@@ -80,35 +82,42 @@ RecordWrite runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantL
 
 namespace {
 
-// Reads every row, or only the first; false when nothing could be read (for
-// the first row: also when there is none).
-bool readRows(const QString &sql, const QVariantList &values,
-              const std::function<void(const QSqlQuery &)> &readRow, bool firstOnly)
+// Reads every row, or only the first (then: whether there was one).
+RecordReadOutcome readRows(const QString &sql, const QVariantList &values,
+                           const std::function<void(const QSqlQuery &)> &readRow, bool firstOnly)
 {
-    if (!openRecordDatabase())
-        return false;
+    const RecordWrite opened = tryOpenRecordDatabase();
+    if (!opened)
+        return RecordReadOutcome::failedWith(opened);
     QSqlQuery query(AppConfig::database);
     query.setForwardOnly(true);
-    if (!runRecordQuery(query, sql, values))
-        return false;
+    const RecordWrite ran = runRecordQuery(query, sql, values);
+    if (!ran)
+        return RecordReadOutcome::failedWith(ran);
     bool found = false;
     while (!(firstOnly && found) && query.next()) {
         readRow(query);
         found = true;
     }
-    return found || !firstOnly;
+    // A step that fails part-way (the file taken meanwhile) ends the rows
+    // early: that is a failed read, not the end of them.
+    if (query.lastError().isValid() && query.lastError().type() != QSqlError::NoError) {
+        qDebug() << "sql_query.lastError" << query.lastError().text();
+        return RecordReadOutcome::failedWith(RecordWrite::fromSqlError(query.lastError()));
+    }
+    return found || !firstOnly ? RecordReadOutcome::foundRow() : RecordReadOutcome::missingRow();
 }
 
 } // namespace
 
-bool readRecordRows(const QString &sql, const QVariantList &values,
-                    const std::function<void(const QSqlQuery &)> &readRow)
+RecordWrite readRecordRows(const QString &sql, const QVariantList &values,
+                           const std::function<void(const QSqlQuery &)> &readRow)
 {
-    return readRows(sql, values, readRow, false);
+    return readRows(sql, values, readRow, false).failure;
 }
 
-bool readFirstRecordRow(const QString &sql, const QVariantList &values,
-                        const std::function<void(const QSqlQuery &)> &readRow)
+RecordReadOutcome readFirstRecordRow(const QString &sql, const QVariantList &values,
+                                     const std::function<void(const QSqlQuery &)> &readRow)
 {
     return readRows(sql, values, readRow, true);
 }

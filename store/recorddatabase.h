@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/recorddatabaseerror.h"
+#include "store/recordread.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,13 +40,14 @@ bool openRecordDatabase();
 RecordWrite runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
 
 // Opens the database, runs `sql` with `values` and hands every row, in the
-// order the statement gives, to `readRow`; false when the database cannot
-// be opened or the statement fails (nothing is read then).
-bool readRecordRows(const QString &sql, const QVariantList &values,
-                    const std::function<void(const QSqlQuery &)> &readRow);
-// The same for the first row only; false also when there is no row.
-bool readFirstRecordRow(const QString &sql, const QVariantList &values,
-                        const std::function<void(const QSqlQuery &)> &readRow);
+// order the statement gives, to `readRow`; the failure when the database
+// cannot be opened or the statement fails (a caller drops what it was
+// handed then).
+RecordWrite readRecordRows(const QString &sql, const QVariantList &values,
+                           const std::function<void(const QSqlQuery &)> &readRow);
+// The same for the first row only: found, no row, or failed (with why).
+RecordReadOutcome readFirstRecordRow(const QString &sql, const QVariantList &values,
+                                     const std::function<void(const QSqlQuery &)> &readRow);
 
 // The program's own writes go through these two (several that belong
 // together inside runInRecordTransaction): each is marked as its own

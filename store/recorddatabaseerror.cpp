@@ -127,6 +127,7 @@ QString notDoneText(RecordItem item)
     case RecordItem::WordBook: return QStringLiteral("生词本未能保存");
     case RecordItem::SentenceBook: return QStringLiteral("句子本未能保存");
     case RecordItem::WordDrill: return QStringLiteral("背单词标记未能保存");
+    case RecordItem::Read: return QStringLiteral("做题记录未能读取");
     }
     return QStringLiteral("答案未能保存");
 }

@@ -75,9 +75,12 @@ enum class RecordItem {
     WordBook,     // "生词本未能保存": a word added or deleted
     SentenceBook, // "句子本未能保存": a sentence added or deleted
     WordDrill,    // "背单词标记未能保存": the drill's mastered mark
+    Read,         // "做题记录未能读取": a question, paper or set that could not be
+                  // read, so nothing was done with it
 };
 
 // The text of the one message box of a failed write: "‹item›未能保存：‹reason›。"
-// ("做题记录未能清除：‹reason›。" for a reset). The box is shown by the
+// ("做题记录未能清除：‹reason›。" for a reset, "做题记录未能读取：‹reason›。" for
+// a read). The box is shown by the
 // screens (ui/recordfailurebox.h).
 QString recordWriteFailureMessage(const RecordWrite &write, RecordItem item = RecordItem::Answer);

@@ -101,11 +101,11 @@ QVector<BookEntry> readBookList(Book book, const QString &filter, bool *ok)
 
     QVector<ListedRow> rows;
     const QString builtInName = builtInCategory(book);
-    bool read = readRecordRows(sql, values, [&](const QSqlQuery &query) {
+    bool read = bool(readRecordRows(sql, values, [&](const QSqlQuery &query) {
         const bool mine = query.value(2).toInt() == 1;
         rows.append({query.value(0).toLongLong(), mine,
                      BookEntry{query.value(1).toString(), QString(), mine ? ownCategory : builtInName}});
-    });
+    }));
     // Stored order, as the index gives its rows by category; the meanings
     // are then read along the table, not across it.
     std::sort(rows.begin(), rows.end(),
@@ -208,7 +208,7 @@ quint64 bookChanges(Book book)
 bool readDrillList(DrillList *list)
 {
     *list = DrillList();
-    return readRecordRows(
+    return bool(readRecordRows(
         QStringLiteral(
             "SELECT Name, Paraphrasing, Biaoji FROM Dictionary WHERE Shanchu IS NOT ? ORDER BY rowid"),
         {deletedMark}, [list](const QSqlQuery &query) {
@@ -217,7 +217,7 @@ bool readDrillList(DrillList *list)
                 return;
             list->words << query.value(0).toString();
             list->paraphrases << query.value(1).toString();
-        });
+        }));
 }
 
 RecordWrite setDrillMark(const QString &name, bool mastered)
