@@ -261,13 +261,13 @@ void tst_books::listing()
     for (QuestionTable table : {QuestionTable::Mock, QuestionTable::PracticeMath}) {
         const int expectedId = table == QuestionTable::Mock ? paperB.answerIds[30] : mathSet.answerIds[2];
         for (BookKind kind : {BookKind::Wrong, BookKind::Collect}) {
-            const QVector<BookEntry> entries = BookStore::listBook(table, kind);
+            const QVector<BookEntry> entries = BookStore::listBook(table, kind).value;
             const bool expected = kind == BookKind::Wrong ? inWrongBook : inCollectBook;
             QCOMPARE(entries.size(), expected ? 1 : 0);
             if (expected)
                 QCOMPARE(entries.first().answerId, expectedId);
         }
-        QVERIFY(BookStore::listBook(QuestionTable::PracticeReading, BookKind::Wrong).isEmpty());
+        QVERIFY(BookStore::listBook(QuestionTable::PracticeReading, BookKind::Wrong)->isEmpty());
     }
     closeRecordDatabase();
 
@@ -314,7 +314,7 @@ void tst_books::rowsInStoredOrder()
         }
         query.finish();
         QVector<int> listed;
-        for (const BookEntry &entry : BookStore::listBook(QuestionTable::Mock, kind))
+        for (const BookEntry &entry : BookStore::listBook(QuestionTable::Mock, kind).value)
             listed << entry.answerId;
         QCOMPARE(listed.size(), kind == BookKind::Wrong ? 5 : 4);
         QCOMPARE(listed, expected);

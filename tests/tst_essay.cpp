@@ -158,7 +158,10 @@ private slots:
     void keptWhileWritten();
     void keepFailureShownOnScreen_data();
     void keepFailureShownOnScreen();
-    void unreadableDraftKeptIntact();
+    void heldEssayReadOnceFree_data();
+    void heldEssayReadOnceFree();
+    void heldHandInStaysOnEssay_data();
+    void heldHandInStaysOnEssay();
     void storesIntoItsOwnPaper();
     void screenshot();
 
@@ -1621,12 +1624,25 @@ void tst_essay::keepFailureShownOnScreen()
     QVERIFY(!essayRow(paperOne.testId).answered.contains(answeredMark));
 }
 
-// A draft that cannot be read as the essay opens (another program holds
-// the record file for longer than a read waits) is not taken for no draft:
-// the screen says so, takes no key and keeps nothing until it has read it,
-// then goes on from it with no more time than it had. Nothing replaced it.
-void tst_essay::unreadableDraftKeptIntact()
+// An essay whose own row, prompt and draft cannot be read as it opens
+// (another program holds the record file for longer than a read waits) is
+// not taken for a paper without an essay, nor its draft for no draft: the
+// screen says so after one wait, takes no key, hands nothing in and keeps
+// nothing until it has read them, then goes on from the draft with no more
+// time than it had, under its prompt. Nothing replaced anything.
+void tst_essay::heldEssayReadOnceFree_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("position");
+    QTest::newRow("order 1, the essay first") << "1" << 1;
+    QTest::newRow("order 2, the essay last") << "2" << 80;
+    QTest::newRow("order 3, the essay last") << "3" << 80;
+}
+
+void tst_essay::heldEssayReadOnceFree()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, position);
     const QString draft = QStringLiteral("Twenty minutes of writing.");
     {
         FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
@@ -1634,20 +1650,25 @@ void tst_essay::unreadableDraftKeptIntact()
             bank.exec(QStringLiteral("insert into EssayDraft (TestId, Essay, SecondsLeft) values (?, ?, ?)"),
                       {paperOne.testId, draft, 900}));
     }
+    shortenBusyWait();
     // Open, as the screen before the essay leaves it.
     connectRecordDatabase();
     QVERIFY(openRecordDatabase());
+    RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+    QVERIFY(holder.isHolding());
     QPointer<test_xiezuo> screen;
     {
-        // Held past the read's wait, let go before the prompt's.
-        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 6000);
-        QVERIFY(holder.isHolding());
-        screen = openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"));
+        DebugCapture capture;
+        screen = openEssay(kind, position, QStringLiteral("test_List"));
+        // One wait, not one for each read.
+        QCOMPARE(busyWaitsIn(capture), 1);
     }
     clockTimer(screen)->stop(); // ticks would move the seconds compared below
     auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
     QVERIFY(notice->isVisible());
-    QCOMPARE(notice->text(), EssayFlow::draftUnreadableNotice(recordFailureText(RecordFailure::Busy)));
+    QCOMPARE(notice->text(), EssayFlow::essayUnreadableNotice(recordFailureText(RecordFailure::Busy)));
+    auto *prompt = screen->findChild<QTextBrowser *>(QStringLiteral("promptBrowser"));
+    QVERIFY(prompt->toPlainText().isEmpty());
     // Neither the essay handed in nor an empty page stands for the draft.
     QTextEdit *text = editor(screen);
     QVERIFY(text->isReadOnly());
@@ -1660,17 +1681,23 @@ void tst_essay::unreadableDraftKeptIntact()
     namedButton(screen, "nextButton")->click();
     QVERIFY(!none.hasHandled());
     none.dropPendingSteps();
+    QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
 
-    // Read again once the file is free: the draft, with its seconds.
+    // Read again once the file is free: the draft, with its seconds, and
+    // the prompt.
+    holder.release();
     QTRY_VERIFY_WITH_TIMEOUT(!text->isReadOnly(), 10000);
     QCOMPARE(screen->essayText(), draft);
+    QCOMPARE(prompt->toPlainText(), QStringLiteral("Essay prompt of paper %1").arg(paperOne.testId));
     QVERIFY(!notice->isVisible());
     QCOMPARE(ExamSession::clockSeconds, 900);
     QCOMPARE(namedButton(screen, "clockButton")->text(), QStringLiteral("Time Remaining 15:0"));
     const DraftRow stored = draftRow(paperOne.testId);
     QCOMPARE(stored.essay, draft);
     QCOMPARE(stored.secondsLeft, QStringLiteral("900"));
-    QCOMPARE(essayRow(paperOne.testId).personalAnswer, QStringLiteral("An earlier essay, kept."));
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(!row.answered.contains(answeredMark));
 
     // Writing goes on from it.
     QApplication::setActiveWindow(screen);
@@ -1678,6 +1705,81 @@ void tst_essay::unreadableDraftKeptIntact()
     text->moveCursor(QTextCursor::End);
     QTest::keyClicks(text, QStringLiteral(" On."));
     QTRY_COMPARE(draftRow(paperOne.testId).essay, draft + QStringLiteral(" On."));
+}
+
+// Next -> YES while another program holds the record file past the wait
+// hands nothing in and says why: the essay stays, whole, in the editor and
+// as its draft; nothing is sent, the paper is not finished and the session
+// does not move on. Once the file is free a new Next -> YES hands it in.
+void tst_essay::heldHandInStaysOnEssay_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("essay");
+    QTest::addColumn<QString>("nextScreen");
+    QTest::newRow("order 1, written") << "1"
+                                      << "My essay, whole."
+                                      << "test";
+    QTest::newRow("order 2, written") << "2"
+                                      << "My essay, whole."
+                                      << "test_pingfen";
+    QTest::newRow("order 3, empty") << "3"
+                                    << ""
+                                    << "test_pingfen";
+}
+
+void tst_essay::heldHandInStaysOnEssay()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, essay);
+    QFETCH(QString, nextScreen);
+    shortenBusyWait();
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    editor(screen)->setPlainText(essay);
+    // Kept as its draft before the file is taken.
+    QTRY_VERIFY(draftRow(paperOne.testId).found && draftRow(paperOne.testId).essay == essay);
+
+    {
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("YES"));
+        driver.clickButton(QStringLiteral("btnOk"));
+        QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+        QCOMPARE(driver.handledCount(), 2);
+        QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+        QCOMPARE(driver.dialogText(),
+                 QStringLiteral("错误\n")
+                     + recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy)));
+
+        // Still on the essay, whole; nothing handed over or sent.
+        QVERIFY(screen);
+        QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
+        QCOMPARE(screen->essayText(), essay);
+        QCOMPARE(ExamSession::position, position);
+        QTest::qWait(200);
+        QCOMPARE(getAnswersCount(), 0);
+    }
+    // Nothing stored over the essay handed in before; the draft holds it.
+    EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(!row.answered.contains(answeredMark));
+    QCOMPARE(draftRow(paperOne.testId).essay, essay);
+
+    // Once the file is free it is handed in.
+    DialogDriver again;
+    again.clickButton(QStringLiteral("YES"));
+    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QCOMPARE(again.handledCount(), 1);
+    row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, essay);
+    QCOMPARE(row.answered, answeredMark);
+    QVERIFY(!draftRow(paperOne.testId).found);
+    QTRY_VERIFY(screen.isNull());
+    QCOMPARE(openScreenClasses(), QStringList{nextScreen});
+    QCOMPARE(ExamSession::position, kind == QLatin1String("1") ? 2 : 80);
+    if (!essay.isEmpty())
+        QTRY_COMPARE(getAnswersCount(), 1);
 }
 
 // The screen keeps into the paper it was opened for, whatever another

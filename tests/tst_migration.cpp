@@ -227,7 +227,7 @@ QStringList listedRecords()
     for (QuestionTable table : {QuestionTable::Mock, QuestionTable::PracticeMath}) {
         for (BookKind kind : {BookKind::Wrong, BookKind::Collect}) {
             QStringList ids;
-            for (const BookEntry &entry : BookStore::listBook(table, kind))
+            for (const BookEntry &entry : BookStore::listBook(table, kind).value)
                 ids << QStringLiteral("%1 %2 %3").arg(entry.answerId).arg(entry.setName, entry.wrong);
             lines << ids.join(QLatin1Char(','));
         }

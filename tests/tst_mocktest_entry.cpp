@@ -295,7 +295,7 @@ bool buildRecordDatabase(const QString &path, const QVector<FixturePaper> &paper
 QVariantList paperValues(int testId)
 {
     connectRecordDatabase();
-    const std::optional<PaperRow> paper = PaperStore::loadPaper(testId);
+    const RecordRead<PaperRow> paper = PaperStore::loadPaper(testId);
     if (!paper)
         return {};
     return {paper->testKind, paper->score, paper->testDate, paper->choice};
@@ -304,7 +304,7 @@ QVariantList paperValues(int testId)
 QVector<QuestionRecord> questionsOf(int testId)
 {
     connectRecordDatabase();
-    return QuestionStore::listQuestions(QuestionTable::Mock, testId);
+    return QuestionStore::listQuestions(QuestionTable::Mock, testId).value;
 }
 
 // Pages the shared connection has read from the record file since it was
@@ -1090,7 +1090,7 @@ void tst_mocktest_entry::keptTallyFollowsWrites()
     connectRecordDatabase();
     QVERIFY(openRecordDatabase());
     QCOMPARE(PaperStore::readPaperTally().value(2).answered, 20);
-    const QVector<QuestionRecord> untouched = QuestionStore::listQuestions(QuestionTable::Mock, 1);
+    const QVector<QuestionRecord> untouched = QuestionStore::listQuestions(QuestionTable::Mock, 1).value;
     QCOMPARE(untouched.size(), 80);
     QVERIFY(QuestionStore::updateQuestion(QuestionTable::Mock, untouched.at(29).answerId,
                                           {{QStringLiteral("Answered"), QStringLiteral("已做")},
@@ -1141,7 +1141,7 @@ void tst_mocktest_entry::keptTallyFollowsOtherChanges()
     QVERIFY(openRecordDatabase());
     const PaperTally before = PaperStore::readPaperTally();
     QCOMPARE(before.value(2).answered, oddIdFirst ? 19 : 20);
-    const QVector<QuestionRecord> untouched = QuestionStore::listQuestions(QuestionTable::Mock, 1);
+    const QVector<QuestionRecord> untouched = QuestionStore::listQuestions(QuestionTable::Mock, 1).value;
     QCOMPARE(untouched.size(), 80);
     // The program answers in paper 1, the other hands in paper 12345.
     int own = 0, outside = 0;

@@ -467,10 +467,10 @@ void tst_scoring::storedAnswerKinds()
     }
 
     connectRecordDatabase();
-    const std::optional<QuestionRecord> question =
+    const RecordRead<QuestionRecord> question =
         QuestionStore::loadQuestion(QuestionTable::Mock, paper.testId, 30);
     const PaperCounts counts = PaperStore::readPaperCounts(paper.testId);
-    const QVector<BookEntry> wrongBook = BookStore::listBook(QuestionTable::Mock, BookKind::Wrong);
+    const QVector<BookEntry> wrongBook = BookStore::listBook(QuestionTable::Mock, BookKind::Wrong).value;
     closeRecordDatabase();
     QVERIFY(question);
     QCOMPARE(isAnswerCorrect(question->personalAnswer, question->trueAnswer), correct);

@@ -1411,12 +1411,12 @@ void tst_shell::storesReadAndWrite()
     const QVector<PaperRow> papers = PaperStore::listPapers();
     QCOMPARE(papers.size(), 3);
     QCOMPARE(papers[1].testName, QStringLiteral("Paper 3"));
-    const std::optional<PaperRow> paper = PaperStore::loadPaper(7);
+    const RecordRead<PaperRow> paper = PaperStore::loadPaper(7);
     QVERIFY(paper);
     QCOMPARE(paper->testName, QStringLiteral("Paper 7")); // first row in stored order
     QCOMPARE(paper->choice, QStringLiteral("1"));
 
-    std::optional<QuestionRecord> q = QuestionStore::loadQuestion(QuestionTable::Mock, 7, 2);
+    RecordRead<QuestionRecord> q = QuestionStore::loadQuestion(QuestionTable::Mock, 7, 2);
     QVERIFY(q);
     QCOMPARE(q->answerId, 701); // the first row in stored order wins
     QCOMPARE(q->rowTestId, 7);
@@ -1427,7 +1427,7 @@ void tst_shell::storesReadAndWrite()
     QCOMPARE(q->passage, QStringLiteral("first passage"));
     QVERIFY(q->personalAnswer.isEmpty()); // NULL reads as empty
 
-    const QVector<QuestionRecord> rows = QuestionStore::listQuestions(QuestionTable::Mock, 7);
+    const QVector<QuestionRecord> rows = QuestionStore::listQuestions(QuestionTable::Mock, 7).value;
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].answerId, 701);
     QCOMPARE(rows[1].answerId, 700);
@@ -1475,16 +1475,20 @@ void tst_shell::storesMissingRows()
 {
     makeRecordDatabase();
     connectRecordDatabase();
-    QVERIFY(!PaperStore::loadPaper(99));
-    QVERIFY(!QuestionStore::loadQuestion(QuestionTable::Mock, 7, 80));
-    QVERIFY(!QuestionStore::loadQuestion(QuestionTable::Mock, 99, 2));
-    QVERIFY(!QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, 4242));
-    QVERIFY(!QuestionStore::loadPassage(41));
+    // Not there, and said so: no read failed.
+    QVERIFY(PaperStore::loadPaper(99).missing());
+    QVERIFY(QuestionStore::loadQuestion(QuestionTable::Mock, 7, 80).missing());
+    QVERIFY(QuestionStore::loadQuestion(QuestionTable::Mock, 99, 2).missing());
+    QVERIFY(QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, 4242).missing());
+    QVERIFY(QuestionStore::loadQuestionOfType(QuestionTable::Mock, 99, QStringLiteral("WR")).missing());
+    QVERIFY(QuestionStore::loadPassage(41).missing());
     QVERIFY(QuestionStore::loadIrTableRows(4242).isEmpty());
-    QVERIFY(QuestionStore::listQuestions(QuestionTable::Mock, 99).isEmpty());
+    const RecordRead<QVector<QuestionRecord>> none = QuestionStore::listQuestions(QuestionTable::Mock, 99);
+    QVERIFY(none.found());
+    QVERIFY(none->isEmpty());
     // An update of a missing question touches nothing else.
     QVERIFY(QuestionStore::updateQuestion(QuestionTable::Mock, 4242, {{"Note", "lost"}}));
-    for (const QuestionRecord &row : QuestionStore::listQuestions(QuestionTable::Mock, 7))
+    for (const QuestionRecord &row : QuestionStore::listQuestions(QuestionTable::Mock, 7).value)
         QVERIFY(row.note.isEmpty());
     closeRecordDatabase();
 }
@@ -1497,11 +1501,16 @@ void tst_shell::storesWithoutDatabase()
     DebugCapture capture;
     const bool opened = openRecordDatabase();
     const QVector<PaperRow> papers = PaperStore::listPapers();
-    const std::optional<QuestionRecord> q = QuestionStore::loadQuestion(QuestionTable::Mock, 1, 1);
+    const RecordRead<QuestionRecord> q = QuestionStore::loadQuestion(QuestionTable::Mock, 1, 1);
+    const RecordRead<PaperRow> paper = PaperStore::loadPaper(1);
     QVERIFY(!opened);
     QVERIFY(papers.isEmpty());
-    QVERIFY(!q);
-    QCOMPARE(capture.count("connect failed"), 3);
+    // A read that could not happen is no missing row, and says why.
+    QVERIFY(q.failed());
+    QVERIFY(paper.failed());
+    QCOMPARE(paper.failure.failure, RecordFailure::Unavailable);
+    QVERIFY(!paper.failure.reason.isEmpty());
+    QCOMPARE(capture.count("connect failed"), 4);
     QVERIFY(!capture.contains(AppConfig::dbPassPhrase));
     // Opening did not leave a file that provisioning would take for records.
     QVERIFY(!QFile::exists(AppConfig::recordDbPath));

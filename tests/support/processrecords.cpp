@@ -1,5 +1,6 @@
 #include "support/processrecords.h"
 
+#include "store/appconfig.h"
 #include "store/essaydraftkeeper.h"
 #include "store/examsession.h"
 #include "store/questionrecord.h"
@@ -13,4 +14,6 @@ void resetProcessRecords()
     currentQuestion.clear();
     // Tests change their record files from outside the program.
     RecordFileChanges::noteReplaced();
+    // A test that shortened the wait for a busy file ends it with itself.
+    AppConfig::recordConnectOptions.clear();
 }

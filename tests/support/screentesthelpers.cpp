@@ -1,5 +1,6 @@
 #include "support/screentesthelpers.h"
 
+#include "support/debugcapture.h"
 #include "support/localhttpserver.h"
 #include "support/testenvironment.h"
 
@@ -40,6 +41,17 @@ QList<QWidget *> openScreens()
             screens << widget;
     }
     return screens;
+}
+
+void shortenBusyWait(int ms)
+{
+    closeRecordDatabase();
+    AppConfig::recordConnectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(ms);
+}
+
+int busyWaitsIn(const DebugCapture &capture)
+{
+    return capture.count(QStringLiteral("database is locked"));
 }
 
 void closeEveryScreen()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class DebugCapture;
 class LocalHttpServer;
 class QPushButton;
 class TestEnvironment;
@@ -38,6 +39,14 @@ Screen *openScreen()
 // Closes and deletes every window and the record connection, so the next
 // test starts with none.
 void closeEveryScreen();
+
+// The shared record connection waits `ms` for a busy record file from its
+// next open on, instead of the program's 5 s, so that a test can hold the
+// file past the wait without 5 s a read (resetProcessRecords() ends it).
+void shortenBusyWait(int ms = 300);
+// How many reads and writes in `capture` waited for a held record file
+// and failed: each one held the screen up for a whole wait.
+int busyWaitsIn(const DebugCapture &capture);
 
 QPushButton *namedButton(QWidget *screen, const char *name);
 
