@@ -243,11 +243,13 @@ ProvisionOutcome provisionLocked(const std::function<bool()> &migrate, QString *
 {
     const QString dbPath = AppConfig::recordDbPath;
     int error = 0;
-    // What a first copy killed halfway left beside the records (never the
-    // records themselves); nothing else makes such copies while the lock is
-    // held.
+    // What a first copy or a migration killed halfway left beside the
+    // records (never the records themselves, nor a file of the candidate's);
+    // nothing else makes such files while the lock is held. At every entry,
+    // also when nothing is to be migrated again.
     removeCopyLeftovers(dbPath);
     removeCopyLeftovers(markerPath);
+    RecordMigration::removeLeftovers(dbPath);
     if (recordDatabaseExists(dbPath)) {
         qDebug() << "文件存在";
         // Whatever is wrong with it, it may hold the candidate's records:

@@ -374,15 +374,39 @@ bool writeVersionMarker(const QString &path, const QString &digits, int *error)
         {}, error);
 }
 
+bool isCopyLeftoverName(const QString &target, const QString &fileName)
+{
+    // mkostemp's end: exactly six letters or digits after the prefix, in
+    // the prefix's own case. Anything else beside the records is the
+    // candidate's.
+    const QString prefix = QFileInfo(copyLeftoverPrefix(target)).fileName();
+    if (fileName.size() != prefix.size() + 6 || !fileName.startsWith(prefix, Qt::CaseSensitive))
+        return false;
+    for (int i = prefix.size(); i < fileName.size(); ++i) {
+        const ushort c = fileName.at(i).unicode();
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
 void removeCopyLeftovers(const QString &target)
 {
     const QFileInfo prefix(copyLeftoverPrefix(target));
     const QDir folder = prefix.absoluteDir();
-    // Only files whose names the copies make: never a folder, nor the
-    // target itself.
-    for (const QString &left :
-         folder.entryList({prefix.fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(folder.filePath(left));
+    // Only regular files with the very names the copies make: never a
+    // folder, a link, the target itself, nor a file of the candidate's
+    // whose name merely looks alike.
+    QDir::Filters filters =
+        QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::CaseSensitive;
+    for (const QString &left : folder.entryList({prefix.fileName() + QLatin1Char('*')}, filters)) {
+        if (!isCopyLeftoverName(target, left))
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(left));
+        struct stat info = {};
+        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(path.constData());
+    }
 }
 
 #else
@@ -447,6 +471,11 @@ bool writeVersionMarker(const QString &path, const QString &digits, int *error)
         return false;
     }
     return file.commit();
+}
+
+bool isCopyLeftoverName(const QString &target, const QString &fileName)
+{
+    return fileName == QFileInfo(copyLeftoverPrefix(target) + QStringLiteral("0")).fileName();
 }
 
 void removeCopyLeftovers(const QString &target)

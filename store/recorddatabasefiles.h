@@ -72,9 +72,15 @@ bool copyFilePrivately(const QString &source, const QString &target, int *error 
 // random end.
 QString copyLeftoverPrefix(const QString &target);
 
+// Whether `fileName` (no folder) is exactly a name the copies for `target`
+// make: the prefix of copyLeftoverPrefix, in its case, and the six letters
+// or digits of the temporary file's template.
+bool isCopyLeftoverName(const QString &target, const QString &fileName);
+
 // Removes what copies for `target` (copyFilePrivately, writeVersionMarker)
-// left when their process ended halfway. Only while nothing else makes one:
-// under the record folder's lock.
+// left when their process ended halfway: regular files with exactly those
+// names, nothing else. Only while nothing else makes one: under the record
+// folder's lock.
 void removeCopyLeftovers(const QString &target);
 
 // The steps of every private copy (copyFilePrivately, writeVersionMarker),

@@ -24,6 +24,7 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -181,6 +182,37 @@ bool prepare(QSqlQuery &query, const QString &sql, QString *error)
     return false;
 }
 
+// Whether both paths name one and the same file (two links to it).
+bool sameFile(const QString &first, const QString &second)
+{
+#ifdef Q_OS_UNIX
+    struct stat a = {};
+    struct stat b = {};
+    return ::lstat(QFile::encodeName(first).constData(), &a) == 0
+           && ::lstat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev
+           && a.st_ino == b.st_ino;
+#else
+    Q_UNUSED(first)
+    Q_UNUSED(second)
+    return false;
+#endif
+}
+
+// Removes the regular file at `path`, never a folder or a link.
+void removeRegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && !info.isSymLink())
+        QFile::remove(path);
+}
+
+// Where the old file waits, as a second link or a whole copy, before it
+// becomes the backup in one rename.
+QString pendingBackupPath(const QString &recordPath)
+{
+    return RecordMigration::backupFilePath(recordPath) + QLatin1String(".new");
+}
+
 } // namespace
 
 struct RecordMigration::Records
@@ -214,6 +246,24 @@ QString RecordMigration::backupFilePath(const QString &recordPath)
     return recordPath + QLatin1String(".bak");
 }
 
+void RecordMigration::removeLeftovers(const QString &recordPath)
+{
+    // Each is made and used only inside one run, which either renames it
+    // into place or removes it; the records themselves and the backup are
+    // never among them. The new file's journal goes with it, or SQLite
+    // would play it into the next fresh copy.
+    const QString newPath = newFilePath(recordPath);
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        removeRegularFile(newPath + QLatin1String(suffix));
+    removeCopyLeftovers(newPath);
+    // A second link to the old file (or a whole copy of it) that a run
+    // killed before its rename left, or one the rename kept because the
+    // backup was that very file already.
+    const QString pending = pendingBackupPath(recordPath);
+    removeRegularFile(pending);
+    removeCopyLeftovers(pending);
+}
+
 bool RecordMigration::fail(const QString &text)
 {
     m_error = text;
@@ -240,11 +290,8 @@ bool RecordMigration::run()
     if (lock.outcome() == RecordFolderLock::Outcome::Busy)
         return fail(QStringLiteral("the records are in use by another process"));
 
-    // What an earlier, interrupted migration left: never the records. Its
-    // journal goes with it, or SQLite would play it into the fresh copy.
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(newPath + QLatin1String(suffix));
-    removeCopyLeftovers(newPath);
+    // What an earlier, interrupted migration left: never the records.
+    removeLeftovers(m_recordPath);
 
     Records records;
     if (!readRecords(records))
@@ -571,19 +618,35 @@ bool RecordMigration::replaceRecordFile(const QString &newPath)
     // replaced only now that the new database has been checked, and never
     // leaves a moment without one.
     const QString backup = backupFilePath(m_recordPath);
-    const QString pending = backup + QLatin1String(".new");
-    QFile::remove(pending);
+    const QString pending = pendingBackupPath(m_recordPath);
+    removeRegularFile(pending);
     int error = 0;
-    bool kept = false;
+    // A run killed after this step made the old file the backup already: a
+    // rename of a second link over it would do nothing and leave that link.
+    bool kept = sameFile(m_recordPath, backup);
 #ifdef Q_OS_UNIX
-    kept = ::link(QFile::encodeName(m_recordPath).constData(), QFile::encodeName(pending).constData()) == 0;
-#endif
-    if (!kept)
-        kept = copyFilePrivately(m_recordPath, pending, &error);
-    if (kept && !replaceFileAtomically(pending, backup, &error)) {
-        QFile::remove(pending);
-        kept = false;
+    if (!kept) {
+        kept =
+            ::link(QFile::encodeName(m_recordPath).constData(), QFile::encodeName(pending).constData()) == 0;
+        if (!kept)
+            kept = copyFilePrivately(m_recordPath, pending, &error);
+        if (kept && !replaceFileAtomically(pending, backup, &error)) {
+            QFile::remove(pending);
+            kept = false;
+        }
     }
+#else
+    if (!kept) {
+        kept = copyFilePrivately(m_recordPath, pending, &error);
+        if (kept && !replaceFileAtomically(pending, backup, &error)) {
+            QFile::remove(pending);
+            kept = false;
+        }
+    }
+#endif
+    // Renamed over a file that was already the same one, a link stays.
+    if (kept && sameFile(pending, backup))
+        QFile::remove(pending);
     if (!kept)
         return fail(QStringLiteral("cannot keep the old record database as a backup: %1")
                         .arg(QString::fromLocal8Bit(std::strerror(error))));

@@ -63,6 +63,12 @@ public:
     static QString newFilePath(const QString &recordPath);    // <record>.new
     static QString backupFilePath(const QString &recordPath); // <record>.bak
 
+    // Removes what an interrupted run left beside the records at
+    // `recordPath`: the new file being built (and its journal), its copy's
+    // temporary file, and the old file's pending second link (<record>.bak.new).
+    // Never the records or the backup. Only under the record folder's lock.
+    static void removeLeftovers(const QString &recordPath);
+
 private:
     struct Records;
     bool readRecords(Records &records);

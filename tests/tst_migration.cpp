@@ -338,6 +338,8 @@ private slots:
     void failureLeavesOldFile();
     void killAtEachStep_data();
     void killAtEachStep();
+    void cleanUpKeepsCandidateFiles_data();
+    void cleanUpKeepsCandidateFiles();
     void killedMigrationsJournalIsNotReplayed();
     void markerNotAVersionMigrates_data();
     void markerNotAVersionMigrates();
@@ -845,8 +847,71 @@ void tst_migration::killAtEachStep()
     QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestDate from Test where TestId = 1")
                  .toString(),
              QStringLiteral("1234"));
-    const QStringList left = QDir(AppConfig::recordFolder()).entryList(QDir::Files | QDir::Hidden);
-    QVERIFY2(left.filter(".copy-").isEmpty() && !left.contains("ZELK.db.new"), qPrintable(left.join(", ")));
+    // Nothing left beside the records and their backup, also after the
+    // next entry: not the new file, a copy's temporary file, nor a second
+    // link to the backup.
+    const QStringList expected{"Version.txt", "ZELK.db", "ZELK.db.bak"};
+    const QDir folder(AppConfig::recordFolder());
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(folder.entryList(everything, QDir::Name), expected);
+    QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::UpToDate));
+    QCOMPARE(folder.entryList(everything, QDir::Name), expected);
+    QCOMPARE(valueIn(RecordMigration::backupFilePath(AppConfig::recordDbPath), pass(),
+                     "select Note from TestContext where TestId = 1 and Q_number = 14")
+                 .toString(),
+             QStringLiteral("check units"));
+}
+
+void tst_migration::cleanUpKeepsCandidateFiles_data()
+{
+    // A file beside the records when an entry migrates them, and whether
+    // the clean-up takes it: only the names the program makes (an
+    // interrupted copy's ".<target>.copy-" and six letters or digits, the
+    // migration's new file and its pending backup link), never the
+    // candidate's files whose names merely look alike.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("first copy's leftover") << ".ZELK.db.copy-Ab3xY9" << true;
+    QTest::newRow("marker copy's leftover") << ".Version.txt.copy-q1W2e3" << true;
+    QTest::newRow("migration copy's leftover") << ".ZELK.db.new.copy-a1b2c3" << true;
+    QTest::newRow("migration's new file") << "ZELK.db.new" << true;
+    QTest::newRow("pending backup") << "ZELK.db.bak.new" << true;
+    QTest::newRow("other case") << ".zelk.db.copy-notes" << false;
+    QTest::newRow("upper case") << ".ZELK.DB.COPY-mine" << false;
+    QTest::newRow("long name") << ".ZELK.db.copy-my backup of 2024.db" << false;
+    QTest::newRow("five characters") << ".ZELK.db.copy-abc12" << false;
+    QTest::newRow("seven characters") << ".ZELK.db.copy-abc1234" << false;
+    QTest::newRow("six, not letters or digits") << ".ZELK.db.copy-ab.d_f" << false;
+    QTest::newRow("six, prefix in other case") << ".zelk.db.copy-Ab3xY9" << false;
+    QTest::newRow("marker look-alike") << ".Version.txt.copy-notes" << false;
+    QTest::newRow("pending backup look-alike") << ".ZELK.db.bak.new.copy-mine" << false;
+}
+
+void tst_migration::cleanUpKeepsCandidateFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    makeOldRecords();
+    BankShape shipped;
+    shipped.paperPrefix = "New";
+    QVERIFY(buildBank(AppConfig::shippedDbPath, pass(), shipped));
+    const QString path = AppConfig::recordFolder() + '/' + name;
+    const QByteArray bytes = "the candidate's own notes\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Migrated));
+    QCOMPARE(valueIn(AppConfig::recordDbPath, pass(), "select TestName from Test where TestId = 1")
+                 .toString(),
+             QStringLiteral("New paper 1"));
+    QCOMPARE(QFileInfo::exists(path), !removed);
+    if (!removed)
+        QCOMPARE(readBytes(path), bytes);
+    // Nor at the next entry.
+    QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::UpToDate));
+    QCOMPARE(QFileInfo::exists(path), !removed);
 }
 
 // A migration killed inside its transaction leaves the new file (its
