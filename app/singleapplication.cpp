@@ -17,7 +17,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -48,6 +50,10 @@ const int kPathLookMs = 100;
 // What an instance that holds its lock but has no channel says of itself in
 // its lock file.
 const char kUnreachableStatus[] = "unreachable";
+// The first pause before the instance tries again to take back a channel
+// path it could not listen at, doubled at each failure up to the longest.
+const int kFirstListenPauseMs = 1000;
+const int kLongestListenPauseMs = 60000;
 
 QtMessageHandler g_outerHandler = nullptr;
 Qt::HANDLE g_lookingThread = nullptr;
@@ -59,6 +65,47 @@ void withoutRuntimeFolderWarnings(QtMsgType type, const QMessageLogContext &cont
     if (QThread::currentThreadId() == g_lookingThread && text.startsWith(QLatin1String("QStandardPaths:")))
         return;
     g_outerHandler(type, context, text);
+}
+
+// Whether `folder` is a folder of this user's that no one else may enter or
+// write to. With `noLink`, the path itself must be the folder, not a link
+// to one (a link in a shared folder is anyone's to make or change).
+bool isPrivateFolder(const QString &folder, bool noLink)
+{
+    struct stat info = {};
+    const QByteArray name = QFile::encodeName(folder);
+    const int found = noLink ? ::lstat(name.constData(), &info) : ::stat(name.constData(), &info);
+    return found == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// <temp>/<serverName>-<user id>: a folder of this user's own where no
+// runtime folder can be used, made private (0700) when it is missing. Empty
+// when that name is taken by anything else: another user's folder, file or
+// socket, or a link, whoever made it. Looked at again on every use: a
+// clean-up of the temporary folder may take it, and it is then made again.
+QString privateFallbackFolder(const QString &serverName)
+{
+    QString temp = QDir::tempPath();
+    if (!QDir::isAbsolutePath(temp))
+        temp = QStringLiteral("/tmp");
+    const QString folder = QDir::cleanPath(temp) + QLatin1Char('/') + serverName + QLatin1Char('-')
+                           + QString::number(::geteuid());
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    // Judged on what is opened, never through a link, so that what is
+    // checked is what is made private.
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    struct stat info = {};
+    bool own = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    // Ours, but open to others (made so by hand): closed again. What others
+    // left in it meanwhile is judged by its owner like anything else.
+    if (own && (info.st_mode & 077) != 0)
+        own = ::fchmod(fd, 0700) == 0 && ::fstat(fd, &info) == 0 && (info.st_mode & 077) == 0;
+    ::close(fd);
+    return own ? folder : QString();
 }
 
 // The per-user runtime folder, decided once: Qt warns on every look-up of
@@ -79,7 +126,11 @@ QString runtimeFolder()
         folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         qInstallMessageHandler(g_outerHandler);
         g_lookingThread = nullptr;
-        if (!QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir())
+        // Without the variable Qt falls back to <temp>/runtime-<user>, a
+        // name anyone can take first, also by a link to a folder of this
+        // user's: only a real folder of this user's own counts there.
+        const bool inSharedTemp = variable.isEmpty();
+        if (!QDir::isAbsolutePath(folder) || !isPrivateFolder(folder, inSharedTemp))
             folder.clear();
         else
             folder = QDir::cleanPath(folder); // a socket's address has little room
@@ -159,21 +210,21 @@ QString SingleApplication::channelPath(const QString &serverName)
 {
     // Qt makes the runtime folder with mode 0700 when it is missing, and
     // does not use one that others can enter.
-    const QString folder = runtimeFolder();
-    if (!folder.isEmpty())
-        return folder + QLatin1Char('/') + serverName;
-    // None usable: the temporary folder, under a name of this user's own
-    // (by number: the user's name is often not in the environment). Only the
-    // user can connect to the socket.
-    QString temp = QDir::tempPath();
-    if (!QDir::isAbsolutePath(temp))
-        temp = QStringLiteral("/tmp");
-    return temp + QLatin1Char('/') + serverName + QLatin1Char('-') + QString::number(::geteuid());
+    QString folder = runtimeFolder();
+    // None usable: a folder of this user's own in the temporary folder (by
+    // number: the user's name is often not in the environment), never a
+    // name there that anyone could take first.
+    if (folder.isEmpty())
+        folder = privateFallbackFolder(serverName);
+    if (folder.isEmpty())
+        return QString();
+    return folder + QLatin1Char('/') + serverName;
 }
 
 QString SingleApplication::lockPath(const QString &serverName)
 {
-    return channelPath(serverName) + QLatin1String(".lock");
+    const QString channel = channelPath(serverName);
+    return channel.isEmpty() ? QString() : channel + QLatin1String(".lock");
 }
 
 void SingleApplication::connectToRunningInstance()
@@ -182,6 +233,10 @@ void SingleApplication::connectToRunningInstance()
     refused = false;
     unreachable = false;
     const QString lock = lockPath(serverName);
+    if (lock.isEmpty()) {
+        runByRecordsLockAlone();
+        return;
+    }
     // The lock decides who is first: a dead process holds no lock, a live
     // holder means an instance runs (perhaps still starting, or on its way
     // out, or without its socket for a moment).
@@ -209,15 +264,10 @@ void SingleApplication::connectToRunningInstance()
             if (recordsHolderDeadline.isForever())
                 recordsHolderDeadline.setRemainingTime(kRecordsHolderWaitMs);
         } else if (result == InstanceLock::Result::Unavailable) {
-            // No lock can be made here (runtime folder unusable): the socket
-            // alone guards, as best it can.
-            const HandOver probe = handOverToRunningInstance(500);
-            if (probe == HandOver::Taken)
-                alreadyRunning = true;
-            else if (probe == HandOver::NotTaken || !holdRecordFolder())
-                refuseStart(false);
-            else
-                startInstanceServer();
+            // No lock can be made in the folder (a link or another user's
+            // file at its path): what is beside it is not to be trusted
+            // either.
+            runByRecordsLockAlone();
             return;
         } else {
             // No socket can be made at the channel's path: the instance that
@@ -255,6 +305,16 @@ void SingleApplication::connectToRunningInstance()
     refuseStart(false);
 }
 
+void SingleApplication::runByRecordsLockAlone()
+{
+    // No channel can be made safe: nothing at its path is told anything or
+    // believed. The record folder's lock alone makes this the one instance,
+    // which runs without a channel; a start that finds the records held
+    // then says that the program runs out of its reach.
+    if (!holdRecordFolder())
+        refuseStart(true);
+}
+
 bool SingleApplication::holdRecordFolder()
 {
     // The folder is made here when it is missing: a lock needs something
@@ -272,6 +332,8 @@ bool SingleApplication::holdRecordFolder()
 SingleApplication::HandOver SingleApplication::handOverToRunningInstance(int waitMs)
 {
     const QString path = channelPath(serverName);
+    if (path.isEmpty())
+        return HandOver::NoAnswer;
     // What the path names before connecting: a listener that is not an
     // instance (another program's socket) loses the path to the instance
     // that holds the lock within its check, and is left then.
@@ -281,39 +343,75 @@ SingleApplication::HandOver SingleApplication::handOverToRunningInstance(int wai
     socket.connectToServer(path, QIODevice::ReadWrite);
     if (!socket.waitForConnected(waitMs))
         return HandOver::NoAnswer;
+    // A socket another user made is told nothing, not even that a start
+    // ran, and nothing it says is taken: it is waited out like any listener
+    // that is not the instance.
+    bool notInstance = !LocalPeer::isOwnUser(socket.socketDescriptor());
     // The kernel takes a connection and its bytes for a stopped listener
     // too, which will never answer: no need to wait for it.
-    if (LocalPeer::isStopped(LocalPeer::processId(socket.socketDescriptor()))) {
+    if (!notInstance && LocalPeer::isStopped(LocalPeer::processId(socket.socketDescriptor()))) {
         socket.abort();
         return HandOver::NotTaken;
     }
+    if (notInstance)
+        socket.abort();
     const QStringList args = QCoreApplication::arguments();
     const QString text = args.size() >= 2 ? args.last() : QString();
     const QDeadlineTimer deadline(kAnswerWaitMs);
     auto nextLook = [&deadline]() { return int(qMin<qint64>(deadline.remainingTime(), kPathLookMs)); };
-    socket.write(text.toUtf8() + endOfHandOver);
-    // Only an answer counts: a connection the kernel accepted says nothing
-    // about an instance that runs.
-    bool moved = false;
-    while (socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) {
+    const QByteArray greeting(instanceGreeting);
+    QByteArray heard;
+    bool greeted = false;
+    // Only the instance's answers count, first its greeting, then, once the
+    // argument went, its taking it: a connection the kernel accepted says
+    // nothing about an instance that runs.
+    for (;;) {
+        if (pathMoved()) {
+            // Not the instance's channel any more: try again.
+            socket.abort();
+            return HandOver::NoAnswer;
+        }
+        if (deadline.hasExpired())
+            break;
+        if (notInstance) {
+            QThread::msleep(ulong(qMax(1, nextLook())));
+            continue;
+        }
+        if (socket.bytesAvailable() > 0) {
+            if (!greeted) {
+                heard += socket.read(greeting.size() - heard.size());
+                if (!greeting.startsWith(heard)) {
+                    // Something that is not the instance: it gets nothing.
+                    notInstance = true;
+                    socket.abort();
+                } else if (heard.size() == greeting.size()) {
+                    greeted = true;
+                    socket.write(text.toUtf8() + endOfHandOver);
+                }
+                continue;
+            }
+            char answer = 0;
+            if (socket.getChar(&answer) && answer == handOverTaken) {
+                socket.abort();
+                return HandOver::Taken;
+            }
+            notInstance = true;
+            socket.abort();
+            continue;
+        }
+        // Dropped unanswered (the instance's limit of connections, or its
+        // end): try again.
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return HandOver::NoAnswer;
         if (socket.bytesToWrite() > 0)
             socket.waitForBytesWritten(nextLook());
-        else if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(nextLook()))
-            break;
-        if (pathMoved()) {
-            moved = true;
-            break;
-        }
+        else
+            socket.waitForReadyRead(nextLook());
     }
-    char answer = 0;
-    const bool taken = socket.getChar(&answer) && answer == handOverTaken;
-    const bool dropped = !taken && socket.state() != QLocalSocket::ConnectedState;
     socket.abort();
-    if (taken)
-        return HandOver::Taken;
-    // Dropped unanswered (the instance's limit of connections, or its end),
-    // or not the instance's channel any more: try again.
-    return dropped || moved ? HandOver::NoAnswer : HandOver::NotTaken;
+    // Nothing answered as the instance while the path stayed: the lock's
+    // holder takes nothing (stopped, hung, or a socket whose owner is gone).
+    return HandOver::NotTaken;
 }
 
 void SingleApplication::startInstanceServer()
@@ -332,7 +430,7 @@ void SingleApplication::startInstanceServer()
 bool SingleApplication::listenOnChannel()
 {
     const QString path = channelPath(serverName);
-    if (!fitsSocketAddress(path))
+    if (path.isEmpty() || !fitsSocketAddress(path))
         return false;
     bool listening = localServer->listen(path);
     if (!listening && !instanceLock) {
@@ -356,6 +454,14 @@ bool SingleApplication::listenOnChannel()
         const FileIdentity made = identityAt(path);
         channelDevice = made.device;
         channelInode = made.inode;
+        listenFailures = 0;
+        nextListenTry = QDeadlineTimer();
+    } else {
+        // Tried again after a pause that grows with each failure: a path
+        // that stays taken costs next to nothing.
+        const int pause = kFirstListenPauseMs << qMin(listenFailures, 6);
+        nextListenTry.setRemainingTime(qMin(pause, kLongestListenPauseMs));
+        ++listenFailures;
     }
     return listening;
 }
@@ -390,7 +496,8 @@ void SingleApplication::keepListening()
     if (!localServer)
         return;
     if (!localServer->isListening()) {
-        listenOnChannel();
+        if (nextListenTry.hasExpired())
+            listenOnChannel();
     } else if (!channelPathIsOurs() && (instanceLock || !QFileInfo::exists(channelPath(serverName)))) {
         // The path removed, or taken by something else: nothing would reach
         // this instance any more. Without the lock only a missing path is
@@ -416,10 +523,19 @@ void SingleApplication::stopListening()
 void SingleApplication::newLocalConnection()
 {
     while (QLocalSocket *connection = localServer->nextPendingConnection()) {
+        // Only a start of this user's is greeted; anyone else's connection
+        // (only the user can enter the channel's folder, but the kernel's
+        // word is checked all the same) goes at once.
+        if (!LocalPeer::isOwnUser(connection->socketDescriptor())) {
+            connection->abort();
+            connection->deleteLater();
+            continue;
+        }
         // A bounded number at once, so that a flood cannot use up the
         // descriptors (Qt closes the server when accept fails). The oldest
-        // goes: a start writes its message at once and is answered at once,
-        // so what waits longest is a connection that says nothing.
+        // goes: a start writes its message as soon as it is greeted and is
+        // answered at once, so what waits longest is a connection that says
+        // nothing.
         if (openConnections.size() >= kMaxOpenConnections)
             dropConnection(openConnections.first());
         // The text itself is not used: the start is answered once its
@@ -431,6 +547,10 @@ void SingleApplication::newLocalConnection()
         connect(connection, &QLocalSocket::readyRead, this, [connection]() { answerStart(connection); });
         connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
         QTimer::singleShot(1000, connection, &QObject::deleteLater);
+        // Said first, so that a start knows whom it reached before it
+        // sends anything.
+        connection->write(instanceGreeting, qint64(sizeof instanceGreeting - 1));
+        connection->flush();
         // What came before the signals were connected.
         answerStart(connection);
     }

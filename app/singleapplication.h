@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDeadlineTimer>
 
 #include <memory>
 
@@ -32,9 +33,18 @@ class RecordFolderLock;
 // the answer alone, never by process ids, which the lock file only hints
 // at. An instance that holds the lock but could not open its channel (its
 // path too long for a socket, a runtime folder it cannot write) says so in
-// its lock file, and a start then tells at once that the program runs out
-// of its reach. The program tells the candidate about a refused start
-// instead of ending silently.
+// its lock file, tries again after growing pauses, and a start then tells
+// at once that the program runs out of its reach. The program tells the
+// candidate about a refused start instead of ending silently.
+//
+// Nothing another user made is trusted: the channel and the lock live only
+// in a folder of the user's own that no one else may enter; a start talks
+// only to a socket of its own user's that greets it as the instance does,
+// and reads only lock files of its own user's. A listener that is not the
+// instance, whatever it says, is waited out as a silent one. Where no such
+// folder can be had, the record folder's lock alone makes one instance,
+// which runs without a channel, and a later start says that it runs out
+// of reach.
 class SingleApplication : public QApplication
 {
     Q_OBJECT
@@ -52,17 +62,23 @@ public:
     // without a channel it could reach.
     bool instanceUnreachable() const;
 
-    // The hand-over on the channel: a start writes its last argument
-    // (UTF-8, perhaps empty) and `endOfHandOver`; the running instance
+    // The hand-over on the channel: the running instance greets every
+    // connection of its user's with `instanceGreeting`; only then does a
+    // start, having checked that the socket is its user's, write its last
+    // argument (UTF-8, perhaps empty) and `endOfHandOver`; the instance
     // answers `handOverTaken` once its event loop has handled it.
+    static constexpr char instanceGreeting[] = "zelk instance\n";
     static constexpr char endOfHandOver = '\0';
     static constexpr char handOverTaken = '\x06';
 
-    // The channel's socket path, always absolute: the executable's file name
-    // inside the per-user runtime folder (which only the user can enter), or
-    // <temporary folder>/<name>-<user id> where no runtime folder can be used.
+    // The channel's socket path, absolute: the executable's file name inside
+    // the per-user runtime folder (which only the user can enter), or, where
+    // no runtime folder can be used, inside <temporary folder>/<name>-<user
+    // id>, a folder of the user's own made private. Empty when neither can
+    // be had (that name taken by another user or by a link): there is then
+    // no channel.
     static QString channelPath(const QString &serverName);
-    // The instance lock beside it: <channel path>.lock.
+    // The instance lock beside it: <channel path>.lock; empty without one.
     static QString lockPath(const QString &serverName);
 
     // The end of the event loop: the channel closes, so that a start from
@@ -84,6 +100,9 @@ private:
     // Takes the record folder's lock for the instance's life; false when
     // another process holds it.
     bool holdRecordFolder();
+    // Where no channel and lock can be made safe: the record folder's lock
+    // alone decides; a start that finds it held is refused as out of reach.
+    void runByRecordsLockAlone();
     enum class HandOver {
         NoAnswer, // nobody to reach: nothing listens, something that is not
                   // the lock's holder listens, or the connection was dropped
@@ -108,6 +127,9 @@ private:
     // Which file the channel's path named when the server began to listen.
     quint64 channelDevice = 0;
     quint64 channelInode = 0;
+    // Failed listens in a row, and when the next may be tried.
+    int listenFailures = 0;
+    QDeadlineTimer nextListenTry;
     std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<RecordFolderLock> recordsLock;
     // Open connections, oldest first.

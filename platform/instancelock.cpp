@@ -56,7 +56,8 @@ void InstanceLock::writeHolderLines(const QByteArray &status)
 namespace {
 
 // The first two lines of the lock file at `path`; empty when there is no
-// regular file to read. A holder writes a few bytes: more is not its own.
+// regular file of this user's to read (another user's file says nothing of
+// this user's instance). A holder writes a few bytes: more is not its own.
 QList<QByteArray> holderLines(const QString &path)
 {
     const int fd =
@@ -66,7 +67,7 @@ QList<QByteArray> holderLines(const QString &path)
     struct stat info = {};
     char buffer[64];
     ssize_t length = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
         length = ::pread(fd, buffer, sizeof buffer, 0);
     ::close(fd);
     if (length <= 0)

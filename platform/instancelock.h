@@ -26,7 +26,7 @@ public:
     // process id (empty for none), kept in the file until it changes.
     void setStatus(const QByteArray &status);
     // The process id a holder of the lock file at `path` wrote into it; -1
-    // when there is none to read. Only a hint: it may be the id of a holder
+    // when there is none to read (also when the file is another user's). Only a hint: it may be the id of a holder
     // that has ended, one in another process-id namespace, or anything
     // someone wrote there.
     static qint64 holderProcessId(const QString &path);

@@ -2,6 +2,12 @@
 
 #include <QByteArray>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
 #ifdef Q_OS_LINUX
 #include <QFile>
 
@@ -27,6 +33,38 @@ qint64 LocalPeer::processId(qintptr socketDescriptor)
 #else
     Q_UNUSED(socketDescriptor)
     return -1;
+#endif
+}
+
+qint64 LocalPeer::userId(qintptr socketDescriptor)
+{
+#if defined(Q_OS_LINUX)
+    struct ucred credentials = {};
+    socklen_t size = sizeof(credentials);
+    if (socketDescriptor < 0
+        || ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return -1;
+    return qint64(credentials.uid);
+#elif defined(Q_OS_UNIX)
+    uid_t user = 0;
+    gid_t group = 0;
+    if (socketDescriptor < 0 || ::getpeereid(int(socketDescriptor), &user, &group) != 0)
+        return -1;
+    return qint64(user);
+#else
+    Q_UNUSED(socketDescriptor)
+    return -1;
+#endif
+}
+
+bool LocalPeer::isOwnUser(qintptr socketDescriptor)
+{
+#ifdef Q_OS_UNIX
+    const qint64 user = userId(socketDescriptor);
+    return user >= 0 && user == qint64(::geteuid());
+#else
+    Q_UNUSED(socketDescriptor)
+    return false;
 #endif
 }
 

@@ -13,6 +13,17 @@ public:
     // -1 when it cannot be told.
     static qint64 processId(qintptr socketDescriptor);
 
+    // The user id of the process at the other end of `socketDescriptor`
+    // (for a connecting end: of the one that made the listening socket; for
+    // an accepted one: of the one that connected), or -1 when it cannot be
+    // told.
+    static qint64 userId(qintptr socketDescriptor);
+
+    // True only when the other end of `socketDescriptor` is known to be a
+    // process of this user (the effective user id): what a start must know
+    // before it tells anything to, or takes anything from, a socket.
+    static bool isOwnUser(qintptr socketDescriptor);
+
     // True when process `pid` is stopped (SIGSTOP, or held by a debugger):
     // it keeps its sockets and locks but runs nothing. False when it runs,
     // or when it cannot be told.

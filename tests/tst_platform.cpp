@@ -536,10 +536,17 @@ void tst_platform::instanceLockNamesItsHolder()
     if (::geteuid() != 0)
         QSKIP("only the superuser can give a file to another user");
     const QString foreign = dir.filePath("foreign.lock");
-    QVERIFY(QFile(foreign).open(QIODevice::WriteOnly));
+    {
+        QFile file(foreign);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray::number(QCoreApplication::applicationPid()) + "\nunreachable\n") > 0);
+    }
     QCOMPARE(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
     InstanceLock lock;
     QCOMPARE(lock.tryLock(foreign), InstanceLock::Result::Unavailable);
+    // Nor does what it says count.
+    QCOMPARE(InstanceLock::holderProcessId(foreign), qint64(-1));
+    QCOMPARE(InstanceLock::holderStatus(foreign), QByteArray());
 }
 
 // Shared inside one process, exclusive between processes, and waited for.

@@ -48,6 +48,7 @@
 #include "vocabulary/worddrill.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +62,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QAbstractItemView>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -69,10 +71,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <grp.h>
 #include <map>
 #include <memory>
+#include <poll.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <thread>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -180,6 +188,61 @@ qint64 listeningProcess(const QString &path)
     const qint64 pid = probe.waitForConnected(200) ? LocalPeer::processId(probe.socketDescriptor()) : -1;
     probe.abort();
     return pid;
+}
+
+// Two users of the machine besides root, by number only (no entry in the
+// user database is needed): the candidate, and another user sharing the
+// temporary folder.
+const uint kCandidateUser = 65534;
+const uint kOtherUser = 65533;
+
+// Waits until a process opens the file at `path` for reading and closes it
+// again (what a start does when it reads who holds a lock), up to
+// `timeoutMs`; false when none did.
+bool waitForReadOf(const QString &path, int timeoutMs)
+{
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0)
+        return false;
+    const auto closeWatch = qScopeGuard([watch]() { ::close(watch); });
+    if (::inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE) < 0)
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        pollfd ready = {watch, POLLIN, 0};
+        if (::poll(&ready, 1, 50) > 0)
+            return true;
+        QCoreApplication::processEvents();
+    }
+    return false;
+}
+
+// How many folders are made in `folder` within `ms` (each listen of a
+// local server that only its user may reach makes one to bind in).
+int foldersMadeWithin(const QString &folder, int ms)
+{
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0)
+        return -1;
+    const auto closeWatch = qScopeGuard([watch]() { ::close(watch); });
+    if (::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE) < 0)
+        return -1;
+    int made = 0;
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        pollfd ready = {watch, POLLIN, 0};
+        if (::poll(&ready, 1, 50) <= 0)
+            continue;
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t length = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            if (event->mask & IN_ISDIR)
+                ++made;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    return made;
 }
 
 // What a child printed on the line that starts with `key` ("key word ..."),
@@ -293,6 +356,8 @@ private slots:
     void idleInstanceWarnsOnce_data();
     void idleInstanceWarnsOnce();
     void connectionFlood();
+    void anotherUsersObjectsAreNeverTrusted_data();
+    void anotherUsersObjectsAreNeverTrusted();
 
 private:
     void useFreshFolders();
@@ -311,8 +376,9 @@ private:
     QString otherRuntimeFolder() const;
     // Starts the program's start beside what runs on the child channel and
     // checks that it hands over, or says that the records are held.
+    // `meanwhile` runs once the start was launched.
     void checkSecondStart(bool otherSession, const QStringList &arguments, const QString &outcome,
-                          const QStringList &wrapper = {});
+                          const QStringList &wrapper = {}, const std::function<void()> &meanwhile = {});
     // A start that finds this session's instance without a channel: it says
     // that the program runs, out of its reach, and ends with a failure.
     void checkOutOfReach(QProcess *second);
@@ -322,6 +388,8 @@ private:
     std::unique_ptr<TestEnvironment> env;
     QList<QProcess *> programs;
     int folderCount = 0;
+    // Where children start; the work folder when empty.
+    QString childWorkFolder;
 };
 
 void tst_robustness::initTestCase()
@@ -343,6 +411,7 @@ void tst_robustness::cleanup()
 {
     closeEveryScreen();
     stopPrograms();
+    childWorkFolder.clear();
 }
 
 void tst_robustness::useFreshFolders()
@@ -1137,7 +1206,7 @@ QProcess *tst_robustness::startChild(const QString &mode, const QStringList &arg
             environment.remove(name);
     }
     process->setProcessEnvironment(environment);
-    process->setWorkingDirectory(env->workFolder());
+    process->setWorkingDirectory(childWorkFolder.isEmpty() ? env->workFolder() : childWorkFolder);
     process->setProcessChannelMode(channels);
     if (wrapper.isEmpty())
         process->start(QCoreApplication::applicationFilePath(), arguments);
@@ -1262,12 +1331,15 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld_data()
     // its own, as a sandboxed start does.
     QTest::addColumn<QString>("first");
     // What happened to a live instance's channel first: "removed" or
-    // "replaced" (by another program's socket), the runtime folder
+    // "replaced" (by another program's socket, silent or answering junk,
+    // "replaced, junk"), the runtime folder
     // "emptied" (the socket and the lock file gone), the same while a start
     // holds the new lock file at the instance's check ("emptied, lock held"),
     // or connections "held" past the instance's limit by another program;
     // or to its lock file: rewritten to name another "live" or a "stopped"
-    // process; or "start in own pid namespace": the second start counts
+    // process, the latter also while the instance's channel is away until
+    // the start has read that name ("lock names stopped, away"); or "start
+    // in own pid namespace": the second start counts
     // process ids in a namespace of its own.
     QTest::addColumn<QString>("channel");
     QTest::addColumn<bool>("otherSession"); // the second start has a runtime folder of its own
@@ -1301,6 +1373,9 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld_data()
                                            << "removed" << false << file << "handed over";
     QTest::newRow("live, channel replaced") << "live"
                                             << "replaced" << false << file << "handed over";
+    QTest::newRow("live, channel replaced by a listener answering junk")
+        << "live"
+        << "replaced, junk" << false << file << "handed over";
     QTest::newRow("live, runtime folder emptied") << "live"
                                                   << "emptied" << false << file << "handed over";
     QTest::newRow("live, runtime folder emptied, lock held at the check")
@@ -1314,6 +1389,9 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld_data()
     QTest::newRow("live, lock file names a stopped process")
         << "live"
         << "lock names stopped" << false << file << "handed over";
+    QTest::newRow("live, lock file names a stopped process, channel briefly away")
+        << "live"
+        << "lock names stopped, away" << false << file << "handed over";
     QTest::newRow("live, in its own pid namespace") << "live, own pid namespace"
                                                     << "" << false << file << "handed over";
     QTest::newRow("live, start in its own pid namespace")
@@ -1383,6 +1461,18 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
     }
 
     QLocalServer other;
+    // What another program answering junk was sent.
+    QByteArray sentToOther;
+    QObject::connect(&other, &QLocalServer::newConnection, &other, [&other, &sentToOther, channel]() {
+        while (QLocalSocket *connection = other.nextPendingConnection()) {
+            QObject::connect(connection, &QLocalSocket::readyRead, connection,
+                             [connection, &sentToOther]() { sentToOther += connection->readAll(); });
+            if (channel == "replaced, junk") {
+                connection->write("HTTP/1.0 400 Bad Request\r\n\r\n");
+                connection->flush();
+            }
+        }
+    });
     QList<QLocalSocket *> held;
     const auto dropHeld = qScopeGuard([&held]() { qDeleteAll(held); });
     QProcess stoppedProcess;
@@ -1394,7 +1484,7 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
     });
     if (channel.startsWith("lock names")) {
         qint64 named = QCoreApplication::applicationPid();
-        if (channel == "lock names stopped") {
+        if (channel.startsWith("lock names stopped")) {
             stoppedProcess.start("sleep", {"60"});
             QVERIFY(stoppedProcess.waitForStarted(10000));
             named = stoppedProcess.processId();
@@ -1407,6 +1497,15 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
         QVERIFY(lockFile.write(QByteArray::number(named) + '\n') > 0);
         lockFile.close();
         QCOMPARE(InstanceLock::holderProcessId(childLockPath()), named);
+        if (channel.endsWith("away")) {
+            // The instance cannot take its channel back until it runs
+            // again, which it does once the start has read the lock file:
+            // only the process that has the lock file open is its holder,
+            // never one a name in it points to.
+            QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), 10000);
+            QVERIFY(QFile::remove(path));
+        }
     } else if (channel == "removed" || channel.startsWith("emptied")) {
         QVERIFY(QFile::remove(path));
         if (channel.startsWith("emptied"))
@@ -1419,7 +1518,7 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
             QCOMPARE(start.tryLock(childLockPath()), InstanceLock::Result::Taken);
             QTRY_VERIFY_WITH_TIMEOUT(listeningProcess(path) == pid, 10000);
         }
-    } else if (channel == "replaced") {
+    } else if (channel.startsWith("replaced")) {
         QVERIFY(QFile::remove(path));
         QVERIFY(other.listen(path));
         QCOMPARE(listeningProcess(path), QCoreApplication::applicationPid());
@@ -1434,28 +1533,48 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
             held << socket;
         }
     }
+    std::function<void()> meanwhile;
+    if (channel.endsWith("away")) {
+        meanwhile = [pid]() {
+            const bool read = waitForReadOf(childLockPath(), 20000);
+            // About time: a start that took the stopped process for the
+            // holder ends at once after that read.
+            QTest::qWait(1000);
+            ::kill(pid_t(pid), SIGCONT);
+            QVERIFY(read);
+        };
+    }
     checkSecondStart(otherSession, arguments, outcome,
-                     channel.endsWith("own pid namespace") ? ownPidNamespace : QStringList());
+                     channel.endsWith("own pid namespace") ? ownPidNamespace : QStringList(), meanwhile);
     QCOMPARE(running->state(), QProcess::Running);
-    if (channel == "removed" || channel == "replaced" || channel.startsWith("emptied") || channel == "held") {
+    // Another program's socket is told nothing, whatever it answers.
+    QCOMPARE(sentToOther, QByteArray());
+    if (channel == "removed" || channel.startsWith("replaced") || channel.startsWith("emptied")
+        || channel == "held" || channel.endsWith("away")) {
         // The instance took its channel and its lock back, within a few of
         // its checks: a lock file that a start held at the last one is
         // taken at the next.
         QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(path), pid, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderProcessId(childLockPath()), pid, 5000);
+        if (!channel.endsWith("away"))
+            QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderProcessId(childLockPath()), pid, 5000);
         InstanceLock lock;
         QCOMPARE(lock.tryLock(childLockPath()), InstanceLock::Result::HeldByOther);
     }
 }
 
 void tst_robustness::checkSecondStart(bool otherSession, const QStringList &arguments, const QString &outcome,
-                                      const QStringList &wrapper)
+                                      const QStringList &wrapper, const std::function<void()> &meanwhile)
 {
     QProcessEnvironment extra;
     if (otherSession)
         extra.insert("XDG_RUNTIME_DIR", otherRuntimeFolder());
     QProcess *second = startChild("second start", arguments, extra, wrapper);
     QVERIFY(second->waitForStarted(10000));
+    if (meanwhile) {
+        meanwhile();
+        if (QTest::currentTestFailed())
+            return;
+    }
     // The event loop turns meanwhile: what this test runs on the channel
     // keeps running.
     QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 30000);
@@ -1533,6 +1652,10 @@ void tst_robustness::folderAtSocketPath()
     // The program runs without its channel, and says so to a start.
     QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderStatus(childLockPath()), QByteArray("unreachable"), 20000);
     QCOMPARE(first->state(), QProcess::Running);
+    // It tries to take its path back after pauses that grow, not at each of
+    // its checks (once a second, two listens each, a folder made for each).
+    const int made = foldersMadeWithin(QFileInfo(channel).absolutePath(), 7000);
+    QVERIFY2(made >= 0 && made <= 8, qPrintable(QString::number(made)));
     // Nothing can be handed over: the second start says so and ends.
     checkOutOfReach(startChild("second start", {"file.txt"}));
     QCOMPARE(first->state(), QProcess::Running);
@@ -1654,8 +1777,15 @@ void tst_robustness::idleInstanceWarnsOnce()
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     QVERIFY2(QFileInfo(channel).isAbsolute(), qPrintable(channel));
     if (runtime == "none usable") {
-        // Named by the user's number: one name per user, set or not.
-        QCOMPARE(channel, temp + '/' + name + '-' + QString::number(::geteuid()));
+        // In a folder named by the user's number (one name per user, set or
+        // not), the user's own and private.
+        const QString folder = temp + '/' + name + '-' + QString::number(::geteuid());
+        QCOMPARE(channel, folder + '/' + name);
+        struct stat made = {};
+        QVERIFY(::lstat(QFile::encodeName(folder).constData(), &made) == 0);
+        QVERIFY(S_ISDIR(made.st_mode));
+        QCOMPARE(int(made.st_mode & 0777), 0700);
+        QCOMPARE(uint(made.st_uid), uint(::geteuid()));
     }
     const qint64 pid = idle->processId();
     const bool reachable = runtime != "too long";
@@ -1720,6 +1850,169 @@ void tst_robustness::connectionFlood()
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(first->state(), QProcess::Running);
     QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(channel), 10000);
+}
+
+void tst_robustness::anotherUsersObjectsAreNeverTrusted_data()
+{
+    // What another user put in the temporary folder the candidate's program
+    // falls back to without a runtime folder (Qt's own fallback there,
+    // runtime-<user>, taken by that user first): at <name>-<uid> and at
+    // <name>-<uid>.lock beside it, "instance" (a listener answering as an
+    // instance does, and a lock file it holds), "silent" (a listener that
+    // says nothing, and the lock file), "junk" (a listener answering junk,
+    // and the lock file), "lock file" (lock files held at both names),
+    // "folder" (a folder anyone may write to, holding a listener answering
+    // as an instance and a held lock file under the channel's names), "link"
+    // (a link to such a folder of theirs); or "nothing". Root is another
+    // user too: "in the channel folder" puts its listener answering as an
+    // instance into the candidate's own channel folder, in place of the
+    // running instance's socket, while that instance is stopped.
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("outcome"); // of a second start: "handed over" or "out of reach"
+    QTest::newRow("nothing") << "nothing"
+                             << "handed over";
+    QTest::newRow("listener answering as an instance, and a lock file") << "instance"
+                                                                        << "out of reach";
+    QTest::newRow("silent listener, and a lock file") << "silent"
+                                                      << "out of reach";
+    QTest::newRow("listener answering junk, and a lock file") << "junk"
+                                                              << "out of reach";
+    QTest::newRow("lock files") << "lock file"
+                                << "out of reach";
+    QTest::newRow("folder open to all, with a listener and a lock file") << "folder"
+                                                                         << "out of reach";
+    QTest::newRow("link to their folder, with a listener and a lock file") << "link"
+                                                                           << "out of reach";
+    QTest::newRow("root's listener in the candidate's channel folder") << "in the channel folder"
+                                                                       << "handed over";
+}
+
+// Two unprivileged users share the temporary folder. Whatever the other one
+// put there first, the candidate's first start runs as the instance and a
+// second start either hands over to it or says that it runs out of reach:
+// no start ends without a word, and nothing (not even an empty argument)
+// is sent to a socket the other user made.
+void tst_robustness::anotherUsersObjectsAreNeverTrusted()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, outcome);
+    if (::geteuid() != 0)
+        QSKIP("switching between users needs root");
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // The shared temporary folder (sticky and open to all, as /tmp is) and
+    // folders of the candidate's own, outside this test's private ones.
+    QTemporaryDir shared(QDir::tempPath() + "/zelk-users-XXXXXX");
+    QVERIFY(shared.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+    const QString temp = shared.path() + "/temp";
+    QVERIFY(QDir().mkpath(temp));
+    QCOMPARE(::chmod(QFile::encodeName(temp).constData(), 01777), 0);
+    const QString own = shared.path() + "/candidate";
+    QProcessEnvironment candidate;
+    candidate.insert("TMPDIR", temp);
+    candidate.insert("XDG_RUNTIME_DIR", ""); // unset
+    QStringList ownFolders{own};
+    for (const char *variable : {"HOME", "APPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString folder = own + '/' + QString::fromLatin1(variable).toLower();
+        QVERIFY(QDir().mkpath(folder));
+        candidate.insert(variable, folder);
+        ownFolders << folder;
+    }
+    for (const QString &folder : qAsConst(ownFolders))
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), kCandidateUser, kCandidateUser), 0);
+    childWorkFolder = own + "/home";
+    const QStringList asCandidate{QCoreApplication::applicationFilePath(), "--as-user",
+                                  QString::number(kCandidateUser)};
+    const QStringList asOther{QCoreApplication::applicationFilePath(), "--as-user",
+                              QString::number(kOtherUser)};
+    const QString fallback = temp + '/' + name + '-' + QString::number(kCandidateUser);
+    const passwd *entry = ::getpwuid(kCandidateUser);
+    const QString qtFallback =
+        temp + "/runtime-" + (entry ? QString::fromLocal8Bit(entry->pw_name) : QString());
+
+    QProcessEnvironment plant;
+    plant.insert("ZELK_PLANT", planted == "in the channel folder" ? QStringLiteral("nothing") : planted);
+    plant.insert("ZELK_PLANT_AT", fallback);
+    plant.insert("ZELK_PLANT_NAME", name);
+    plant.insert("ZELK_PLANT_QT_FALLBACK", qtFallback);
+    plant.insert("HOME", temp);
+    QProcess *planter = startChild("planter", {}, plant, asOther, QProcess::SeparateChannels);
+    QByteArray planterSaid;
+    QTRY_VERIFY_WITH_TIMEOUT((planterSaid += planter->readAllStandardOutput()).contains("planted\n"), 20000);
+    QVERIFY2(!planterSaid.contains("not planted"), planterSaid.constData());
+
+    QProcess *first = startChild("program", {}, candidate, asCandidate);
+    QVERIFY(first->waitForStarted(10000));
+    QByteArray firstSaid;
+    QTRY_VERIFY_WITH_TIMEOUT((firstSaid += first->readAllStandardOutput()).contains("channel"), 30000);
+    const QString channel = fromChildText(childReport(firstSaid, "channel").value(0));
+    const qint64 pid = first->processId();
+    if (outcome == "handed over") {
+        // In a folder of the candidate's own that no one else may enter.
+        QCOMPARE(channel, fallback + '/' + name);
+        struct stat folder = {};
+        QCOMPARE(::lstat(QFile::encodeName(fallback).constData(), &folder), 0);
+        QVERIFY(S_ISDIR(folder.st_mode));
+        QCOMPARE(uint(folder.st_uid), kCandidateUser);
+        QCOMPARE(int(folder.st_mode & 0777), 0700);
+        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
+    } else {
+        // No channel it could trust: none at all.
+        QCOMPARE(channel, QString());
+    }
+
+    // Root's listener answers as an instance does and keeps what it is sent.
+    QLocalServer rootListener;
+    rootListener.setSocketOptions(QLocalServer::WorldAccessOption);
+    QByteArray sentToRoot;
+    int rootConnections = 0;
+    QObject::connect(&rootListener, &QLocalServer::newConnection, &rootListener, [&]() {
+        while (QLocalSocket *connection = rootListener.nextPendingConnection()) {
+            ++rootConnections;
+            connection->write(SingleApplication::instanceGreeting);
+            QObject::connect(connection, &QLocalSocket::readyRead, connection, [connection, &sentToRoot]() {
+                sentToRoot += connection->readAll();
+                connection->putChar(SingleApplication::handOverTaken);
+            });
+        }
+    });
+    if (planted == "in the channel folder") {
+        // Stopped, the instance cannot take its path back before the start
+        // has met root's listener.
+        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), 10000);
+        QVERIFY(QFile::remove(channel));
+        QVERIFY(rootListener.listen(channel));
+    }
+
+    QProcess *second = startChild("second start", {own + "/home/my essay.txt"}, candidate, asCandidate);
+    QVERIFY(second->waitForStarted(10000));
+    if (planted == "in the channel folder") {
+        QTRY_VERIFY_WITH_TIMEOUT(rootConnections > 0, 20000);
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 30000);
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    const QStringList boxes = childReport(second->readAllStandardOutput(), "boxes");
+    if (outcome == "handed over") {
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(boxes.value(0), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 5000);
+    } else {
+        QCOMPARE(second->exitCode(), recordsHeldExitCode);
+        QCOMPARE(boxes.value(0), QStringLiteral("1"));
+        const QString text = fromChildText(boxes.value(1));
+        QVERIFY2(text.contains(QStringLiteral("已经在运行")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("切换到")), qPrintable(text));
+    }
+    // The first start is the instance all along.
+    QCOMPARE(first->state(), QProcess::Running);
+    // Nothing reached another user's socket.
+    QCOMPARE(sentToRoot, QByteArray());
+    planterSaid += planter->readAllStandardOutput();
+    QCOMPARE(planter->state(), QProcess::Running);
+    QVERIFY2(!planterSaid.contains("received"), planterSaid.constData());
+    stopPrograms();
 }
 
 // Children of this test program (ZELK_ROBUSTNESS_CHILD names the mode).
@@ -1858,6 +2151,68 @@ int runFirstEntryChild(int argc, char **argv)
     });
 }
 
+// "planter": another user's objects where the candidate's program falls
+// back to (see anotherUsersObjectsAreNeverTrusted): ZELK_PLANT says which,
+// ZELK_PLANT_AT where, ZELK_PLANT_NAME the channel's name inside a folder,
+// ZELK_PLANT_QT_FALLBACK the folder Qt falls back to, taken first. Prints
+// "planted" once they are there, then "received <base64>" for whatever its
+// listeners are sent, and holds everything until it is ended.
+int runPlanterChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString kind = qEnvironmentVariable("ZELK_PLANT");
+    const QString at = qEnvironmentVariable("ZELK_PLANT_AT");
+    const QString name = qEnvironmentVariable("ZELK_PLANT_NAME");
+    ::umask(0);
+    QList<int> held; // the lock files, locked for the planter's life
+    const auto holdLock = [&held](const QString &path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return false;
+        held << fd;
+        const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+        return ::write(fd, holder.constData(), size_t(holder.size())) == ssize_t(holder.size());
+    };
+    auto *server = new QLocalServer(&app);
+    server->setSocketOptions(QLocalServer::WorldAccessOption);
+    const bool asInstance = kind == "instance" || kind == "folder" || kind == "link";
+    QObject::connect(server, &QLocalServer::newConnection, server, [server, kind, asInstance]() {
+        while (QLocalSocket *connection = server->nextPendingConnection()) {
+            if (asInstance)
+                connection->write(SingleApplication::instanceGreeting);
+            else if (kind == "junk")
+                connection->write("220 ready\r\n");
+            connection->flush();
+            QObject::connect(connection, &QLocalSocket::readyRead, connection, [connection, asInstance]() {
+                std::printf("received %s\n", connection->readAll().toBase64().constData());
+                std::fflush(stdout);
+                if (asInstance) {
+                    connection->putChar(SingleApplication::handOverTaken);
+                    connection->flush();
+                }
+            });
+        }
+    });
+    bool planted =
+        ::mkdir(QFile::encodeName(qEnvironmentVariable("ZELK_PLANT_QT_FALLBACK")).constData(), 0700) == 0;
+    if (kind == "instance" || kind == "silent" || kind == "junk") {
+        planted = planted && server->listen(at) && holdLock(at + ".lock");
+    } else if (kind == "lock file") {
+        planted = planted && holdLock(at) && holdLock(at + ".lock");
+    } else if (kind == "folder" || kind == "link") {
+        const QString folder = kind == "folder" ? at : at + "-theirs";
+        planted = planted && ::mkdir(QFile::encodeName(folder).constData(), 0777) == 0
+                  && server->listen(folder + '/' + name) && holdLock(folder + '/' + name + ".lock");
+        if (kind == "link")
+            planted =
+                planted
+                && ::symlink(QFile::encodeName(folder).constData(), QFile::encodeName(at).constData()) == 0;
+    }
+    std::printf(planted ? "planted\n" : "not planted\n");
+    std::fflush(stdout);
+    return planted ? app.exec() : 1;
+}
+
 // "second start": the program's start with its boxes answered; prints them.
 // A start that runs as the instance prints whether the channel is its own
 // and the lock its own, and ends.
@@ -1914,6 +2269,16 @@ static int runHomeChild(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // "--as-user <id> <program> <arguments>": the program run as that user
+    // and group, without root's other groups.
+    if (argc > 3 && std::strcmp(argv[1], "--as-user") == 0) {
+        const auto user = uid_t(std::strtoul(argv[2], nullptr, 10));
+        if (user == 0 || ::setgroups(0, nullptr) != 0
+            || ::setresgid(gid_t(user), gid_t(user), gid_t(user)) != 0 || ::setresuid(user, user, user) != 0)
+            return 126;
+        ::execv(argv[3], argv + 3);
+        return 127;
+    }
     const QString child = qEnvironmentVariable("ZELK_ROBUSTNESS_CHILD");
     if (child == QLatin1String("program") || child == QLatin1String("hung program"))
         return runProgramChild(argc, argv, child == QLatin1String("hung program"));
@@ -1925,6 +2290,8 @@ int main(int argc, char **argv)
         return runFirstEntryChild(argc, argv);
     if (child == QLatin1String("home"))
         return runHomeChild(argc, argv);
+    if (child == QLatin1String("planter"))
+        return runPlanterChild(argc, argv);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tst_robustness test;

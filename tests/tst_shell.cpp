@@ -1594,6 +1594,10 @@ void tst_shell::secondInstanceHandsOverLastArgument()
     QVERIFY(second.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 20000);
     QLocalSocket *peer = server.nextPendingConnection();
+    // Greeted as a running instance does, before the start says anything.
+    QCOMPARE(peer->bytesAvailable(), qint64(0));
+    peer->write(SingleApplication::instanceGreeting);
+    peer->flush();
     QByteArray data = peer->readAll();
     while (!data.contains(SingleApplication::endOfHandOver) && peer->state() == QLocalSocket::ConnectedState
            && peer->waitForReadyRead(5000))
