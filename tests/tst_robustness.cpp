@@ -390,6 +390,12 @@ private:
     int folderCount = 0;
     // Where children start; the work folder when empty.
     QString childWorkFolder;
+    // What children run; this test program when empty.
+    QString childProgram;
+    // This test program where other users can run it (perhaps a copy in a
+    // folder open to them); empty when root cannot switch to them here.
+    QString programForOtherUsers();
+    std::unique_ptr<QTemporaryDir> copyForOtherUsers;
 };
 
 void tst_robustness::initTestCase()
@@ -412,6 +418,7 @@ void tst_robustness::cleanup()
     closeEveryScreen();
     stopPrograms();
     childWorkFolder.clear();
+    childProgram.clear();
 }
 
 void tst_robustness::useFreshFolders()
@@ -1208,13 +1215,41 @@ QProcess *tst_robustness::startChild(const QString &mode, const QStringList &arg
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(childWorkFolder.isEmpty() ? env->workFolder() : childWorkFolder);
     process->setProcessChannelMode(channels);
+    const QString program = childProgram.isEmpty() ? QCoreApplication::applicationFilePath() : childProgram;
     if (wrapper.isEmpty())
-        process->start(QCoreApplication::applicationFilePath(), arguments);
+        process->start(program, arguments);
     else
-        process->start(wrapper.first(),
-                       wrapper.mid(1) + QStringList{QCoreApplication::applicationFilePath()} + arguments);
+        process->start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
     programs << process;
     return process;
+}
+
+QString tst_robustness::programForOtherUsers()
+{
+    const auto runsAsOther = [](const QString &program) {
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZELK_ROBUSTNESS_CHILD", "probe");
+        probe.setProcessEnvironment(environment);
+        probe.start(QCoreApplication::applicationFilePath(),
+                    {"--as-user", QString::number(kOtherUser), program});
+        return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit
+               && probe.exitCode() == 0;
+    };
+    const QString self = QCoreApplication::applicationFilePath();
+    if (runsAsOther(self))
+        return self;
+    // Built in a folder closed to others: a copy, under the same name.
+    if (!copyForOtherUsers) {
+        copyForOtherUsers = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/zelk-program-XXXXXX");
+        const QString copy = copyForOtherUsers->filePath(QFileInfo(self).fileName());
+        if (!copyForOtherUsers->isValid()
+            || ::chmod(QFile::encodeName(copyForOtherUsers->path()).constData(), 0755)
+            || !QFile::copy(self, copy) || ::chmod(QFile::encodeName(copy).constData(), 0755))
+            return QString();
+    }
+    const QString copy = copyForOtherUsers->filePath(QFileInfo(self).fileName());
+    return runsAsOther(copy) ? copy : QString();
 }
 
 bool tst_robustness::ownPidNamespaceAvailable()
@@ -1898,6 +1933,9 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
     QFETCH(QString, outcome);
     if (::geteuid() != 0)
         QSKIP("switching between users needs root");
+    childProgram = programForOtherUsers();
+    if (childProgram.isEmpty())
+        QSKIP("root cannot run a process as another user here");
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     // The shared temporary folder (sticky and open to all, as /tmp is) and
     // folders of the candidate's own, outside this test's private ones.
@@ -2280,6 +2318,8 @@ int main(int argc, char **argv)
         return 127;
     }
     const QString child = qEnvironmentVariable("ZELK_ROBUSTNESS_CHILD");
+    if (child == QLatin1String("probe"))
+        return 0;
     if (child == QLatin1String("program") || child == QLatin1String("hung program"))
         return runProgramChild(argc, argv, child == QLatin1String("hung program"));
     if (child == QLatin1String("second start"))
