@@ -1,5 +1,6 @@
 #include "platform/sqlitecipherdriver.h"
 #include "platform/textstartreader.h"
+#include "support/recordfileholder.h"
 #include "support/testenvironment.h"
 
 #include <QtTest>
@@ -132,6 +133,7 @@ private slots:
     void commandLineShellReadsOurFile();
     void driverReadsCommandLineShellFile();
     void reopenReusesDerivedKey();
+    void heldFileKeepsCachedKey();
     void reopenAfterFileReplaced_data();
     void reopenAfterFileReplaced();
     void bindsAndReturnsValues_data();
@@ -549,6 +551,39 @@ void tst_driver::reopenReusesDerivedKey()
     db = QSqlDatabase();
     db = connectTo(file, QString::fromLatin1(kPass));
     QVERIFY(db.isOpen());
+}
+
+void tst_driver::heldFileKeepsCachedKey()
+{
+    const QString file = path(QStringLiteral("ZELK.db"));
+    makeDatabase(file, QString::fromLatin1(kPass), 1);
+    QSqlDatabase db = connectTo(file, QString::fromLatin1(kPass));
+    QVERIFY(db.isOpen());
+    db = QSqlDatabase();
+    dropConnection();
+    const int derived = SqliteCipherDriver::keyDerivationCount();
+
+    // Another connection holds the file: an open fails once its wait is
+    // over, as held, and the key it tried stays the file's key.
+    {
+        RecordFileHolder holder(file, QString::fromLatin1(kPass), 30000);
+        QVERIFY(holder.isHolding());
+        for (int i = 0; i < 3; ++i) {
+            db = connectTo(file, QString::fromLatin1(kPass), QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
+            QVERIFY(!db.isOpen());
+            QVERIFY2(db.lastError().text().contains(QStringLiteral("locked")),
+                     qPrintable(db.lastError().text()));
+            db = QSqlDatabase();
+            dropConnection();
+        }
+        QCOMPARE(SqliteCipherDriver::keyDerivationCount(), derived);
+    }
+
+    // Free again, the file opens with the key kept.
+    db = connectTo(file, QString::fromLatin1(kPass));
+    QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+    QCOMPARE(namesIn(db).size(), 2);
+    QCOMPARE(SqliteCipherDriver::keyDerivationCount(), derived);
 }
 
 void tst_driver::reopenAfterFileReplaced_data()
