@@ -6,6 +6,7 @@
 #include "rules/homegeometry.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
+#include "store/privateconnection.h"
 #include "store/recorddatabase.h"
 #include "store/recordmigration.h"
 #include "store/recordpreparation.h"
@@ -472,18 +473,9 @@ namespace {
 // again before returning: "QBond" never carries the option.
 bool convertShippedDatabase(const char *option)
 {
-    const QString name = QStringLiteral("zelk-shipped-key");
-    bool opened = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
-        db.setDatabaseName(AppConfig::shippedDbPath);
-        db.setPassword(AppConfig::dbPassPhrase);
-        db.setConnectOptions(QLatin1String(option));
-        opened = db.open();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return opened;
+    PrivateConnection shipped(QStringLiteral("shipped-key"), AppConfig::shippedDbPath,
+                              AppConfig::dbPassPhrase, QLatin1String(option));
+    return shipped.open();
 }
 
 } // namespace

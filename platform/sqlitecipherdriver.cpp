@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include <openssl/crypto.h>
@@ -134,10 +135,9 @@ FileState inspectFile(const QString &path)
         state.kind = FileKind::Empty;
         return state;
     }
-    QFile file(path);
-    QByteArray head;
-    if (file.open(QIODevice::ReadOnly))
-        head = file.read(kSaltSize);
+    // Not with a file of its own: the file may be one the process holds
+    // locks on, through another connection.
+    const QByteArray head = SqliteCipherDriver::readFileStart(path, kSaltSize);
     if (head == plainHeader()) {
         state.kind = FileKind::Plain;
     } else {
@@ -582,6 +582,39 @@ SqliteCipherDriver::~SqliteCipherDriver()
 int SqliteCipherDriver::keyDerivationCount()
 {
     return g_keyDerivations.load();
+}
+
+QByteArray SqliteCipherDriver::readFileStart(const QString &path, int bytes)
+{
+    if (path.isEmpty() || bytes <= 0 || sqlite3_initialize() != SQLITE_OK)
+        return QByteArray();
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
+        return QByteArray();
+    // A database's name as SQLite passes it on: two NULs after it.
+    QByteArray name = QFile::encodeName(path);
+    name.append('\0').append('\0');
+    auto *file = static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile));
+    if (!file)
+        return QByteArray();
+    std::memset(static_cast<void *>(file), 0, size_t(vfs->szOsFile));
+    QByteArray start;
+    int flags = 0;
+    if (vfs->xOpen(vfs, name.constData(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags)
+        == SQLITE_OK) {
+        sqlite3_int64 size = 0;
+        if (file->pMethods->xFileSize(file, &size) == SQLITE_OK && size > 0) {
+            const int wanted = int(std::min<sqlite3_int64>(size, bytes));
+            QByteArray read(wanted, Qt::Uninitialized);
+            if (file->pMethods->xRead(file, read.data(), wanted, 0) == SQLITE_OK)
+                start = read;
+        }
+    }
+    // Kept open by SQLite while the process holds a lock on the file.
+    if (file->pMethods)
+        file->pMethods->xClose(file);
+    sqlite3_free(file);
+    return start;
 }
 
 bool SqliteCipherDriver::hasFeature(DriverFeature feature) const

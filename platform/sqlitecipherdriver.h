@@ -47,6 +47,13 @@ public:
     // How many times a pass phrase was turned into a key in this process.
     static int keyDerivationCount();
 
+    // The first `bytes` of the file at `path` (fewer when it is shorter),
+    // read through SQLite's own file layer: a database file is opened
+    // only through it, as it never lets a close() drop the locks the
+    // process holds on that file (a plain close() of any descriptor of it
+    // drops every one, SQLite's too). Empty when it cannot be read.
+    static QByteArray readFileStart(const QString &path, int bytes);
+
 private:
     friend class SqliteCipherResult;
     void attachResult(SqliteCipherResult *result) const;

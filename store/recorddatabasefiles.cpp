@@ -1,6 +1,7 @@
 #include "store/recorddatabasefiles.h"
 
 #include "platform/boundedfile.h"
+#include "store/privateconnection.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
 #include "store/recordschema.h"
@@ -42,39 +43,31 @@ QString databaseFileProblem(const QString &path, const QString &passPhrase, cons
     if (info.size() == 0)
         return QStringLiteral("文件是空的");
 
-    static std::atomic<int> serial{0};
-    const QString name = QStringLiteral("zelk-check-%1").arg(++serial);
     QString problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
-        db.setDatabaseName(path);
-        db.setPassword(passPhrase);
-        RecordWorkStop::makeInterruptible(db);
-        if (mode == DatabaseCheck::ReadOnly)
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
-            problem = recordFailureText(classifyRecordError(db.lastError()));
-        } else if (!tables.isEmpty()) {
-            QSet<QString> present;
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            if (!query.exec(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
-                problem = recordFailureText(classifyRecordError(query.lastError()));
-            } else {
-                while (query.next())
-                    present.insert(query.value(0).toString());
-                QStringList missing;
-                for (const QString &table : tables) {
-                    if (!present.contains(table))
-                        missing << table;
-                }
-                if (!missing.isEmpty())
-                    problem = QStringLiteral("缺少数据表 %1").arg(missing.join(QStringLiteral(", ")));
+    PrivateConnection check(QStringLiteral("check"), path, passPhrase,
+                            mode == DatabaseCheck::ReadOnly ? QStringLiteral("QSQLITE_OPEN_READONLY")
+                                                            : QString());
+    RecordWorkStop::makeInterruptible(check.db());
+    if (!check.open()) {
+        problem = recordFailureText(classifyRecordError(check.db().lastError()));
+    } else if (!tables.isEmpty()) {
+        QSet<QString> present;
+        QSqlQuery query(check.db());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
+            problem = recordFailureText(classifyRecordError(query.lastError()));
+        } else {
+            while (query.next())
+                present.insert(query.value(0).toString());
+            QStringList missing;
+            for (const QString &table : tables) {
+                if (!present.contains(table))
+                    missing << table;
             }
+            if (!missing.isEmpty())
+                problem = QStringLiteral("缺少数据表 %1").arg(missing.join(QStringLiteral(", ")));
         }
-        db.close();
     }
-    QSqlDatabase::removeDatabase(name);
     return problem;
 }
 
@@ -85,27 +78,18 @@ namespace {
 bool changeDatabaseSchema(const QString &path, const QString &passPhrase, QString *error,
                           const std::function<bool(QSqlDatabase &db, QStringList *failures)> &change)
 {
-    static std::atomic<int> serial{0};
-    const QString name = QStringLiteral("zelk-indexes-%1").arg(++serial);
-    bool changed = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
-        db.setDatabaseName(path);
-        db.setPassword(passPhrase);
-        RecordWorkStop::makeInterruptible(db);
-        if (!db.open()) {
-            if (error)
-                *error = db.lastError().text();
-        } else {
-            QStringList failures;
-            changed = change(db, &failures);
-            failures.removeAll(QString());
-            if (error)
-                *error = failures.join(QStringLiteral("; "));
-        }
-        db.close();
+    PrivateConnection connection(QStringLiteral("indexes"), path, passPhrase);
+    RecordWorkStop::makeInterruptible(connection.db());
+    if (!connection.open()) {
+        if (error)
+            *error = connection.db().lastError().text();
+        return false;
     }
-    QSqlDatabase::removeDatabase(name);
+    QStringList failures;
+    const bool changed = change(connection.db(), &failures);
+    failures.removeAll(QString());
+    if (error)
+        *error = failures.join(QStringLiteral("; "));
     return changed;
 }
 
@@ -140,12 +124,18 @@ RecordFailure recordFileWriteProblem(const QString &path)
 {
 #ifdef Q_OS_UNIX
     // SQLite says only that it could not open a file: the journal it makes
-    // beside the records, or the records themselves. Both are tried as a
-    // write would.
-    const int file = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (file < 0)
+    // beside the records, or the records themselves. The records are asked
+    // without opening them (a close() of any descriptor of the file would
+    // drop every lock the process holds on it, SQLite's too); the journal
+    // is tried as a write would, with a new file beside them.
+    const QByteArray records = QFile::encodeName(path);
+    struct stat status = {};
+    if (::stat(records.constData(), &status) != 0)
         return errno == ENOENT ? RecordFailure::Unavailable : classifyFileErrno(errno);
-    ::close(file);
+    if (S_ISDIR(status.st_mode))
+        return classifyFileErrno(EISDIR);
+    if (::access(records.constData(), W_OK) != 0)
+        return classifyFileErrno(errno);
     const QFileInfo info(path);
     const QByteArray probe = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
                                                + QStringLiteral(".write-check-XXXXXX"));

@@ -1,5 +1,6 @@
 #include "store/recordfilestamp.h"
 
+#include "platform/sqlitecipherdriver.h"
 #include "store/appconfig.h"
 
 #include <QFile>
@@ -8,9 +9,7 @@
 
 #include <atomic>
 #include <deque>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -86,22 +85,18 @@ RecordFileStamp RecordFileStamp::of(const QString &path)
     RecordFileStamp stamp;
     if (path.isEmpty())
         return stamp;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return stamp;
+    // Never opened here: a close() of a descriptor of the file would drop
+    // the locks the process holds on it. Its first page comes through
+    // SQLite's file layer, which keeps them.
     struct stat info = {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        stamp.exists = true;
-        stamp.device = quint64(info.st_dev);
-        stamp.inode = quint64(info.st_ino);
-        stamp.size = qint64(info.st_size);
-        stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-        char page[kFirstPageBytes];
-        const ssize_t read = ::pread(fd, page, sizeof page, 0);
-        if (read > 0)
-            stamp.firstPage = QByteArray(page, int(read));
-    }
-    ::close(fd);
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return stamp;
+    stamp.exists = true;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.firstPage = SqliteCipherDriver::readFileStart(path, kFirstPageBytes);
     return stamp;
 }
 

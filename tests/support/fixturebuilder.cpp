@@ -2,6 +2,7 @@
 
 #include "platform/passphrase.h"
 #include "platform/sqlitecipherdriver.h"
+#include "store/privateconnection.h"
 #include "store/recordschema.h"
 
 #include <QAtomicInt>
@@ -529,21 +530,11 @@ bool FixtureBuilder::setPracticeQuestion(Practice section, int answerId, const Q
 bool FixtureBuilder::canOpen(const QString &path, const QString &passPhrase)
 {
     registerSqliteCipherDriver();
-    const QString name =
-        QStringLiteral("zelk-fixture-probe-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
-    bool readable = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), name);
-        db.setDatabaseName(path);
-        db.setPassword(passPhrase);
-        if (db.open()) {
-            QSqlQuery query(db);
-            readable = query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && query.next();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return readable;
+    PrivateConnection probe(QStringLiteral("fixture-probe"), path, passPhrase);
+    if (!probe.open())
+        return false;
+    QSqlQuery query(probe.db());
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && query.next();
 }
 
 bool FixtureBuilder::writeVersionMarker(const QString &folder, const QString &digits)

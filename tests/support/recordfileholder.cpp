@@ -1,6 +1,6 @@
 #include "support/recordfileholder.h"
 
-#include "store/recorddatabase.h"
+#include "store/privateconnection.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -11,29 +11,21 @@
 
 RecordFileHolder::RecordFileHolder(const QString &path, const QString &passPhrase, int holdMs)
 {
-    static std::atomic<int> serial{0};
-    const QString name = QStringLiteral("zelk-test-holder-%1").arg(++serial);
     // Shared, so that neither side outlives what it tells the other.
     const auto taken = std::make_shared<std::promise<bool>>();
     std::future<bool> isTaken = taken->get_future();
-    thread = std::thread([this, path, passPhrase, holdMs, name, taken] {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
-            db.setDatabaseName(path);
-            db.setPassword(passPhrase);
-            QSqlQuery query(db);
-            const bool locked = db.open() && query.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-            taken->set_value(locked);
-            QElapsedTimer held;
-            held.start();
-            while (locked && !letGo && !held.hasExpired(holdMs))
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (locked)
-                query.exec(QStringLiteral("COMMIT"));
-            query.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+    thread = std::thread([this, path, passPhrase, holdMs, taken] {
+        PrivateConnection holder(QStringLiteral("test-holder"), path, passPhrase);
+        QSqlQuery query(holder.db());
+        const bool locked = holder.open() && query.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        taken->set_value(locked);
+        QElapsedTimer held;
+        held.start();
+        while (locked && !letGo && !held.hasExpired(holdMs))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (locked)
+            query.exec(QStringLiteral("COMMIT"));
+        query.finish();
     });
     holding = isTaken.get();
 }
