@@ -10,6 +10,12 @@
 // came over it (closed as they come). Prints min/median/max over the rounds
 // and the worst stall's ratio to the goal.
 //
+// And what an essay left standing writes: the bytes the process hands to
+// write() (the record file and its journal; "wchar" of /proc/self/io) a
+// minute while nothing is typed and only the clock is kept, for a 2 KB and
+// a 200 KB essay, and their ratio (goal: at most 1.5, the clock's cost
+// whatever the essay's length).
+//
 // Usage: bench_essaykeep [rounds | --quick]
 //        bench_essaykeep --hold <file> <pass phrase> <ms>   (the holding process)
 
@@ -17,6 +23,8 @@
 
 #include "mocktest/essayscreen.h"
 #include "store/appconfig.h"
+#include "store/essaydraftkeeper.h"
+#include "store/essaydraftstore.h"
 #include "store/examsession.h"
 #include "store/recorddatabase.h"
 #include "store/sectionorder.h"
@@ -24,6 +32,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProcess>
@@ -162,6 +171,67 @@ void closeEssay(QPointer<test_xiezuo> screen)
     closeRecordDatabase();
 }
 
+// Bytes this process has handed to write() so far, -1 when unknown.
+qint64 bytesWrittenSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// Runs the event loop for `ms`.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The bytes written a minute while `essay` stands on the screen for
+// `idleMs` and nothing is typed, once it is kept; -1 when it was not kept.
+double idleBytesPerMinute(const QString &path, const QString &essay, int idleMs)
+{
+    benchOpenRecords(path, QString::fromLatin1(kPass));
+    QPointer<test_xiezuo> screen = openEssay();
+    auto *editor = screen->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+    editor->setPlainText(essay);
+    editor->moveCursor(QTextCursor::End);
+    QElapsedTimer waited;
+    waited.start();
+    bool kept = false;
+    while (!kept && !waited.hasExpired(15000)) {
+        runFor(200);
+        EssayDraftKeeper::finish();
+        const EssayDraftRead read = EssayDraftStore::readDraft(1);
+        kept = read.state == EssayDraftRead::State::Found && read.draft.essay == essay;
+    }
+    double perMinute = -1;
+    if (kept) {
+        const qint64 before = bytesWrittenSoFar();
+        runFor(idleMs);
+        EssayDraftKeeper::finish();
+        const qint64 after = bytesWrittenSoFar();
+        if (before >= 0 && after >= before)
+            perMinute = double(after - before) * 60000.0 / idleMs;
+    }
+    closeEssay(screen);
+    return perMinute;
+}
+
+void printIdle(const std::vector<double> &small, const std::vector<double> &large)
+{
+    const BenchFigures s = benchFiguresOf(small);
+    const BenchFigures l = benchFiguresOf(large);
+    std::printf("idle essay, bytes written a minute:          2 KB min %.0f, median %.0f, max %.0f; "
+                "200 KB min %.0f, median %.0f, max %.0f; ratio %.2f (goal <= 1.5)\n",
+                s.min, s.median, s.max, l.min, l.median, l.max, s.median > 0 ? l.median / s.median : -1.0);
+}
+
 void print(const char *what, const std::vector<Run> &runs)
 {
     std::vector<double> gaps;
@@ -204,11 +274,22 @@ int main(int argc, char **argv)
         buildBenchBank(dir.filePath(QStringLiteral("bank")), {1, 0}, QString::fromLatin1(kPass));
     if (path.isEmpty())
         return 1;
-    const QString essay68k = QString(68 * 1024 / 8, QLatin1Char('x'))
-                                 .replace(QStringLiteral("xxxxxxxx"), QStringLiteral("A word. "));
+
+    // Longer than one keep of the clock alone (every 5 s of the clock).
+    const int idleMs = quick ? 6000 : 30000;
+    const auto essayOf = [](int bytes) {
+        return QString(bytes / 8, QLatin1Char('x'))
+            .replace(QStringLiteral("xxxxxxxx"), QStringLiteral("A word. "));
+    };
+    const QString essay2k = essayOf(2 * 1024);
+    const QString essay200k = essayOf(200 * 1024);
 
     std::vector<Run> held, failing, large;
+    std::vector<double> idleSmall, idleLarge;
     for (int round = 0; round < rounds; ++round) {
+        // Nothing typed: only the clock is kept.
+        idleSmall.push_back(idleBytesPerMinute(path, essay2k, idleMs));
+        idleLarge.push_back(idleBytesPerMinute(path, essay200k, idleMs));
         // Held by another process while the candidate types.
         {
             benchOpenRecords(path, QString::fromLatin1(kPass));
@@ -241,7 +322,7 @@ int main(int argc, char **argv)
             benchOpenRecords(path, QString::fromLatin1(kPass));
             QPointer<test_xiezuo> screen = openEssay();
             auto *editor = screen->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
-            editor->setPlainText(essay68k);
+            editor->setPlainText(essayOf(68 * 1024));
             editor->moveCursor(QTextCursor::End);
             large.push_back(typeAndWatch(editor, typeMs));
             closeEssay(screen);
@@ -250,5 +331,6 @@ int main(int argc, char **argv)
     print("keeps wait on a record file another holds:", held);
     print("keeps refused (read-only record file):", failing);
     print("keeps of a 68 KB essay:", large);
+    printIdle(idleSmall, idleLarge);
     return 0;
 }

@@ -576,7 +576,6 @@ RecordWrite test_xiezuo::storeEssay(const QString &essay)
     // it is handed in, nor keep anything while it is.
     keepTimer->stop();
     EssayDraftKeeper::settle(paperId);
-    endedTicket = latestTicket;
     // The essay's own row (question 1 of the paper) as it was read when the
     // screen opened (a hand-in waits until it has been); no row, no write.
     if (!essayRowFound)
@@ -595,7 +594,7 @@ RecordWrite test_xiezuo::storeEssay(const QString &essay)
 
 void test_xiezuo::keepDraftWhenDue()
 {
-    if (draftState != DraftState::Read || leaving != Leave::None || keepPending())
+    if (draftState != DraftState::Read || leaving != Leave::None || EssayDraftKeeper::isKeeping(paperId))
         return;
     const QString essay = essayText();
     if (EssayFlow::draftKeepDue(essay, ExamSession::clockSeconds, kept.essay, kept.secondsLeft))
@@ -604,41 +603,38 @@ void test_xiezuo::keepDraftWhenDue()
 
 void test_xiezuo::offerKeep(const EssayDraft &draft)
 {
-    latestDraft = draft;
-    latestTicket = EssayDraftKeeper::keep(paperId, draft, this,
-                                          [this](EssayDraftKeeper::Ticket ticket, const RecordWrite &write) {
-                                              keepEnded(ticket, write);
-                                          });
+    EssayDraftKeeper::keep(paperId, draft, this,
+                           [this](const EssayDraftKeeper::KeepEnd &ended) { keepEnded(ended); });
 }
 
-void test_xiezuo::noteKeepEnded(EssayDraftKeeper::Ticket ticket, const RecordWrite &write)
+void test_xiezuo::noteKeepEnded(const EssayDraftKeeper::KeepEnd &ended)
 {
-    // Only the latest keep speaks for what the records hold.
-    if (ticket != latestTicket || ticket == endedTicket)
-        return;
-    endedTicket = ticket;
-    lastKeep = write;
-    if (write) {
-        kept = latestDraft;
+    if (ended.outcome) {
+        kept = ended.draft;
+        failedKeep.reset();
         showNotice(QString());
         return;
     }
     // Said on the screen until a keep succeeds; the keys stay in the essay.
-    showNotice(EssayFlow::keepFailureNotice(write.reason));
+    failedKeep = ended;
+    showNotice(EssayFlow::keepFailureNotice(ended.outcome.reason));
 }
 
-void test_xiezuo::keepEnded(EssayDraftKeeper::Ticket ticket, const RecordWrite &write)
+void test_xiezuo::keepEnded(const EssayDraftKeeper::KeepEnd &ended)
 {
-    if (leavingByOwnWay || ticket != latestTicket || ticket == endedTicket)
+    if (leavingByOwnWay)
         return;
-    noteKeepEnded(ticket, write);
+    noteKeepEnded(ended);
+    // A newer keep handed over meanwhile has the last word.
+    if (EssayDraftKeeper::isKeeping(paperId))
+        return;
     if (leaving != Leave::None) {
         continueLeaving();
         return;
     }
     // Keys typed while it was under way are kept at once rather than at
     // the next look, so that a slow disk does not add up to a lost second.
-    if (write && essayText() != kept.essay)
+    if (ended.outcome && essayText() != kept.essay)
         keepDraftWhenDue();
 }
 
@@ -731,27 +727,29 @@ test_xiezuo::LeaveStep test_xiezuo::leaveStep()
     if (leaving == Leave::Close)
         final.secondsLeft = ExamSession::clockSeconds;
     for (;;) {
-        if (!keepPending()) {
+        if (!EssayDraftKeeper::isKeeping(paperId)) {
             if (final == kept)
                 return LeaveStep::Go;
-            if (!lastKeep && endedTicket != 0 && latestDraft == final) {
+            if (failedKeep && failedKeep->draft == final) {
                 // The candidate is told before the window goes, and may
                 // stay to copy the text.
-                showNotice(EssayFlow::keepFailureNotice(lastKeep.reason));
-                return confirmDestructiveMessageBox(EssayFlow::leaveUnkeptQuestion(lastKeep.reason))
-                           ? LeaveStep::Go
-                           : LeaveStep::Stay;
+                const QString reason = failedKeep->outcome.reason;
+                showNotice(EssayFlow::keepFailureNotice(reason));
+                return confirmDestructiveMessageBox(EssayFlow::leaveUnkeptQuestion(reason)) ? LeaveStep::Go
+                                                                                            : LeaveStep::Stay;
             }
         }
-        if (!keepPending() || !(latestDraft == final))
-            offerKeep(final);
-        const std::optional<RecordWrite> ended = EssayDraftKeeper::waitFor(latestTicket, leaveWaitMs);
+        // Takes the place of a keep not begun; one under way of the same
+        // draft goes on.
+        offerKeep(final);
+        const std::optional<EssayDraftKeeper::KeepEnd> ended =
+            EssayDraftKeeper::waitFor(paperId, leaveWaitMs);
         if (!ended) {
             // The screen runs on meanwhile; keepEnded() goes on from here.
             showNotice(EssayFlow::keepingNotice());
             return LeaveStep::Wait;
         }
-        noteKeepEnded(latestTicket, *ended);
+        noteKeepEnded(*ended);
     }
 }
 

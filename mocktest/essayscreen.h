@@ -96,9 +96,8 @@ private:
     void keepDraftWhenDue();
     // Hands `draft` over to be kept; its outcome comes to keepEnded().
     void offerKeep(const EssayDraft &draft);
-    bool keepPending() const { return latestTicket != endedTicket; }
-    void keepEnded(EssayDraftKeeper::Ticket ticket, const RecordWrite &kept);
-    void noteKeepEnded(EssayDraftKeeper::Ticket ticket, const RecordWrite &kept);
+    void keepEnded(const EssayDraftKeeper::KeepEnd &ended);
+    void noteKeepEnded(const EssayDraftKeeper::KeepEnd &ended);
     // What the records hold of the essay once its draft was read.
     EssayDraft draftOrHandedIn(const EssayDraftRead &read) const;
     void readDraftAgain();
@@ -137,12 +136,9 @@ private:
     QString promptText;
     // What the records hold of the draft.
     EssayDraft kept;
-    // The latest keep handed over, what it keeps, the latest one whose
-    // outcome is known and that outcome.
-    EssayDraftKeeper::Ticket latestTicket = 0;
-    EssayDraftKeeper::Ticket endedTicket = 0;
-    EssayDraft latestDraft;
-    RecordWrite lastKeep;
+    // The latest keep that ended, while it failed: said on the screen until
+    // one succeeds.
+    std::optional<EssayDraftKeeper::KeepEnd> failedKeep;
     Leave leaving = Leave::None;
     bool clockRanBeforeLeaving = false;
     // The window's close may go ahead (what is written is kept, or the

@@ -2,6 +2,7 @@
 
 #include "rules/redoorder.h"
 #include "store/appconfig.h"
+#include "store/essaydraftkeeper.h"
 #include "store/essaydraftstore.h"
 #include "store/examsession.h"
 #include "store/paperfigures.h"
@@ -243,7 +244,9 @@ void test_list::onButton_cxcsClicked()
         showRecordWriteFailure(ordered, RecordItem::Reset);
         return;
     }
-    // The essay being written goes with every other answer.
+    // The essay being written goes with every other answer, after every
+    // keep of it: none may bring it back.
+    EssayDraftKeeper::settle(ExamSession::testId);
     const RecordWrite reset = runInRecordTransaction([&] {
         const RecordWrite paper = PaperStore::resetPaperForRedo(ExamSession::testId, g_redoOrderText);
         return paper ? EssayDraftStore::dropDraft(ExamSession::testId) : paper;

@@ -1,19 +1,19 @@
 #include "store/essaydraftkeeper.h"
 
 #include "store/appconfig.h"
+#include "store/privateconnection.h"
 #include "store/recorddatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QThread>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 
@@ -42,32 +42,47 @@ DraftFile currentFile()
     return file;
 }
 
+enum class Kind { Keep, Read };
+
+// Runs on the GUI thread with the outcome.
+using Deliver = std::function<void(const KeepEnd &kept, const EssayDraftRead &read)>;
+
 struct Job
 {
-    enum class Kind { Keep, Read };
     Kind kind = Kind::Keep;
-    Ticket ticket = 0;
     int testId = 0;
     DraftFile file;
     EssayDraft draft;
-    // Runs on the GUI thread with the outcome.
-    std::function<void(const RecordWrite &kept, const EssayDraftRead &read)> deliver;
+    Deliver deliver;
+};
+
+// A job that has ended and whose outcome has not come to the GUI thread.
+struct Ended
+{
+    Kind kind = Kind::Keep;
+    int testId = 0;
+    KeepEnd kept;
+    EssayDraftRead read;
+    Deliver deliver;
 };
 
 struct Keeper
 {
     QMutex mutex;
     QWaitCondition changed;
-    std::deque<Job> queue;
-    // The job under way.
+    // Jobs not begun; at most one keep per paper.
+    std::deque<Job> waiting;
+    // The job under way; its `deliver` lives here, so that a keep of the
+    // same draft handed over meanwhile can take it.
     bool running = false;
-    Job::Kind runningKind = Job::Kind::Keep;
+    quint64 runningSerial = 0;
+    Kind runningKind = Kind::Keep;
     int runningTestId = 0;
-    Ticket runningTicket = 0;
+    EssayDraft runningDraft;
+    Deliver runningDeliver;
     std::atomic<bool> cancelRunning{false};
-    // Keeps that have ended and whose `done` has not run yet.
-    QHash<Ticket, RecordWrite> ended;
-    Ticket lastTicket = 0;
+    // Oldest first.
+    std::deque<Ended> ended;
     QThread *thread = nullptr;
     bool stopping = false;
 };
@@ -78,6 +93,23 @@ Keeper &keeper()
     return instance;
 }
 
+bool isKeepOf(Kind kind, int jobTestId, int testId)
+{
+    return kind == Kind::Keep && jobTestId == testId;
+}
+
+// With the mutex held.
+bool keepUnderWay(const Keeper &k, int testId)
+{
+    if (k.running && isKeepOf(k.runningKind, k.runningTestId, testId))
+        return true;
+    for (const Job &job : k.waiting) {
+        if (isKeepOf(job.kind, job.testId, testId))
+            return true;
+    }
+    return false;
+}
+
 // Runs `attempt` on a connection of its own to `file` until it does not
 // find the file held, `busyWaitMs` have passed or the job is ended early.
 template<typename Outcome>
@@ -85,7 +117,6 @@ Outcome onOwnConnection(const DraftFile &file, const std::function<Outcome(QSqlD
                         const std::function<RecordWrite(const Outcome &)> &failureOf,
                         const std::function<Outcome(const RecordWrite &)> &fromFailure)
 {
-    static std::atomic<int> serial{0};
     QStringList options;
     if (!file.connectOptions.isEmpty())
         options << file.connectOptions;
@@ -94,20 +125,15 @@ Outcome onOwnConnection(const DraftFile &file, const std::function<Outcome(QSqlD
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        const QString name = QStringLiteral("zelk-draft-keeper-%1").arg(++serial);
         Outcome outcome;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), name);
-            db.setDatabaseName(file.path);
-            db.setPassword(file.passPhrase);
-            db.setConnectOptions(options.join(QLatin1Char(';')));
-            if (db.open())
-                outcome = attempt(db);
+            PrivateConnection connection(QStringLiteral("draft-keeper"), file.path, file.passPhrase,
+                                         options.join(QLatin1Char(';')));
+            if (connection.open())
+                outcome = attempt(connection.db());
             else
-                outcome = fromFailure(RecordWrite::fromSqlError(db.lastError()));
-            db.close();
+                outcome = fromFailure(RecordWrite::fromSqlError(connection.db().lastError()));
         }
-        QSqlDatabase::removeDatabase(name);
         const RecordWrite failure = failureOf(outcome);
         if (failure || failure.failure != RecordFailure::Busy || keeper().cancelRunning
             || waited.hasExpired(busyWaitMs))
@@ -136,6 +162,24 @@ EssayDraftRead runRead(const Job &job)
         EssayDraftRead::unreadable);
 }
 
+// GUI thread: runs what has ended, oldest first. Each outcome comes once,
+// whether from here or from waitFor().
+void deliverEnded()
+{
+    Keeper &k = keeper();
+    for (;;) {
+        Ended ended;
+        {
+            QMutexLocker lock(&k.mutex);
+            if (k.ended.empty())
+                return;
+            ended = std::move(k.ended.front());
+            k.ended.pop_front();
+        }
+        ended.deliver(ended.kept, ended.read);
+    }
+}
+
 void work()
 {
     Keeper &k = keeper();
@@ -143,50 +187,45 @@ void work()
         Job job;
         {
             QMutexLocker lock(&k.mutex);
-            while (k.queue.empty() && !k.stopping)
+            while (k.waiting.empty() && !k.stopping)
                 k.changed.wait(&k.mutex);
-            if (k.queue.empty())
+            if (k.waiting.empty())
                 return;
-            job = std::move(k.queue.front());
-            k.queue.pop_front();
+            job = std::move(k.waiting.front());
+            k.waiting.pop_front();
             k.running = true;
+            ++k.runningSerial;
             k.runningKind = job.kind;
             k.runningTestId = job.testId;
-            k.runningTicket = job.ticket;
+            k.runningDraft = job.draft;
+            k.runningDeliver = std::move(job.deliver);
             k.cancelRunning = false;
         }
-        RecordWrite kept;
-        EssayDraftRead read;
-        if (job.kind == Job::Kind::Keep)
-            kept = runKeep(job);
+        Ended ended;
+        ended.kind = job.kind;
+        ended.testId = job.testId;
+        if (job.kind == Kind::Keep)
+            ended.kept = {job.draft, runKeep(job)};
         else
-            read = runRead(job);
+            ended.read = runRead(job);
         bool deliver = false;
         {
             QMutexLocker lock(&k.mutex);
             k.running = false;
+            ended.deliver = std::move(k.runningDeliver);
+            k.runningDeliver = nullptr;
             deliver = !k.cancelRunning && !k.stopping;
-            if (deliver && job.kind == Job::Kind::Keep)
-                k.ended.insert(job.ticket, kept);
+            if (deliver)
+                k.ended.push_back(std::move(ended));
             k.changed.wakeAll();
         }
-        if (!deliver)
-            continue;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [deliverTo = std::move(job.deliver), ticket = job.ticket, kept, read] {
-                {
-                    QMutexLocker lock(&keeper().mutex);
-                    keeper().ended.remove(ticket);
-                }
-                deliverTo(kept, read);
-            },
-            Qt::QueuedConnection);
+        if (deliver)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), deliverEnded, Qt::QueuedConnection);
     }
 }
 
 // The application's end: what was handed over is written, then the
-// thread ends before Qt goes.
+// thread ends before Qt goes. Nothing is delivered any more.
 void stopThread()
 {
     Keeper &k = keeper();
@@ -203,108 +242,144 @@ void stopThread()
         delete thread;
     }
     QMutexLocker lock(&k.mutex);
+    k.ended.clear();
     k.stopping = false;
 }
 
-Ticket enqueue(Job job)
+// With the mutex held.
+void startThread(Keeper &k)
 {
-    Keeper &k = keeper();
-    QMutexLocker lock(&k.mutex);
-    job.ticket = ++k.lastTicket;
-    const Ticket ticket = job.ticket;
-    k.queue.push_back(std::move(job));
-    if (!k.thread) {
-        k.thread = QThread::create(work);
-        k.thread->setObjectName(QStringLiteral("essay draft keeper"));
-        k.thread->start();
-        static bool hooked = false;
-        if (!hooked) {
-            hooked = true;
-            qAddPostRoutine(stopThread);
-        }
+    if (k.thread)
+        return;
+    k.thread = QThread::create(work);
+    k.thread->setObjectName(QStringLiteral("essay draft keeper"));
+    k.thread->start();
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        qAddPostRoutine(stopThread);
     }
-    k.changed.wakeAll();
-    return ticket;
 }
 
 } // namespace
 
-Ticket keep(int testId, const EssayDraft &draft, QObject *receiver, KeepDone done)
+void keep(int testId, const EssayDraft &draft, QObject *receiver, KeepDone done)
 {
+    const QPointer<QObject> to(receiver);
+    Deliver deliver = [to, done = std::move(done)](const KeepEnd &kept, const EssayDraftRead &) {
+        if (to)
+            done(kept);
+    };
+    Keeper &k = keeper();
+    QMutexLocker lock(&k.mutex);
+    auto waiting = std::find_if(k.waiting.begin(), k.waiting.end(),
+                                [testId](const Job &job) { return isKeepOf(job.kind, job.testId, testId); });
+    if (k.running && isKeepOf(k.runningKind, k.runningTestId, testId) && k.runningDraft == draft) {
+        // What is under way keeps it: its outcome goes to this `done`.
+        if (waiting != k.waiting.end())
+            k.waiting.erase(waiting);
+        k.runningDeliver = std::move(deliver);
+        return;
+    }
+    if (waiting != k.waiting.end()) {
+        waiting->file = currentFile();
+        waiting->draft = draft;
+        waiting->deliver = std::move(deliver);
+        return;
+    }
     Job job;
-    job.kind = Job::Kind::Keep;
+    job.kind = Kind::Keep;
     job.testId = testId;
     job.file = currentFile();
     job.draft = draft;
-    const QPointer<QObject> to(receiver);
-    // The ticket is known only once queued; the job carries it back.
-    auto ticket = std::make_shared<Ticket>(0);
-    job.deliver = [to, done = std::move(done), ticket](const RecordWrite &kept, const EssayDraftRead &) {
-        if (to)
-            done(*ticket, kept);
-    };
-    *ticket = enqueue(std::move(job));
-    return *ticket;
+    job.deliver = std::move(deliver);
+    k.waiting.push_back(std::move(job));
+    startThread(k);
+    k.changed.wakeAll();
 }
 
-std::optional<RecordWrite> waitFor(Ticket ticket, int timeoutMs)
+bool isKeeping(int testId)
+{
+    Keeper &k = keeper();
+    QMutexLocker lock(&k.mutex);
+    if (keepUnderWay(k, testId))
+        return true;
+    return std::any_of(k.ended.begin(), k.ended.end(),
+                       [testId](const Ended &ended) { return isKeepOf(ended.kind, ended.testId, testId); });
+}
+
+std::optional<KeepEnd> waitFor(int testId, int timeoutMs)
 {
     Keeper &k = keeper();
     QElapsedTimer waited;
     waited.start();
     QMutexLocker lock(&k.mutex);
-    for (;;) {
-        const auto found = k.ended.constFind(ticket);
-        if (found != k.ended.constEnd())
-            return found.value();
+    while (keepUnderWay(k, testId)) {
         const qint64 left = timeoutMs - waited.elapsed();
-        if (left <= 0 || !k.changed.wait(&k.mutex, static_cast<unsigned long>(left)))
-            break;
+        if (left <= 0)
+            return std::nullopt;
+        k.changed.wait(&k.mutex, static_cast<unsigned long>(left));
     }
-    const auto found = k.ended.constFind(ticket);
-    if (found != k.ended.constEnd())
-        return found.value();
-    return std::nullopt;
+    std::optional<KeepEnd> latest;
+    for (auto it = k.ended.begin(); it != k.ended.end();) {
+        if (isKeepOf(it->kind, it->testId, testId)) {
+            latest = it->kept;
+            it = k.ended.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return latest;
 }
 
 void read(int testId, QObject *receiver, ReadDone done)
 {
     Job job;
-    job.kind = Job::Kind::Read;
+    job.kind = Kind::Read;
     job.testId = testId;
     job.file = currentFile();
     const QPointer<QObject> to(receiver);
-    job.deliver = [to, done = std::move(done)](const RecordWrite &, const EssayDraftRead &read) {
+    job.deliver = [to, done = std::move(done)](const KeepEnd &, const EssayDraftRead &read) {
         if (to)
             done(read);
     };
-    enqueue(std::move(job));
+    Keeper &k = keeper();
+    QMutexLocker lock(&k.mutex);
+    k.waiting.push_back(std::move(job));
+    startThread(k);
+    k.changed.wakeAll();
 }
 
 void settle(int testId)
 {
     Keeper &k = keeper();
     QMutexLocker lock(&k.mutex);
-    for (auto it = k.queue.begin(); it != k.queue.end();) {
-        if (it->kind == Job::Kind::Keep && it->testId == testId)
-            it = k.queue.erase(it);
-        else
-            ++it;
-    }
-    if (!k.running || k.runningKind != Job::Kind::Keep || k.runningTestId != testId)
+    const auto ofPaper = [testId](const auto &job) { return isKeepOf(job.kind, job.testId, testId); };
+    k.waiting.erase(std::remove_if(k.waiting.begin(), k.waiting.end(), ofPaper), k.waiting.end());
+    k.ended.erase(std::remove_if(k.ended.begin(), k.ended.end(), ofPaper), k.ended.end());
+    if (!k.running || !isKeepOf(k.runningKind, k.runningTestId, testId))
         return;
-    const Ticket ticket = k.runningTicket;
+    const quint64 serial = k.runningSerial;
     k.cancelRunning = true;
-    while (k.running && k.runningTicket == ticket)
+    while (k.running && k.runningSerial == serial)
         k.changed.wait(&k.mutex);
 }
 
 void finish()
 {
     Keeper &k = keeper();
-    QMutexLocker lock(&k.mutex);
-    while (k.running || !k.queue.empty())
-        k.changed.wait(&k.mutex);
+    // An outcome may hand over one more keep (keys typed while the last was
+    // under way): that one ends and comes too.
+    for (;;) {
+        {
+            QMutexLocker lock(&k.mutex);
+            while (k.running || !k.waiting.empty())
+                k.changed.wait(&k.mutex);
+            if (k.ended.empty())
+                return;
+        }
+        deliverEnded();
+    }
 }
 
 } // namespace EssayDraftKeeper

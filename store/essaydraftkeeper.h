@@ -13,17 +13,25 @@ class QObject;
 // its own, so that a record file another program holds, a failing disk or
 // a long essay never holds the essay screen up: the GUI thread only hands
 // over the text and the seconds and hears the outcome later. Every job
-// runs on a connection of its own, made and removed for it in that thread,
-// to the file the shared connection names when the job is handed over
-// (path, pass phrase and connect options; the driver keeps the derived
-// key), one job at a time in the order they were handed over. A record
-// file held by another program is waited for up to busyWaitMs in all, in
-// short steps, so that a keep can be ended early (settle()).
+// runs on a connection of its own (PrivateConnection), made and removed
+// for it in that thread, to the file the shared connection names when the
+// job is handed over (path, pass phrase and connect options; the driver
+// keeps the derived key), one job at a time in the order they were handed
+// over. Only a paper's newest draft matters: a paper has at most one keep
+// waiting, which a newer draft takes the place of. A record file held by
+// another program is waited for up to busyWaitMs in all, in short steps,
+// so that a keep can be ended early (settle()).
 namespace EssayDraftKeeper {
 
-using Ticket = quint64;
-// Runs on the GUI thread with the keep's ticket and outcome.
-using KeepDone = std::function<void(Ticket ticket, const RecordWrite &kept)>;
+// A keep that has ended: the draft it was to keep, and whether it is kept.
+struct KeepEnd
+{
+    EssayDraft draft;
+    RecordWrite outcome;
+};
+
+// Run on the GUI thread.
+using KeepDone = std::function<void(const KeepEnd &ended)>;
 using ReadDone = std::function<void(const EssayDraftRead &read)>;
 
 // How long a job waits, in all, for a record file held by another program,
@@ -31,26 +39,38 @@ using ReadDone = std::function<void(const EssayDraftRead &read)>;
 constexpr int busyWaitMs = 5000;
 
 // Hands `draft` of paper `testId` over to be kept (EssayDraftStore::
-// keepDraft); `done` runs on the GUI thread once it has ended, unless
-// `receiver` is gone by then or the keep was settled. GUI thread.
-Ticket keep(int testId, const EssayDraft &draft, QObject *receiver, KeepDone done);
+// keepDraft). It takes the place of the paper's keep that has not begun
+// yet, whose `done` then never runs; a draft equal to the paper's keep
+// under way is not handed over again. `done` runs on the GUI thread once
+// the keep has ended, unless `receiver` is gone by then, waitFor() took its
+// outcome, or the keep was settled. GUI thread.
+void keep(int testId, const EssayDraft &draft, QObject *receiver, KeepDone done);
 
-// Waits up to `timeoutMs` for keep `ticket` to end: its outcome, or
-// nothing when it is still under way (its `done` comes later all the
-// same). GUI thread.
-std::optional<RecordWrite> waitFor(Ticket ticket, int timeoutMs);
+// Whether a keep of paper `testId` was handed over whose outcome has not
+// come yet (through its `done` or waitFor()). GUI thread.
+bool isKeeping(int testId);
+
+// Waits up to `timeoutMs` for the keeps of paper `testId` to end, and takes
+// the outcome of the latest: no `done` of the paper's keeps runs then.
+// Nothing in two cases: a keep of the paper is still under way after
+// `timeoutMs` (the `done` of every keep runs later all the same), or none
+// awaits its outcome (isKeeping() is false). GUI thread.
+std::optional<KeepEnd> waitFor(int testId, int timeoutMs);
 
 // Reads the draft of paper `testId` (EssayDraftStore::readDraft); `done`
 // runs on the GUI thread, unless `receiver` is gone by then. GUI thread.
 void read(int testId, QObject *receiver, ReadDone done);
 
 // For a write that must come after every keep of paper `testId` (its
-// hand-in, a redo): drops its keeps not yet begun, ends the one under way
-// early and waits until it has ended (at most one step of a wait for a
-// held file, or the write itself). Their `done` does not run. GUI thread.
+// hand-in, a redo), called by whoever makes it: drops the paper's keep not
+// yet begun, ends the one under way early and waits until it has ended
+// (at most one step of a wait for a held file, or the write itself). No
+// outcome of the paper's keeps comes after it. GUI thread.
 void settle(int testId);
 
-// Waits until every job handed over has ended (the program's end).
+// Waits until every job handed over has ended, then runs the `done` of
+// each whose outcome has not come yet, in the order they ended, before it
+// returns. GUI thread.
 void finish();
 
 } // namespace EssayDraftKeeper

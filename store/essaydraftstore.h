@@ -61,13 +61,16 @@ EssayDraftRead readDraft(QSqlDatabase &db, int testId);
 
 // Keeps `draft` as the draft of paper `testId` in place of the one before,
 // on `db`, a connection of the caller's own to the record file at `path`.
-// A file without the drafts' table gets it first.
+// When its text is the one kept already, only the clock's row is written
+// (EssayDraftClock), so that an essay left standing writes as much however
+// long it is. A file without the drafts' tables gets them first.
 RecordWrite keepDraft(QSqlDatabase &db, const QString &path, int testId, const EssayDraft &draft);
 
 // Removes the draft of paper `testId` on the shared connection (the essay
-// was handed in, or the paper is done again from scratch), after every
-// keep of it handed over before (EssayDraftKeeper::settle), so that none
-// brings it back. No draft, and no drafts' table, is no failure.
+// was handed in, or the paper is done again from scratch). The caller has
+// settled the keeps of it handed over before (EssayDraftKeeper::settle),
+// so that none brings it back. No draft, and no drafts' table, is no
+// failure.
 RecordWrite dropDraft(int testId);
 
 } // namespace EssayDraftStore

@@ -135,14 +135,17 @@ RecordWrite withFileCause(const RecordWrite &write, const QString &path)
 }
 
 RecordWrite runOwnWriteOn(QSqlDatabase &db, const QString &path, const OwnRecordChange &change,
-                          const QString &sql, const QVariantList &values)
+                          const QString &sql, const QVariantList &values, int *changedRows = nullptr)
 {
     const OwnRecordWrite own(path);
     // Noted whatever the outcome: a failed write makes a reader only read
     // those rows again.
     RecordFileChanges::noteOwnChange(change);
     QSqlQuery query(db);
-    return withFileCause(runRecordQuery(query, sql, values), path);
+    const RecordWrite written = withFileCause(runRecordQuery(query, sql, values), path);
+    if (changedRows)
+        *changedRows = written ? query.numRowsAffected() : 0;
+    return written;
 }
 
 RecordWrite runOwnWrite(const OwnRecordChange &change, const QString &sql, const QVariantList &values)
@@ -177,9 +180,9 @@ RecordWrite runRecordWrite(const QString &table, const char *keyColumn, const QV
 
 RecordWrite runRecordWriteOn(QSqlDatabase &db, const QString &path, const QString &table,
                              const char *keyColumn, const QVariant &key, const QString &sql,
-                             const QVariantList &values)
+                             const QVariantList &values, int *changedRows)
 {
-    return runOwnWriteOn(db, path, {table, QLatin1String(keyColumn), key, {}}, sql, values);
+    return runOwnWriteOn(db, path, {table, QLatin1String(keyColumn), key, {}}, sql, values, changedRows);
 }
 
 void closeRecordDatabase()

@@ -69,9 +69,10 @@ RecordWrite runRecordWrite(const QString &table, const char *keyColumn, const QV
 
 // The same on `db`, a connection of the caller's own to the record file at
 // `path` (a write made on a thread of its own): marked and noted alike.
+// `changedRows`, when given, gets how many rows the write changed.
 RecordWrite runRecordWriteOn(QSqlDatabase &db, const QString &path, const QString &table,
                              const char *keyColumn, const QVariant &key, const QString &sql,
-                             const QVariantList &values);
+                             const QVariantList &values, int *changedRows = nullptr);
 
 // Closes the connection and removes it (the release in a screen's close
 // event); AppConfig::database becomes an invalid handle.

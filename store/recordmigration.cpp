@@ -2,6 +2,7 @@
 
 #include "platform/recordfolderlock.h"
 #include "store/appconfig.h"
+#include "store/privateconnection.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabasefiles.h"
 #include "store/recordfilestamp.h"
@@ -19,7 +20,6 @@
 #include <QThread>
 #include <QVector>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -100,30 +100,16 @@ struct BookRow
     QVariantList values;
 };
 
-// A connection of the migration's own, removed when it goes out of scope.
-class OwnConnection
+// A connection of the migration's own, removed when it goes out of scope;
+// its statements end early when the program ends.
+class OwnConnection : public PrivateConnection
 {
 public:
     OwnConnection(const QString &purpose, const QString &path, const QString &passPhrase)
+        : PrivateConnection(QStringLiteral("migration-%1").arg(purpose), path, passPhrase)
     {
-        static std::atomic<int> serial{0};
-        m_name = QStringLiteral("zelk-migration-%1-%2").arg(purpose).arg(++serial);
-        m_db = QSqlDatabase::addDatabase(QLatin1String(recordDriverName), m_name);
-        m_db.setDatabaseName(path);
-        m_db.setPassword(passPhrase);
-        RecordWorkStop::makeInterruptible(m_db);
+        RecordWorkStop::makeInterruptible(db());
     }
-    ~OwnConnection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase &db() { return m_db; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
 };
 
 QString columnList(const QStringList &columns)
@@ -403,16 +389,30 @@ bool RecordMigration::readRecords(Records &records)
     if (!drill)
         return fail(QStringLiteral("connect failed11: Dictionary: %1").arg(error));
 
-    // Records of an older program have no drafts.
+    // Records of an older program have no drafts, or no clock of their own;
+    // a draft's clock is carried in its row.
     bool hasDrafts = false;
+    bool hasClock = false;
     if (!readRows(
-            source.db(), QStringLiteral("select name from sqlite_master where type = 'table' and name = ?"),
-            {QStringLiteral("EssayDraft")}, [&hasDrafts](const QSqlQuery &) { hasDrafts = true; }, &error))
+            source.db(),
+            QStringLiteral("select name from sqlite_master where type = 'table' "
+                           "and name in ('EssayDraft', 'EssayDraftClock')"),
+            {},
+            [&hasDrafts, &hasClock](const QSqlQuery &q) {
+                const QString name = q.value(0).toString();
+                hasDrafts = hasDrafts || name == QLatin1String("EssayDraft");
+                hasClock = hasClock || name == QLatin1String("EssayDraftClock");
+            },
+            &error))
         return fail(QStringLiteral("connect failed11: EssayDraft: %1").arg(error));
+    const QString draftRows =
+        hasClock ? QStringLiteral("select d.TestId, d.Essay, case when c.TestId is null then d.SecondsLeft "
+                                  "else c.SecondsLeft end from EssayDraft d left join EssayDraftClock c "
+                                  "on c.TestId = d.TestId order by d.rowid")
+                 : QStringLiteral("select TestId, Essay, SecondsLeft from EssayDraft order by rowid");
     if (hasDrafts
         && !readRows(
-            source.db(), QStringLiteral("select TestId, Essay, SecondsLeft from EssayDraft order by rowid"),
-            {},
+            source.db(), draftRows, {},
             [&records](const QSqlQuery &q) {
                 records.essayDrafts << QVariantList{q.value(0), q.value(1), q.value(2)};
             },

@@ -103,6 +103,12 @@ const QList<Table> &recordTables()
         // (TestContext.PersonalAnswer): its text and the seconds its clock
         // had, NULL when none were kept.
         {"EssayDraft", {{"TestId", "INTEGER PRIMARY KEY"}, {"Essay", "TEXT"}, {"SecondsLeft", "INTEGER"}}},
+        // The seconds of the latest keep of a draft, in a row of their own:
+        // the clock is kept every few seconds while the essay stands still,
+        // and a row that shares its pages with a long text would write
+        // them all again each time. Where it has a row it wins over
+        // EssayDraft.SecondsLeft, which an earlier version reads.
+        {"EssayDraftClock", {{"TestId", "INTEGER PRIMARY KEY"}, {"SecondsLeft", "INTEGER"}}},
     };
     return all;
 }

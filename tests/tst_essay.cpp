@@ -267,8 +267,10 @@ DraftRow tst_essay::draftRow(int testId)
     DraftRow row;
     FixtureBuilder reader(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
     QSqlQuery query(reader.database());
-    query.prepare(
-        QStringLiteral("select Essay, coalesce(SecondsLeft, 'NULL') from EssayDraft where TestId = ?"));
+    // The clock's own row, where there is one, holds the latest seconds.
+    query.prepare(QStringLiteral(
+        "select d.Essay, coalesce(case when c.TestId is null then d.SecondsLeft else c.SecondsLeft end, "
+        "'NULL') from EssayDraft d left join EssayDraftClock c on c.TestId = d.TestId where d.TestId = ?"));
     query.addBindValue(testId);
     if (query.exec() && query.next()) {
         row.found = true;

@@ -411,10 +411,12 @@ void tst_migration::carriesRecords()
     QFETCH(int, extraPapers);
     makeOldRecords();
     {
-        // Essays being written, with and without their clock.
+        // Essays being written, with and without their clock; the clock
+        // kept on its own since the text was is the one that counts.
         FixtureBuilder old(AppConfig::recordDbPath, pass());
         QVERIFY(old.exec("insert into EssayDraft (TestId, Essay, SecondsLeft) values (?, ?, ?)",
-                         {1, QStringLiteral("Half a draft,\n'quoted'"), 1500}));
+                         {1, QStringLiteral("Half a draft,\n'quoted'"), 1600}));
+        QVERIFY(old.exec("insert into EssayDraftClock (TestId, SecondsLeft) values (?, ?)", {1, 1500}));
         QVERIFY(old.exec("insert into EssayDraft (TestId, Essay, SecondsLeft) values (?, ?, NULL)",
                          {2, QStringLiteral("Left by End")}));
     }

@@ -6,6 +6,7 @@
 #include "store/essaydraftstore.h"
 #include "store/paperstore.h"
 #include "store/recorddatabase.h"
+#include "store/recorddatabasefiles.h"
 #include "store/recorddatabaseerror.h"
 #include "store/recordfilestamp.h"
 #include "store/recordtransaction.h"
@@ -18,8 +19,12 @@
 #include <QSqlDatabase>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(RecordFailure)
 
@@ -37,7 +42,7 @@ class tst_recordwrites : public QObject
     std::optional<QString> storedDraft();
     // Keeps `essay` as the paper's draft on the keeper's thread and waits
     // for its outcome.
-    RecordWrite keepOnKeeper(const QString &essay);
+    RecordWrite keepOnKeeper(const QString &essay, int secondsLeft = 900);
 
 private slots:
     void initTestCase();
@@ -54,6 +59,9 @@ private slots:
     void settledKeepWritesNothing();
     void draftsWithoutTheirTable_data();
     void draftsWithoutTheirTable();
+    void clockKeptWithoutItsText();
+    void lookingAtTheFileKeepsItsLocks();
+    void finishDeliversEveryOutcome();
 };
 
 void tst_recordwrites::connectAs(const QString &access)
@@ -231,12 +239,12 @@ std::optional<QString> tst_recordwrites::storedDraft()
     return essay.toString();
 }
 
-RecordWrite tst_recordwrites::keepOnKeeper(const QString &essay)
+RecordWrite tst_recordwrites::keepOnKeeper(const QString &essay, int secondsLeft)
 {
     std::optional<RecordWrite> outcome;
     QObject receiver;
-    EssayDraftKeeper::keep(paperId, {essay, 900}, &receiver,
-                           [&outcome](EssayDraftKeeper::Ticket, const RecordWrite &kept) { outcome = kept; });
+    EssayDraftKeeper::keep(paperId, {essay, secondsLeft}, &receiver,
+                           [&outcome](const EssayDraftKeeper::KeepEnd &ended) { outcome = ended.outcome; });
     [&] { QTRY_VERIFY(outcome.has_value()); }();
     return outcome.value_or(RecordWrite::failed(RecordFailure::Other));
 }
@@ -252,10 +260,15 @@ void tst_recordwrites::draftKeepIsOwnWrite()
     QCOMPARE(RecordFileChanges::outsideChanges(AppConfig::recordDbPath), outside);
     QVector<OwnRecordChange> changes;
     QVERIFY(RecordFileChanges::ownChangesSince(own, &changes));
-    QCOMPARE(changes.size(), 1);
-    QCOMPARE(changes.at(0).table, QStringLiteral("EssayDraft"));
-    QCOMPARE(changes.at(0).keyColumn, QStringLiteral("TestId"));
-    QCOMPARE(changes.at(0).key.toInt(), paperId);
+    QVERIFY(!changes.isEmpty());
+    for (const OwnRecordChange &change : changes) {
+        QVERIFY(change.table.startsWith(QStringLiteral("EssayDraft")));
+        QCOMPARE(change.keyColumn, QStringLiteral("TestId"));
+        QCOMPARE(change.key.toInt(), paperId);
+    }
+    QVERIFY(std::any_of(changes.begin(), changes.end(), [](const OwnRecordChange &change) {
+        return change.table == QLatin1String("EssayDraft") && change.columns.isEmpty();
+    }));
     QCOMPARE(storedDraft().value_or(QString()), QStringLiteral("Kept off the GUI thread."));
 
     // What another connection writes is a change from outside.
@@ -268,14 +281,15 @@ void tst_recordwrites::draftKeepIsOwnWrite()
 
 void tst_recordwrites::settledKeepWritesNothing_data()
 {
-    QTest::addColumn<bool>("drop"); // the draft dropped (a hand-in, a redo), else only settled
+    QTest::addColumn<bool>("drop"); // then the draft dropped (a hand-in, a redo), else only settled
     QTest::newRow("settled") << false;
-    QTest::newRow("dropped") << true;
+    QTest::newRow("settled and dropped") << true;
 }
 
 // A keep still under way (the file held by another program) is ended by a
-// settle, and by the drop of a hand-in or a redo: once the file is free, no
-// late keep brings the draft back, and its outcome is not delivered.
+// settle, which a hand-in and a redo make before they drop the draft: once
+// the file is free, no late keep brings the draft back, and its outcome is
+// not delivered.
 void tst_recordwrites::settledKeepWritesNothing()
 {
     QFETCH(bool, drop);
@@ -284,17 +298,15 @@ void tst_recordwrites::settledKeepWritesNothing()
     QVERIFY(holder->isHolding());
     bool delivered = false;
     QObject receiver;
-    const EssayDraftKeeper::Ticket ticket =
-        EssayDraftKeeper::keep(paperId, {QStringLiteral("A late keep."), 900}, &receiver,
-                               [&delivered](EssayDraftKeeper::Ticket, const RecordWrite &) {
-                                   delivered = true;
-                               });
-    QVERIFY(!EssayDraftKeeper::waitFor(ticket, 200)); // waiting for the file
+    EssayDraftKeeper::keep(paperId, {QStringLiteral("A late keep."), 900}, &receiver,
+                           [&delivered](const EssayDraftKeeper::KeepEnd &) { delivered = true; });
+    QVERIFY(!EssayDraftKeeper::waitFor(paperId, 200)); // waiting for the file
+    QVERIFY(EssayDraftKeeper::isKeeping(paperId));
+    EssayDraftKeeper::settle(paperId);
+    QVERIFY(!EssayDraftKeeper::isKeeping(paperId));
     if (drop) {
         connectRecordDatabase();
         QVERIFY(EssayDraftStore::dropDraft(paperId)); // waits for the file itself
-    } else {
-        EssayDraftKeeper::settle(paperId);
     }
     holder.reset();
     EssayDraftKeeper::finish();
@@ -338,6 +350,107 @@ void tst_recordwrites::draftsWithoutTheirTable()
         QVERIFY(!keep.reason.isEmpty());
         connectAs(QStringLiteral("writable"));
         QCOMPARE(int(EssayDraftStore::readDraft(paperId).state), int(EssayDraftRead::State::None));
+    }
+}
+
+// A keep of the text kept already writes only its clock's row: the row
+// of a long text is not written again every few seconds. The draft reads
+// with the latest seconds all the same, and a new text is kept whole.
+void tst_recordwrites::clockKeptWithoutItsText()
+{
+    const QString essay = QStringLiteral("A text that stands still. ").repeated(200);
+    QVERIFY(keepOnKeeper(essay, 900));
+    const auto textRowSeconds = [this] {
+        closeRecordDatabase();
+        FixtureBuilder stored(AppConfig::recordDbPath, environment->passPhrase());
+        return stored.scalar(QStringLiteral("select SecondsLeft from EssayDraft where TestId = ?"), {paperId})
+            .toInt();
+    };
+    QCOMPARE(textRowSeconds(), 900);
+    QVERIFY(keepOnKeeper(essay, 880));
+    QCOMPARE(textRowSeconds(), 900);
+    connectRecordDatabase();
+    EssayDraftRead read = EssayDraftStore::readDraft(paperId);
+    QCOMPARE(int(read.state), int(EssayDraftRead::State::Found));
+    QCOMPARE(read.draft.essay, essay);
+    QCOMPARE(read.draft.secondsLeft, std::optional<int>(880));
+
+    QVERIFY(keepOnKeeper(essay + QStringLiteral("More."), 870));
+    QCOMPARE(textRowSeconds(), 870);
+    connectRecordDatabase();
+    read = EssayDraftStore::readDraft(paperId);
+    QCOMPARE(read.draft.essay, essay + QStringLiteral("More."));
+    QCOMPARE(read.draft.secondsLeft, std::optional<int>(870));
+
+    // Gone (a hand-in, a redo), the text is kept whole again by the next keep.
+    QVERIFY(EssayDraftStore::dropDraft(paperId));
+    QCOMPARE(int(EssayDraftStore::readDraft(paperId).state), int(EssayDraftRead::State::None));
+    QVERIFY(keepOnKeeper(essay, 860));
+    connectRecordDatabase();
+    read = EssayDraftStore::readDraft(paperId);
+    QCOMPARE(read.draft.essay, essay);
+    QCOMPARE(read.draft.secondsLeft, std::optional<int>(860));
+}
+
+namespace {
+
+// Whether SQLite's lock on the file at `fd` is seen as held: asked with a
+// lock of the open file description's own, which meets the process's own
+// record locks as another process would.
+bool sqliteLockSeen(int fd)
+{
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0x40000000; // SQLite's lock bytes
+    probe.l_len = 512;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
+        return false;
+    return probe.l_type != F_UNLCK;
+}
+
+} // namespace
+
+// Looking at the record file (its stamp, the cause of a refused write)
+// while the process holds a lock on it leaves that lock in place: a plain
+// close() of the file would drop it, and another program could write into
+// a transaction under way.
+void tst_recordwrites::lookingAtTheFileKeepsItsLocks()
+{
+    RecordFileHolder holder(AppConfig::recordDbPath, environment->passPhrase(), 30000);
+    QVERIFY(holder.isHolding());
+    // Closed only once the holder has let go: its close would drop the lock.
+    const int fd = ::open(QFile::encodeName(AppConfig::recordDbPath).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    const bool before = sqliteLockSeen(fd);
+    RecordFileStamp::of(AppConfig::recordDbPath);
+    RecordFileChanges::outsideChanges(AppConfig::recordDbPath);
+    recordFileWriteProblem(AppConfig::recordDbPath);
+    const bool after = sqliteLockSeen(fd);
+    holder.release();
+    ::close(fd);
+    QVERIFY(before);
+    QVERIFY(after);
+}
+
+// finish() has every keep's outcome delivered before it returns: closing
+// the screens and resetting between tests count on it, and nothing comes
+// later a second time.
+void tst_recordwrites::finishDeliversEveryOutcome()
+{
+    QObject receiver;
+    for (int run = 0; run < 200; ++run) {
+        int delivered = 0;
+        EssayDraftKeeper::keep(paperId, {QStringLiteral("Run %1.").arg(run), 1500 - run}, &receiver,
+                               [&delivered](const EssayDraftKeeper::KeepEnd &ended) {
+                                   QVERIFY(ended.outcome);
+                                   ++delivered;
+                               });
+        EssayDraftKeeper::finish();
+        QVERIFY2(delivered == 1, qPrintable(QStringLiteral("run %1: %2 outcomes").arg(run).arg(delivered)));
+        QVERIFY(!EssayDraftKeeper::isKeeping(paperId));
+        QCoreApplication::processEvents();
+        QCOMPARE(delivered, 1);
     }
 }
 

@@ -476,14 +476,16 @@ void tst_testkit::schemaHasEveryTableAndColumn()
                                 "Juziben"};
     QStringList present = db.tables();
     present.sort();
-    // The bank's tables, and the one of the candidate's own records that a
+    // The bank's tables, and those of the candidate's own records that a
     // bank need not hold.
     QStringList expected = tables;
-    expected << "EssayDraft";
+    expected << "EssayDraft"
+             << "EssayDraftClock";
     expected.sort();
     QCOMPARE(present, expected);
-    QCOMPARE(RecordSchema::recordTableNames(), QStringList{"EssayDraft"});
+    QCOMPARE(RecordSchema::recordTableNames(), QStringList({"EssayDraft", "EssayDraftClock"}));
     QCOMPARE(columnsOf(db, "EssayDraft"), QStringList({"TestId", "Essay", "SecondsLeft"}));
+    QCOMPARE(columnsOf(db, "EssayDraftClock"), QStringList({"TestId", "SecondsLeft"}));
 
     const QStringList question = {"AnswerId",     "TestId",        "Q_number",       "Question",
                                   "Answer_A",     "Answer_B",      "Answer_C",       "Answer_D",
