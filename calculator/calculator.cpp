@@ -65,6 +65,9 @@ const ErrorMessage errorMessages[] = {
 // carries rules of its own that put back the form's look: plain framed keys
 // without padding (so captions fit the form's sizes), group frames where the
 // form puts them, and each key's text in the colour its palette gives.
+// The key Enter and Space press wears the program's dark focus frame, which
+// these rules would otherwise hide: at least 3:1 against the white key and
+// the window's blue.
 QString ownLookRules(const QList<QPushButton *> &keys)
 {
     QString rules =
@@ -73,6 +76,7 @@ QString ownLookRules(const QList<QPushButton *> &keys)
                        " background: rgb(255, 255, 255); }"
                        "QPushButton:hover { background: rgb(229, 241, 251); }"
                        "QPushButton:pressed { background: rgb(204, 228, 247); }"
+                       "QPushButton:focus { border: 2px solid rgb(10, 31, 51); }"
                        "QGroupBox { border: 1px solid rgb(160, 160, 160); border-radius: 0px; margin: 0px;"
                        " padding: 0px; }"
                        "QLineEdit { border: 1px solid rgb(122, 122, 122); border-radius: 0px; padding: 0px;"

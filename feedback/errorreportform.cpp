@@ -5,6 +5,7 @@
 #include "store/examsession.h"
 #include "ui/messagebox.h"
 #include "ui/uistate.h"
+#include "ui/wheelguard.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -92,6 +93,8 @@ ErrorReportForm::ErrorReportForm(QWidget *host, ErrorReport::Host kind)
                                  QStringLiteral("解析错误")});
     feedbackTypeCombo->setFont(UiState::uiFont);
     feedbackTypeCombo->setStyleSheet(UiState::styleSheet);
+    // A wheel turned over the form never changes the type chosen.
+    WheelGuard::install(feedbackTypeCombo);
 
     feedbackTextEdit = new QTextEdit;
     feedbackTextEdit->setObjectName(QStringLiteral("feedbackTextEdit"));

@@ -50,8 +50,11 @@ const QString plainTabStyle = QStringLiteral(
 // On the box alone: a bare rule would also reach its pop-up list.
 // The analysis viewers show the candidate's drop-down choices disabled: the
 // greyed box says they cannot be changed, the text must still read.
+// The box the keys go to wears the dark frame of the program's focused
+// controls; its padding gives way to the frame, so the choice stays put.
 const QString comboStyle =
     QStringLiteral("QComboBox{border: 1px solid rgb(0 , 0 , 0);border-radius:5px;}"
+                   "QComboBox:focus{border: 2px solid rgb(10, 31, 51);padding: 0px 17px 0px 2px;}"
                    "QComboBox:disabled{color: rgb(51, 51, 51);background-color: rgb(242, 242, 242);}");
 const QString paneStyle =
     QStringLiteral("background-color: rgb(255, 255, 255);border-width:0;border-style:outset");
@@ -243,7 +246,8 @@ void QuestionView::build()
     sortBox->setFont(UiState::readingFont);
     sortBox->setStyleSheet(comboStyle);
     usePlainItems(sortBox);
-    // A wheel turned to scroll the passage does not re-sort the table.
+    // A wheel turned to scroll the passage never re-sorts the table, even
+    // right after the candidate sorted it.
     WheelGuard::install(sortBox);
     auto *sortRow = new QHBoxLayout;
     sortRow->addWidget(sortByLabel);
@@ -306,7 +310,8 @@ void QuestionView::build()
             box->setFont(UiState::readingFont);
             box->setStyleSheet(comboStyle);
             usePlainItems(box);
-            // Nor does one turned to scroll the question change an answer.
+            // Nor does one turned to scroll the question change an answer,
+            // chosen or not.
             WheelGuard::install(box);
             dropDowns << box;
         }

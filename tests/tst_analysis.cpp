@@ -123,6 +123,8 @@ private slots:
     void marksResetBetweenQuestions();
     void storedAnswerShownAsStored();
     void sourceTabsAndSort();
+    void wheelNeverChangesAChoice_data();
+    void wheelNeverChangesAChoice();
     void missingRowWritesNothing();
     void shortAndRaggedFields();
 
@@ -644,6 +646,76 @@ void tst_analysis::sourceTabsAndSort()
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Beta"));
     QCOMPARE(table->item(2, 0)->text(), QStringLiteral("Alpha"));
     QCOMPARE(storedRow(first.answerIds[2]).personalAnswer, QStringLiteral("N;Y;Y"));
+}
+
+void tst_analysis::wheelNeverChangesAChoice_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("box"); // "type box": the error-report form's
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<ChoiceUse>("use");
+    const QVector<QPair<const char *, ChoiceUse>> uses{{"not used", ChoiceUse::NotUsed},
+                                                       {"chosen from its list", ChoiceUse::FromList},
+                                                       {"chosen with the keyboard", ChoiceUse::WithKeyboard}};
+    for (const auto &use : uses) {
+        QTest::addRow("IR-04 sort box, %s", use.first) << 2 << "sortBox"
+                                                       << "passageArea" << use.second;
+        QTest::addRow("error-report type box, %s", use.first) << 2 << "type box" << QString() << use.second;
+    }
+    // Shown greyed with the stored answer: it cannot be chosen in.
+    QTest::newRow("IR-05 drop-down") << 4 << "dropDown1"
+                                     << "questionArea" << ChoiceUse::NotUsed;
+}
+
+// The wheel over the viewer's sort box, its drop-downs or the error-report
+// form's type box scrolls the pane it lies in and changes nothing, also
+// right after the candidate sorted or chose there.
+void tst_analysis::wheelNeverChangesAChoice()
+{
+    QFETCH(int, position);
+    QFETCH(QString, box);
+    QFETCH(QString, pane);
+    QFETCH(ChoiceUse, use);
+    // Long texts below the boxes make both panes scroll.
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines << QStringLiteral("Line %1 of the text read on.").arg(i);
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(bank.setQuestion(first.answerIds[4], {{"Answer_C", lines.join("<br>")}}));
+        QVERIFY(bank.exec(QStringLiteral(
+                              "update PassageContext set RefPassageContext = ? where QuestionRefId = ?"),
+                          {QStringLiteral("IR-04#<p>Text above</p>##<p>%1</p>").arg(lines.join("<br>")),
+                           first.refIds[2]}));
+    }
+    test_jiexi *viewer = openViewer(first, QStringLiteral("1"), position);
+    QApplication::setActiveWindow(viewer);
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QComboBox *combo = nullptr;
+    if (box == QLatin1String("type box")) {
+        part<QPushButton>(viewer, "fankuiButton")->click();
+        QCOMPARE(visibleWindows<ErrorReportForm>().size(), 1);
+        ErrorReportForm *form = visibleWindows<ErrorReportForm>().first();
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        combo = form->feedbackTypeCombo;
+    } else {
+        combo = part<QComboBox>(viewer, box);
+    }
+    auto *table = part<QTableWidget>(viewer, "dataTable");
+    QVERIFY(combo && combo->isVisible() && table);
+    QAbstractScrollArea *area = pane.isEmpty() ? nullptr : part<QAbstractScrollArea>(viewer, pane);
+    QVERIFY(pane.isEmpty() || area);
+    const auto shown = [combo, table] {
+        QStringList texts{combo->currentText()};
+        for (int r = 0; r < table->rowCount(); ++r)
+            texts << table->item(r, 0)->text();
+        return texts.join(QLatin1Char(' '));
+    };
+    const QStringList faults = wheelOverChoiceFaults(combo, use, area, shown);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    QCOMPARE(storedRow(first.answerIds[position]).personalAnswer,
+             position == 2 ? QStringLiteral("N;Y;Y") : QStringLiteral("lower;raise"));
 }
 
 void tst_analysis::missingRowWritesNothing()

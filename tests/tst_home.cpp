@@ -355,6 +355,67 @@ private slots:
         home->close();
     }
 
+    void wheelKeepsExamDate_data()
+    {
+        // How the candidate used the field before the wheel: not at all,
+        // typed a year into it, or stepped its year with the up key.
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("date");  // what the field then holds
+        QTest::addColumn<QString>("after"); // after one more up key, the wheel turned
+        QTest::newRow("not used") << QString() << "2027-03-20" << QString();
+        // Four digits fill the year and move on to the month.
+        QTest::newRow("typed into") << "2028"
+                                    << "2028-03-20"
+                                    << "2028-04-20";
+        QTest::newRow("stepped with its arrow key") << "<up>"
+                                                    << "2028-03-20"
+                                                    << "2029-03-20";
+    }
+    // The wheel turned over the exam date, focused or not, leaves the date,
+    // the stored file and the count of days alone; typing and the arrow keys
+    // still change it.
+    void wheelKeepsExamDate()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, date);
+        QFETCH(QString, after);
+        const QString path = ExamDate::filePath(AppConfig::appDir);
+        QDir().mkpath(AppConfig::appDir + QStringLiteral("/date"));
+        QVERIFY(writeFile(path, "2027-03-20"));
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        QApplication::setActiveWindow(home);
+        QVERIFY(QTest::qWaitForWindowActive(home));
+        auto *edit = home->findChild<QDateEdit *>(QStringLiteral("examDateEdit"));
+        auto *count = home->findChild<QLabel *>(QStringLiteral("daysLeftLabel"));
+        QVERIFY(edit && count);
+        if (!keys.isEmpty()) {
+            edit->setFocus(Qt::TabFocusReason); // the year is the section Tab lands on
+            if (keys == QLatin1String("<up>"))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            else
+                QTest::keyClicks(QApplication::focusWidget(), keys);
+        }
+        const QDate held = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(edit->date(), held);
+        QTRY_COMPARE(readFile(path), date);
+        const QString days = count->text();
+        const bool focused = edit->hasFocus();
+
+        turnWheel(edit);
+        turnWheel(edit);
+
+        QCOMPARE(edit->date(), held);
+        QCOMPARE(readFile(path), date);
+        QCOMPARE(count->text(), days);
+        QCOMPARE(edit->hasFocus(), focused);
+        if (!after.isEmpty()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QCOMPARE(edit->date(), QDate::fromString(after, QStringLiteral("yyyy-MM-dd")));
+            QCOMPARE(readFile(path), after);
+        }
+        home->close();
+    }
+
     // Whatever sits at date/date.txt, the home screen opens at once with
     // today, reads no more than a few bytes and writes into nothing but a
     // regular file.

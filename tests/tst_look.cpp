@@ -407,6 +407,8 @@ private slots:
     void examHelpGrowsOnlyWhereItsTextNeedsIt();
     void focusedDialogButtonMarked_data();
     void focusedDialogButtonMarked();
+    void focusedChoiceMarked_data();
+    void focusedChoiceMarked();
 
 private:
     QWidget *open(Shown screen, int paperId, int position = 1);
@@ -3070,9 +3072,9 @@ void tst_look::focusedDialogButtonMarked()
     QCOMPARE(button->text(), focused);
     const FocusMark mark = focusMark(dialog);
     QCOMPARE(mark.rect, QRect(button->mapTo(dialog, QPoint(0, 0)), button->size()));
-    QVERIFY2(mark.againstButton >= kFocusMarkContrast && mark.againstGround >= kFocusMarkContrast,
+    QVERIFY2(mark.againstControl >= kFocusMarkContrast && mark.againstGround >= kFocusMarkContrast,
              qPrintable(QStringLiteral("%1:1 against the button, %2:1 against the dialog")
-                            .arg(mark.againstButton, 0, 'f', 2)
+                            .arg(mark.againstControl, 0, 'f', 2)
                             .arg(mark.againstGround, 0, 'f', 2)));
     QVERIFY2(focusUnmarked(dialog).isEmpty(), qPrintable(focusUnmarked(dialog)));
     QRect rect;
@@ -3083,6 +3085,65 @@ void tst_look::focusedDialogButtonMarked()
     const QColor word = button->palette().color(button->foregroundRole());
     QVERIFY2(contrast(word, ground) >= readable, qPrintable(word.name() + QLatin1Char(' ') + ground.name()));
     dialog->close();
+}
+
+void tst_look::focusedChoiceMarked_data()
+{
+    QTest::addColumn<WindowOpener>("openWindow");
+    QTest::addColumn<QString>("control"); // object name of the control given the keys
+    const WindowOpener runner = [this] { return open(Shown::Runner, plainPaper.testId, 4); };
+    const WindowOpener tableRunner = [this] { return open(Shown::Runner, plainPaper.testId, 2); };
+    const WindowOpener tableViewer = [this] { return open(Shown::AnalysisViewer, plainPaper.testId, 2); };
+    const WindowOpener errorReport = [] {
+        QPointer<ErrorReportForm> form;
+        ErrorReportForm::open(nullptr, ErrorReport::Host::PracticeRunner, form);
+        return form.data();
+    };
+    const WindowOpener home = [] { return openHome(); };
+    const WindowOpener calculator = [] {
+        auto *window = new Calculator(nullptr);
+        window->show();
+        return window;
+    };
+    QTest::newRow("runner, answer drop-down") << runner << "dropDown1";
+    QTest::newRow("runner, sort box") << tableRunner << "sortBox";
+    QTest::newRow("analysis viewer, sort box") << tableViewer << "sortBox";
+    QTest::newRow("error-report form, type box") << errorReport << "feedbackTypeCombo";
+    QTest::newRow("home screen, exam date") << home << "examDateEdit";
+    QTest::newRow("calculator, function key") << calculator << "fun_Sin_pushButton";
+    QTest::newRow("calculator, number key") << calculator << "numSeven_pushButton";
+    QTest::newRow("calculator, equals key") << calculator << "result_pushButton";
+    QTest::newRow("calculator, Clear All") << calculator << "clear_pushButton";
+}
+
+// Where a candidate answers or chooses, the control the keys go to is drawn
+// marked as the dialogs' buttons are: at least 3:1 against the control and
+// against what lies around it.
+void tst_look::focusedChoiceMarked()
+{
+    QFETCH(WindowOpener, openWindow);
+    QFETCH(QString, control);
+    // Room for the whole runner: its answer column lies past the test
+    // platform's 800x600 screen.
+    const PrimaryScreenSize screenSize(QSize(1366, 768));
+    QVERIFY(screenSize.isValid());
+    QWidget *window = openWindow();
+    QVERIFY(window);
+    showWithoutWindowManager(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *focused = window->findChild<QWidget *>(control);
+    QVERIFY(focused && focused->isVisible());
+    focused->setFocus(Qt::TabFocusReason);
+    settle();
+    QVERIFY(focused->hasFocus());
+    const FocusMark mark = focusMark(window);
+    QCOMPARE(mark.rect, QRect(focused->mapTo(window, QPoint(0, 0)), focused->size()));
+    QVERIFY2(mark.againstControl >= kFocusMarkContrast && mark.againstGround >= kFocusMarkContrast,
+             qPrintable(QStringLiteral("%1:1 against the control, %2:1 around it")
+                            .arg(mark.againstControl, 0, 'f', 2)
+                            .arg(mark.againstGround, 0, 'f', 2)));
+    delete window; // before the screen takes its own size again
 }
 
 QTEST_MAIN(tst_look)

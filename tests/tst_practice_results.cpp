@@ -117,6 +117,8 @@ private slots:
     void viewerReviewAndBack();
     void viewerFontButton();
     void viewerErrorReport();
+    void viewerWheelKeepsReportType_data();
+    void viewerWheelKeepsReportType();
 
 private:
     practice_jiexi *openViewer(int testId, const QString &section, int qNumber,
@@ -889,6 +891,31 @@ void tst_practice_results::viewerErrorReport()
     // The form goes with its viewer.
     closeEveryScreen();
     QTRY_VERIFY(form.isNull());
+}
+
+void tst_practice_results::viewerWheelKeepsReportType_data()
+{
+    QTest::addColumn<ChoiceUse>("use");
+    QTest::newRow("not used") << ChoiceUse::NotUsed;
+    QTest::newRow("chosen from its list") << ChoiceUse::FromList;
+    QTest::newRow("chosen with the keyboard") << ChoiceUse::WithKeyboard;
+}
+
+// The wheel over the error-report form the viewer opened never changes the
+// type, also right after the candidate chose one.
+void tst_practice_results::viewerWheelKeepsReportType()
+{
+    QFETCH(ChoiceUse, use);
+    practice_jiexi *viewer = openViewer(math.testId, QStringLiteral("Math"), 2);
+    part<QPushButton>(viewer, "fankuiButton")->click();
+    QCOMPARE(openForms().size(), 1);
+    ErrorReportForm *form = openForms().first();
+    QApplication::setActiveWindow(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QComboBox *type = form->feedbackTypeCombo;
+    const QStringList faults =
+        wheelOverChoiceFaults(type, use, nullptr, [type] { return type->currentText(); });
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(tst_practice_results)

@@ -16,7 +16,6 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include "mocktest/essayscreen.h"
 #include "mocktest/examrunner.h"
@@ -162,8 +161,8 @@ private slots:
     void passageWithoutTextHidesPassageSide();
     void malformedIrTextsShowEmpty();
     void tableSortsNumbersByValue();
-    void wheelChangesOnlyAChosenDropDown_data();
-    void wheelChangesOnlyAChosenDropDown();
+    void wheelNeverChangesADropDown_data();
+    void wheelNeverChangesADropDown();
     void sourceTabsSwitchSources();
     void irControlsComposeAnswers_data();
     void irControlsComposeAnswers();
@@ -590,31 +589,33 @@ void tst_runner::tableSortsNumbersByValue()
     QCOMPARE(column(0), (QStringList{"Alpha", "Beta", "Gamma"}));
 }
 
-void tst_runner::wheelChangesOnlyAChosenDropDown_data()
+void tst_runner::wheelNeverChangesADropDown_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("pane"); // the scroll area the box lies in
-    QTest::addColumn<bool>("chosen");  // the candidate clicked or tabbed into it
-    QTest::newRow("IR-05 drop-down") << 4 << "dropDown1"
-                                     << "questionArea" << false;
-    QTest::newRow("IR-04 sort box") << 2 << "sortBox"
-                                    << "passageArea" << false;
-    QTest::newRow("IR-05 drop-down, chosen") << 4 << "dropDown1"
-                                             << "questionArea" << true;
-    QTest::newRow("IR-04 sort box, chosen") << 2 << "sortBox"
-                                            << "passageArea" << true;
+    QTest::addColumn<ChoiceUse>("use");
+    const QVector<QPair<const char *, ChoiceUse>> uses{{"not used", ChoiceUse::NotUsed},
+                                                       {"chosen from its list", ChoiceUse::FromList},
+                                                       {"chosen with the keyboard", ChoiceUse::WithKeyboard}};
+    for (const auto &use : uses) {
+        QTest::addRow("IR-05 drop-down, %s", use.first) << 4 << "dropDown1"
+                                                        << "questionArea" << use.second;
+        QTest::addRow("IR-04 sort box, %s", use.first) << 2 << "sortBox"
+                                                       << "passageArea" << use.second;
+    }
 }
 
-// A wheel turned to read on, with the pointer passing over a drop-down the
-// candidate has not chosen, scrolls the pane and leaves the answer and the
-// table's order alone; a drop-down the candidate is in takes the wheel.
-void tst_runner::wheelChangesOnlyAChosenDropDown()
+// A wheel turned to read on, with the pointer over a drop-down, scrolls the
+// pane and leaves the answer and the table's order alone, also right after
+// the candidate chose in that drop-down and it still holds the keys; the
+// keys go on choosing.
+void tst_runner::wheelNeverChangesADropDown()
 {
     QFETCH(int, position);
     QFETCH(QString, box);
     QFETCH(QString, pane);
-    QFETCH(bool, chosen);
+    QFETCH(ChoiceUse, use);
     // Long texts below the boxes make both panes scroll.
     QStringList lines;
     for (int i = 1; i <= 120; ++i)
@@ -636,41 +637,14 @@ void tst_runner::wheelChangesOnlyAChosenDropDown()
     auto *area = part<QScrollArea>(runner, pane);
     auto *table = part<QTableWidget>(runner, "dataTable");
     QVERIFY(combo && area && table);
-    QCOMPARE(combo->currentIndex(), 0);
-    QVERIFY(combo->count() > 1);
-    QVERIFY(area->verticalScrollBar()->maximum() > 0);
-    QCOMPARE(area->verticalScrollBar()->value(), 0);
-    const QString text = combo->currentText();
-    const auto firstColumn = [table] {
-        QStringList texts;
+    const auto shown = [combo, table] {
+        QStringList texts{combo->currentText()};
         for (int r = 0; r < table->rowCount(); ++r)
             texts << table->item(r, 0)->text();
-        return texts;
+        return texts.join(QLatin1Char(' '));
     };
-    const QStringList order = firstColumn();
-    if (chosen) {
-        combo->setFocus(Qt::TabFocusReason);
-        QVERIFY(combo->hasFocus());
-    } else {
-        // Pointing at it does not choose it.
-        QVERIFY(!combo->hasFocus());
-    }
-
-    const QPoint centre = combo->rect().center();
-    QWheelEvent wheel(centre, combo->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(combo, &wheel);
-
-    if (chosen) {
-        QCOMPARE(combo->currentIndex(), 1);
-        QCOMPARE(area->verticalScrollBar()->value(), 0);
-    } else {
-        QCOMPARE(combo->currentIndex(), 0);
-        QCOMPARE(combo->currentText(), text);
-        QCOMPARE(firstColumn(), order);
-        QVERIFY(area->verticalScrollBar()->value() > 0);
-        QVERIFY(!combo->hasFocus());
-    }
+    const QStringList faults = wheelOverChoiceFaults(combo, use, area, shown);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 void tst_runner::sourceTabsSwitchSources()

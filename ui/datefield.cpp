@@ -1,6 +1,7 @@
 #include "ui/datefield.h"
 
 #include "ui/sharedicon.h"
+#include "ui/wheelguard.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -17,6 +18,9 @@ const int kArrowSide = 12;
 DateField::DateField(const QDate &date, QWidget *parent)
     : QDateEdit(date, parent)
 {
+    // The wheel would step the date, and the date is kept the moment it
+    // changes: it changes by typing, its arrow keys or its calendar only.
+    WheelGuard::install(this);
 }
 
 QString DateField::arrowPicture()

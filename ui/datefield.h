@@ -6,7 +6,8 @@
 // picture and at the same size the style sheet gives the drop-down arrows
 // of combo boxes. A picture named in the style sheet is loaded through
 // every image plug-in on first use; the home screen's first paint, which
-// shows this field, should not wait for that.
+// shows this field, should not wait for that. The wheel never changes
+// the date.
 class DateField : public QDateEdit
 {
     Q_OBJECT

@@ -21,8 +21,6 @@ bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::Wheel)
         return false;
     auto *control = static_cast<QWidget *>(watched);
-    if (control->hasFocus())
-        return false;
     // Passed on to the pane's scroll area directly: Qt hands a wheel event
     // on to the parents only when the window system sent it.
     QAbstractScrollArea *pane = nullptr;

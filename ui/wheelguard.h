@@ -4,10 +4,12 @@
 
 class QWidget;
 
-// Keeps the mouse wheel from changing a control the candidate has not
-// chosen: over a drop-down they have not clicked or tabbed into, the wheel
-// scrolls the pane it lies in, as it does anywhere else in that pane. Once
-// the control has the keyboard focus it takes the wheel as Qt gives it.
+// Keeps the mouse wheel from ever changing a control that holds an answer,
+// a sort or a setting: over it, focused or not, the wheel scrolls the pane
+// it lies in, as it does anywhere else in that pane (and does nothing where
+// no pane scrolls). The control changes by a click on its list or by the
+// keyboard only: a candidate who chose and reads on with the pointer where
+// it was must not change the choice without seeing it.
 class WheelGuard : public QObject
 {
     Q_OBJECT

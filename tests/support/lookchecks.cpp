@@ -759,20 +759,24 @@ QStringList cellsNotWhole(QTableView *table)
 FocusMark focusMark(QWidget *window)
 {
     FocusMark mark;
-    auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-    if (!button || button->window() != window)
+    // A field's inner editor stands for the field it belongs to.
+    QWidget *control = QApplication::focusWidget();
+    if (control && !control->isWindow() && control->parentWidget()
+        && control->parentWidget()->focusProxy() == control)
+        control = control->parentWidget();
+    if (!control || control == window || control->window() != window)
         return mark;
-    mark.button = widgetName(button);
-    mark.rect = QRect(button->mapTo(window, QPoint(0, 0)), button->size());
+    mark.control = widgetName(control);
+    mark.rect = QRect(control->mapTo(window, QPoint(0, 0)), control->size());
     // As the window draws it, on its own ground, with a few pixels of that
     // ground around it.
     const int margin = 4;
     const QRect around = mark.rect.adjusted(-margin, -margin, margin, margin).intersected(window->rect());
     const QRect inside = mark.rect.translated(-around.topLeft());
     const QImage focused = window->grab(around).toImage();
-    button->clearFocus();
+    control->clearFocus();
     const QImage plain = window->grab(around).toImage();
-    button->setFocus(Qt::TabFocusReason);
+    control->setFocus(Qt::TabFocusReason);
     if (focused.size() != plain.size())
         return mark;
 
@@ -783,13 +787,13 @@ FocusMark focusMark(QWidget *window)
 
     struct Seen
     {
-        double againstButton;
+        double againstControl;
         double againstGround;
     };
     QVector<Seen> changed;
     for (int y = 0; y < focused.height(); ++y) {
         for (int x = 0; x < focused.width(); ++x) {
-            // Each changed pixel against what the button showed there
+            // Each changed pixel against what the control showed there
             // without the focus, and against the window around it.
             const QRgb now = focused.pixel(x, y);
             const QRgb before = plain.pixel(x, y);
@@ -797,13 +801,13 @@ FocusMark focusMark(QWidget *window)
                 changed.append({contrast(QColor(now), QColor(before)), contrast(QColor(now), ground)});
         }
     }
-    const int frame = button->width() + button->height();
+    const int frame = control->width() + control->height();
     if (changed.size() < frame)
         return mark;
-    const auto weaker = [](const Seen &a) { return qMin(a.againstButton, a.againstGround); };
+    const auto weaker = [](const Seen &a) { return qMin(a.againstControl, a.againstGround); };
     std::nth_element(changed.begin(), changed.begin() + (frame - 1), changed.end(),
                      [&](const Seen &a, const Seen &b) { return weaker(a) > weaker(b); });
-    mark.againstButton = changed.at(frame - 1).againstButton;
+    mark.againstControl = changed.at(frame - 1).againstControl;
     mark.againstGround = changed.at(frame - 1).againstGround;
     return mark;
 }
@@ -811,14 +815,14 @@ FocusMark focusMark(QWidget *window)
 QString focusUnmarked(QWidget *window)
 {
     const FocusMark mark = focusMark(window);
-    if (mark.button.isEmpty())
-        return QStringLiteral("no button of %1 has the keyboard focus").arg(widgetName(window));
+    if (mark.control.isEmpty())
+        return QStringLiteral("no control of %1 has the keyboard focus").arg(widgetName(window));
     if (mark.contrast() >= kFocusMarkContrast)
         return QString();
-    return QStringLiteral("%1 at %2: its focus mark reaches %3:1 against the button and %4:1 against "
+    return QStringLiteral("%1 at %2: its focus mark reaches %3:1 against the control and %4:1 against "
                           "the window around it, under %5:1")
-        .arg(mark.button, rectText(mark.rect))
-        .arg(mark.againstButton, 0, 'f', 1)
+        .arg(mark.control, rectText(mark.rect))
+        .arg(mark.againstControl, 0, 'f', 1)
         .arg(mark.againstGround, 0, 'f', 1)
         .arg(kFocusMarkContrast, 0, 'f', 0);
 }

@@ -117,29 +117,30 @@ QStringList proseCutShort(QWidget *window);
 // its scroll position). One "row,column "text": what was drawn" per cell.
 QStringList cellsNotWhole(QTableView *table);
 
-// How the button with the keyboard focus in `window` is marked: the
-// pixels the focus changes, each measured against the button's own colour
-// there (what it showed without the focus) and against the window's ground
-// around the button. The contrasts are those a frame's worth of the changed
-// pixels reach (as many pixels as the button is wide and high together, a
-// line along two of its sides); 1 when the focus changes nothing.
+// How the control with the keyboard focus in `window` (a button, a
+// drop-down, a date field, a key) is marked: the pixels the focus changes,
+// each measured against the control's own colour there (what it showed
+// without the focus) and against the window's ground around the control.
+// The contrasts are those a frame's worth of the changed pixels reach (as
+// many pixels as the control is wide and high together, a line along two
+// of its sides); 1 when the focus changes nothing.
 struct FocusMark
 {
-    QString button; // "class objectName"; empty when no button of the window has the focus
-    QRect rect;     // the button in the window
-    double againstButton = 1.0;
+    QString control; // "class objectName"; empty when no control of the window has the focus
+    QRect rect;      // the control in the window
+    double againstControl = 1.0;
     double againstGround = 1.0;
-    double contrast() const { return qMin(againstButton, againstGround); }
+    double contrast() const { return qMin(againstControl, againstGround); }
 };
 FocusMark focusMark(QWidget *window);
 
-// The least contrast a focus mark must have against both the button and
+// The least contrast a focus mark must have against both the control and
 // the window around it to be seen at a glance.
 constexpr double kFocusMarkContrast = 3.0;
 
-// Empty when the button with the keyboard focus in `window` is marked with
-// at least kFocusMarkContrast against both its own colour and the window
-// around it (the key a candidate presses goes to the button they see
-// marked); otherwise says which button and what the mark reaches, or that
-// no button has the focus.
+// Empty when the control with the keyboard focus in `window` is marked
+// with at least kFocusMarkContrast against both its own colour and the
+// window around it (the key a candidate presses goes to the control they
+// see marked); otherwise says which control and what the mark reaches, or
+// that no control has the focus.
 QString focusUnmarked(QWidget *window);

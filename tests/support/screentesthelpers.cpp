@@ -14,14 +14,18 @@
 #include "store/sectionorder.h"
 #include "ui/uistate.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlDatabase>
+#include <QSpontaneKeyEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
 
@@ -175,6 +179,75 @@ QList<QStringList> menusDuring(const std::function<void()> &press)
 }
 
 } // namespace
+
+void turnWheel(QWidget *control)
+{
+    const QPoint centre = control->rect().center();
+    QWidget *under = control->childAt(centre);
+    QWidget *target = under ? under : control;
+    const QPoint local = target->mapFrom(control, centre);
+    QWheelEvent wheel(QPointF(local), QPointF(control->mapToGlobal(centre)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Only a wheel event the window system sent is passed on to the
+    // parents; sendEvent() would mark it as the program's own.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(target, &wheel);
+    QApplication::processEvents();
+}
+
+bool chooseFromList(QComboBox *box, int row)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView *list = box->view();
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }))
+        return false;
+    // An open list takes no click within a double click's time of opening.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QPoint entry = list->visualRect(list->model()->index(row, box->modelColumn())).center();
+    QTest::mouseMove(list->viewport(), entry);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
+    return QTest::qWaitFor([list] { return !list->isVisible(); }) && box->currentIndex() == row;
+}
+
+QStringList wheelOverChoiceFaults(QComboBox *box, ChoiceUse use, QAbstractScrollArea *pane,
+                                  const std::function<QString()> &shown)
+{
+    QStringList faults;
+    const int first = box->currentIndex();
+    if (box->count() < 3 || (use != ChoiceUse::NotUsed && first != 0))
+        return {
+            QStringLiteral("%1 entries, entry %2 current: no room to choose").arg(box->count()).arg(first)};
+    if (pane && (pane->verticalScrollBar()->maximum() <= 0 || pane->verticalScrollBar()->value() != 0))
+        return {QStringLiteral("the pane has nothing to scroll on to")};
+    if (use == ChoiceUse::FromList && !chooseFromList(box, 1))
+        return {QStringLiteral("the entry could not be chosen from the list")};
+    if (use == ChoiceUse::WithKeyboard) {
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Down);
+    }
+    const int chosen = box->currentIndex();
+    const QString before = shown();
+    const bool focused = box->hasFocus();
+    if (chosen != (use == ChoiceUse::NotUsed ? first : 1))
+        faults << QStringLiteral("entry %1 chosen").arg(chosen);
+    if (use != ChoiceUse::NotUsed && !focused)
+        faults << QStringLiteral("the keys are not with the box it was chosen in");
+
+    turnWheel(box);
+
+    if (box->currentIndex() != chosen || shown() != before)
+        faults << QStringLiteral("the wheel changed \"%1\" to \"%2\"").arg(before, shown());
+    if (box->hasFocus() != focused)
+        faults << QStringLiteral("the wheel moved the keys");
+    if (pane && pane->verticalScrollBar()->value() <= 0)
+        faults << QStringLiteral("the pane did not scroll");
+    if (focused) {
+        QTest::keyClick(box, Qt::Key_Down);
+        if (box->currentIndex() != chosen + 1)
+            faults << QStringLiteral("the down key no longer chooses");
+    }
+    return faults;
+}
 
 QStringList menuAfterPress(QWidget *screen, Qt::MouseButton button)
 {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QList>
+#include <QMetaType>
 #include <QStringList>
 #include <QWidget>
 
@@ -11,6 +12,8 @@
 
 class DebugCapture;
 class LocalHttpServer;
+class QAbstractScrollArea;
+class QComboBox;
 class QPushButton;
 class TestEnvironment;
 
@@ -96,6 +99,32 @@ std::unique_ptr<LocalHttpServer> startAnswerService();
 
 // Chooses `family` at `size` in an open reading-font dialog and closes it.
 void chooseReadingFont(QWidget *fontDialog, const QString &family, const QString &size);
+
+// One notch of the mouse wheel turned to read on (down the page) with the
+// pointer over the middle of `control`, delivered as the window system
+// delivers it: to the widget under the pointer (a field's inner editor),
+// then up to its parents until one takes it.
+void turnWheel(QWidget *control);
+
+// Chooses entry `row` of `box` as a candidate does with the mouse: a click
+// opens its list, a click on the entry a moment later closes it. True when
+// the list opened, closed again and the box shows the entry.
+bool chooseFromList(QComboBox *box, int row);
+
+// How a candidate used a drop-down before the wheel turns over it: not at
+// all, or, from its first entry, with a click on its second entry or with
+// Tab and the down key.
+enum class ChoiceUse { NotUsed, FromList, WithKeyboard };
+Q_DECLARE_METATYPE(ChoiceUse)
+
+// Uses `box` as `use` says, then turns the wheel over it once (turnWheel).
+// Empty when the wheel changed nothing the candidate sees (`shown`: the
+// box's text and whatever it orders), the box kept the keys when it had
+// them (a box chosen in has them) and did not get them when it had not,
+// `pane` (when given) scrolled on, and the down key still chooses the next
+// entry where the box has the keys; otherwise says what went wrong.
+QStringList wheelOverChoiceFaults(QComboBox *box, ChoiceUse use, QAbstractScrollArea *pane,
+                                  const std::function<QString()> &shown);
 
 // Presses a mouse button on `screen` and returns the items of the menu
 // that popped up (closing it), or nothing when none did.
