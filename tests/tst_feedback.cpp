@@ -13,6 +13,7 @@
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
 #include "support/processrecords.h"
+#include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include <QComboBox>
@@ -106,6 +107,7 @@ private slots:
     void fontOpeningWritesNothing();
     void fontChangeStoresAndApplies();
     void fontRestore();
+    void fontWheelChangesLive();
     void fontRoundTripIntoStartUp_data();
     void fontRoundTripIntoStartUp();
 
@@ -681,6 +683,32 @@ void tst_feedback::fontChangeStoresAndApplies()
     QCOMPARE(appSettings().value(QStringLiteral("setfont/size")).toString(), QStringLiteral("22"));
     QCOMPARE(first.font().pointSize(), 22);
     QCOMPARE(second.font().family(), QStringLiteral("Verdana"));
+}
+
+// The reading-font dialog's drop-downs alone take the wheel: moving
+// through them is the live choice of the font, stored and applied at each
+// step while the dialog is open.
+void tst_feedback::fontWheelChangesLive()
+{
+    QPointer<ReadingFontDialog> dialog;
+    QLabel target;
+    QString next;
+    int applied = 0;
+    DialogDriver driver;
+    driver.run([&](QWidget *shown) {
+        auto *size = shown->findChild<QComboBox *>(QStringLiteral("fontSizeCombo"));
+        next = size->itemText(size->currentIndex() + 1);
+        turnWheel(size);
+        applied = target.font().pointSize();
+        shown->close();
+    });
+    ReadingFontDialog::run(
+        host.get(), [&] { return QList<QWidget *>{&target}; }, dialog);
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!next.isEmpty());
+    QCOMPARE(applied, next.toInt());
+    QCOMPARE(appSettings().value(QStringLiteral("setfont/size")).toString(), next);
+    QCOMPARE(UiState::readingFont.pointSize(), next.toInt());
 }
 
 void tst_feedback::fontRestore()
