@@ -184,6 +184,16 @@ qint64 bytesWrittenSoFar()
     return -1;
 }
 
+// Opens the records with no draft of the paper: a round types into an
+// empty essay, whatever the round before left.
+void openRecordsWithoutDraft(const QString &path)
+{
+    benchOpenRecords(path, QString::fromLatin1(kPass));
+    EssayDraftKeeper::finish();
+    EssayDraftKeeper::settle(1);
+    EssayDraftStore::dropDraft(1);
+}
+
 // Runs the event loop for `ms`.
 void runFor(int ms)
 {
@@ -196,7 +206,7 @@ void runFor(int ms)
 // `idleMs` and nothing is typed, once it is kept; -1 when it was not kept.
 double idleBytesPerMinute(const QString &path, const QString &essay, int idleMs)
 {
-    benchOpenRecords(path, QString::fromLatin1(kPass));
+    openRecordsWithoutDraft(path);
     QPointer<test_xiezuo> screen = openEssay();
     auto *editor = screen->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
     editor->setPlainText(essay);
@@ -278,7 +288,7 @@ int main(int argc, char **argv)
     // Longer than one keep of the clock alone (every 5 s of the clock).
     const int idleMs = quick ? 6000 : 30000;
     const auto essayOf = [](int bytes) {
-        return QString(bytes / 8, QLatin1Char('x'))
+        return QString(bytes, QLatin1Char('x'))
             .replace(QStringLiteral("xxxxxxxx"), QStringLiteral("A word. "));
     };
     const QString essay2k = essayOf(2 * 1024);
@@ -292,7 +302,7 @@ int main(int argc, char **argv)
         idleLarge.push_back(idleBytesPerMinute(path, essay200k, idleMs));
         // Held by another process while the candidate types.
         {
-            benchOpenRecords(path, QString::fromLatin1(kPass));
+            openRecordsWithoutDraft(path);
             QPointer<test_xiezuo> screen = openEssay();
             auto *editor = screen->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
             QProcess holder;
@@ -309,7 +319,7 @@ int main(int argc, char **argv)
         }
         // Every keep refused at once.
         {
-            benchOpenRecords(path, QString::fromLatin1(kPass));
+            openRecordsWithoutDraft(path);
             AppConfig::database.close();
             AppConfig::database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             QPointer<test_xiezuo> screen = openEssay();
@@ -319,7 +329,7 @@ int main(int argc, char **argv)
         }
         // A 68 KB essay kept as it grows.
         {
-            benchOpenRecords(path, QString::fromLatin1(kPass));
+            openRecordsWithoutDraft(path);
             QPointer<test_xiezuo> screen = openEssay();
             auto *editor = screen->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
             editor->setPlainText(essayOf(68 * 1024));
