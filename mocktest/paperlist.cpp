@@ -253,8 +253,10 @@ void test_list::onButton_cxcsClicked()
     });
     if (!reset)
         qDebug() << "sql_query.lastError2";
-    // The paper's row shows what is stored, its records included.
-    refreshPaper(testId);
+    // The paper's row shows what is stored, its records included; after a
+    // failed reset that is what it showed.
+    if (reset)
+        refreshPaper(testId);
     if (!reset)
         showRecordWriteFailure(reset, RecordItem::Reset);
 }

@@ -242,9 +242,12 @@ void practice_list::onButton_cxcsClicked()
         reset = PracticeSetStore::resetSetForRedo(*tables, testId);
         if (!reset)
             qDebug() << "sql_query.lastError2";
-        // The set's row shows what is stored, its records included.
+        // The set's row shows what is stored, its records included; after a
+        // failed reset that is what it showed (and a held file is not read
+        // again, to be waited for twice more).
         const int row = rowModel()->rowOf(testId);
-        const RecordRead<PracticeSetRow> set = PracticeSetStore::loadSet(*tables, testId);
+        const RecordRead<PracticeSetRow> set =
+            reset ? PracticeSetStore::loadSet(*tables, testId) : RecordRead<PracticeSetRow>();
         if (row >= 0 && set)
             rowModel()->setListRow(row, setRow(*set, PracticeSetStore::tallySet(*tables, testId)));
     }

@@ -37,7 +37,7 @@ struct RecordReadOutcome
 
 // A read of one row (or of a list) and what it found. `value` is a default
 // T unless found.
-template <typename T>
+template<typename T>
 struct RecordRead : RecordReadOutcome
 {
     T value{};
@@ -46,7 +46,8 @@ struct RecordRead : RecordReadOutcome
     RecordRead(const RecordReadOutcome &outcome, T read = T())
         : RecordReadOutcome(outcome)
         , value(outcome.found() ? std::move(read) : T())
-    {}
+    {
+    }
 
     static RecordRead of(T read) { return RecordRead(foundRow(), std::move(read)); }
     static RecordRead notThere() { return RecordRead(missingRow()); }

@@ -19,6 +19,7 @@
 #include "support/fixturebuilder.h"
 #include "support/listviewdriver.h"
 #include "support/processrecords.h"
+#include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -82,6 +83,8 @@ private slots:
     void declinedClearChangesNothing();
     void clearAllIsAllOrNothing();
     void clearEmptyBookStillAsks();
+    void heldBookClearsNothing_data();
+    void heldBookClearsNothing();
     void clearedMarksAreEmptyTexts_data();
     void clearedMarksAreEmptyTexts();
 
@@ -680,6 +683,71 @@ void tst_books::clearEmptyBookStillAsks()
     QVERIFY(driver.hasHandled());
     QVERIFY(driver.dialogText().endsWith(QStringLiteral("是否清空错题本中所有题目？")));
     QCOMPARE(rowCountOf(tableOf(book)), 0);
+}
+
+// A book that could not be read (another program holds the record file
+// past the wait) is no empty book: the candidate is told, and Clear reads it
+// again before it asks; a Clear whose write meets the held file clears
+// nothing and says so. Once the file is free, Clear clears the marks.
+void tst_books::heldBookClearsNothing_data()
+{
+    QTest::addColumn<bool>("heldAtOpening");
+    QTest::newRow("held as the book opens") << true;
+    QTest::newRow("held at Clear") << false;
+}
+
+void tst_books::heldBookClearsNothing()
+{
+    QFETCH(bool, heldAtOpening);
+    for (int q : {14, 15})
+        QVERIFY(setQuestion(paperA.answerIds[q], {{QStringLiteral("Wrong"), QStringLiteral("1")}}));
+    shortenBusyWait();
+    const QStringList stored = recordFileContents();
+    const RecordWrite busy = RecordWrite::failed(RecordFailure::Busy);
+    QPointer<test_ctb> book;
+    if (!heldAtOpening) {
+        book = new test_ctb(nullptr);
+        book->show();
+        QCOMPARE(rowCountOf(tableOf(book)), 2);
+    }
+    {
+        connectRecordDatabase();
+        QVERIFY(openRecordDatabase());
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        if (heldAtOpening) {
+            DialogDriver opening;
+            opening.clickButton(QStringLiteral("btnOk"));
+            book = new test_ctb(nullptr);
+            book->show();
+            QTRY_VERIFY(opening.hasHandled());
+            QVERIFY(opening.dialogText().endsWith(recordWriteFailureMessage(busy, RecordItem::Read)));
+            QCOMPARE(rowCountOf(tableOf(book)), 0);
+        }
+        DialogDriver driver;
+        if (!heldAtOpening)
+            driver.clickButton(QStringLiteral("btnOk")); // 是否清空…
+        driver.clickButton(QStringLiteral("btnOk"));
+        namedButton(book, "clearButton")->click();
+        QCOMPARE(driver.handledCount(), heldAtOpening ? 1 : 2);
+        QVERIFY2(driver.dialogText().endsWith(
+                     recordWriteFailureMessage(busy, heldAtOpening ? RecordItem::Read : RecordItem::Reset)),
+                 qPrintable(driver.dialogText()));
+    }
+    QCOMPARE(recordFileContents(), stored);
+    QCOMPARE(rowCountOf(tableOf(book)), heldAtOpening ? 0 : 2);
+
+    // Free again: Clear (after a read, for a book that could not be read)
+    // asks and clears.
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    namedButton(book, "clearButton")->click();
+    QCOMPARE(driver.handledCount(), 1);
+    QVERIFY(driver.dialogText().endsWith(QStringLiteral("是否清空错题本中所有题目？")));
+    QCOMPARE(rowCountOf(tableOf(book)), 0);
+    for (int q : {14, 15})
+        QCOMPARE(columnOf(QStringLiteral("TestContext"), paperA.answerIds[q], QStringLiteral("Wrong")),
+                 QString());
 }
 
 void tst_books::clearedMarksAreEmptyTexts_data()

@@ -35,6 +35,7 @@
 #include "support/fixturetemplate.h"
 #include "support/listviewdriver.h"
 #include "support/processrecords.h"
+#include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -382,6 +383,8 @@ private slots:
     void startAction();
     void continueAction_data();
     void continueAction();
+    void heldRecordFileOpensNothing_data();
+    void heldRecordFileOpensNothing();
     void browseAction_data();
     void browseAction();
     void reportAction();
@@ -673,6 +676,54 @@ void tst_mocktest_entry::continueAction()
     QVERIFY(ExamSession::activeOrder == ExamSession::sectionOrders[kindIndex]);
     if (name == QLatin1String("Paper redone"))
         QVERIFY(ExamSession::sectionOrders == parseSectionOrders(redonePaperChoice()));
+}
+
+// While another program holds the record file past the wait, an action
+// of the paper list reads nothing it cannot read into the session: the
+// candidate is told after one wait, no screen opens (the essay at the first
+// question with a fresh clock would pass for the paper's), and Redo clears
+// nothing and stores no order built from questions it could not read.
+void tst_mocktest_entry::heldRecordFileOpensNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("redo");
+    QTest::newRow("Continue") << "Paper partly done" << 6 << false;
+    QTest::newRow("Redo") << "Paper all done" << 7 << true;
+    QTest::newRow("Start") << "Paper untouched" << 6 << false;
+    QTest::newRow("browse") << "Paper all done" << 6 << false;
+    QTest::newRow("report") << "Paper scored" << 2 << false;
+}
+
+void tst_mocktest_entry::heldRecordFileOpensNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(int, column);
+    QFETCH(bool, redo);
+    shortenBusyWait();
+    auto *list = new test_list(nullptr);
+    list->show();
+    const QStringList stored = recordFileContents();
+    ExamSession::clockSeconds = 77;
+    {
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        DialogDriver driver;
+        if (redo)
+            driver.clickButton(QStringLiteral("btnOk")); // 确定
+        driver.clickButton(QStringLiteral("btnOk"));
+        DebugCapture capture;
+        QVERIFY(clickPaperAction(list, name, column));
+        QCOMPARE(driver.handledCount(), redo ? 2 : 1);
+        QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+        QVERIFY2(driver.dialogText().endsWith(
+                     recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read)),
+                 qPrintable(driver.dialogText()));
+        QCOMPARE(busyWaitsIn(capture), 1);
+        QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("test_list")});
+        QCOMPARE(ExamSession::clockSeconds, 77);
+    }
+    QCOMPARE(recordFileContents(), stored);
 }
 
 void tst_mocktest_entry::browseAction_data()

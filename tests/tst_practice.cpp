@@ -23,6 +23,7 @@
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/processrecords.h"
+#include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -169,6 +170,8 @@ private slots:
     void escapeOnConfirmationIsNo();
     void unansweredNextStoresNothing();
     void missingQuestionShowsEmpty();
+    void heldRecordFileActsOnNothing_data();
+    void heldRecordFileActsOnNothing();
     void showAnswerToggles();
     void toolBarOrder_data();
     void toolBarOrder();
@@ -712,6 +715,74 @@ void tst_practice::missingQuestionShowsEmpty()
     closeEveryScreen();
     practice *other = openRunner(QStringLiteral("Quant"), 1, 1);
     QCOMPARE(other->questionView()->answerForm(), QuestionView::AnswerForm::None);
+}
+
+// While another program holds the record file past the wait, the runner
+// opened on it shows no question it could not read and says so after one
+// wait; Next (at the last question, which would finish the set), 收藏 and
+// 笔记本 then store, mark or open nothing but read the question again and
+// tell. On a question shown before the file was taken, 收藏 and 笔记本
+// decide by what is stored: they tell and change nothing.
+void tst_practice::heldRecordFileActsOnNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("heldAtOpening");
+    QTest::addColumn<int>("qNumber");
+    QTest::newRow("opened held, Next at the last question") << "nextButton" << true << 2;
+    QTest::newRow("opened held, 收藏") << "collectButton" << true << 1;
+    QTest::newRow("opened held, 笔记本") << "noteButton" << true << 1;
+    QTest::newRow("shown, then 收藏 held") << "collectButton" << false << 1;
+    QTest::newRow("shown, then 笔记本 held") << "noteButton" << false << 1;
+}
+
+void tst_practice::heldRecordFileActsOnNothing()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, heldAtOpening);
+    QFETCH(int, qNumber);
+    shortenBusyWait();
+    const QString told =
+        QStringLiteral("错误\n")
+        + recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read);
+    QPointer<practice> runner;
+    if (!heldAtOpening)
+        runner = openRunner(QStringLiteral("Reading"), 2, qNumber);
+    const QStringList stored = recordFileContents();
+    {
+        connectRecordDatabase();
+        QVERIFY(openRecordDatabase());
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        if (heldAtOpening) {
+            DialogDriver opening;
+            opening.clickButton(QStringLiteral("btnOk"));
+            DebugCapture capture;
+            runner = openRunner(QStringLiteral("Reading"), 2, qNumber);
+            QTRY_VERIFY(opening.hasHandled());
+            QCOMPARE(busyWaitsIn(capture), 1);
+            QCOMPARE(opening.dialogText(), told);
+            QCOMPARE(currentQuestion.answerId, 0);
+        }
+        DialogDriver clicked;
+        clicked.clickButton(QStringLiteral("btnOk"));
+        part<QPushButton>(runner, button)->click();
+        QCOMPARE(clicked.handledCount(), 1);
+        QCOMPARE(clicked.dialogText(), told);
+        QVERIFY(!visibleTopLevel(QStringLiteral("noteDialog")));
+        QCOMPARE(ExamSession::questionNumber, qNumber);
+        QVERIFY(openScreen<practice>());
+    }
+    QCOMPARE(recordFileContents(), stored);
+    QVERIFY(setStatus(Practice::Reading, 2).isEmpty());
+
+    // Free again: the question is read and shown where it was.
+    if (heldAtOpening) {
+        part<QPushButton>(runner, button)->click();
+        QCOMPARE(currentQuestion.rowQNumber, qNumber);
+        QCOMPARE(ExamSession::questionNumber, qNumber);
+        QVERIFY(!visibleTopLevel(QStringLiteral("noteDialog")));
+        QCOMPARE(column(Practice::Reading, "Answered", 2, qNumber), QStringLiteral("已做"));
+    }
 }
 
 void tst_practice::showAnswerToggles()

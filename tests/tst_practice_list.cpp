@@ -18,7 +18,9 @@
 #include "support/fixturebuilder.h"
 #include "support/fixturetemplate.h"
 #include "support/listviewdriver.h"
+#include "support/debugcapture.h"
 #include "support/processrecords.h"
+#include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -140,6 +142,8 @@ private slots:
     void unknownSectionFormsNoStatement();
     void startOpensRunner();
     void continueResumesAtLastShownRow();
+    void heldRecordFileOpensNothing_data();
+    void heldRecordFileOpensNothing();
     void browseAndReportStartAtOne_data();
     void browseAndReportStartAtOne();
     void redoConfirmed();
@@ -419,6 +423,55 @@ void tst_practice_list::continueResumesAtLastShownRow()
     QCOMPARE(ExamSession::questionNumber, 9);
     QVERIFY(openScreen<practice>());
     QCOMPARE(ExamSession::listOrigin, QStringLiteral("practice_List"));
+}
+
+// While another program holds the record file past the wait, the list's
+// actions read nothing they cannot read into the session: the candidate is
+// told after one wait, no screen opens (Continue at the first question
+// would pass for where the set stood), and a redo clears nothing.
+void tst_practice_list::heldRecordFileOpensNothing_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("redo");
+    QTest::newRow("Continue") << "Reading" << 3 << 5 << false;
+    QTest::newRow("Start") << "Reading" << 0 << 5 << false;
+    QTest::newRow("browse") << "Writing and Language" << 0 << 5 << false;
+    QTest::newRow("report") << "Writing and Language" << 0 << 2 << false;
+    QTest::newRow("redo") << "Reading" << 1 << 6 << true;
+}
+
+void tst_practice_list::heldRecordFileOpensNothing()
+{
+    QFETCH(QString, section);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, redo);
+    shortenBusyWait();
+    practice_list *list = openList(section);
+    const QStringList stored = recordFileContents();
+    ExamSession::questionNumber = 7;
+    {
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        DialogDriver driver;
+        if (redo)
+            driver.clickButton(QStringLiteral("btnOk")); // 确定
+        driver.clickButton(QStringLiteral("btnOk"));
+        DebugCapture capture;
+        QVERIFY(clickRowButton(list->currentTable(), row, column));
+        QCOMPARE(driver.handledCount(), redo ? 2 : 1);
+        QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+        const RecordWrite busy = RecordWrite::failed(RecordFailure::Busy);
+        const QString told = recordWriteFailureMessage(busy, redo ? RecordItem::Reset : RecordItem::Read);
+        QVERIFY2(driver.dialogText().endsWith(told), qPrintable(driver.dialogText()));
+        QCOMPARE(busyWaitsIn(capture), 1);
+        QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("practice_list")});
+        if (!redo)
+            QCOMPARE(ExamSession::questionNumber, 7);
+    }
+    QCOMPARE(recordFileContents(), stored);
 }
 
 void tst_practice_list::browseAndReportStartAtOne_data()

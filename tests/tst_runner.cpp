@@ -36,6 +36,7 @@
 #include "support/localhttpserver.h"
 #include "support/paperdriver.h"
 #include "support/processrecords.h"
+#include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 #include "ui/messagebox.h"
@@ -171,6 +172,7 @@ private slots:
     void calculatorOpensModally();
     void helpAndRightClickMenu();
     void missingQuestionShowsEmptyAndWritesNothing();
+    void heldQuestionNeitherSkippedNorStored();
     void headerEscapesPaperName();
 
     // Answering, Next and section ends
@@ -854,6 +856,58 @@ void tst_runner::missingQuestionShowsEmptyAndWritesNothing()
         if (n != 21)
             QVERIFY2(stored.answered.isEmpty(), qPrintable(QString::number(n)));
     }
+}
+
+// A question that cannot be read as the runner opens (another program
+// holds the record file past the wait) is not a missing question: the
+// candidate is told after one wait, Next neither confirms, moves on nor
+// stores anything but reads it again, and once it can be read it shows
+// at its place and is answered as any other.
+void tst_runner::heldQuestionNeitherSkippedNorStored()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    shortenBusyWait();
+    const QStringList stored = recordFileContents();
+    // Open, as the screen before the runner leaves it.
+    connectRecordDatabase();
+    QVERIFY(openRecordDatabase());
+    QPointer<test> runner;
+    {
+        RecordFileHolder holder(bankPath, env->passPhrase(), 60000);
+        QVERIFY(holder.isHolding());
+        const QString told =
+            QStringLiteral("错误\n")
+            + recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read);
+        DialogDriver opening;
+        opening.clickButton(QStringLiteral("btnOk"));
+        {
+            DebugCapture capture;
+            runner = openRunner(paper, "1", 31);
+            QTRY_VERIFY(opening.hasHandled());
+            QCOMPARE(busyWaitsIn(capture), 1);
+        }
+        QCOMPARE(opening.dialogText(), told);
+        QVERIFY(runner->questionUnreadable());
+        QVERIFY(!runner->hasQuestion());
+
+        DialogDriver next;
+        next.clickButton(QStringLiteral("btnOk"));
+        button(runner, "nextButton")->click();
+        QCOMPARE(next.handledCount(), 1);
+        QCOMPARE(next.dialogText(), told);
+        QCOMPARE(ExamSession::position, 31);
+        QCOMPARE(ExamSession::questionNumber, 31);
+    }
+    QCOMPARE(recordFileContents(), stored);
+
+    // Free again: Next reads the question and shows it where it was.
+    button(runner, "nextButton")->click();
+    QVERIFY(runner->hasQuestion());
+    QVERIFY(!runner->questionUnreadable());
+    QCOMPARE(ExamSession::position, 31);
+    QCOMPARE(currentQuestion.rowQNumber, 31);
+    QCOMPARE(row(paper.answerIds[31]).answered, QStringLiteral("已做"));
+    QVERIFY(row(paper.answerIds[32]).answered.isEmpty());
 }
 
 // ------------------------------------------------ answering and Next

@@ -1,6 +1,7 @@
 #include "support/screentesthelpers.h"
 
 #include "support/debugcapture.h"
+#include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
 #include "support/testenvironment.h"
 
@@ -24,6 +25,8 @@
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSpontaneKeyEvent>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -56,6 +59,30 @@ void shortenBusyWait(int ms)
 int busyWaitsIn(const DebugCapture &capture)
 {
     return capture.count(QStringLiteral("database is locked"));
+}
+
+QStringList recordFileContents()
+{
+    QStringList contents;
+    FixtureBuilder file(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    QSqlQuery tables(file.database());
+    if (!tables.exec(QStringLiteral("select name from sqlite_master where type = 'table' order by name")))
+        return {QStringLiteral("unreadable")};
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    for (const QString &name : qAsConst(names)) {
+        QSqlQuery rows(file.database());
+        if (!rows.exec(QStringLiteral("select * from \"%1\" order by rowid").arg(name)))
+            return {QStringLiteral("unreadable ") + name};
+        while (rows.next()) {
+            QStringList cells{name};
+            for (int i = 0; i < rows.record().count(); ++i)
+                cells << rows.value(i).toString();
+            contents << cells.join(QLatin1Char('|'));
+        }
+    }
+    return contents;
 }
 
 void closeEveryScreen()

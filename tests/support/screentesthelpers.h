@@ -50,6 +50,9 @@ void shortenBusyWait(int ms = 300);
 // How many reads and writes in `capture` waited for a held record file
 // and failed: each one held the screen up for a whole wait.
 int busyWaitsIn(const DebugCapture &capture);
+// Every row of every table of the record file, as text, read past the
+// screens: equal before and after means nothing stored changed.
+QStringList recordFileContents();
 
 QPushButton *namedButton(QWidget *screen, const char *name);
 
