@@ -27,9 +27,15 @@ practice_jiexi::practice_jiexi(QWidget *parent)
     : AnalysisViewer(practiceViewerKind(practiceTablesFor(ExamSession::section)), parent)
 {
     ExamSession::currentScreen = QStringLiteral("practice_Jiexi");
-    ExamSession::locationTotal = PracticeRun::locationTotal(section, setId, ExamSession::locationTotal)
-                                     .value_or(ExamSession::locationTotal);
     setCalculatorShown(isMathSection(section));
+    // The first read that fails ends the opening's reads: a held file holds
+    // the screen up once.
+    const RecordRead<QString> total = PracticeRun::locationTotal(section, setId, ExamSession::locationTotal);
+    if (total.failed()) {
+        showRow(RecordRead<QuestionRecord>::unreadable(total.failure));
+        return;
+    }
+    ExamSession::locationTotal = *total;
     showQuestion();
 }
 
