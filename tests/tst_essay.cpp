@@ -21,6 +21,7 @@
 #include "rules/essayflow.h"
 #include "rules/sectionflow.h"
 #include "store/appconfig.h"
+#include "store/essaydraftkeeper.h"
 #include "store/examsession.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
@@ -1424,13 +1425,15 @@ void tst_essay::closedByFrameKeepsDraft_data()
     QTest::addColumn<int>("position");
     QTest::newRow("order 1, essay first") << "1" << 1;
     QTest::newRow("order 2, essay last") << "2" << 80;
+    QTest::newRow("order 3, essay last") << "3" << 80;
 }
 
 // Closed by its frame in a running test, the essay screen keeps the essay
 // and its seconds as the paper's draft and hands nothing in: the essay is
 // neither stored nor marked shown, the paper's clock stays that of the
 // place before the essay. Opened again for writing, the essay goes on from
-// there, with no more time than it had.
+// there, with no more time than it had, also when only the clock was kept
+// since the text was.
 void tst_essay::closedByFrameKeepsDraft()
 {
     QFETCH(QString, kind);
@@ -1444,6 +1447,10 @@ void tst_essay::closedByFrameKeepsDraft()
     QVERIFY(!screen->isViewingMode());
     const QString essay = QStringLiteral("Half an essay,\nnot yet submitted.");
     editor(screen)->setPlainText(essay);
+    ExamSession::clockSeconds = 1300;
+    QTRY_COMPARE(draftRow(paperOne.testId).essay, essay);
+    EssayDraftKeeper::finish();
+    // The text stands; only the clock runs on.
     ExamSession::clockSeconds = 1234;
     QVERIFY(QTest::qWaitForWindowExposed(screen));
     // The close the window frame sends.
