@@ -218,7 +218,7 @@ double idleBytesPerMinute(const QString &path, const QString &essay, int idleMs)
         runFor(200);
         EssayDraftKeeper::finish();
         const EssayDraftRead read = EssayDraftStore::readDraft(1);
-        kept = read.state == EssayDraftRead::State::Found && read.draft.essay == essay;
+        kept = read.found() && read->essay == essay;
     }
     double perMinute = -1;
     if (kept) {

@@ -102,9 +102,9 @@ test_xiezuo::test_xiezuo(QWidget *parent)
         draft = EssayDraftRead::unreadable(rowAndPrompt);
     } else if (!viewingMode && essayRowFound) {
         draft = EssayDraftStore::readDraft(paperId);
-        if (draft.state == EssayDraftRead::State::Found)
+        if (draft.found())
             ExamSession::clockSeconds =
-                EssayFlow::openingSeconds(ExamSession::clockSeconds, draft.draft.secondsLeft);
+                EssayFlow::openingSeconds(ExamSession::clockSeconds, draft->secondsLeft);
     }
     buildScreen();
     loadPromptAndEssay(draft);
@@ -312,7 +312,7 @@ void test_xiezuo::loadPromptAndEssay(const EssayDraftRead &draft)
     // Being written, the essay goes on from its draft; viewed, it is the
     // essay handed in.
     QString shown = handedInEssay;
-    if (draft.state == EssayDraftRead::State::Unreadable) {
+    if (draft.failed()) {
         // Neither the essay handed in nor an empty page stands for it:
         // nothing is written, or kept over it, until it has been read.
         draftState = DraftState::Reading;
@@ -344,7 +344,7 @@ void test_xiezuo::loadPromptAndEssay(const EssayDraftRead &draft)
 EssayDraft test_xiezuo::draftOrHandedIn(const EssayDraftRead &read) const
 {
     // Without a draft the records hold the essay handed in, and no clock.
-    return read.state == EssayDraftRead::State::Found ? read.draft : EssayDraft{handedInEssay, std::nullopt};
+    return read.found() ? read.value : EssayDraft{handedInEssay, std::nullopt};
 }
 
 void test_xiezuo::readDraftAgain()
@@ -358,8 +358,7 @@ void test_xiezuo::draftReadAgain(const EssayDraftRead &read)
         return;
     // The draft's read, off this thread, tells when the file can be read
     // again; the row and the prompt follow here.
-    RecordWrite unread =
-        read.state == EssayDraftRead::State::Unreadable ? read.failure : RecordWrite::success();
+    RecordWrite unread = read.failed() ? read.failure : RecordWrite::success();
     if (unread && !rowAndPromptRead) {
         unread = readRowAndPrompt();
         if (unread)

@@ -156,9 +156,7 @@ EssayDraftRead runRead(const Job &job)
 {
     return onOwnConnection<EssayDraftRead>(
         job.file, [&job](QSqlDatabase &db) { return EssayDraftStore::readDraft(db, job.testId); },
-        [](const EssayDraftRead &read) {
-            return read.state == EssayDraftRead::State::Unreadable ? read.failure : RecordWrite::success();
-        },
+        [](const EssayDraftRead &read) { return read.failed() ? read.failure : RecordWrite::success(); },
         EssayDraftRead::unreadable);
 }
 

@@ -89,9 +89,8 @@ EssayDraftRead readDraft(QSqlDatabase &db, int testId)
     const RecordWrite looked = findDraftTables(db, &found);
     if (!looked)
         return EssayDraftRead::unreadable(looked);
-    EssayDraftRead read;
     if (!found.drafts)
-        return read;
+        return EssayDraftRead::notThere();
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // The clock's own row, where there is one, holds the latest seconds.
@@ -104,14 +103,14 @@ EssayDraftRead readDraft(QSqlDatabase &db, int testId)
     if (!ran)
         return EssayDraftRead::unreadable(ran);
     if (!query.next())
-        return read;
-    read.state = EssayDraftRead::State::Found;
-    read.draft.essay = query.value(0).toString();
+        return EssayDraftRead::notThere();
+    EssayDraft draft;
+    draft.essay = query.value(0).toString();
     bool isNumber = false;
     const int seconds = query.value(1).toInt(&isNumber);
     if (!query.value(1).isNull() && isNumber)
-        read.draft.secondsLeft = seconds;
-    return read;
+        draft.secondsLeft = seconds;
+    return EssayDraftRead::of(draft);
 }
 
 RecordWrite keepDraft(QSqlDatabase &db, const QString &path, int testId, const EssayDraft &draft)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/recorddatabaseerror.h"
+#include "store/recordread.h"
 
 #include <QString>
 
@@ -26,27 +27,10 @@ struct EssayDraft
     }
 };
 
-// What a read of a paper's draft found. A draft that could not be read is
-// not "no draft": nothing may be kept over it.
-struct EssayDraftRead
-{
-    enum class State {
-        None,       // no draft (also: a file without the drafts' table)
-        Found,      // `draft` holds it
-        Unreadable, // `failure` says why
-    };
-    State state = State::None;
-    EssayDraft draft;
-    RecordWrite failure;
-
-    static EssayDraftRead unreadable(const RecordWrite &failure)
-    {
-        EssayDraftRead read;
-        read.state = State::Unreadable;
-        read.failure = failure;
-        return read;
-    }
-};
+// What a read of a paper's draft found: the draft, none (also: a file
+// without the drafts' table), or a read that failed. A draft that could not
+// be read is not "no draft": nothing may be kept over it.
+using EssayDraftRead = RecordRead<EssayDraft>;
 
 // Data access for EssayDraft. Every write is the program's own
 // (runRecordWrite, runRecordWriteOn), so the paper list's kept figures stay

@@ -338,7 +338,7 @@ void tst_recordwrites::draftsWithoutTheirTable()
             QVERIFY(db.exec(QStringLiteral("create view EssayDraft as select 1 as TestId")));
     }
     connectAs(QStringLiteral("writable"));
-    QCOMPARE(int(EssayDraftStore::readDraft(paperId).state), int(EssayDraftRead::State::None));
+    QCOMPARE(int(EssayDraftStore::readDraft(paperId).state), int(RecordReadState::Missing));
     QVERIFY(EssayDraftStore::dropDraft(paperId));
     closeRecordDatabase();
 
@@ -349,7 +349,7 @@ void tst_recordwrites::draftsWithoutTheirTable()
     } else {
         QVERIFY(!keep.reason.isEmpty());
         connectAs(QStringLiteral("writable"));
-        QCOMPARE(int(EssayDraftStore::readDraft(paperId).state), int(EssayDraftRead::State::None));
+        QCOMPARE(int(EssayDraftStore::readDraft(paperId).state), int(RecordReadState::Missing));
     }
 }
 
@@ -371,25 +371,25 @@ void tst_recordwrites::clockKeptWithoutItsText()
     QCOMPARE(textRowSeconds(), 900);
     connectRecordDatabase();
     EssayDraftRead read = EssayDraftStore::readDraft(paperId);
-    QCOMPARE(int(read.state), int(EssayDraftRead::State::Found));
-    QCOMPARE(read.draft.essay, essay);
-    QCOMPARE(read.draft.secondsLeft, std::optional<int>(880));
+    QCOMPARE(int(read.state), int(RecordReadState::Found));
+    QCOMPARE(read->essay, essay);
+    QCOMPARE(read->secondsLeft, std::optional<int>(880));
 
     QVERIFY(keepOnKeeper(essay + QStringLiteral("More."), 870));
     QCOMPARE(textRowSeconds(), 870);
     connectRecordDatabase();
     read = EssayDraftStore::readDraft(paperId);
-    QCOMPARE(read.draft.essay, essay + QStringLiteral("More."));
-    QCOMPARE(read.draft.secondsLeft, std::optional<int>(870));
+    QCOMPARE(read->essay, essay + QStringLiteral("More."));
+    QCOMPARE(read->secondsLeft, std::optional<int>(870));
 
     // Gone (a hand-in, a redo), the text is kept whole again by the next keep.
     QVERIFY(EssayDraftStore::dropDraft(paperId));
-    QCOMPARE(int(EssayDraftStore::readDraft(paperId).state), int(EssayDraftRead::State::None));
+    QCOMPARE(int(EssayDraftStore::readDraft(paperId).state), int(RecordReadState::Missing));
     QVERIFY(keepOnKeeper(essay, 860));
     connectRecordDatabase();
     read = EssayDraftStore::readDraft(paperId);
-    QCOMPARE(read.draft.essay, essay);
-    QCOMPARE(read.draft.secondsLeft, std::optional<int>(860));
+    QCOMPARE(read->essay, essay);
+    QCOMPARE(read->secondsLeft, std::optional<int>(860));
 }
 
 namespace {
