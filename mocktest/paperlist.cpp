@@ -68,12 +68,23 @@ ListRow test_list::paperRow(const PaperRow &paper, const PaperCounts &counts)
 
 void test_list::Date_Table()
 {
-    const QVector<PaperRow> stored = PaperStore::listPapers();
-    const PaperTally tally = PaperStore::readPaperTally();
+    // The first read that fails ends the opening (one busy wait on a held
+    // file), and the candidate is told: an empty list would pass for no
+    // papers.
+    const RecordRead<QVector<PaperRow>> stored = PaperStore::listPapers();
+    RecordRead<PaperTally> tally;
+    if (!stored.failed())
+        tally = PaperStore::readPaperTally();
+    if (stored.failed() || tally.failed()) {
+        showRows({});
+        const RecordWrite failure = stored.failed() ? stored.failure : tally.failure;
+        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
+        return;
+    }
     QVector<ListRow> rows;
-    rows.reserve(stored.size());
-    for (const PaperRow &paper : stored)
-        rows.append(paperRow(paper, tally.value(paper.testId)));
+    rows.reserve(stored->size());
+    for (const PaperRow &paper : stored.value)
+        rows.append(paperRow(paper, tally->value(paper.testId)));
     showRows(rows);
 }
 

@@ -111,23 +111,33 @@ ListRow practice_list::setRow(const PracticeSetRow &set, const PaperCounts &coun
 void practice_list::fillSetTable(Build build)
 {
     UiState::menuMode = 0;
-    QVector<PracticeSetRow> stored;
-    PaperTally tally;
+    RecordRead<QVector<PracticeSetRow>> stored;
+    RecordRead<PaperTally> tally;
     if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
+        // The first read that fails ends it (one busy wait on a held file),
+        // and the candidate is told: an empty list would pass for no sets.
         stored = PracticeSetStore::listSets(*tables);
-        tally = PracticeSetStore::tallySets(*tables);
+        if (!stored.failed())
+            tally = PracticeSetStore::tallySets(*tables);
     } else {
         qDebug() << "sql_query.lastError()"
                  << "no practice section" << ExamSession::section;
     }
     QVector<ListRow> rows;
-    rows.reserve(stored.size());
-    for (const PracticeSetRow &set : qAsConst(stored))
-        rows.append(setRow(set, tally.value(set.testId)));
+    const bool failed = stored.failed() || tally.failed();
+    if (!failed) {
+        rows.reserve(stored->size());
+        for (const PracticeSetRow &set : qAsConst(stored.value))
+            rows.append(setRow(set, tally->value(set.testId)));
+    }
     // Another section is another list; its rows replace the shown ones.
     showRows(rows);
     if (build == Build::Rebuild)
         lookRebuilt();
+    if (failed) {
+        const RecordWrite failure = stored.failed() ? stored.failure : tally.failure;
+        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
+    }
 }
 
 void practice_list::lookRebuilt()

@@ -2,14 +2,16 @@
 
 #include "store/examsession.h"
 #include "store/questionstore.h"
+#include "ui/recordfailurebox.h"
 
 #include <QHash>
 
 test_review::test_review(QWidget *parent)
     : ReviewListScreen(parent)
 {
-    const QVector<QuestionRecord> rows =
-        QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId).value;
+    const RecordRead<QVector<QuestionRecord>> read =
+        QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId);
+    const QVector<QuestionRecord> &rows = read.value;
     // Matched by Q_number; the first row in stored order wins.
     QHash<int, int> rowOfQuestion;
     for (int i = 0; i < rows.size(); ++i) {
@@ -28,6 +30,11 @@ test_review::test_review(QWidget *parent)
     for (int r = 0; r < positions.size(); ++r) {
         const int p = positions.at(r);
         setQuestionRow(r, p, rows.at(rowOfQuestion.value(ExamSession::activeOrder[p])), false);
+    }
+    // An empty list would pass for a paper without questions.
+    if (read.failed()) {
+        const RecordWrite failure = read.failure;
+        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
     }
 }
 

@@ -37,6 +37,7 @@ void test_pingfen::computeScores()
     paperRows = std::move(scoring.rows);
     scoreTally = scoring.tally;
     scoreWrite = scoring.scoreWrite;
+    rowsRead = scoring.readFailure;
 
     const int minimumHeight = UiState::screenHeight - 440;
     writingTable = buildQuestionTable(minimumHeight, 1);
@@ -107,8 +108,9 @@ void test_pingfen::buildSummary()
     QTableWidget *typeTable = buildTypeTable(scoreTally, {});
 
     // The paper's section order decides the tab order; an unknown paper
-    // keeps the order handed over.
-    const RecordRead<PaperRow> paper = PaperStore::loadPaper(testId);
+    // keeps the order handed over. Questions that could not be read are not
+    // read after (one busy wait on a held file).
+    const RecordRead<PaperRow> paper = rowsRead ? PaperStore::loadPaper(testId) : RecordRead<PaperRow>();
     if (paper) {
         testKind = paper->testKind;
         ExamSession::testKind = testKind; // the analysis viewers go by it
@@ -152,6 +154,12 @@ void test_pingfen::buildSummary()
     column->addWidget(tabs, 1);
     column->addStretch();
     connect(backButton(), &QPushButton::clicked, this, &test_pingfen::fanhui_clicked);
+    // A report of questions that could not be read is no report: the
+    // candidate is told rather than shown zeros as their score.
+    if (!rowsRead) {
+        const RecordWrite failure = rowsRead;
+        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
+    }
     // The report shows the score; the paper list would still show the old
     // one, so the candidate is told over the finished report.
     if (!scoreWrite) {

@@ -2,6 +2,7 @@
 
 #include "store/examsession.h"
 #include "store/practicesection.h"
+#include "ui/recordfailurebox.h"
 
 practice_review::practice_review(QWidget *parent)
     : ReviewListScreen(parent)
@@ -13,6 +14,11 @@ practice_review::practice_review(QWidget *parent)
                {50, 1, 150, 0, 150, 150, 150}, set.rows.size());
     for (int r = 0; r < set.rows.size(); ++r)
         setQuestionRow(r, r + 1, set.rows.at(r), true);
+    // An empty list would pass for a set without questions.
+    if (!set.failure) {
+        const RecordWrite failure = set.failure;
+        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
+    }
 }
 
 bool practice_review::reopenQuestionScreen()

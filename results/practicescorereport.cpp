@@ -5,6 +5,7 @@
 #include "store/practicesection.h"
 #include "ui/listtableview.h"
 #include "ui/navigation.h"
+#include "ui/recordfailurebox.h"
 #include "ui/uistate.h"
 
 #include <QHBoxLayout>
@@ -70,6 +71,12 @@ void practice_pingfen::buildSummary()
     column->addWidget(questionTable, 1);
     column->addStretch();
     connect(backButton(), &QPushButton::clicked, this, &practice_pingfen::fanhui_clicked);
+    // A report of questions that could not be read is no report: the
+    // candidate is told rather than shown an empty one.
+    if (!set.failure) {
+        const RecordWrite failure = set.failure;
+        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
+    }
 }
 
 void practice_pingfen::fanhui_clicked()

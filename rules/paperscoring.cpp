@@ -11,6 +11,7 @@ PaperScoring scoreAndStorePaper(int testId)
     const RecordRead<QVector<QuestionRecord>> rows =
         QuestionStore::listQuestions(QuestionTable::Mock, testId);
     scoring.rowsRead = !rows.failed();
+    scoring.readFailure = rows.failure;
     scoring.rows = rows.value;
     scoring.tally = scoreMockPaper(scoring.rows, testId);
     if (!scoring.rowsRead) {

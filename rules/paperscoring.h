@@ -12,6 +12,7 @@ struct PaperScoring
 {
     QVector<QuestionRecord> rows; // the paper's question rows in stored order
     bool rowsRead = false;        // false: the rows could not be read
+    RecordWrite readFailure;      // why, when they could not (success otherwise)
     ScoreTally tally;
     // The write of Test.Score. A failed read writes nothing (success here):
     // the empty paper's score must not replace a real one.

@@ -56,17 +56,17 @@ QString rowCountQuery(const QString &where)
 // set, so ids that read alike (NULL and 0, "7" and 7) end in one entry as
 // they do row by row. `oddIds`, when given, is set when a group's TestId is
 // not stored as an integer.
-bool addGroupedCounts(const QString &sql, const QVariantList &values, PaperTally *tally,
-                      bool *oddIds = nullptr)
+RecordWrite addGroupedCounts(const QString &sql, const QVariantList &values, PaperTally *tally,
+                             bool *oddIds = nullptr)
 {
-    return bool(readRecordRows(sql, values, [tally, oddIds](const QSqlQuery &query) {
+    return readRecordRows(sql, values, [tally, oddIds](const QSqlQuery &query) {
         PaperCounts &counts = (*tally)[query.value(0).toInt()];
         counts.total += query.value(1).toInt();
         counts.answered += query.value(2).toInt();
         counts.correct += query.value(3).toInt();
         if (oddIds && query.value(4).toInt() != 0)
             *oddIds = true;
-    }));
+    });
 }
 
 // The papers' counts of the record file last read whole. The program never
@@ -147,9 +147,9 @@ bool changedFiguresSince(quint64 ownChanges, ChangedFigures *changed)
 enum class Refresh { Done, Failed, Lost };
 
 // Reads the shown and right rows again for the papers written since the
-// counts were kept. Failed when the records cannot be read, Lost when the
-// record of changes no longer reaches back to the read.
-Refresh refreshChangedPapers(KeptFigures &kept)
+// counts were kept. Failed when the records cannot be read (`failure` says
+// why), Lost when the record of changes no longer reaches back to the read.
+Refresh refreshChangedPapers(KeptFigures &kept, RecordWrite *failure)
 {
     ChangedFigures changed;
     if (!changedFiguresSince(kept.ownChanges, &changed))
@@ -162,23 +162,26 @@ Refresh refreshChangedPapers(KeptFigures &kept)
     QSet<int> papers = changed.papers;
     const bool everyPaper = kept.oddIds || changed.everyPaper;
     if (!everyPaper) {
-        const bool read = forIdChunks(changed.answers.values(), [&papers](const QString &marks,
+        const bool read = forIdChunks(changed.answers.values(), [&papers,
+                                                                 failure](const QString &marks,
                                                                           const QVariantList &values) {
-            return bool(readRecordRows(
+            *failure = readRecordRows(
                 QStringLiteral("select distinct TestId from TestContext where AnswerId in (%1)").arg(marks),
-                values, [&papers](const QSqlQuery &query) { papers.insert(query.value(0).toInt()); }));
+                values, [&papers](const QSqlQuery &query) { papers.insert(query.value(0).toInt()); });
+            return bool(*failure);
         });
         if (!read)
             return Refresh::Failed;
     }
     PaperTally progress;
-    const bool read =
-        everyPaper
-            ? addGroupedCounts(progressQuery(QString()), {}, &progress)
-            : forIdChunks(papers.values(), [&progress](const QString &marks, const QVariantList &values) {
-                  return addGroupedCounts(progressQuery(QStringLiteral("TestId in (%1)").arg(marks)), values,
-                                          &progress);
-              });
+    const auto readChunk = [&progress, failure](const QString &marks, const QVariantList &values) {
+        *failure =
+            addGroupedCounts(progressQuery(QStringLiteral("TestId in (%1)").arg(marks)), values, &progress);
+        return bool(*failure);
+    };
+    if (everyPaper)
+        *failure = addGroupedCounts(progressQuery(QString()), {}, &progress);
+    const bool read = everyPaper ? bool(*failure) : forIdChunks(papers.values(), readChunk);
     if (!read)
         return Refresh::Failed;
     for (auto it = kept.tally.begin(); it != kept.tally.end(); ++it) {
@@ -198,36 +201,40 @@ Refresh refreshChangedPapers(KeptFigures &kept)
 
 namespace PaperStore {
 
-QVector<PaperRow> listPapers()
+RecordRead<QVector<PaperRow>> listPapers()
 {
     QVector<PaperRow> papers;
     QVector<qint64> rowids;
-    readRecordRows(QStringLiteral("select rowid, TestId, Score from Test order by rowid"), {},
-                   [&papers, &rowids, record = QSqlRecord()](const QSqlQuery &query) mutable {
-                       // Taken once: every row has the same columns.
-                       if (record.isEmpty())
-                           record = query.record();
-                       PaperRow paper;
-                       paper.testId = StoreUtil::intValue(query, record, "TestId");
-                       paper.score = StoreUtil::textValue(query, record, "Score");
-                       papers << paper;
-                       rowids << query.value(0).toLongLong();
-                   });
+    const RecordWrite read =
+        readRecordRows(QStringLiteral("select rowid, TestId, Score from Test order by rowid"), {},
+                       [&papers, &rowids, record = QSqlRecord()](const QSqlQuery &query) mutable {
+                           // Taken once: every row has the same columns.
+                           if (record.isEmpty())
+                               record = query.record();
+                           PaperRow paper;
+                           paper.testId = StoreUtil::intValue(query, record, "TestId");
+                           paper.score = StoreUtil::textValue(query, record, "Score");
+                           papers << paper;
+                           rowids << query.value(0).toLongLong();
+                       });
+    if (!read)
+        return RecordRead<QVector<PaperRow>>::unreadable(read);
     const QHash<qint64, QString> names = readListedTextStarts("Test", "TestName", rowids);
     for (int i = 0; i < papers.size(); ++i)
         papers[i].testName = names.value(rowids.at(i));
-    return papers;
+    return RecordRead<QVector<PaperRow>>::of(papers);
 }
 
-PaperTally readPaperTally()
+RecordRead<PaperTally> readPaperTally()
 {
     const QString path = AppConfig::recordDbPath;
     const quint64 changes = RecordFileChanges::outsideChanges(path);
     std::optional<KeptFigures> &kept = keptFigures();
     if (kept && kept->path == path && kept->outsideChanges == changes) {
-        switch (refreshChangedPapers(*kept)) {
-        case Refresh::Done: return kept->tally;
-        case Refresh::Failed: kept.reset(); return {};
+        RecordWrite failure;
+        switch (refreshChangedPapers(*kept, &failure)) {
+        case Refresh::Done: return RecordRead<PaperTally>::of(kept->tally);
+        case Refresh::Failed: kept.reset(); return RecordRead<PaperTally>::unreadable(failure);
         case Refresh::Lost: break; // read whole below
         }
     }
@@ -237,11 +244,13 @@ PaperTally readPaperTally()
     read.path = path;
     read.outsideChanges = changes;
     read.ownChanges = RecordFileChanges::ownChangeCount();
-    if (!addGroupedCounts(rowCountQuery(QString()) + QStringLiteral(" union all ") + progressQuery(QString()),
-                          {}, &read.tally, &read.oddIds))
-        return {};
+    const RecordWrite counted =
+        addGroupedCounts(rowCountQuery(QString()) + QStringLiteral(" union all ") + progressQuery(QString()),
+                         {}, &read.tally, &read.oddIds);
+    if (!counted)
+        return RecordRead<PaperTally>::unreadable(counted);
     kept = std::move(read);
-    return kept->tally;
+    return RecordRead<PaperTally>::of(kept->tally);
 }
 
 PaperCounts readPaperCounts(int testId)

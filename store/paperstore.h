@@ -39,8 +39,8 @@ namespace PaperStore {
 
 // Every paper in stored order as the paper list shows it: TestId, Score
 // and the start of TestName (maxListedTextChars); the other fields empty
-// (loadPaper() reads a whole row).
-QVector<PaperRow> listPapers();
+// (loadPaper() reads a whole row). Found (perhaps empty) or failed.
+RecordRead<QVector<PaperRow>> listPapers();
 
 // The counts of every paper with question rows, read with one grouped
 // query over narrow indexes (see RecordSchema) instead of every question
@@ -50,8 +50,9 @@ QVector<PaperRow> listPapers();
 // papers whose shown marks or answers the record of own changes
 // (RecordFileChanges) names since, so an unchanged list costs the same
 // however many questions were answered. A file changed in any other way, or
-// another file, is read whole again. Empty when the records cannot be read.
-PaperTally readPaperTally();
+// another file, is read whole again. Found, or failed when the records
+// cannot be read.
+RecordRead<PaperTally> readPaperTally();
 
 // The counts of one paper, read the same way (zero when it has no rows).
 PaperCounts readPaperCounts(int testId);

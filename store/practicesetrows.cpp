@@ -24,6 +24,7 @@ PracticeSetRows readPracticeSetRows(const QString &section, int testId)
     const RecordRead<QVector<QuestionRecord>> rows =
         QuestionStore::listQuestions(tables->questionTable, testId);
     set.read = !rows.failed();
+    set.failure = rows.failure;
     set.rows = rows.value;
     return set;
 }

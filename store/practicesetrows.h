@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/questionrecord.h"
+#include "store/recorddatabaseerror.h"
 
 #include <QString>
 #include <QVector>
@@ -11,7 +12,8 @@
 struct PracticeSetRows
 {
     QVector<QuestionRecord> rows;
-    bool read = false; // false: unknown section or the table could not be read
+    bool read = false;   // false: unknown section or the table could not be read
+    RecordWrite failure; // why the table could not be read (success otherwise)
 
     // Q_number of the row numbered `runningNumber`; 0 when there is none.
     int questionNumberOf(int runningNumber) const;

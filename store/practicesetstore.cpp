@@ -43,42 +43,47 @@ RecordWrite updateSetStatus(const PracticeTables &tables, int testId, const QStr
 
 // The practice list's counts of the sets `where` selects (all when empty),
 // in one statement, as the paper list's.
-PaperTally tallyQuestions(const PracticeTables &tables, const QString &where, const QVariantList &values)
+RecordRead<PaperTally> tallyQuestions(const PracticeTables &tables, const QString &where,
+                                      const QVariantList &values)
 {
     const QString sql = figureRowCountSql(questionTable(tables), where) + QStringLiteral(" union all ")
                         + figureProgressSql(questionTable(tables), where);
     PaperTally tally;
-    readRecordRows(sql, values + values, [&tally](const QSqlQuery &query) {
+    const RecordWrite read = readRecordRows(sql, values + values, [&tally](const QSqlQuery &query) {
         PaperCounts counts;
         counts.total = query.value(1).toInt();
         counts.answered = query.value(2).toInt();
         counts.correct = query.value(3).toInt();
         addPracticeCounts(tally, query.value(0).toInt(), counts);
     });
-    return tally;
+    return read ? RecordRead<PaperTally>::of(tally) : RecordRead<PaperTally>::unreadable(read);
 }
 
 } // namespace
 
 namespace PracticeSetStore {
 
-QVector<PracticeSetRow> listSets(const PracticeTables &tables)
+RecordRead<QVector<PracticeSetRow>> listSets(const PracticeTables &tables)
 {
     QVector<PracticeSetRow> sets;
     QVector<qint64> rowids;
-    readRecordRows(QStringLiteral("select rowid, TestId, Status from %1 order by rowid").arg(tables.setTable),
-                   {}, [&sets, &rowids, record = QSqlRecord()](const QSqlQuery &query) mutable {
-                       // Taken once: every row has the same columns.
-                       if (record.isEmpty())
-                           record = query.record();
-                       sets << readSet(query, record);
-                       rowids << query.value(0).toLongLong();
-                   });
+    const RecordWrite read =
+        readRecordRows(QStringLiteral("select rowid, TestId, Status from %1 order by rowid")
+                           .arg(tables.setTable),
+                       {}, [&sets, &rowids, record = QSqlRecord()](const QSqlQuery &query) mutable {
+                           // Taken once: every row has the same columns.
+                           if (record.isEmpty())
+                               record = query.record();
+                           sets << readSet(query, record);
+                           rowids << query.value(0).toLongLong();
+                       });
+    if (!read)
+        return RecordRead<QVector<PracticeSetRow>>::unreadable(read);
     const QHash<qint64, QString> names =
         readListedTextStarts(tables.setTable.toLatin1().constData(), "TestName", rowids);
     for (int i = 0; i < sets.size(); ++i)
         sets[i].testName = names.value(rowids.at(i));
-    return sets;
+    return RecordRead<QVector<PracticeSetRow>>::of(sets);
 }
 
 RecordRead<PracticeSetRow> loadSet(const PracticeTables &tables, int testId)
@@ -93,14 +98,14 @@ RecordRead<PracticeSetRow> loadSet(const PracticeTables &tables, int testId)
     return RecordRead<PracticeSetRow>(read, set);
 }
 
-PaperTally tallySets(const PracticeTables &tables)
+RecordRead<PaperTally> tallySets(const PracticeTables &tables)
 {
     return tallyQuestions(tables, QString(), {});
 }
 
 PaperCounts tallySet(const PracticeTables &tables, int testId)
 {
-    return tallyQuestions(tables, QStringLiteral("TestId = ?"), {testId}).value(testId);
+    return tallyQuestions(tables, QStringLiteral("TestId = ?"), {testId}).value.value(testId);
 }
 
 RecordRead<int> lastShownQuestion(const PracticeTables &tables, int testId)

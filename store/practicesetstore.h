@@ -25,16 +25,17 @@ struct PracticeSetRow
 namespace PracticeSetStore {
 
 // Every set of the section in stored order, with the start of its name
-// (maxListedTextChars); loadSet() reads a whole name.
-QVector<PracticeSetRow> listSets(const PracticeTables &tables);
+// (maxListedTextChars); loadSet() reads a whole name. Found (perhaps
+// empty) or failed.
+RecordRead<QVector<PracticeSetRow>> listSets(const PracticeTables &tables);
 
 // The first set in stored order with this TestId: found, not there, or a
 // read that failed.
 RecordRead<PracticeSetRow> loadSet(const PracticeTables &tables, int testId);
 
 // Question counts of every set of the section from one grouped query:
-// rows, rows shown ("已做") and rows answered correctly.
-PaperTally tallySets(const PracticeTables &tables);
+// rows, rows shown ("已做") and rows answered correctly. Found or failed.
+RecordRead<PaperTally> tallySets(const PracticeTables &tables);
 
 // The counts of one set, read the same way (zero when it has no rows).
 PaperCounts tallySet(const PracticeTables &tables, int testId);

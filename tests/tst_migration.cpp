@@ -244,8 +244,8 @@ QStringList listedRecords()
                          .arg(counts.correct);
         }
     };
-    tallyLines(PaperStore::readPaperTally());
-    tallyLines(PracticeSetStore::tallySets(practiceTables(PracticeSection::Math)));
+    tallyLines(*PaperStore::readPaperTally());
+    tallyLines(*PracticeSetStore::tallySets(practiceTables(PracticeSection::Math)));
     closeRecordDatabase();
     return lines;
 }
@@ -719,7 +719,7 @@ void tst_migration::keptRowCountsFollowTheFile()
         QVERIFY(bank.exec("delete from TestContext where TestId = 1 and Q_number > 75"));
     }
     connectRecordDatabase();
-    const PaperTally old = PaperStore::readPaperTally();
+    const PaperTally old = *PaperStore::readPaperTally();
     closeRecordDatabase();
     QCOMPARE(old.value(1).total, 80);
     QCOMPARE(old.value(2).total, 80);
@@ -732,7 +732,7 @@ void tst_migration::keptRowCountsFollowTheFile()
         QCOMPARE(int(provisionRecordDatabase()), int(ProvisionOutcome::Migrated));
     }
     connectRecordDatabase();
-    const PaperTally now = PaperStore::readPaperTally();
+    const PaperTally now = *PaperStore::readPaperTally();
     closeRecordDatabase();
     QCOMPARE(now.value(1).total, 75);
     QVERIFY(!now.contains(2));

@@ -385,6 +385,7 @@ private slots:
     void continueAction();
     void heldRecordFileOpensNothing_data();
     void heldRecordFileOpensNothing();
+    void heldRecordFileListsNoPapers();
     void browseAction_data();
     void browseAction();
     void reportAction();
@@ -722,6 +723,32 @@ void tst_mocktest_entry::heldRecordFileOpensNothing()
         QCOMPARE(busyWaitsIn(capture), 1);
         QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("test_list")});
         QCOMPARE(ExamSession::clockSeconds, 77);
+    }
+    QCOMPARE(recordFileContents(), stored);
+}
+
+void tst_mocktest_entry::heldRecordFileListsNoPapers()
+{
+    shortenBusyWait();
+    const QStringList stored = recordFileContents();
+    {
+        connectRecordDatabase();
+        QVERIFY(openRecordDatabase());
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("btnOk"));
+        DebugCapture capture;
+        auto *list = new test_list(nullptr);
+        list->show();
+        QTRY_VERIFY(driver.hasHandled());
+        QCOMPARE(driver.handledCount(), 1);
+        QVERIFY2(driver.dialogText().endsWith(
+                     recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read)),
+                 qPrintable(driver.dialogText()));
+        // The opening stops at the first read that fails.
+        QCOMPARE(busyWaitsIn(capture), 1);
+        QCOMPARE(list->table()->model()->rowCount(), 0);
     }
     QCOMPARE(recordFileContents(), stored);
 }
@@ -1074,7 +1101,7 @@ void tst_mocktest_entry::answerCheckInTally()
     }
     connectRecordDatabase();
     const PaperCounts one = PaperStore::readPaperCounts(1);
-    const PaperCounts all = PaperStore::readPaperTally().value(1);
+    const PaperCounts all = PaperStore::readPaperTally()->value(1);
     closeRecordDatabase();
     for (const PaperCounts &counts : {one, all}) {
         QCOMPARE(counts.total, 80);
@@ -1128,7 +1155,7 @@ void tst_mocktest_entry::storedTallyMatchesRowByRow()
     const PaperTally expected = tallyRowByRow();
     QVERIFY(!expected.isEmpty());
 
-    const PaperTally stored = PaperStore::readPaperTally();
+    const PaperTally stored = *PaperStore::readPaperTally();
     QVERIFY(expected.value(3).correct > 0);
     compareTallies(stored, expected);
 }
@@ -1140,7 +1167,7 @@ void tst_mocktest_entry::keptTallyFollowsWrites()
 {
     connectRecordDatabase();
     QVERIFY(openRecordDatabase());
-    QCOMPARE(PaperStore::readPaperTally().value(2).answered, 20);
+    QCOMPARE(PaperStore::readPaperTally()->value(2).answered, 20);
     const QVector<QuestionRecord> untouched = QuestionStore::listQuestions(QuestionTable::Mock, 1).value;
     QCOMPARE(untouched.size(), 80);
     QVERIFY(QuestionStore::updateQuestion(QuestionTable::Mock, untouched.at(29).answerId,
@@ -1156,7 +1183,7 @@ void tst_mocktest_entry::keptTallyFollowsWrites()
     QCOMPARE(expected.value(1).correct, 1);
     QCOMPARE(expected.value(3).answered, 0);
 
-    const PaperTally stored = PaperStore::readPaperTally();
+    const PaperTally stored = *PaperStore::readPaperTally();
     closeRecordDatabase();
     compareTallies(stored, expected);
 }
@@ -1190,7 +1217,7 @@ void tst_mocktest_entry::keptTallyFollowsOtherChanges()
     }
     connectRecordDatabase();
     QVERIFY(openRecordDatabase());
-    const PaperTally before = PaperStore::readPaperTally();
+    const PaperTally before = *PaperStore::readPaperTally();
     QCOMPARE(before.value(2).answered, oddIdFirst ? 19 : 20);
     const QVector<QuestionRecord> untouched = QuestionStore::listQuestions(QuestionTable::Mock, 1).value;
     QCOMPARE(untouched.size(), 80);
@@ -1219,7 +1246,7 @@ void tst_mocktest_entry::keptTallyFollowsOtherChanges()
     QCOMPARE(expected.value(1).answered, own);
     QCOMPARE(expected.value(12345).answered, 4 + outside);
     QCOMPARE(expected.value(0).answered, oddIdFirst ? 1 : 0);
-    const PaperTally stored = PaperStore::readPaperTally();
+    const PaperTally stored = *PaperStore::readPaperTally();
     closeRecordDatabase();
     compareTallies(stored, expected);
 }
@@ -1400,7 +1427,7 @@ void tst_mocktest_entry::replacedRecordsListedAfresh()
     const PaperCounts alone = PaperStore::readPaperCounts(2);
     QCOMPARE(alone.total, 40);
     QCOMPARE(alone.answered, 40);
-    QCOMPARE(PaperStore::readPaperTally().value(2).total, alone.total);
+    QCOMPARE(PaperStore::readPaperTally()->value(2).total, alone.total);
     // Other papers as before.
     QCOMPARE(cellProgress(table, 2, 3), 100);
     QCOMPARE(cellText(table, 2, 4), QStringLiteral("50.6%"));

@@ -144,6 +144,8 @@ private slots:
     void continueResumesAtLastShownRow();
     void heldRecordFileOpensNothing_data();
     void heldRecordFileOpensNothing();
+    void heldRecordFileListsNoSets_data();
+    void heldRecordFileListsNoSets();
     void browseAndReportStartAtOne_data();
     void browseAndReportStartAtOne();
     void redoConfirmed();
@@ -301,7 +303,7 @@ void tst_practice_list::storedTallyMatchesRowByRow()
                             query.value(3).toString(), 1);
         query.finish();
 
-        const PaperTally stored = PracticeSetStore::tallySets(tables);
+        const PaperTally stored = *PracticeSetStore::tallySets(tables);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(stored.size(), expected.size());
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
@@ -470,6 +472,48 @@ void tst_practice_list::heldRecordFileOpensNothing()
         QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("practice_list")});
         if (!redo)
             QCOMPARE(ExamSession::questionNumber, 7);
+    }
+    QCOMPARE(recordFileContents(), stored);
+}
+
+void tst_practice_list::heldRecordFileListsNoSets_data()
+{
+    QTest::addColumn<QString>("tab"); // empty: the list opened on a held file
+    QTest::newRow("opened") << QString();
+    QTest::newRow("Quant tab") << "mathTab";
+    QTest::newRow("Prep tab") << "writingTab";
+}
+
+void tst_practice_list::heldRecordFileListsNoSets()
+{
+    QFETCH(QString, tab);
+    shortenBusyWait();
+    practice_list *list = tab.isEmpty() ? nullptr : openList(QStringLiteral("Reading"));
+    if (list)
+        QVERIFY(list->currentTable()->model()->rowCount() > 0);
+    const QStringList stored = recordFileContents();
+    {
+        connectRecordDatabase();
+        QVERIFY(openRecordDatabase());
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("btnOk"));
+        DebugCapture capture;
+        if (list)
+            part<QToolButton>(list, tab)->click();
+        else
+            list = openList(QStringLiteral("Reading"));
+        QTRY_VERIFY(driver.hasHandled());
+        QCOMPARE(driver.handledCount(), 1);
+        QVERIFY2(driver.dialogText().endsWith(
+                     recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read)),
+                 qPrintable(driver.dialogText()));
+        // The opening stops at the first read that fails.
+        QCOMPARE(busyWaitsIn(capture), 1);
+        // No rows of another section, nor an empty list taken for the truth
+        // without a word.
+        QCOMPARE(list->currentTable()->model()->rowCount(), 0);
     }
     QCOMPARE(recordFileContents(), stored);
 }

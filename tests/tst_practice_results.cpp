@@ -2,12 +2,14 @@
 // figures and cells from fixture sets, the row buttons, Back, the review
 // list's jumps, and the viewer's navigation, marks, notes and dialogs.
 
+#include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
 #include "support/processrecords.h"
+#include "support/recordfileholder.h"
 #include "support/reporttables.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
@@ -101,6 +103,8 @@ private slots:
     void reviewJumps();
     void reviewUnknownKindStays();
     void reviewBackOnEmptySet();
+    void heldRecordFileToldOnOpening_data();
+    void heldRecordFileToldOnOpening();
 
     void viewerWalksTheSet_data();
     void viewerWalksTheSet();
@@ -919,4 +923,40 @@ void tst_practice_results::viewerWheelKeepsReportType()
 }
 
 QTEST_MAIN(tst_practice_results)
+// A report or list of questions that could not be read says so, once the
+// screen is drawn, rather than show an empty set as if stored.
+void tst_practice_results::heldRecordFileToldOnOpening_data()
+{
+    QTest::addColumn<bool>("review");
+    QTest::newRow("score report") << false;
+    QTest::newRow("review list") << true;
+}
+
+void tst_practice_results::heldRecordFileToldOnOpening()
+{
+    QFETCH(bool, review);
+    shortenBusyWait();
+    const QStringList stored = recordFileContents();
+    {
+        connectRecordDatabase();
+        QVERIFY(openRecordDatabase());
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("btnOk"));
+        DebugCapture capture;
+        if (review)
+            openReview(reading.testId, QStringLiteral("Reading"), QStringLiteral("practice"), 1);
+        else
+            openReport(reading.testId, QStringLiteral("Reading"));
+        QTRY_VERIFY(driver.hasHandled());
+        QCOMPARE(driver.handledCount(), 1);
+        QVERIFY2(driver.dialogText().endsWith(
+                     recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read)),
+                 qPrintable(driver.dialogText()));
+        QCOMPARE(busyWaitsIn(capture), 1);
+    }
+    QCOMPARE(recordFileContents(), stored);
+}
+
 #include "tst_practice_results.moc"

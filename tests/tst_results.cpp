@@ -2,12 +2,14 @@
 // cells from fixture papers, tabs per section order, the row buttons, Back,
 // the end of a paper in each order, and the review list's jumps.
 
+#include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
 #include "support/processrecords.h"
+#include "support/recordfileholder.h"
 #include "support/reporttables.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
@@ -98,6 +100,8 @@ private slots:
     void reviewBack();
     void reviewClosedByFrame();
     void reviewWithoutQuestionScreen();
+    void heldRecordFileToldOnOpening_data();
+    void heldRecordFileToldOnOpening();
 
 private:
     test_pingfen *openReport(int testId, const QString &kind);
@@ -340,7 +344,12 @@ void tst_results::reportFailedReadKeepsScore()
 {
     AppConfig::dbPassPhrase = QStringLiteral("not the pass phrase");
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^connect failed")));
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
     test_pingfen *report = openReport(answered.testId, QStringLiteral("1"));
+    // The zeros are not passed off as the paper's: the candidate is told.
+    QTRY_VERIFY(driver.hasHandled());
+    QCOMPARE(driver.handledCount(), 1);
     QCOMPARE(scoreTally.totalScoreText, QStringLiteral("200"));
     QCOMPARE(cell(report->findChild<QTableWidget *>(QStringLiteral("typeTable")), 0, 5),
              QStringLiteral("0.0%"));
@@ -654,4 +663,41 @@ void tst_results::reviewWithoutQuestionScreen()
 }
 
 QTEST_MAIN(tst_results)
+// A report or list of questions that could not be read says so, once the
+// screen is drawn, rather than show zeros or no questions as if stored.
+void tst_results::heldRecordFileToldOnOpening_data()
+{
+    QTest::addColumn<bool>("review");
+    QTest::newRow("score report") << false;
+    QTest::newRow("review list") << true;
+}
+
+void tst_results::heldRecordFileToldOnOpening()
+{
+    QFETCH(bool, review);
+    shortenBusyWait();
+    const QStringList stored = recordFileContents();
+    {
+        connectRecordDatabase();
+        QVERIFY(openRecordDatabase());
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("btnOk"));
+        DebugCapture capture;
+        if (review)
+            openReview(answered.testId, QStringLiteral("1"), QStringLiteral("test"),
+                       QStringLiteral("Reading"), 1);
+        else
+            openReport(answered.testId, QStringLiteral("1"));
+        QTRY_VERIFY(driver.hasHandled());
+        QCOMPARE(driver.handledCount(), 1);
+        QVERIFY2(driver.dialogText().endsWith(
+                     recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read)),
+                 qPrintable(driver.dialogText()));
+        QCOMPARE(busyWaitsIn(capture), 1);
+    }
+    QCOMPARE(recordFileContents(), stored);
+}
+
 #include "tst_results.moc"

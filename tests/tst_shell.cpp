@@ -1408,7 +1408,7 @@ void tst_shell::storesReadAndWrite()
     makeRecordDatabase();
     connectRecordDatabase();
 
-    const QVector<PaperRow> papers = PaperStore::listPapers();
+    const QVector<PaperRow> papers = *PaperStore::listPapers();
     QCOMPARE(papers.size(), 3);
     QCOMPARE(papers[1].testName, QStringLiteral("Paper 3"));
     const RecordRead<PaperRow> paper = PaperStore::loadPaper(7);
@@ -1447,7 +1447,7 @@ void tst_shell::storesReadAndWrite()
     QVERIFY(q);
     QCOMPARE(q->note, note);
     QCOMPARE(q->personalAnswer, QStringLiteral("B"));
-    QCOMPARE(PaperStore::listPapers().size(), 3);
+    QCOMPARE(PaperStore::listPapers()->size(), 3);
     // Only the one question changed.
     QVERIFY(QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, 702)->note.isEmpty());
 
@@ -1500,7 +1500,7 @@ void tst_shell::storesWithoutDatabase()
     connectRecordDatabase();
     DebugCapture capture;
     const bool opened = openRecordDatabase();
-    const QVector<PaperRow> papers = PaperStore::listPapers();
+    const QVector<PaperRow> papers = *PaperStore::listPapers();
     const RecordRead<QuestionRecord> q = QuestionStore::loadQuestion(QuestionTable::Mock, 1, 1);
     const RecordRead<PaperRow> paper = PaperStore::loadPaper(1);
     QVERIFY(!opened);
