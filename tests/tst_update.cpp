@@ -271,8 +271,13 @@ void tst_update::checkOutcome()
 void tst_update::paperListOpensUpdateCheck()
 {
     server->setReply(kCheckPath, 200, checkReply("1.0.3", ""));
+    // There is no record file here: the list says it could not read its
+    // papers, and its tool bar works all the same.
+    DialogDriver told;
+    told.clickButton(QStringLiteral("btnOk"));
     QPointer<test_list> list = new test_list(nullptr);
     list->show();
+    QTRY_VERIFY(told.hasHandled());
     auto *button = list->findChild<QPushButton *>(QStringLiteral("jcgxButton"));
     QVERIFY(button);
     DialogDriver driver;
