@@ -988,33 +988,73 @@ void tst_look::dataTableShowsHeadingsAndRows()
 
 void tst_look::highlightedEntryReadable_data()
 {
-    QTest::addColumn<int>("position");
+    QTest::addColumn<SweepOpener>("openWindow");
     QTest::addColumn<QString>("box");
-    QTest::newRow("answer drop-down") << 4 << "dropDown1";
-    QTest::newRow("sort box") << 2 << "sortBox";
+    QTest::addColumn<bool>("byPointer"); // the entry under the pointer, else the one the keys moved to
+    const QList<std::tuple<QString, SweepOpener, QString>> boxes{
+        {"runner, answer drop-down", sweptScreen(Screen::Runner, false, 4), "dropDown1"},
+        {"runner, sort box", sweptScreen(Screen::Runner, false, 2), "sortBox"},
+        {"analysis viewer, sort box", sweptScreen(Screen::AnalysisViewer, false, 2), "sortBox"},
+        {"error-report form, type", sweptFromPracticeRunner("fankuiButton", "ErrorReportForm", false),
+         "feedbackTypeCombo"},
+        {"reading-font dialog, family", sweptFromPracticeRunner("zitiButton", "ReadingFontDialog", true),
+         "fontFamilyCombo"},
+        {"reading-font dialog, size", sweptFromPracticeRunner("zitiButton", "ReadingFontDialog", true),
+         "fontSizeCombo"},
+    };
+    for (const auto &[name, opener, box] : boxes) {
+        QTest::newRow(qPrintable(name + QStringLiteral(", keys"))) << opener << box << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", pointer"))) << opener << box << true;
+    }
 }
 
+// In every open drop-down list the entry that Enter would choose stands
+// out from the others, and its words read on its highlight.
 void tst_look::highlightedEntryReadable()
 {
-    QFETCH(int, position);
+    QFETCH(SweepOpener, openWindow);
     QFETCH(QString, box);
-    QWidget *window = open(Shown::Runner, plainPaper.testId, position);
-    auto *combo = window->findChild<QComboBox *>(box);
-    QVERIFY(combo && combo->isVisible() && combo->count() >= 2);
-    combo->showPopup();
-    settle();
-    QAbstractItemView *list = combo->view();
-    const QModelIndex entry = list->model()->index(1, 0);
-    list->setCurrentIndex(entry);
-    settle();
-    QVERIFY(list->selectionModel()->isSelected(entry));
-    const QImage image = list->viewport()->grab().toImage();
-    const QRect rect = list->visualRect(entry);
-    const QColor background = dominantColour(image, rect.adjusted(1, 1, -1, -1));
-    const QColor text = list->palette().color(QPalette::Active, QPalette::HighlightedText);
-    QVERIFY2(contrast(text, background) >= 3.0,
-             qPrintable(text.name() + QLatin1Char(' ') + background.name()));
-    combo->hidePopup();
+    QFETCH(bool, byPointer);
+    bool looked = false;
+    openWindow([&](QWidget *window) {
+        looked = true;
+        auto *combo = window->findChild<QComboBox *>(box);
+        QVERIFY(combo && combo->isVisible() && combo->count() >= 2);
+        combo->setFocus(Qt::TabFocusReason);
+        combo->showPopup();
+        settle();
+        QAbstractItemView *list = combo->view();
+        QVERIFY(list->isVisible());
+        const int from = list->currentIndex().row();
+        const QModelIndex entry = list->model()->index(from + 1 < combo->count() ? from + 1 : from - 1, 0);
+        if (byPointer) {
+            list->scrollTo(entry);
+            // From elsewhere: a move to where the pointer already is
+            // (left there by an earlier row) is no move.
+            QTest::mouseMove(list->viewport(), list->visualRect(list->currentIndex()).center());
+            QTest::mouseMove(list->viewport(), list->visualRect(entry).center());
+        } else {
+            QTest::keyClick(list, entry.row() > from ? Qt::Key_Down : Qt::Key_Up);
+        }
+        settle();
+        QCOMPARE(list->currentIndex(), entry);
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect rect = list->visualRect(entry);
+        const QColor highlight = dominantColour(image, rect.adjusted(1, 1, -1, -1));
+        const QModelIndex other = list->model()->index(from, 0);
+        const QColor ground = dominantColour(image, list->visualRect(other).adjusted(1, 1, -1, -1));
+        const double shown = contrast(highlight, ground);
+        const double words = strongestContrast(image, rect.adjusted(2, 2, -2, -2), highlight);
+        combo->hidePopup();
+        QVERIFY2(shown >= 3.0 && words >= 4.5,
+                 qPrintable(QStringLiteral("highlight %1 on %2 (%3:1), its words %4:1")
+                                .arg(highlight.name(), ground.name())
+                                .arg(shown, 0, 'f', 2)
+                                .arg(words, 0, 'f', 2)));
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(looked);
 }
 
 void tst_look::sourceTabCaptionsHaveRoom()
