@@ -65,9 +65,10 @@ const ErrorMessage errorMessages[] = {
 // carries rules of its own that put back the form's look: plain framed keys
 // without padding (so captions fit the form's sizes), group frames where the
 // form puts them, and each key's text in the colour its palette gives.
-// The key Enter and Space press wears the program's dark focus frame, which
-// these rules would otherwise hide: at least 3:1 against the white key and
-// the window's blue.
+// The key Enter and Space press, and the line the keys type into or copy
+// from, wear the program's dark focus frame, which these rules would
+// otherwise hide: at least 3:1 against the white key, the blue line and the
+// window's blue.
 QString ownLookRules(const QList<QPushButton *> &keys)
 {
     QString rules =
@@ -81,7 +82,8 @@ QString ownLookRules(const QList<QPushButton *> &keys)
                        " padding: 0px; }"
                        "QLineEdit { border: 1px solid rgb(122, 122, 122); border-radius: 0px; padding: 0px;"
                        " background: rgb(206, 224, 255); selection-background-color: rgb(0, 120, 215);"
-                       " selection-color: rgb(255, 255, 255); }");
+                       " selection-color: rgb(255, 255, 255); }"
+                       "QLineEdit:focus { border: 2px solid rgb(10, 31, 51); }");
     for (const QPushButton *key : keys) {
         if (key->objectName().isEmpty())
             continue;

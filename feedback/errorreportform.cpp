@@ -100,8 +100,11 @@ ErrorReportForm::ErrorReportForm(QWidget *host, ErrorReport::Host kind)
     feedbackTextEdit->setObjectName(QStringLiteral("feedbackTextEdit"));
     feedbackTextEdit->setFont(UiState::uiFont);
     feedbackTextEdit->setStyleSheet(QStringLiteral("color: rgb(0,0,0);"));
-    // What is typed is sent as plain text.
+    // What is typed is sent as plain text. Tab leads on to the numbers and
+    // the button, as in the note window; a tab in the description would
+    // only keep the keys from ever leaving it.
     feedbackTextEdit->setAcceptRichText(false);
+    feedbackTextEdit->setTabChangesFocus(true);
 
     feedbackQqEdit = new QLineEdit;
     feedbackQqEdit->setObjectName(QStringLiteral("feedbackQqEdit"));

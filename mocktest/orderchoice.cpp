@@ -5,6 +5,7 @@
 #include "store/paperstore.h"
 #include "store/recorddatabase.h"
 #include "store/sectionorder.h"
+#include "ui/focusring.h"
 #include "ui/navigation.h"
 #include "ui/recordfailurebox.h"
 #include "ui/screenswitch.h"
@@ -66,6 +67,8 @@ test_xuanze::test_xuanze(QWidget *parent)
     scroll->setStyleSheet(
         QStringLiteral("background-color: rgb(255, 255, 255);border-width:0;border-style:outset"));
     scroll->setWidgetResizable(true);
+    // Tab stops there (the keys scroll it on a small screen): a frame shows it.
+    FocusRing::install(scroll);
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->addWidget(whiteLabel(instructionHtml(), content));
@@ -98,6 +101,9 @@ test_xuanze::test_xuanze(QWidget *parent)
     auto *browser = new QTextBrowser(content);
     browser->setStyleSheet(QString::fromLatin1(kWhiteStyle));
     browser->setTextInteractionFlags(Qt::NoTextInteraction);
+    // One line that neither scrolls nor selects: no key has anything to do
+    // there, so Tab passes it by.
+    browser->setFocusPolicy(Qt::NoFocus);
     browser->setHtml(
         QStringLiteral("<p >Click<img src=':/image/next.png' align='absmiddle'/>button to start the exam."
                        "You will begin the ZELK exam on the next screen.</p>"));

@@ -109,6 +109,7 @@ ExamFrame::ExamFrame(QDialog *screen)
     new BackgroundFollower(screen, m_background);
 
     m_panel = new QWidget(screen);
+    m_panel->setObjectName(QStringLiteral("examPanel"));
     m_panel->setGeometry(100, 80, w - 200, h - 180);
     m_panel->setStyleSheet(QStringLiteral("background-color:rgb(0 , 107 , 169);"));
 

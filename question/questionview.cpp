@@ -6,6 +6,7 @@
 #include "store/appconfig.h"
 #include "ui/elidedbutton.h"
 #include "ui/elidedcombobox.h"
+#include "ui/focusring.h"
 #include "ui/sharedicon.h"
 #include "ui/uistate.h"
 #include "ui/wheelguard.h"
@@ -208,6 +209,7 @@ void QuestionView::build()
     passageArea->setObjectName(QStringLiteral("passageArea"));
     passageArea->setStyleSheet(paneStyle);
     passageArea->setWidgetResizable(true);
+    FocusRing::install(passageArea);
     auto *passageWidget = new QWidget;
     auto *passageColumn = new QVBoxLayout(passageWidget);
     passageColumn->setSpacing(0);
@@ -233,6 +235,9 @@ void QuestionView::build()
     passageView->setFont(UiState::readingFont);
     passageView->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);border-width:0;"));
     passageView->viewport()->installEventFilter(this);
+    // The panes and the passage take Tab, since the keys scroll them: they
+    // show it with a frame over their edge.
+    FocusRing::install(passageView);
 
     tableTextAbove = makeLabel(QStringLiteral("tableTextAbove"), passageWidget);
     tableTextBelow = makeLabel(QStringLiteral("tableTextBelow"), passageWidget);
@@ -295,6 +300,7 @@ void QuestionView::build()
     questionArea->setObjectName(QStringLiteral("questionArea"));
     questionArea->setStyleSheet(paneStyle);
     questionArea->setWidgetResizable(true);
+    FocusRing::install(questionArea);
     auto *questionWidget = new QWidget;
     questionColumn = new QVBoxLayout(questionWidget);
     questionColumn->setSpacing(0);

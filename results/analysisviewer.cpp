@@ -11,6 +11,7 @@
 #include "store/appconfig.h"
 #include "store/examsession.h"
 #include "store/recorddatabase.h"
+#include "ui/focusring.h"
 #include "ui/listtable.h"
 #include "ui/recordfailurebox.h"
 #include "ui/settingmenu.h"
@@ -121,6 +122,8 @@ void AnalysisViewer::buildViewerWindow()
     text_analysis->setTextInteractionFlags(Qt::NoTextInteraction);
     text_analysis->setOpenLinks(false);
     text_analysis->setOpenExternalLinks(false);
+    // Tab stops there (the keys scroll a long explanation): a frame shows it.
+    FocusRing::install(text_analysis);
     view->addBelowAnswers(text_analysis);
 
     btn_back = stepButton(QStringLiteral(" 上一题 "), QStringLiteral("previousButton"), frame.panel());

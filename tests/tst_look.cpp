@@ -4,11 +4,14 @@
 #include "calculator/calculator.h"
 #include "feedback/errorreportform.h"
 #include "feedback/readingfontdialog.h"
+#include "maintenance/downloaddialog.h"
+#include "maintenance/updatedialog.h"
 #include "mocktest/essayscreen.h"
 #include "mocktest/examrunner.h"
 #include "mocktest/instructionscreen.h"
 #include "mocktest/orderchoice.h"
 #include "mocktest/paperlist.h"
+#include "platform/servicesettings.h"
 #include "practice/practicelist.h"
 #include "practice/practicerunner.h"
 #include "question/questionnotedialog.h"
@@ -38,6 +41,7 @@
 #include "support/dialogdriver.h"
 #include "support/paperdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/localhttpserver.h"
 #include "support/lookchecks.h"
 #include "support/processrecords.h"
 #include "support/screensize.h"
@@ -56,6 +60,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -409,6 +414,8 @@ private slots:
     void focusedDialogButtonMarked();
     void focusedChoiceMarked_data();
     void focusedChoiceMarked();
+    void everyTabStopMarked_data();
+    void everyTabStopMarked();
 
 private:
     QWidget *open(Shown screen, int paperId, int position = 1);
@@ -2671,6 +2678,29 @@ QStringList focusFaults(QWidget *window)
     return fault.isEmpty() ? QStringList() : QStringList{fault};
 }
 
+// A window with two fields in `sheet`, a third field or box `last` after
+// them, active, with the keys in the first field.
+WindowOpener tabbedFieldsWindow(const QString &sheet, QWidget *(*last)(QWidget *))
+{
+    return [sheet, last] {
+        QWidget *window = plantedWindow({300, 200}, [sheet, last](QWidget *w) {
+            w->setStyleSheet(QStringLiteral("background-color: white;"));
+            for (int i = 0; i < 2; ++i) {
+                auto *field = new QLineEdit(w);
+                field->setObjectName(QStringLiteral("field%1").arg(i + 1));
+                field->setGeometry(20, 20 + 40 * i, 200, 30);
+                field->setStyleSheet(sheet);
+            }
+            last(w)->setGeometry(20, 100, 200, 80);
+        })();
+        window->activateWindow();
+        if (QTest::qWaitForWindowActive(window))
+            window->findChild<QLineEdit *>(QStringLiteral("field1"))->setFocus(Qt::TabFocusReason);
+        settle();
+        return window;
+    };
+}
+
 QStringList windowFillFaults(QWidget *window)
 {
     const QString fault = fullWindowFault(window, QSize(300, 200));
@@ -2784,6 +2814,30 @@ void tst_look::lookChecksFindTheirFault_data()
     QTest::newRow("a focused button framed faintly")
         << focusedButtonWindow(faintFrame, QStringLiteral("white")) << LookCheck(focusFaults)
         << "QPushButton noButton";
+    // Fields whose focus is a one-pixel step of colour (about 2:1), or the
+    // program's dark frame; a text box that keeps the Tab for itself.
+    const LookCheck tabStops = [](QWidget *window) { return tabStopsUnmarked(window); };
+    const QString faintFields = QStringLiteral("QLineEdit{border:1px solid #5CACEE;background:white;}"
+                                               "QLineEdit:focus{border:1px solid #1077B5;}");
+    const QString framedFields = QStringLiteral("QLineEdit{border:1px solid #5CACEE;background:white;}"
+                                                "QLineEdit:focus{border:2px solid #0A1F33;}");
+    const auto framedButton = [](QWidget *w) -> QWidget * {
+        QPushButton *button = plantedButton(w, "sendButton", "Send", {});
+        button->setStyleSheet(QStringLiteral("QPushButton:focus{border:2px solid #0A1F33;}"));
+        return button;
+    };
+    const auto tabKeepingBox = [](QWidget *w) -> QWidget * {
+        auto *box = new QTextEdit(w);
+        box->setObjectName(QStringLiteral("keepsTab"));
+        box->setStyleSheet(QStringLiteral("QTextEdit:focus{border:2px solid #0A1F33;}"));
+        return box;
+    };
+    QTest::newRow("Tab stops marked faintly")
+        << tabbedFieldsWindow(faintFields, framedButton) << tabStops << "QLineEdit field2";
+    QTest::newRow("a text box that keeps the Tab")
+        << tabbedFieldsWindow(framedFields, tabKeepingBox) << tabStops << "Tab stays in QTextEdit keepsTab";
+    QTest::newRow("every Tab stop marked")
+        << tabbedFieldsWindow(framedFields, framedButton) << tabStops << "";
 }
 
 // Each look check reports the fault it names, naming the widget, and stays
@@ -3184,6 +3238,112 @@ void tst_look::focusedChoiceMarked()
                             .arg(mark.againstControl, 0, 'f', 2)
                             .arg(mark.againstGround, 0, 'f', 2)));
     delete window; // before the screen takes its own size again
+}
+
+void tst_look::everyTabStopMarked_data()
+{
+    QTest::addColumn<SweepOpener>("openWindow");
+    const SweepOpener drill = [](const LookAt &look) {
+        QWidget *window = openWordDrill();
+        QVERIFY(window);
+        settle();
+        look(window);
+    };
+    const SweepOpener messageBox = [](const LookAt &look) {
+        auto *box = new frmMessageBox;
+        box->setStyleSheet(UiState::styleSheet);
+        box->setTextAndKind(QStringLiteral("确定删除此套题目的做题记录重新做题？"), 1);
+        box->show();
+        settle();
+        look(box);
+    };
+    // The update box as a candidate Tabs through it: a newer version's
+    // release notes and the button that downloads it.
+    const SweepOpener update = [](const LookAt &look) {
+        LocalHttpServer server;
+        const QString base = ServiceSettings::makerServiceBase();
+        QVERIFY(ServiceSettings::setMakerServiceBase(server.baseUrl().toString()));
+        server.setReply(
+            QStringLiteral("/zep/softcheck"), 200,
+            "<soft><tip><![CDATA[<b>新题库</b>：四套新的模拟题<br>更快的列表]]></tip>"
+            "<versionNo>1.0.9</versionNo><ptip><![CDATA[]]></ptip><ptipUrl><![CDATA[]]>"
+            "</ptipUrl><versionUrl><![CDATA[[windows]http://127.0.0.1/s.exe]]></versionUrl></soft>");
+        QPointer<UpDate> dialog = new UpDate(nullptr);
+        dialog->show();
+        auto *button = dialog->findChild<QPushButton *>(QStringLiteral("updateButton"));
+        QTRY_VERIFY(button && button->isVisible());
+        look(dialog);
+        delete dialog;
+        QVERIFY(ServiceSettings::setMakerServiceBase(base));
+    };
+    const SweepOpener download = [](const LookAt &look) {
+        auto *dialog = new DownLoad(nullptr);
+        dialog->show();
+        settle();
+        look(dialog);
+        delete dialog;
+    };
+    const QList<QPair<QString, SweepOpener>> windows{
+        {"home screen", sweptHome(QSize(1366, 768))},
+        {"paper list", sweptScreen(Screen::PaperList, false)},
+        {"order choice", sweptScreen(Screen::OrderChoice, false)},
+        {"instructions", sweptScreen(Screen::Instructions, false)},
+        {"runner, Integrated Reasoning table", sweptScreen(Screen::Runner, false, 2)},
+        {"runner, Integrated Reasoning drop-downs", sweptScreen(Screen::Runner, false, 4)},
+        {"runner, Quant", sweptScreen(Screen::Runner, false, 14)},
+        {"runner, Verbal", sweptScreen(Screen::Runner, false, 45)},
+        {"essay", sweptScreen(Screen::Essay, false)},
+        {"score report", sweptScreen(Screen::ScoreReport, false)},
+        {"review list", sweptScreen(Screen::Review, false)},
+        {"analysis viewer, Integrated Reasoning table", sweptScreen(Screen::AnalysisViewer, false, 2)},
+        {"analysis viewer, Verbal", sweptScreen(Screen::AnalysisViewer, false, 45)},
+        {"wrong-answer book", sweptScreen(Screen::WrongBook, false)},
+        {"collection book", sweptScreen(Screen::CollectBook, false)},
+        {"practice list", sweptScreen(Screen::PracticeList, true)},
+        {"practice runner", sweptScreen(Screen::PracticeRunner, true)},
+        {"practice report", sweptScreen(Screen::PracticeReport, true)},
+        {"practice review", sweptScreen(Screen::PracticeReview, true)},
+        {"practice viewer", sweptScreen(Screen::PracticeViewer, true)},
+        {"practice wrong-answer book", sweptScreen(Screen::PracticeWrongBook, true)},
+        {"practice collection book", sweptScreen(Screen::PracticeCollectBook, true)},
+        {"error-report form", sweptFromPracticeRunner("fankuiButton", "ErrorReportForm", false)},
+        {"reading-font dialog", sweptFromPracticeRunner("zitiButton", "ReadingFontDialog", true)},
+        {"note window", sweptFromPracticeRunner("noteButton", "QuestionNoteDialog", false)},
+        {"word book", sweptFromPracticeRunner("shengcibenButton", "DanCiBen", false)},
+        {"sentence book", sweptFromPracticeRunner("juzibenButton", "JuZiBen_Widget", false)},
+        {"dictionary", sweptFromPracticeRunner("zidianButton", "Dictionary", false)},
+        {"calculator", sweptFromPracticeRunner("calculatorButton", "Calculator", true)},
+        {"word drill", drill},
+        {"message box", messageBox},
+        {"update box", update},
+        {"download box", download},
+        {"runner's help", sweptExamHelp(Screen::Runner, 14)},
+    };
+    for (const auto &row : windows)
+        QTest::newRow(qPrintable(row.first)) << row.second;
+}
+
+// Tab once around every window as a candidate who works with the keys
+// does: wherever the focus stops, the control is drawn marked, at least
+// 3:1 against its unfocused look and against what lies around it, and Tab
+// always moves on.
+void tst_look::everyTabStopMarked()
+{
+    QFETCH(SweepOpener, openWindow);
+    QStringList faults;
+    QStringList stops;
+    bool looked = false;
+    openWindow([&](QWidget *window) {
+        looked = true;
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        faults = tabStopsUnmarked(window, &stops);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(looked);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; ")) + QStringLiteral("\nstops: ")
+                                          + stops.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(tst_look)

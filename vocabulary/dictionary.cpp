@@ -6,6 +6,7 @@
 #include "store/examsession.h"
 #include "store/recorddatabase.h"
 #include "store/vocabularystore.h"
+#include "ui/focusring.h"
 #include "ui/messagebox.h"
 #include "ui/outsidetextbrowser.h"
 #include "ui/recordfailurebox.h"
@@ -105,6 +106,8 @@ void Dictionary::buildWindow()
     searchButton->setFixedSize(32, 32);
     searchButton->setCursor(Qt::PointingHandCursor);
     searchButton->setToolTip(QStringLiteral("搜索"));
+    // It does nothing (the line looks up as it is typed): Tab passes it by.
+    searchButton->setFocusPolicy(Qt::NoFocus);
     searchButton->setStyleSheet(
         QStringLiteral("QPushButton{border-image:url(:/image/search_dark.png);background:transparent;}"));
     QMargins margins = searchEdit->textMargins();
@@ -152,6 +155,8 @@ void Dictionary::buildWindow()
     resultView->setStyleSheet(
         QStringLiteral("background-color: rgb(255,255,255);color: rgb(0,0,0); border: 0px"));
     resultView->setHtml(QStringLiteral("<img src=':/image/zidian.png'/>"));
+    // Tab stops there (the keys scroll and copy the answer): a frame shows it.
+    FocusRing::install(resultView);
 
     QPushButton *pictureButton = iconButton(this, QStringLiteral(":/image/search.png"), QSize(88, 30));
     addWordButton = iconButton(this, QStringLiteral(":/image/word.png"), QSize(79, 30));

@@ -3,6 +3,7 @@
 #include "rules/drillstate.h"
 #include "store/recorddatabase.h"
 #include "store/vocabularystore.h"
+#include "ui/focusring.h"
 #include "ui/messagebox.h"
 #include "ui/recordfailurebox.h"
 #include "ui/screengeometry.h"
@@ -152,6 +153,8 @@ void BeiDanCi::buildWidgets()
     paraphraseBox->setFont(QFont(QStringLiteral("Arial"), 15));
     paraphraseBox->setStyleSheet(
         QStringLiteral("color: rgb(0,0,0);border: 1.2px solid rgb(14 , 150 , 254);"));
+    // Tab stops there (the keys scroll a long meaning): a frame shows it.
+    FocusRing::install(paraphraseBox);
 
     // An instruction is read whole: on a small screen it wraps onto more
     // lines, and the layout gives its row the height they take.

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
+#include <QtTest>
 
 #include <algorithm>
 #include <climits>
@@ -759,9 +761,10 @@ QStringList cellsNotWhole(QTableView *table)
 FocusMark focusMark(QWidget *window)
 {
     FocusMark mark;
-    // A field's inner editor stands for the field it belongs to.
+    // A field's inner editor stands for the field it belongs to (a tab
+    // widget's bar, which holds the keys for it, stands for itself).
     QWidget *control = QApplication::focusWidget();
-    if (control && !control->isWindow() && control->parentWidget()
+    if (qobject_cast<QLineEdit *>(control) && !control->isWindow() && control->parentWidget()
         && control->parentWidget()->focusProxy() == control)
         control = control->parentWidget();
     if (!control || control == window || control->window() != window)
@@ -812,9 +815,11 @@ FocusMark focusMark(QWidget *window)
     return mark;
 }
 
-QString focusUnmarked(QWidget *window)
+namespace {
+
+// Empty when `mark` stands out enough, else what focusUnmarked() says.
+QString markFault(const FocusMark &mark, QWidget *window)
 {
-    const FocusMark mark = focusMark(window);
     if (mark.control.isEmpty())
         return QStringLiteral("no control of %1 has the keyboard focus").arg(widgetName(window));
     if (mark.contrast() >= kFocusMarkContrast)
@@ -825,4 +830,84 @@ QString focusUnmarked(QWidget *window)
         .arg(mark.againstControl, 0, 'f', 1)
         .arg(mark.againstGround, 0, 'f', 1)
         .arg(kFocusMarkContrast, 0, 'f', 0);
+}
+
+// Whether a control of `window` other than `control` takes Tab.
+bool hasOtherTabStop(QWidget *window, const QWidget *control)
+{
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    return std::any_of(widgets.cbegin(), widgets.cend(), [window, control](const QWidget *widget) {
+        return widget != control && widget->window() == window && widget->isVisible() && widget->isEnabled()
+               && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+    });
+}
+
+} // namespace
+
+QString focusUnmarked(QWidget *window)
+{
+    return markFault(focusMark(window), window);
+}
+
+QStringList tabStopsUnmarked(QWidget *window, QStringList *stops)
+{
+    QStringList faults;
+    const auto keysIn = [window] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus->window() == window ? focus : nullptr;
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    QWidget *focus = keysIn();
+    if (!focus) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        settle();
+        focus = keysIn();
+    }
+    // A window whose controls are all for the pointer has nothing to mark.
+    if (!focus)
+        return faults;
+    QList<QWidget *> reached;
+    int stayed = 0;
+    // A window has far fewer controls than this; a chain that never comes
+    // back is reported below.
+    for (int press = 0; press < 200; ++press) {
+        if (!reached.contains(focus)) {
+            reached << focus;
+            const FocusMark mark = focusMark(window);
+            if (stops)
+                *stops << QStringLiteral("%1 (%2:1, %3:1)")
+                              .arg(mark.control.isEmpty() ? widgetName(focus) : mark.control)
+                              .arg(mark.againstControl, 0, 'f', 2)
+                              .arg(mark.againstGround, 0, 'f', 2);
+            const QString fault = markFault(mark, window);
+            if (!fault.isEmpty())
+                faults << fault;
+        }
+        QWidget *before = focus;
+        QTest::keyClick(focus, Qt::Key_Tab);
+        settle();
+        focus = keysIn();
+        if (!focus)
+            return faults
+                   << QStringLiteral("Tab from %1 leaves %2").arg(widgetName(before), widgetName(window));
+        if (focus == before) {
+            // The window's only stop: round already.
+            if (!hasOtherTabStop(window, focus))
+                return faults;
+            // Links inside a text view take a few presses; a box that takes
+            // the Tab itself never lets it go.
+            if (++stayed > 20)
+                return faults << QStringLiteral("Tab stays in %1").arg(widgetName(focus));
+            continue;
+        }
+        stayed = 0;
+        if (focus == reached.first())
+            return faults;
+    }
+    return faults << QStringLiteral("Tab never comes back to %1").arg(widgetName(reached.first()));
 }

@@ -144,3 +144,13 @@ constexpr double kFocusMarkContrast = 3.0;
 // see marked); otherwise says which control and what the mark reaches, or
 // that no control has the focus.
 QString focusUnmarked(QWidget *window);
+
+// Tabs once around the focus chain of `window` (shown and active), from the
+// control that holds the keys (or the first one Tab reaches) back to it,
+// and measures each stop as focusUnmarked() does. One line per stop whose
+// mark falls short, and one where Tab stays in a control (the keys cannot
+// leave it); empty when every stop is marked, or when Tab reaches no
+// control of the window. `stops` gets every control reached, in the order
+// Tab reaches them, with its mark's contrasts against the control and
+// around it.
+QStringList tabStopsUnmarked(QWidget *window, QStringList *stops = nullptr);
