@@ -672,6 +672,7 @@ bool SqliteCipherDriver::open(const QString &db, const QString &user, const QStr
     const ConnectOptions options = parseOptions(connOpts);
     if (!options.error.isEmpty())
         return failOpen(options.error);
+    m_busyTimeoutMs = options.busyTimeoutMs;
     if (db.isEmpty())
         return failOpen(QStringLiteral("No database file name was given"));
     // Before SQLCipher or the key handling below touch the library: without
@@ -761,6 +762,18 @@ bool SqliteCipherDriver::open(const QString &db, const QString &user, const QStr
     if (!outcome.db)
         return failOpen(outcome.text, outcome.detail);
     return finishOpen(outcome.db);
+}
+
+bool SqliteCipherDriver::dataVersion(qint64 *version)
+{
+    if (!isOpen() || !m_db)
+        return false;
+    // A held file is not waited for: the caller takes "unknown" instead.
+    sqlite3_busy_timeout(m_db, 0);
+    bool read = false;
+    *version = pragmaInt(m_db, "PRAGMA data_version", &read);
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    return read;
 }
 
 void SqliteCipherDriver::setStopCheck(bool (*stop)())

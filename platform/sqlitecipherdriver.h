@@ -39,6 +39,13 @@ public:
 
     sqlite3 *connection() const { return m_db; }
 
+    // SQLite's mark of what other connections committed to the file (PRAGMA
+    // data_version): it moves once any other connection, of this process or
+    // another, has committed since this one last looked, and never for this
+    // connection's own commits. Asked without waiting for a file another
+    // program holds; false then, and when the connection is not open.
+    bool dataVersion(qint64 *version);
+
     // While `stop` returns true, statements on this connection (now and
     // after a later open) end early with an "interrupted" failure; it is
     // asked every few hundred steps of a statement. Null: never.
@@ -63,6 +70,7 @@ private:
     bool finishOpen(sqlite3 *db);
 
     sqlite3 *m_db = nullptr;
+    int m_busyTimeoutMs = 0; // as opened
     bool (*m_stop)() = nullptr;
     mutable QList<SqliteCipherResult *> results;
 };

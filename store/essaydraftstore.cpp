@@ -122,11 +122,11 @@ RecordWrite keepDraft(QSqlDatabase &db, const QString &path, int testId, const E
     if (!found.drafts || !found.clock) {
         // Made here when the first entry could not make them; where they
         // cannot be made either, the write below says why.
-        const OwnRecordWrite own(path);
+        const OwnRecordWrite own(db, path);
         RecordSchema::addMissingTables(db);
     }
     // The text and its clock are kept together or not at all.
-    const OwnRecordWrite own(path); // to the commit or rollback
+    const OwnRecordWrite own(db, path); // to the commit or rollback
     if (!db.transaction())
         return RecordWrite::fromSqlError(db.lastError());
     const RecordWrite kept = writeDraft(db, path, testId, draft);

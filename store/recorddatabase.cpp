@@ -137,7 +137,7 @@ RecordWrite withFileCause(const RecordWrite &write, const QString &path)
 RecordWrite runOwnWriteOn(QSqlDatabase &db, const QString &path, const OwnRecordChange &change,
                           const QString &sql, const QVariantList &values, int *changedRows = nullptr)
 {
-    const OwnRecordWrite own(path);
+    const OwnRecordWrite own(db, path);
     // Noted whatever the outcome: a failed write makes a reader only read
     // those rows again.
     RecordFileChanges::noteOwnChange(change);

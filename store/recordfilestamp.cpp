@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSqlDatabase>
 
 #include <atomic>
 #include <deque>
@@ -48,24 +49,22 @@ FollowedFile &followed()
     return file;
 }
 
-// Own writes under way on any thread (the essay's drafts are kept on a
-// thread of their own); guarded by stateMutex() with the two records above.
-int ownWriteDepth = 0;
-
+// Guards the two records above.
 QMutex &stateMutex()
 {
     static QMutex mutex;
     return mutex;
 }
 
-// outsideChanges() with stateMutex() held.
+// Own writes under way on this thread: the outermost one looks at the file.
+thread_local int ownWriteDepth = 0;
+
+// outsideChanges() with stateMutex() held. An own write under way on another
+// thread that has committed shows here as a change: counting it is only a
+// read too many, while the file it shows is followed from here on.
 quint64 outsideChangesLocked(const QString &path)
 {
     FollowedFile &file = followed();
-    // While an own write is under way the file may show it half done: it
-    // is looked at again once the write has ended.
-    if (ownWriteDepth > 0 && file.known && file.path == path)
-        return file.outsideChanges;
     RecordFileStamp now = RecordFileStamp::of(path);
     const quint64 replaced = g_replaced.load();
     if (!file.known || file.path != path || file.stamp != now || file.replacedSeen != replaced) {
@@ -76,6 +75,17 @@ quint64 outsideChangesLocked(const QString &path)
         file.replacedSeen = replaced;
     }
     return file.outsideChanges;
+}
+
+// What other connections committed to the file `db` is open on, as it
+// tells now (SqliteCipherDriver::dataVersion); none when it cannot tell.
+std::optional<qint64> othersCommitted(QSqlDatabase &db)
+{
+    auto *driver = qobject_cast<SqliteCipherDriver *>(db.driver());
+    qint64 version = 0;
+    if (!driver || !driver->dataVersion(&version))
+        return std::nullopt;
+    return version;
 }
 
 } // namespace
@@ -161,26 +171,42 @@ bool ownChangesSince(quint64 count, QVector<OwnRecordChange> *changes)
 } // namespace RecordFileChanges
 
 OwnRecordWrite::OwnRecordWrite()
-    : OwnRecordWrite(AppConfig::recordDbPath)
+    : OwnRecordWrite(AppConfig::database, AppConfig::recordDbPath)
 {
 }
 
-OwnRecordWrite::OwnRecordWrite(const QString &path)
-    : path(path)
+OwnRecordWrite::OwnRecordWrite(QSqlDatabase &db, const QString &path)
+    : db(db)
+    , path(path)
 {
+    outermost = ownWriteDepth++ == 0;
+    if (!outermost)
+        return;
+    // First what the others committed, then the file: a commit between the
+    // two shows in the file, and one after both in the mark.
+    othersBefore = othersCommitted(db);
     const QMutexLocker lock(&stateMutex());
     // A change from outside before this write still counts as one.
-    if (ownWriteDepth == 0)
-        outsideChangesLocked(path);
-    ++ownWriteDepth;
+    outsideChangesLocked(path);
 }
 
 OwnRecordWrite::~OwnRecordWrite()
 {
-    const QMutexLocker lock(&stateMutex());
-    if (--ownWriteDepth > 0)
+    --ownWriteDepth;
+    if (!outermost)
         return;
+    const QMutexLocker lock(&stateMutex());
+    // The file as this write left it, then what the others committed: a
+    // commit of theirs after the write, before or after the file was
+    // looked at, shows in the mark.
+    RecordFileStamp now = RecordFileStamp::of(path);
+    const std::optional<qint64> othersAfter = othersCommitted(db);
     FollowedFile &file = followed();
     file.path = path;
-    file.stamp = RecordFileStamp::of(file.path);
+    file.stamp = std::move(now);
+    // Another connection committed while this write waited for the file
+    // or was made (another program that held it), or no one can tell: what
+    // was kept of the file is read again.
+    if (!othersBefore || !othersAfter || *othersBefore != *othersAfter)
+        ++file.outsideChanges;
 }

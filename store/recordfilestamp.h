@@ -6,6 +6,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <optional>
+
+class QSqlDatabase;
+
 // One state of a record file as the disk shows it: which file it is (device
 // and inode), its size and modification time, and the bytes of its first
 // page. Every commit rewrites that page (SQLite's change counter, and
@@ -72,21 +76,33 @@ bool ownChangesSince(quint64 count, QVector<OwnRecordChange> *changes);
 
 } // namespace RecordFileChanges
 
-// Marks one of the program's own writes to AppConfig::recordDbPath, from
-// before it is made to after it ended (nested ones end with the outermost:
-// a transaction's writes with its commit). Any thread: own writes on
-// several threads at once end with the last of them.
+// Marks one of the program's own writes to a record file, on the
+// connection that makes it, from before it is made to after it ended
+// (nested ones on one thread end with the outermost: a transaction's
+// writes with its commit). What another connection commits meanwhile (a
+// program that held the file while this write waited) is told apart by
+// SQLite on the write's own connection (PRAGMA data_version, looked at as
+// the write begins and once it has ended) and counts as a change from
+// outside; so does a write where that cannot be told. Any thread.
 class OwnRecordWrite
 {
 public:
+    // On the shared connection (AppConfig::database, opened) to
+    // AppConfig::recordDbPath.
     OwnRecordWrite();
-    // The same for the record file at `path` (a thread other than the GUI
-    // thread names the file it writes, read there from AppConfig).
-    explicit OwnRecordWrite(const QString &path);
+    // On `db`, a connection of the caller's own to the record file at
+    // `path`, opened (a thread other than the GUI thread names the file it
+    // writes, read there from AppConfig).
+    OwnRecordWrite(QSqlDatabase &db, const QString &path);
     ~OwnRecordWrite();
     OwnRecordWrite(const OwnRecordWrite &) = delete;
     OwnRecordWrite &operator=(const OwnRecordWrite &) = delete;
 
 private:
+    QSqlDatabase &db;
     const QString path;
+    bool outermost = false;
+    // What other connections had committed as the write began; none when
+    // it could not be told.
+    std::optional<qint64> othersBefore;
 };

@@ -17,10 +17,10 @@ RecordWrite runInRecordTransaction(const std::function<RecordWrite()> &writes)
 {
     if (insideTransaction)
         return writes();
-    const OwnRecordWrite own; // to its commit or rollback
     const RecordWrite opened = tryOpenRecordDatabase();
     if (!opened)
         return opened;
+    const OwnRecordWrite own; // to its commit or rollback
     if (!AppConfig::database.transaction()) {
         qDebug() << "sql_query.lastError" << AppConfig::database.lastError().text();
         return RecordWrite::fromSqlError(AppConfig::database.lastError());

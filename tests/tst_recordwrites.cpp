@@ -55,6 +55,8 @@ private slots:
     void combinedWrites_data();
     void combinedWrites();
     void draftKeepIsOwnWrite();
+    void outsideCommitDuringOwnWrite_data();
+    void outsideCommitDuringOwnWrite();
     void settledKeepWritesNothing_data();
     void settledKeepWritesNothing();
     void draftsWithoutTheirTable_data();
@@ -277,6 +279,63 @@ void tst_recordwrites::draftKeepIsOwnWrite()
         QVERIFY(other.exec(QStringLiteral("update EssayDraft set Essay = 'from outside'")));
     }
     QVERIFY(RecordFileChanges::outsideChanges(AppConfig::recordDbPath) != outside);
+}
+
+void tst_recordwrites::outsideCommitDuringOwnWrite_data()
+{
+    QTest::addColumn<QString>("write"); // the program's own write that waits
+    QTest::newRow("a score on the shared connection") << "score";
+    QTest::newRow("a group in one transaction") << "group";
+    // The keeper reads the file and tries its write again and again while
+    // the other program, whose write holds the file only to other writes,
+    // commits.
+    QTest::newRow("a draft kept on the keeper's thread") << "draft";
+}
+
+// Another program marks ten questions shown in a transaction of its own and
+// commits while one of the program's own writes waits for the file: that
+// write succeeds, and the paper list's figures follow what the file holds,
+// not only what the program wrote.
+void tst_recordwrites::outsideCommitDuringOwnWrite()
+{
+    QFETCH(QString, write);
+    // Read and kept on the shared connection, which stays open.
+    connectRecordDatabase();
+    const RecordRead<PaperTally> before = PaperStore::readPaperTally();
+    QVERIFY(before);
+    QCOMPARE(before->value(paperId).answered, 0);
+    QCOMPARE(before->value(paperId).total, 80);
+
+    QElapsedTimer waited;
+    {
+        RecordFileHolder other(AppConfig::recordDbPath, environment->passPhrase(), 1500,
+                               QStringLiteral("update TestContext set Answered = '已做' "
+                                              "where TestId = ? and Q_number between 2 and 11"),
+                               {paperId}, write == QLatin1String("draft"));
+        QVERIFY(other.isHolding());
+        QVERIFY(other.hasWritten());
+        waited.start();
+        if (write == QLatin1String("score")) {
+            QVERIFY(PaperStore::updatePaper(paperId, {{QStringLiteral("Score"), QStringLiteral("700")}}));
+        } else if (write == QLatin1String("group")) {
+            QVERIFY(runInRecordTransaction([this] {
+                const RecordWrite score =
+                    PaperStore::updatePaper(paperId, {{QStringLiteral("Score"), QStringLiteral("700")}});
+                return score ? PaperStore::updatePaper(paperId,
+                                                       {{QStringLiteral("TestDate"), QStringLiteral("60")}})
+                             : score;
+            }));
+        } else {
+            QVERIFY(keepOnKeeper(QStringLiteral("Kept while the file was held.")));
+        }
+    }
+    // The write waited for the other program's commit.
+    QVERIFY2(waited.elapsed() >= 1000, qPrintable(QString::number(waited.elapsed())));
+
+    const RecordRead<PaperTally> after = PaperStore::readPaperTally();
+    QVERIFY(after);
+    QCOMPARE(after->value(paperId).answered, 10);
+    QCOMPARE(after->value(paperId).total, 80);
 }
 
 void tst_recordwrites::settledKeepWritesNothing_data()

@@ -8,17 +8,29 @@
 
 #include <future>
 #include <memory>
+#include <utility>
 
-RecordFileHolder::RecordFileHolder(const QString &path, const QString &passPhrase, int holdMs)
+RecordFileHolder::RecordFileHolder(const QString &path, const QString &passPhrase, int holdMs,
+                                   const QString &write, const QVariantList &values, bool readersMayRead)
 {
     // Shared, so that neither side outlives what it tells the other.
-    const auto taken = std::make_shared<std::promise<bool>>();
-    std::future<bool> isTaken = taken->get_future();
-    thread = std::thread([this, path, passPhrase, holdMs, taken] {
+    const auto taken = std::make_shared<std::promise<std::pair<bool, bool>>>();
+    std::future<std::pair<bool, bool>> isTaken = taken->get_future();
+    thread = std::thread([this, path, passPhrase, holdMs, write, values, readersMayRead, taken] {
         PrivateConnection holder(QStringLiteral("test-holder"), path, passPhrase);
         QSqlQuery query(holder.db());
-        const bool locked = holder.open() && query.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        taken->set_value(locked);
+        const bool locked = holder.open()
+                            && query.exec(readersMayRead ? QStringLiteral("BEGIN IMMEDIATE")
+                                                         : QStringLiteral("BEGIN EXCLUSIVE"));
+        bool wrote = false;
+        if (locked && !write.isEmpty()) {
+            QSqlQuery change(holder.db());
+            wrote = change.prepare(write);
+            for (const QVariant &value : values)
+                change.addBindValue(value);
+            wrote = wrote && change.exec();
+        }
+        taken->set_value({locked, wrote});
         QElapsedTimer held;
         held.start();
         while (locked && !letGo && !held.hasExpired(holdMs))
@@ -27,7 +39,9 @@ RecordFileHolder::RecordFileHolder(const QString &path, const QString &passPhras
             query.exec(QStringLiteral("COMMIT"));
         query.finish();
     });
-    holding = isTaken.get();
+    const std::pair<bool, bool> outcome = isTaken.get();
+    holding = outcome.first;
+    written = outcome.second;
 }
 
 RecordFileHolder::~RecordFileHolder()
