@@ -9,16 +9,21 @@
 #include "platform/recordlocation.h"
 #include "platform/sqlitecipherdriver.h"
 #include "store/appconfig.h"
+#include "store/essaydraftkeeper.h"
 #include "store/recorddatabase.h"
 #include "store/recordpreparation.h"
 #include "ui/messagebox.h"
 #include "ui/sharedicon.h"
 #include "ui/uistate.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QMessageBox>
 #include <QSettings>
+
+#include <cstdio>
+#include <cstdlib>
 
 // Outside any namespace: the macro declares the resource initialiser.
 static void initResources()
@@ -27,6 +32,11 @@ static void initResources()
 }
 
 namespace {
+
+// The longest the program's end waits for work on the records (the essay's
+// drafts handed over to be kept, a preparation stopping): two waits for a
+// held file, and a second for a slow disk.
+const int exitWaitMs = 2 * EssayDraftKeeper::busyWaitMs + 1000;
 
 // A refused start says why in a box (of the message box's `kind`) rather
 // than vanishing without a word.
@@ -130,10 +140,24 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
     // this process lets go of within moments, rather than for an answer
     // that will not come.
     app.stopListening();
+    // Its windows go now, rather than stand unanswering while the records
+    // are let go of.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->hide();
+    const QDeadlineTimer endWait(exitWaitMs);
     // Records still being prepared (the home was closed meanwhile) are left
     // whole: the work stops at its next step and starts over at the next
     // entry, so the program ends now rather than when the work would have.
-    RecordPreparation::stop();
+    // Drafts handed over to be kept are kept, each with its own wait for a
+    // held file. Work held up by a disk that does not answer is not waited
+    // for past the bound: nothing of it is half done once SQLite and the
+    // next entry have looked at the records.
+    if (!RecordPreparation::stop(int(endWait.remainingTime()))
+        || !EssayDraftKeeper::finishWithin(int(endWait.remainingTime()))) {
+        qDebug() << "work on the records did not end in time: the program ends without it";
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     // Workers still decoding finish while Qt is there.
     dropPreloadedPictures();
     if (AppConfig::database.isValid())

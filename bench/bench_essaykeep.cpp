@@ -190,7 +190,7 @@ void openRecordsWithoutDraft(const QString &path)
 {
     benchOpenRecords(path, QString::fromLatin1(kPass));
     EssayDraftKeeper::finish();
-    EssayDraftKeeper::settle(1);
+    EssayDraftKeeper::settle(1, 0, nullptr, {}); // nothing under way after finish()
     EssayDraftStore::dropDraft(1);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/navigation.h"
 #include "ui/recordfailurebox.h"
 #include "ui/screenhandover.h"
+#include "ui/screennotice.h"
 #include "ui/settingmenu.h"
 #include "ui/sharedicon.h"
 #include "ui/uistate.h"
@@ -193,15 +194,7 @@ void test_xiezuo::buildScreen()
     essayEditor->setFocus();
 
     // Said where the candidate looks, never in a box over the essay.
-    noticeLabel = new QLabel(contentPanel);
-    noticeLabel->setObjectName(QStringLiteral("draftNoticeLabel"));
-    noticeLabel->setWordWrap(true);
-    noticeLabel->setFont(UiState::uiFont);
-    noticeLabel->setTextFormat(Qt::PlainText);
-    noticeLabel->setAttribute(Qt::WA_StyledBackground);
-    noticeLabel->setStyleSheet(
-        QStringLiteral("background-color: rgb(255, 236, 179); color: rgb(153, 0, 0); padding: 4px;"));
-    noticeLabel->hide();
+    noticeLabel = createScreenNotice(contentPanel, QStringLiteral("draftNoticeLabel"));
 
     auto *clipboardBar = new QWidget(contentPanel);
     clipboardBar->setObjectName(QStringLiteral("clipboardBar"));
@@ -523,32 +516,53 @@ void test_xiezuo::next_btn_yes_clicked()
 {
     if (unansweredDialog)
         unansweredDialog->close();
-    const RecordWrite stored = storeEssay(essayText());
-    if (!stored) {
-        showRecordWriteFailure(stored);
-        if (draftState == DraftState::Read)
-            keepTimer->start();
-        return;
-    }
-    submitAndHandOver(false);
+    handIn(false);
 }
 
 void test_xiezuo::next1_btn_yes_clicked()
 {
-    const QString essay = essayText();
     if (confirmDialog)
         confirmDialog->close();
-    // An essay that could not be saved stays in the editor, with the reason.
-    const RecordWrite stored = storeEssay(essay);
-    if (!stored) {
-        showRecordWriteFailure(stored);
-        if (draftState == DraftState::Read)
-            keepTimer->start();
+    handIn(true);
+}
+
+void test_xiezuo::handIn(bool upload)
+{
+    // The essay as it was confirmed is the one handed in: nothing more is
+    // typed, kept or read meanwhile, and the clock waits.
+    beginLeaving(Leave::HandIn);
+    handInUploads = upload;
+    essayEditor->setReadOnly(true);
+    continueHandIn();
+}
+
+void test_xiezuo::continueHandIn()
+{
+    if (leaving != Leave::HandIn || leavingByOwnWay)
+        return;
+    // After every keep of this essay: none may bring its draft back once
+    // it is handed in. One held up by a slow disk is waited for with the
+    // screen running; the hand-in goes on once it has ended.
+    if (!EssayDraftKeeper::settle(paperId, leaveWaitMs, this, [this] { continueHandIn(); })) {
+        showNotice(EssayFlow::handInWaitNotice());
         return;
     }
-    sectionClockTimer->stop();
-    uploadEssay(essay);
-    submitAndHandOver(true);
+    const QString essay = essayText();
+    // An essay that could not be saved stays in the editor, with the reason,
+    // and can be written on and handed in again.
+    const RecordWrite stored = storeEssay(essay);
+    if (!stored) {
+        // A hand-in begins only from an essay that can be written.
+        essayEditor->setReadOnly(false);
+        showNotice(failedKeep ? EssayFlow::keepFailureNotice(failedKeep->outcome.reason) : QString());
+        stayOnEssay();
+        showRecordWriteFailure(stored);
+        return;
+    }
+    leaving = Leave::None;
+    if (handInUploads)
+        uploadEssay(essay);
+    submitAndHandOver(handInUploads);
 }
 
 void test_xiezuo::submitAndHandOver(bool uploaded)
@@ -571,10 +585,6 @@ void test_xiezuo::submitAndHandOver(bool uploaded)
 
 RecordWrite test_xiezuo::storeEssay(const QString &essay)
 {
-    // After every keep of this essay: none may bring its draft back once
-    // it is handed in, nor keep anything while it is.
-    keepTimer->stop();
-    EssayDraftKeeper::settle(paperId);
     // The essay's own row (question 1 of the paper) as it was read when the
     // screen opened (a hand-in waits until it has been); no row, no write.
     if (!essayRowFound)
@@ -627,6 +637,10 @@ void test_xiezuo::keepEnded(const EssayDraftKeeper::KeepEnd &ended)
     // A newer keep handed over meanwhile has the last word.
     if (EssayDraftKeeper::isKeeping(paperId))
         return;
+    if (leaving == Leave::HandIn) {
+        continueHandIn();
+        return;
+    }
     if (leaving != Leave::None) {
         continueLeaving();
         return;

@@ -79,7 +79,7 @@ private:
         Reading, // the draft could not be read yet: nothing is written
         Read,    // kept as it is written
     };
-    enum class Leave { None, Close, End };
+    enum class Leave { None, Close, End, HandIn };
     enum class LeaveStep { Go, Stay, Wait };
 
     void buildScreen();
@@ -89,9 +89,13 @@ private:
     RecordWrite readRowAndPrompt();
     void loadPromptAndEssay(const EssayDraftRead &draft);
     ExamDialog *buildNextDialog(const QString &message);
-    // Hands the essay in: stored as the paper's answer and its draft gone,
-    // both or neither, after every keep handed over before. Fails, with
-    // the reason, when the essay was not saved.
+    // Next -> YES: hands the essay in (reported when `upload`) once every
+    // keep of it handed over before has ended, and moves on; said on the
+    // screen while a keep held up by a slow disk is waited for.
+    void handIn(bool upload);
+    void continueHandIn();
+    // Stores the essay as the paper's answer with its draft gone, both or
+    // neither. Fails, with the reason, when the essay was not saved.
     RecordWrite storeEssay(const QString &essay);
     void keepDraftWhenDue();
     // Hands `draft` over to be kept; its outcome comes to keepEnded().
@@ -141,6 +145,8 @@ private:
     std::optional<EssayDraftKeeper::KeepEnd> failedKeep;
     Leave leaving = Leave::None;
     bool clockRanBeforeLeaving = false;
+    // The hand-in under way reports the essay.
+    bool handInUploads = false;
     // The window's close may go ahead (what is written is kept, or the
     // candidate chose to leave without it).
     bool closeAllowed = false;

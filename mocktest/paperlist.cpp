@@ -16,15 +16,21 @@
 #include "ui/navigation.h"
 #include "ui/paperrowbuttons.h"
 #include "ui/recordfailurebox.h"
+#include "ui/screennotice.h"
 #include "ui/screenswitch.h"
 #include "ui/uistate.h"
 
 #include <QDebug>
+#include <QLabel>
 #include <QRandomGenerator>
 
 namespace {
 
 QString g_redoOrderText;
+
+// The longest a redo waits on the screen's thread for a keep of the paper's
+// essay to end; a longer one is waited for with the list running.
+const int redoWaitMs = 100;
 
 } // namespace
 
@@ -255,12 +261,25 @@ void test_list::onButton_cxcsClicked()
         showRecordWriteFailure(ordered, RecordItem::Reset);
         return;
     }
+    redoPaper(testId, g_redoOrderText);
+}
+
+void test_list::redoPaper(int testId, const QString &order)
+{
     // The essay being written goes with every other answer, after every
-    // keep of it: none may bring it back.
-    EssayDraftKeeper::settle(ExamSession::testId);
+    // keep of it: none may bring it back. One held up by a slow disk is
+    // waited for with the list running, and the redo goes on once it has
+    // ended (unless the list was left meanwhile: then nothing was cleared).
+    if (!EssayDraftKeeper::settle(testId, redoWaitMs, this,
+                                  [this, testId, order] { redoPaper(testId, order); })) {
+        showRedoNotice(QStringLiteral("正在等待此套题作文上一次的保存完成（磁盘响应较慢），"
+                                      "完成后即清除做题记录，请稍候……"));
+        return;
+    }
+    showRedoNotice(QString());
     const RecordWrite reset = runInRecordTransaction([&] {
-        const RecordWrite paper = PaperStore::resetPaperForRedo(ExamSession::testId, g_redoOrderText);
-        return paper ? EssayDraftStore::dropDraft(ExamSession::testId) : paper;
+        const RecordWrite paper = PaperStore::resetPaperForRedo(testId, order);
+        return paper ? EssayDraftStore::dropDraft(testId) : paper;
     });
     if (!reset)
         qDebug() << "sql_query.lastError2";
@@ -270,6 +289,20 @@ void test_list::onButton_cxcsClicked()
         refreshPaper(testId);
     if (!reset)
         showRecordWriteFailure(reset, RecordItem::Reset);
+}
+
+void test_list::showRedoNotice(const QString &text)
+{
+    if (!redoNotice) {
+        if (text.isEmpty())
+            return;
+        // Below the table, where the candidate looks after a Redo; never a
+        // box.
+        redoNotice = createScreenNotice(this, QStringLiteral("redoNoticeLabel"));
+        redoNotice->setGeometry(0, UiState::screenHeight - 70, UiState::screenWidth, 60);
+    }
+    redoNotice->setText(text);
+    redoNotice->setVisible(!text.isEmpty());
 }
 
 RecordWrite test_list::buildRedoOrder()

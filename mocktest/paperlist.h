@@ -4,6 +4,9 @@
 
 #include "ui/rowlistscreen.h"
 
+#include <QPointer>
+
+class QLabel;
 struct PaperCounts;
 struct PaperRow;
 struct ListRow;
@@ -41,6 +44,11 @@ private:
     void rowAction(int action) override;
     // The paper's row shows its stored figures again.
     void refreshPaper(int testId);
+    // Clears the paper's records for a redo in the order `order`, once every
+    // keep of its essay has ended.
+    void redoPaper(int testId, const QString &order);
+    // Says below the table what a redo waits for; empty: nothing.
+    void showRedoNotice(const QString &text);
     int senderTestId() const;
     // Each reads the paper in ExamSession::testId into the session: its name
     // and kind, and with the orders its Choice too. A paper not found
@@ -49,4 +57,6 @@ private:
     bool lookUpPaper();
     bool lookUpPaperAndOrders();
     void activate();
+
+    QPointer<QLabel> redoNotice;
 };

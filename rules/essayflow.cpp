@@ -111,6 +111,11 @@ QString keepingNotice()
     return QStringLiteral("正在保存您写的作文，请稍候……");
 }
 
+QString handInWaitNotice()
+{
+    return QStringLiteral("正在等待作文上一次的保存完成（磁盘响应较慢），完成后即自动交卷，请稍候……");
+}
+
 QString leaveUnkeptQuestion(const QString &reason)
 {
     return QStringLiteral("您写的作文未能保存：%1。\n现在离开，最近写的文字将会丢失。\n"

@@ -77,6 +77,8 @@ QString draftUnreadableNotice(const QString &reason);
 // Said while the essay's own row or its prompt cannot be read.
 QString essayUnreadableNotice(const QString &reason);
 QString keepingNotice();
+// While a hand-in waits for a keep held up by a slow disk.
+QString handInWaitNotice();
 // The question before the screen goes while what is written is not kept:
 // OK leaves, anything else stays.
 QString leaveUnkeptQuestion(const QString &reason);

@@ -5,6 +5,7 @@
 #include "store/recorddatabase.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <vector>
 
 namespace EssayDraftKeeper {
 
@@ -81,8 +83,12 @@ struct Keeper
     EssayDraft runningDraft;
     Deliver runningDeliver;
     std::atomic<bool> cancelRunning{false};
+    // Told once the job under way, settled before it ended, has ended.
+    std::vector<std::function<void()>> runningSettled;
     // Oldest first.
     std::deque<Ended> ended;
+    // Settles told that their keep has ended, oldest first.
+    std::deque<std::function<void()>> settledEnded;
     QThread *thread = nullptr;
     bool stopping = false;
 };
@@ -160,21 +166,31 @@ EssayDraftRead runRead(const Job &job)
         EssayDraftRead::unreadable);
 }
 
-// GUI thread: runs what has ended, oldest first. Each outcome comes once,
-// whether from here or from waitFor().
+// GUI thread: runs what has ended, oldest first, then tells the settles
+// whose keep has ended. Each outcome comes once, whether from here or from
+// waitFor().
 void deliverEnded()
 {
     Keeper &k = keeper();
     for (;;) {
         Ended ended;
+        std::function<void()> settled;
         {
             QMutexLocker lock(&k.mutex);
-            if (k.ended.empty())
+            if (!k.ended.empty()) {
+                ended = std::move(k.ended.front());
+                k.ended.pop_front();
+            } else if (!k.settledEnded.empty()) {
+                settled = std::move(k.settledEnded.front());
+                k.settledEnded.pop_front();
+            } else {
                 return;
-            ended = std::move(k.ended.front());
-            k.ended.pop_front();
+            }
         }
-        ended.deliver(ended.kept, ended.read);
+        if (settled)
+            settled();
+        else
+            ended.deliver(ended.kept, ended.read);
     }
 }
 
@@ -212,9 +228,15 @@ void work()
             k.running = false;
             ended.deliver = std::move(k.runningDeliver);
             k.runningDeliver = nullptr;
-            deliver = !k.cancelRunning && !k.stopping;
-            if (deliver)
-                k.ended.push_back(std::move(ended));
+            std::vector<std::function<void()>> settled;
+            settled.swap(k.runningSettled);
+            if (!k.stopping) {
+                if (!k.cancelRunning)
+                    k.ended.push_back(std::move(ended));
+                for (std::function<void()> &tell : settled)
+                    k.settledEnded.push_back(std::move(tell));
+                deliver = !k.cancelRunning || !settled.empty();
+            }
             k.changed.wakeAll();
         }
         if (deliver)
@@ -241,6 +263,7 @@ void stopThread()
     }
     QMutexLocker lock(&k.mutex);
     k.ended.clear();
+    k.settledEnded.clear();
     k.stopping = false;
 }
 
@@ -348,7 +371,7 @@ void read(int testId, QObject *receiver, ReadDone done)
     k.changed.wakeAll();
 }
 
-void settle(int testId)
+bool settle(int testId, int waitMs, QObject *receiver, std::function<void()> settled)
 {
     Keeper &k = keeper();
     QMutexLocker lock(&k.mutex);
@@ -356,11 +379,24 @@ void settle(int testId)
     k.waiting.erase(std::remove_if(k.waiting.begin(), k.waiting.end(), ofPaper), k.waiting.end());
     k.ended.erase(std::remove_if(k.ended.begin(), k.ended.end(), ofPaper), k.ended.end());
     if (!k.running || !isKeepOf(k.runningKind, k.runningTestId, testId))
-        return;
+        return true;
     const quint64 serial = k.runningSerial;
     k.cancelRunning = true;
-    while (k.running && k.runningSerial == serial)
-        k.changed.wait(&k.mutex);
+    // Bounded: a write stuck in a slow disk ends when the disk answers,
+    // and the screen that waits runs on meanwhile.
+    const QDeadlineTimer deadline(waitMs);
+    while (k.running && k.runningSerial == serial) {
+        if (!k.changed.wait(&k.mutex, deadline))
+            break;
+    }
+    if (!k.running || k.runningSerial != serial)
+        return true;
+    const QPointer<QObject> to(receiver);
+    k.runningSettled.push_back([to, settled = std::move(settled)] {
+        if (to && settled)
+            settled();
+    });
+    return false;
 }
 
 void finish()
@@ -373,11 +409,23 @@ void finish()
             QMutexLocker lock(&k.mutex);
             while (k.running || !k.waiting.empty())
                 k.changed.wait(&k.mutex);
-            if (k.ended.empty())
+            if (k.ended.empty() && k.settledEnded.empty())
                 return;
         }
         deliverEnded();
     }
+}
+
+bool finishWithin(int timeoutMs)
+{
+    Keeper &k = keeper();
+    const QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&k.mutex);
+    while (k.running || !k.waiting.empty()) {
+        if (!k.changed.wait(&k.mutex, deadline))
+            return !k.running && k.waiting.empty();
+    }
+    return true;
 }
 
 } // namespace EssayDraftKeeper

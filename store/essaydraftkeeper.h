@@ -63,14 +63,24 @@ void read(int testId, QObject *receiver, ReadDone done);
 
 // For a write that must come after every keep of paper `testId` (its
 // hand-in, a redo), called by whoever makes it: drops the paper's keep not
-// yet begun, ends the one under way early and waits until it has ended
-// (at most one step of a wait for a held file, or the write itself). No
-// outcome of the paper's keeps comes after it. GUI thread.
-void settle(int testId);
+// yet begun and ends the one under way early (at most one step of a wait
+// for a held file, or the write itself); no outcome of the paper's keeps
+// comes after it. True once none is under way: the write may go. False
+// when the keep under way has not ended within `waitMs` (a write held up by
+// a slow disk): the caller's screen runs on meanwhile, and `settled` runs on
+// the GUI thread once that keep has ended, unless `receiver` is gone by
+// then. GUI thread.
+bool settle(int testId, int waitMs, QObject *receiver, std::function<void()> settled);
 
 // Waits until every job handed over has ended, then runs the `done` of
 // each whose outcome has not come yet, in the order they ended, before it
 // returns. GUI thread.
 void finish();
+
+// The program's end: waits up to `timeoutMs` until every job handed over
+// has ended (a draft handed over is kept, with its own wait for a held
+// file); nothing is delivered any more. False when one is still under way
+// then (a write held up by a slow disk). GUI thread, after the event loop.
+bool finishWithin(int timeoutMs);
 
 } // namespace EssayDraftKeeper

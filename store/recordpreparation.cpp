@@ -2,6 +2,7 @@
 
 #include "store/recordworkstop.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
@@ -80,14 +81,18 @@ void waitForEnd()
         thread->wait();
 }
 
-void stop()
+bool stop(int timeoutMs)
 {
     if (!isRunning())
-        return;
+        return true;
     RecordWorkStop::request();
-    waitForEnd();
+    if (QThread *thread = current().data()) {
+        if (!thread->wait(QDeadlineTimer(timeoutMs)))
+            return false;
+    }
     RecordWorkStop::clear();
     g_running = false;
+    return true;
 }
 
 } // namespace RecordPreparation

@@ -34,7 +34,10 @@ bool isRunning();
 void waitForEnd();
 
 // Asks the running preparation, if any, to stop at its next step and
-// blocks until it has (RecordWorkStop); its `done` is not delivered.
-void stop();
+// blocks until it has (RecordWorkStop), for at most `timeoutMs`; its `done`
+// is not delivered. False when it has not stopped by then (a step held up
+// by a disk that does not answer): it keeps nothing half done, so the
+// program may end without it.
+bool stop(int timeoutMs);
 
 } // namespace RecordPreparation

@@ -7,6 +7,7 @@
 #include "support/readonlyfolder.h"
 #include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
+#include "support/stalleddisk.h"
 #include "support/testenvironment.h"
 
 #include "books/mockcollectionbook.h"
@@ -76,6 +77,35 @@ QString wordCountShown(QWidget *screen)
 QTimer *clockTimer(QWidget *screen)
 {
     return screen->findChild<QTimer *>(QStringLiteral("sectionClockTimer"));
+}
+
+// Next is pressed while nothing may be handed in: true when no question
+// came of it.
+bool nextAsksNothing(QWidget *screen)
+{
+    DialogDriver none;
+    none.clickButton(QStringLiteral("YES"), 500);
+    namedButton(screen, "nextButton")->click();
+    const bool asked = none.hasHandled();
+    none.dropPendingSteps();
+    return !asked;
+}
+
+// The essay in each of the three section orders: first in one, last in two.
+void addOrderRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("position");
+    QTest::newRow("order 1, the essay first") << "1" << 1;
+    QTest::newRow("order 2, the essay last") << "2" << 80;
+    QTest::newRow("order 3, the essay last") << "3" << 80;
+}
+
+// A draft of paper `testId` kept before the screen opens.
+bool insertDraft(FixtureBuilder &bank, int testId, const QString &essay, int secondsLeft)
+{
+    return bank.exec(QStringLiteral("insert into EssayDraft (TestId, Essay, SecondsLeft) values (?, ?, ?)"),
+                     {testId, essay, secondsLeft});
 }
 
 struct EssayRow
@@ -163,6 +193,8 @@ private slots:
     void heldEssayReadOnceFree();
     void heldHandInStaysOnEssay_data();
     void heldHandInStaysOnEssay();
+    void stuckKeepHandInGoesOnLive_data();
+    void stuckKeepHandInGoesOnLive();
     void storesIntoItsOwnPaper();
     void screenshot();
 
@@ -1641,11 +1673,7 @@ void tst_essay::keepFailureShownOnScreen()
 // time than it had, under its prompt. Nothing replaced anything.
 void tst_essay::heldEssayReadOnceFree_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("position");
-    QTest::newRow("order 1, the essay first") << "1" << 1;
-    QTest::newRow("order 2, the essay last") << "2" << 80;
-    QTest::newRow("order 3, the essay last") << "3" << 80;
+    addOrderRows();
 }
 
 void tst_essay::heldEssayReadOnceFree()
@@ -1655,9 +1683,7 @@ void tst_essay::heldEssayReadOnceFree()
     const QString draft = QStringLiteral("Twenty minutes of writing.");
     {
         FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
-        QVERIFY(
-            bank.exec(QStringLiteral("insert into EssayDraft (TestId, Essay, SecondsLeft) values (?, ?, ?)"),
-                      {paperOne.testId, draft, 900}));
+        QVERIFY(insertDraft(bank, paperOne.testId, draft, 900));
     }
     shortenBusyWait();
     // Open, as the screen before the essay leaves it.
@@ -1685,11 +1711,7 @@ void tst_essay::heldEssayReadOnceFree()
     QTest::keyClicks(text, QStringLiteral("lost?"));
     QCOMPARE(screen->essayText(), QString());
     // Next hands nothing in meanwhile.
-    DialogDriver none;
-    none.clickButton(QStringLiteral("YES"), 500);
-    namedButton(screen, "nextButton")->click();
-    QVERIFY(!none.hasHandled());
-    none.dropPendingSteps();
+    QVERIFY(nextAsksNothing(screen));
     QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
 
     // Read again once the file is free: the draft, with its seconds, and
@@ -1789,6 +1811,67 @@ void tst_essay::heldHandInStaysOnEssay()
     QCOMPARE(ExamSession::position, kind == QLatin1String("1") ? 2 : 80);
     if (!essay.isEmpty())
         QTRY_COMPARE(getAnswersCount(), 1);
+}
+
+void tst_essay::stuckKeepHandInGoesOnLive_data()
+{
+    // The orders, essays and next screens of a hand-in on a held file.
+    heldHandInStaysOnEssay_data();
+}
+
+// Next -> YES while a keep of the essay is stuck in a slow write (a disk or
+// share that stalls in its sync): the screen does not wait for the disk. It
+// runs on and says so on itself, in no box; the essay stays the one
+// confirmed and nothing is handed in meanwhile. Once the keep has ended the
+// hand-in goes on by itself, as a first one would: the essay stored and
+// marked, its draft gone, a written one sent, the next screen open.
+void tst_essay::stuckKeepHandInGoesOnLive()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, essay);
+    QFETCH(QString, nextScreen);
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    QTextEdit *text = editor(screen);
+    text->setPlainText(QStringLiteral("Kept before the disk stalls."));
+    QTRY_COMPARE(draftRow(paperOne.testId).essay, QStringLiteral("Kept before the disk stalls."));
+    auto stall = std::make_unique<StalledDisk>();
+    text->setPlainText(essay);
+    QTRY_VERIFY(stall->heldCount() > 0); // its keep waits for the disk
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QCOMPARE(driver.handledCount(), 1);
+    // Back while the keep still waits; the screen runs and says why.
+    QCOMPARE(stall->heldCount(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), EssayFlow::handInWaitNotice());
+    QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
+    // The essay is the one confirmed; Next asks nothing more.
+    QApplication::setActiveWindow(screen);
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral(" more"));
+    QCOMPARE(screen->essayText(), essay);
+    QVERIFY(nextAsksNothing(screen));
+    QCOMPARE(getAnswersCount(), 0);
+
+    // The disk answers: the keep ends, and the hand-in goes on.
+    QVERIFY(survivesInEventLoopUntil([&]() { stall->release(); },
+                                     [&]() { return !screen || !screen->isVisible(); }));
+    QVERIFY(!screen || !screen->isVisible());
+    QCOMPARE(openScreenClasses(), QStringList{nextScreen});
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, essay);
+    QCOMPARE(row.answered, answeredMark);
+    QVERIFY(!draftRow(paperOne.testId).found);
+    QCOMPARE(ExamSession::position, kind == QLatin1String("1") ? 2 : 80);
+    if (!essay.isEmpty())
+        QTRY_COMPARE(getAnswersCount(), 1);
+    QTest::qWait(200);
+    QCOMPARE(getAnswersCount(), essay.isEmpty() ? 0 : 1);
 }
 
 // The screen keeps into the paper it was opened for, whatever another

@@ -13,6 +13,7 @@
 #include "rules/instructionpages.h"
 #include "rules/redoorder.h"
 #include "store/appconfig.h"
+#include "store/essaydraftkeeper.h"
 #include "store/examsession.h"
 #include "store/listedtext.h"
 #include "store/paperfigures.h"
@@ -37,6 +38,7 @@
 #include "support/processrecords.h"
 #include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
+#include "support/stalleddisk.h"
 #include "support/testenvironment.h"
 
 #include <QAction>
@@ -394,6 +396,7 @@ private slots:
     void redoNotConfirmed();
     void redoOfShortPaper();
     void redoIsAllOrNothing();
+    void redoWaitsLiveForStuckKeep();
 
     void orderPreselection_data();
     void orderPreselection();
@@ -947,6 +950,56 @@ void tst_mocktest_entry::redoIsAllOrNothing()
     QCOMPARE(questionsOf(3).at(7).answered, QStringLiteral("已做"));
     QVERIFY(capture.contains(QStringLiteral("sql_query.lastError")));
     closeRecordDatabase();
+}
+
+// A Redo while a keep of the paper's essay is stuck in a slow write (a disk
+// or share that stalls): the list does not wait for the disk. It runs on,
+// says below the table what it waits for, in no box, and clears nothing
+// meanwhile; once the keep has ended the redo goes on by itself, the draft
+// going with every other answer.
+void tst_mocktest_entry::redoWaitsLiveForStuckKeep()
+{
+    auto *list = new test_list(nullptr);
+    list->show();
+    QCOMPARE(paperAction(list, QStringLiteral("Paper all done"), 7), QStringLiteral("redo"));
+    const QVariantList before = paperValues(3);
+    auto stall = std::make_unique<StalledDisk>(StalledDisk::Step::Write);
+    QObject keeping;
+    EssayDraftKeeper::keep(3, {QStringLiteral("Half an essay."), 900}, &keeping,
+                           [](const EssayDraftKeeper::KeepEnd &) {});
+    QTRY_VERIFY(stall->heldCount() > 0);
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("btnOk"));
+    QVERIFY(survivesInEventLoop([&]() { clickPaperAction(list, QStringLiteral("Paper all done"), 7); }));
+    QCOMPARE(driver.handledCount(), 1);
+    // Back while the keep still waits; the list runs and says why.
+    QCOMPARE(stall->heldCount(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    auto *notice = list->findChild<QLabel *>(QStringLiteral("redoNoticeLabel"));
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY(notice->text().contains(QStringLiteral("完成后即清除做题记录")));
+    QCOMPARE(paperValues(3), before);
+    QCOMPARE(questionsOf(3).at(7).answered, QStringLiteral("已做"));
+
+    // The disk answers: the keep ends, and the redo goes on.
+    QVERIFY(survivesInEventLoopUntil([&]() { stall->release(); },
+                                     [&]() {
+                                         return paperValues(3).value(0) == QStringLiteral("1")
+                                                && paperValues(3).value(1).toString().isEmpty();
+                                     }));
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(paperValues(3).mid(0, 3), (QVariantList{QStringLiteral("1"), QString(), QString()}));
+    for (const QuestionRecord &row : questionsOf(3))
+        QVERIFY(row.answered.isEmpty());
+    EssayDraftKeeper::finish();
+    {
+        FixtureBuilder stored(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(!stored.scalar(QStringLiteral("select Essay from EssayDraft where TestId = 3")).isValid());
+    }
+    const int row = rowOfPaper(paperTableOf(list), QStringLiteral("Paper all done"));
+    QCOMPARE(cellProgress(paperTableOf(list), row, 3), 0);
+    QCOMPARE(rowAction(paperTableOf(list), row, 6), QStringLiteral("start"));
 }
 
 void tst_mocktest_entry::paperFigures_data()

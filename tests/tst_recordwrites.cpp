@@ -13,6 +13,7 @@
 #include "support/fixturebuilder.h"
 #include "support/readonlyfolder.h"
 #include "support/recordfileholder.h"
+#include "support/stalleddisk.h"
 #include "support/testenvironment.h"
 
 #include <QFileInfo>
@@ -59,6 +60,7 @@ private slots:
     void outsideCommitDuringOwnWrite();
     void settledKeepWritesNothing_data();
     void settledKeepWritesNothing();
+    void stuckKeepBoundsItsWaits();
     void draftsWithoutTheirTable_data();
     void draftsWithoutTheirTable();
     void clockKeptWithoutItsText();
@@ -361,7 +363,8 @@ void tst_recordwrites::settledKeepWritesNothing()
                            [&delivered](const EssayDraftKeeper::KeepEnd &) { delivered = true; });
     QVERIFY(!EssayDraftKeeper::waitFor(paperId, 200)); // waiting for the file
     QVERIFY(EssayDraftKeeper::isKeeping(paperId));
-    EssayDraftKeeper::settle(paperId);
+    // Ended at its next step of the wait.
+    QVERIFY(EssayDraftKeeper::settle(paperId, 1000, nullptr, {}));
     QVERIFY(!EssayDraftKeeper::isKeeping(paperId));
     if (drop) {
         connectRecordDatabase();
@@ -372,6 +375,38 @@ void tst_recordwrites::settledKeepWritesNothing()
     QCoreApplication::processEvents();
     QVERIFY(!delivered);
     QVERIFY(!storedDraft());
+}
+
+// A keep stuck in a slow write (a disk that stalls in its sync): a settle
+// waits for it only briefly and tells its caller once it has ended, never
+// with the keep's own outcome; the program's end waits for it only so long.
+// The keep itself ends whole once the disk answers.
+void tst_recordwrites::stuckKeepBoundsItsWaits()
+{
+    QVERIFY(keepOnKeeper(QStringLiteral("Kept before the disk stalls.")));
+    StalledDisk stall;
+    bool delivered = false;
+    QObject receiver;
+    EssayDraftKeeper::keep(paperId, {QStringLiteral("Typed as the disk stalls."), 800}, &receiver,
+                           [&delivered](const EssayDraftKeeper::KeepEnd &) { delivered = true; });
+    QTRY_VERIFY(stall.heldCount() > 0); // in its commit
+
+    QVERIFY(!EssayDraftKeeper::finishWithin(200));
+    bool settled = false;
+    QVERIFY(!EssayDraftKeeper::settle(paperId, 200, &receiver, [&settled] { settled = true; }));
+    // Back while the keep still waits for the disk.
+    QCOMPARE(stall.heldCount(), 1);
+    QVERIFY(EssayDraftKeeper::isKeeping(paperId));
+    QCoreApplication::processEvents();
+    QVERIFY(!settled);
+
+    stall.release();
+    QTRY_VERIFY(settled);
+    QVERIFY(EssayDraftKeeper::finishWithin(1000));
+    QVERIFY(EssayDraftKeeper::settle(paperId, 0, nullptr, {}));
+    QCoreApplication::processEvents();
+    QVERIFY(!delivered);
+    QCOMPARE(storedDraft().value_or(QString()), QStringLiteral("Typed as the disk stalls."));
 }
 
 void tst_recordwrites::draftsWithoutTheirTable_data()

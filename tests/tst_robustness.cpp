@@ -23,6 +23,7 @@
 #include "results/practicescorereport.h"
 #include "rules/essayflow.h"
 #include "store/appconfig.h"
+#include "store/essaydraftkeeper.h"
 #include "store/examsession.h"
 #include "store/paperstore.h"
 #include "store/questionstore.h"
@@ -40,6 +41,7 @@
 #include "support/listviewdriver.h"
 #include "support/processrecords.h"
 #include "support/screentesthelpers.h"
+#include "support/stalleddisk.h"
 #include "support/testenvironment.h"
 #include "ui/uistate.h"
 #include "vocabulary/sentencebook.h"
@@ -350,6 +352,8 @@ private slots:
     void secondStartTellsWhenRecordsAreHeld_data();
     void secondStartTellsWhenRecordsAreHeld();
     void homeClosedWhileRecordsArePrepared();
+    void programEndWaitsForKeepsBounded_data();
+    void programEndWaitsForKeepsBounded();
     void folderAtSocketPath();
     void instanceWithoutChannelIsTold_data();
     void instanceWithoutChannelIsTold();
@@ -1676,6 +1680,65 @@ void tst_robustness::homeClosedWhileRecordsArePrepared()
     QCOMPARE(folderSnapshot(folder), records);
 }
 
+void tst_robustness::programEndWaitsForKeepsBounded_data()
+{
+    QTest::addColumn<bool>("stalled"); // the disk stalls in the keep's commit for good
+    QTest::newRow("the keep ends") << false;
+    QTest::newRow("the keep stuck in a sync that takes 45 s") << true;
+}
+
+// The program's end keeps the essay's drafts handed over, and waits for a
+// keep stuck in a disk that stalls only so long: it ends, with the records
+// whole, as the last keep that ended left them.
+void tst_robustness::programEndWaitsForKeepsBounded()
+{
+    QFETCH(bool, stalled);
+    const QString folder = RecordLocation::recordFolder();
+    const QString records = folder + "/ZELK.db";
+    QVERIFY(QDir().mkpath(folder));
+    QFile::remove(records);
+    {
+        FixtureBuilder fixture(records, env->passPhrase());
+        fixture.addPaper(QStringLiteral("Paper 1"));
+        QVERIFY(fixture.exec(QStringLiteral("insert into EssayDraft (TestId, Essay, SecondsLeft) "
+                                            "values (1, 'Kept before.', 1000)")));
+        QVERIFY(fixture.ok());
+    }
+    QVERIFY(FixtureBuilder::writeVersionMarker(folder, "103"));
+
+    QProcessEnvironment extra;
+    if (stalled)
+        extra.insert("ZELK_CHILD_STALL", "1");
+    QProcess *child = startChild("keep at the end", {}, extra);
+    QVERIFY(child->waitForStarted(10000));
+    if (stalled) {
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += child->readAllStandardOutput()).contains("stuck"), 30000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(child->state() == QProcess::NotRunning, 60000);
+    QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child->exitCode(), 0);
+
+    QSqlDatabase db = QSqlDatabase::addDatabase("SQLITECIPHER", "zelk-kept-at-end");
+    db.setDatabaseName(records);
+    db.setPassword(env->passPhrase());
+    QVERIFY(db.open());
+    QString integrity;
+    QString draft;
+    {
+        QSqlQuery query(db);
+        QVERIFY(query.exec("pragma integrity_check") && query.next());
+        integrity = query.value(0).toString();
+        QVERIFY(query.exec("select Essay from EssayDraft where TestId = 1") && query.next());
+        draft = query.value(0).toString();
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("zelk-kept-at-end");
+    QCOMPARE(integrity, QStringLiteral("ok"));
+    QCOMPARE(draft, stalled ? QStringLiteral("Kept before.") : QStringLiteral("Typed at the end."));
+}
+
 void tst_robustness::folderAtSocketPath()
 {
     const QString channel = childChannel();
@@ -2164,6 +2227,36 @@ int runClosingHomeChild(int argc, char **argv)
     });
 }
 
+// "keep at the end": the program's start, whose essay of paper 1 hands a
+// draft over to be kept and then ends, as 退出 ends it; with
+// ZELK_CHILD_STALL set the disk stalls in that keep's commit first, for
+// 45 s. Prints "stuck" once it is held there.
+int runKeepAtEndChild(int argc, char **argv)
+{
+    const bool stall = !qEnvironmentVariableIsEmpty("ZELK_CHILD_STALL");
+    return runProgram(argc, argv, [stall]() {
+        QTimer::singleShot(0, qApp, [stall]() {
+            StalledDisk *held = stall ? new StalledDisk(StalledDisk::Step::Sync, 45000) : nullptr;
+            EssayDraftKeeper::keep(1, {QStringLiteral("Typed at the end."), 900}, qApp,
+                                   [](const EssayDraftKeeper::KeepEnd &) {});
+            if (!held) {
+                QCoreApplication::quit();
+                return;
+            }
+            auto *watch = new QTimer(qApp);
+            QObject::connect(watch, &QTimer::timeout, watch, [held, watch]() {
+                if (held->heldCount() == 0)
+                    return;
+                watch->stop();
+                std::printf("stuck\n");
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+            watch->start(20);
+        });
+    });
+}
+
 // "first entry": the program's start whose Mock Test is clicked at once,
 // killed where ZELK_CHILD_KILL_AT ("<file name>:<copy step>") says; ends if
 // the records are prepared without that.
@@ -2328,6 +2421,8 @@ int main(int argc, char **argv)
         return runClosingHomeChild(argc, argv);
     if (child == QLatin1String("first entry"))
         return runFirstEntryChild(argc, argv);
+    if (child == QLatin1String("keep at the end"))
+        return runKeepAtEndChild(argc, argv);
     if (child == QLatin1String("home"))
         return runHomeChild(argc, argv);
     if (child == QLatin1String("planter"))
