@@ -195,6 +195,8 @@ private slots:
     void heldHandInStaysOnEssay();
     void stuckKeepHandInGoesOnLive_data();
     void stuckKeepHandInGoesOnLive();
+    void draftReadFailsAtRetry_data();
+    void draftReadFailsAtRetry();
     void storesIntoItsOwnPaper();
     void screenshot();
 
@@ -1872,6 +1874,90 @@ void tst_essay::stuckKeepHandInGoesOnLive()
         QTRY_COMPARE(getAnswersCount(), 1);
     QTest::qWait(200);
     QCOMPARE(getAnswersCount(), essay.isEmpty() ? 0 : 1);
+}
+
+void tst_essay::draftReadFailsAtRetry_data()
+{
+    addOrderRows();
+}
+
+// The essay's row and prompt are read, its draft is not (the disk fails on
+// the draft's page): the screen reads the draft again and again, and each
+// read that fails is still no "no draft": the essay handed in before does
+// not stand for it, nothing is typed, handed in or kept over it. Once the
+// page reads again the essay goes on from the draft, with its seconds.
+void tst_essay::draftReadFailsAtRetry()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, position);
+    const QString draft = QStringLiteral("Twenty minutes of writing.");
+    qint64 pageAt = 0;
+    int pageSize = 0;
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        QVERIFY(insertDraft(bank, paperOne.testId, draft, 900));
+        pageSize = bank.scalar(QStringLiteral("pragma page_size")).toInt();
+        const int root =
+            bank.scalar(QStringLiteral("select rootpage from sqlite_master where name = 'EssayDraft'"))
+                .toInt();
+        QVERIFY(pageSize > 0 && root > 1);
+        pageAt = qint64(root - 1) * pageSize;
+    }
+    closeRecordDatabase();
+    // The draft's page, damaged in its middle: SQLCipher no longer reads it.
+    QFile file(AppConfig::recordDbPath);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(pageAt));
+    const QByteArray page = file.read(pageSize);
+    QCOMPARE(page.size(), pageSize);
+    QByteArray damaged = page;
+    for (int i = pageSize / 2; i < pageSize / 2 + 16; ++i)
+        damaged[i] = char(~damaged[i]);
+    QVERIFY(file.seek(pageAt) && file.write(damaged) == pageSize);
+    file.close();
+
+    DebugCapture capture;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    clockTimer(screen)->stop(); // ticks would move the seconds compared below
+    auto *prompt = screen->findChild<QTextBrowser *>(QStringLiteral("promptBrowser"));
+    QCOMPARE(prompt->toPlainText(), QStringLiteral("Essay prompt of paper %1").arg(paperOne.testId));
+    auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+    const QString unreadable =
+        EssayFlow::draftUnreadableNotice(QStringLiteral("\x01")).section(QLatin1Char('\x01'), 0, 0);
+    QVERIFY(notice->isVisible());
+    QVERIFY2(notice->text().startsWith(unreadable), qPrintable(notice->text()));
+    // Read again twice more off the screen's thread, failing each time.
+    const int openingFailures = capture.count(QStringLiteral("sql_query.lastError"));
+    QVERIFY(openingFailures > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.count(QStringLiteral("sql_query.lastError")) >= openingFailures + 2,
+                             10000);
+    QTextEdit *text = editor(screen);
+    QVERIFY(text->isReadOnly());
+    QCOMPARE(screen->essayText(), QString());
+    QVERIFY(notice->isVisible());
+    QVERIFY2(notice->text().startsWith(unreadable), qPrintable(notice->text()));
+    QApplication::setActiveWindow(screen);
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("lost?"));
+    QCOMPARE(screen->essayText(), QString());
+    QVERIFY(nextAsksNothing(screen));
+    EssayDraftKeeper::finish();
+    // Nothing written over the draft's page.
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(pageAt));
+    QCOMPARE(file.read(pageSize), damaged);
+
+    // The page reads again: the draft, with its seconds.
+    QVERIFY(file.seek(pageAt) && file.write(page) == pageSize);
+    file.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!text->isReadOnly(), 10000);
+    QCOMPARE(screen->essayText(), draft);
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(ExamSession::clockSeconds, 900);
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(!row.answered.contains(answeredMark));
+    QCOMPARE(draftRow(paperOne.testId).essay, draft);
 }
 
 // The screen keeps into the paper it was opened for, whatever another

@@ -61,6 +61,7 @@ private slots:
     void settledKeepWritesNothing_data();
     void settledKeepWritesNothing();
     void stuckKeepBoundsItsWaits();
+    void twoKeepsOfOnePaper();
     void draftsWithoutTheirTable_data();
     void draftsWithoutTheirTable();
     void clockKeptWithoutItsText();
@@ -407,6 +408,42 @@ void tst_recordwrites::stuckKeepBoundsItsWaits()
     QCoreApplication::processEvents();
     QVERIFY(!delivered);
     QCOMPARE(storedDraft().value_or(QString()), QStringLiteral("Typed as the disk stalls."));
+}
+
+// Two keeps of one paper at once (keys typed while a keep waits for a disk
+// that stalls): never written side by side nor out of turn. The same draft
+// again goes with the keep under way, which tells the newer caller; a newer
+// draft takes the place of the one not begun, whose outcome never comes;
+// the file holds the newest.
+void tst_recordwrites::twoKeepsOfOnePaper()
+{
+    QVERIFY(keepOnKeeper(QStringLiteral("Kept before.")));
+    QStringList told;
+    QObject receiver;
+    const auto keepAs = [&](const QString &who, const QString &essay, int seconds) {
+        EssayDraftKeeper::keep(paperId, {essay, seconds}, &receiver,
+                               [&told, who](const EssayDraftKeeper::KeepEnd &ended) {
+                                   told << QStringLiteral("%1: %2 %3")
+                                               .arg(who, ended.draft.essay,
+                                                    ended.outcome ? QStringLiteral("kept")
+                                                                  : QStringLiteral("failed"));
+                               });
+    };
+    {
+        StalledDisk stall;
+        keepAs(QStringLiteral("a"), QStringLiteral("First."), 900);
+        QTRY_VERIFY(stall.heldCount() > 0);
+        keepAs(QStringLiteral("a again"), QStringLiteral("First."), 900);
+        keepAs(QStringLiteral("b"), QStringLiteral("Second."), 890);
+        keepAs(QStringLiteral("c"), QStringLiteral("Third."), 880);
+        QTest::qWait(200);
+        // One under way, the next one waiting for it.
+        QCOMPARE(stall.heldCount(), 1);
+        QVERIFY(told.isEmpty());
+    }
+    EssayDraftKeeper::finish();
+    QCOMPARE(told, (QStringList{QStringLiteral("a again: First. kept"), QStringLiteral("c: Third. kept")}));
+    QCOMPARE(storedDraft().value_or(QString()), QStringLiteral("Third."));
 }
 
 void tst_recordwrites::draftsWithoutTheirTable_data()
