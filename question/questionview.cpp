@@ -648,8 +648,7 @@ void QuestionView::renderDataTable()
     tableTextAbove->setVisible(!tableTextAbove->text().isEmpty());
     tableTextBelow->setVisible(!tableTextBelow->text().isEmpty());
 
-    const IrLayouts::DataTable table =
-        IrLayouts::dataTable(QuestionStore::loadIrTableRows(m_question.answerId));
+    const IrLayouts::DataTable table = IrLayouts::dataTable(m_question.irTableRows);
     tableRows = table.rows;
     tableHeadings = table.headings;
     {

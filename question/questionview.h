@@ -59,9 +59,9 @@ public:
     // Takes effect at once on the question on show.
     void setMode(Mode mode);
 
-    // Reads the question (and its passage) from the view's table and shows
-    // it; with no such row, or a read that failed, shows an empty question
-    // and says which.
+    // Reads the question (with its passage, and its data table where it has
+    // one) from the view's table and shows it; with no such row, or a read
+    // that failed, shows an empty question and says which.
     RecordReadOutcome load(int testId, int qNumber);
     void showQuestion(const QuestionRecord &question);
     // An empty question: every control hidden, nothing chosen.

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 // The fields of one question row (TestContext or TestContext_R/_W/_M) plus
-// the passage of its passage group.
+// the passage of its passage group and, for a data-table question, the rows
+// of its table.
 struct QuestionRecord
 {
     int answerId = 0;
@@ -28,6 +31,9 @@ struct QuestionRecord
     int time = 0;
     QString status;
     QString passage;
+    // The TestContextIR rows of an Integrated Reasoning table question
+    // ("IR-04"), each as its nine columns; empty for every other question.
+    QVector<QStringList> irTableRows;
 
     // Back to the start values (every text empty, every number 0).
     void clear();

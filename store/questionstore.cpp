@@ -82,6 +82,13 @@ RecordRead<QuestionRecord> loadOne(const QString &sql, const QVariantList &value
             return RecordRead<QuestionRecord>::unreadable(passage.failure);
         row.passage = passage.value;
     }
+    if (row.questionKind == QLatin1String("IR") && row.questionType.contains(QLatin1String("IR-04"))) {
+        // Nor is a table question without its table.
+        const RecordRead<QVector<QStringList>> table = QuestionStore::loadIrTableRows(row.answerId);
+        if (table.failed())
+            return RecordRead<QuestionRecord>::unreadable(table.failure);
+        row.irTableRows = table.value;
+    }
     return RecordRead<QuestionRecord>::of(row);
 }
 
@@ -167,21 +174,24 @@ RecordRead<QString> loadPassage(int questionRefId)
     return RecordRead<QString>(read, passage);
 }
 
-QVector<QStringList> loadIrTableRows(int answerId)
+RecordRead<QVector<QStringList>> loadIrTableRows(int answerId)
 {
     QVector<QStringList> rows;
-    readRecordRows(QStringLiteral("select Colum1, Colum2, Colum3, Colum4, Colum5, Colum6, "
-                                  "Colum7, Colum8, Colum9 from TestContextIR "
-                                  "where AnswerId = ? order by rowid"),
-                   {answerId}, [&rows](const QSqlQuery &query) {
-                       QStringList cells;
-                       for (int i = 0; i < 9; ++i) {
-                           const QVariant value = query.value(i);
-                           cells << (value.isNull() ? QString() : value.toString());
-                       }
-                       rows << cells;
-                   });
-    return rows;
+    const RecordWrite read =
+        readRecordRows(QStringLiteral("select Colum1, Colum2, Colum3, Colum4, Colum5, Colum6, "
+                                      "Colum7, Colum8, Colum9 from TestContextIR "
+                                      "where AnswerId = ? order by rowid"),
+                       {answerId}, [&rows](const QSqlQuery &query) {
+                           QStringList cells;
+                           for (int i = 0; i < 9; ++i) {
+                               const QVariant value = query.value(i);
+                               cells << (value.isNull() ? QString() : value.toString());
+                           }
+                           rows << cells;
+                       });
+    if (!read)
+        return RecordRead<QVector<QStringList>>::unreadable(read);
+    return RecordRead<QVector<QStringList>>::of(rows);
 }
 
 RecordWrite updateQuestion(QuestionTable table, int answerId, const QVariantMap &columns)

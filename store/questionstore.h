@@ -27,8 +27,9 @@ QString questionTableName(QuestionTable table);
 namespace QuestionStore {
 
 // The first row in stored order with this TestId and Q_number, with the
-// passage of its group when QuestionRefId is not 0 (a passage that could
-// not be read fails the whole read).
+// passage of its group when QuestionRefId is not 0 and, for an Integrated
+// Reasoning table question, the rows of its table (a passage or table that
+// could not be read fails the whole read).
 RecordRead<QuestionRecord> loadQuestion(QuestionTable table, int testId, int qNumber);
 
 // The first row in stored order with this TestId and QuestionType (for
@@ -58,8 +59,8 @@ RecordRead<QString> loadPassage(int questionRefId);
 
 // The TestContextIR rows of a question in stored order, each as its nine
 // columns Colum1..Colum9 (a NULL column is empty text). The first row is the
-// heading row.
-QVector<QStringList> loadIrTableRows(int answerId);
+// heading row. Found (perhaps without rows) or failed.
+RecordRead<QVector<QStringList>> loadIrTableRows(int answerId);
 
 // Writes the given columns of one question. Only PersonalAnswer, Answered,
 // Collect, Note, Wrong, Time and CostTime can be written; anything else is

@@ -1426,13 +1426,16 @@ void tst_shell::storesReadAndWrite()
     QCOMPARE(q->time, 12);
     QCOMPARE(q->passage, QStringLiteral("first passage"));
     QVERIFY(q->personalAnswer.isEmpty()); // NULL reads as empty
+    // A table question comes with its table, and only its own rows.
+    QCOMPARE(q->irTableRows.size(), 3);
+    QCOMPARE(q->irTableRows[1][0], QStringLiteral("a1"));
 
     const QVector<QuestionRecord> rows = QuestionStore::listQuestions(QuestionTable::Mock, 7).value;
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].answerId, 701);
     QCOMPARE(rows[1].answerId, 700);
 
-    const QVector<QStringList> ir = QuestionStore::loadIrTableRows(701);
+    const QVector<QStringList> ir = QuestionStore::loadIrTableRows(701).value;
     QCOMPARE(ir.size(), 3);
     QCOMPARE(ir[0].size(), 9);
     QCOMPARE(ir[0][1], QStringLiteral("h#x#Head2"));
@@ -1482,7 +1485,9 @@ void tst_shell::storesMissingRows()
     QVERIFY(QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, 4242).missing());
     QVERIFY(QuestionStore::loadQuestionOfType(QuestionTable::Mock, 99, QStringLiteral("WR")).missing());
     QVERIFY(QuestionStore::loadPassage(41).missing());
-    QVERIFY(QuestionStore::loadIrTableRows(4242).isEmpty());
+    const RecordRead<QVector<QStringList>> noTable = QuestionStore::loadIrTableRows(4242);
+    QVERIFY(noTable.found());
+    QVERIFY(noTable->isEmpty());
     const RecordRead<QVector<QuestionRecord>> none = QuestionStore::listQuestions(QuestionTable::Mock, 99);
     QVERIFY(none.found());
     QVERIFY(none->isEmpty());
