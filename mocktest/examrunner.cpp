@@ -243,10 +243,10 @@ void test::loadQuestion(ShownWrite write)
         return QuestionStore::updateQuestion(QuestionTable::Mock, currentQuestion.answerId,
                                              {{QStringLiteral("Answered"), answeredMark}});
     };
-    const RecordWrite shown =
-        write == ShownWrite::WithSecondsLeft
-            ? runInRecordTransaction([&] { return combinedRecordWrite(markShown(), storeSecondsLeft()); })
-            : markShown();
+    const RecordWrite shown = write == ShownWrite::WithSecondsLeft ? runInRecordTransaction([&] {
+        return combinedRecordWrite(markShown(), [this] { return storeSecondsLeft(); });
+    })
+                                                                   : markShown();
     if (!shown && !progressFailureShown) {
         // Told once: every later question of this run would fail alike.
         progressFailureShown = true;
@@ -310,7 +310,7 @@ RecordWrite test::storeAnswer(const QString &answer)
                                            {QStringLiteral("Answered"), answeredMark},
                                            {QStringLiteral("Wrong"),
                                             SectionFlow::nextWrongCount(currentQuestion.wrong, correct)}});
-        return combinedRecordWrite(stored, storeSecondsLeft());
+        return combinedRecordWrite(stored, [this] { return storeSecondsLeft(); });
     });
 }
 
@@ -364,6 +364,7 @@ void test::next_clicked()
     const QPointer<test> self(this);
     QString irAnswer;
     bool storeIrAnswer = false;
+    bool letterTaken = false;
 
     // A question that could not be read is neither skipped nor counted:
     // Next reads it again, and the candidate answers it once it shows.
@@ -395,8 +396,7 @@ void test::next_clicked()
             confirmAnswerDialog();
             if (!self || ExamSession::answerConfirmed != 1)
                 return;
-            if (!storeIrAnswer)
-                ExamSession::answerChosen = 0;
+            letterTaken = !storeIrAnswer;
         }
     }
 
@@ -408,31 +408,50 @@ void test::next_clicked()
         ExamSession::questionNumber = ExamSession::activeOrder[size_t(ExamSession::position)];
     const bool toEssay = ExamSession::questionNumber == 1;
     const bool paperDone = !toEssay && ExamSession::position == 81;
+    const SectionFlow::SectionEnd end =
+        SectionFlow::sectionEndAt(ExamSession::testKind, ExamSession::position);
+    const bool reportsSection = end.isEnd && !end.uploadType.isEmpty();
 
     // The question's answer, its time and the seconds left are kept
-    // together or not at all; the section upload below reads the answer.
+    // together or not at all, each tried only while the ones before it
+    // were kept. The group holds the file from its start, so a held file
+    // costs one wait; a section's report is read under the same hold, with
+    // what was just written.
+    RecordRead<QStringList> report;
     const RecordWrite kept = runInRecordTransaction([&] {
         RecordWrite stored = storeIrAnswer ? storeAnswer(irAnswer) : RecordWrite::success();
-        stored = combinedRecordWrite(stored, storeTime(paperDone));
-        return combinedRecordWrite(stored, storeSecondsLeft());
+        stored = combinedRecordWrite(stored, [&] { return storeTime(paperDone); });
+        stored = combinedRecordWrite(stored, [this] { return storeSecondsLeft(); });
+        if (stored && reportsSection)
+            report = readSectionAnswers(end.finishedKind);
+        return stored;
     });
     if (!kept) {
-        // Nothing was saved: the question stays, as stored, and the
-        // candidate learns why.
+        // Nothing was saved: the question stays as the candidate sees it
+        // (the letter chosen, the choices entered), and Next pressed again
+        // takes it and goes on as this one would have.
         ExamSession::position = oldPosition;
         ExamSession::questionNumber = oldQuestionNumber;
-        if (storeIrAnswer)
-            showStoredAnswer();
         questionTimer->start(1000);
         showRecordWriteFailure(kept);
         return;
     }
+    if (letterTaken)
+        ExamSession::answerChosen = 0;
 
-    const SectionFlow::SectionEnd end =
-        SectionFlow::sectionEndAt(ExamSession::testKind, ExamSession::position);
-    if (end.isEnd && !end.uploadType.isEmpty())
-        uploadSectionAnswers(end.finishedKind, end.uploadType);
+    if (reportsSection) {
+        // A report of rows that could not be read is not sent as empty; the
+        // section is over, and its clock with it, before that is said.
+        if (report.failed()) {
+            sectionClockTimer->stop();
+            showRecordWriteFailure(report.failure, RecordItem::Read);
+        } else {
+            uploadSectionAnswers(end.uploadType, report.value);
+        }
+    }
 
+    if (!self)
+        return;
     if (toEssay) {
         sectionClockTimer->stop();
         ExamSession::clockSeconds = 1799;
@@ -468,14 +487,22 @@ RecordWrite test::storeTime(bool markAnswered)
 
 // ---------------------------------------------------------------- upload
 
-void test::uploadSectionAnswers(const QString &kind, const QString &type)
+RecordRead<QStringList> test::readSectionAnswers(const QString &kind)
 {
+    const RecordRead<QVector<QuestionRecord>> rows =
+        QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId);
+    if (rows.failed())
+        return RecordRead<QStringList>::unreadable(rows.failure);
     QStringList answers;
-    for (const QuestionRecord &row :
-         QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId).value) {
+    for (const QuestionRecord &row : rows.value) {
         if (row.questionKind == kind)
             answers << row.personalAnswer;
     }
+    return RecordRead<QStringList>::of(answers);
+}
+
+void test::uploadSectionAnswers(const QString &type, const QStringList &answers)
+{
     if (answers.isEmpty() || ExamSession::postedSections.contains(type))
         return;
     ExamSession::postedSections += type;

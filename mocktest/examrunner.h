@@ -4,6 +4,7 @@
 #include "question/examcontrols.h"
 #include "question/questionscreen.h"
 #include "store/recorddatabaseerror.h"
+#include "store/recordread.h"
 
 #include <QStringList>
 #include <QVector>
@@ -83,7 +84,9 @@ private:
     RecordWrite storeSecondsLeft();
     void showStoredAnswer();
     void stopTimers();
-    void uploadSectionAnswers(const QString &kind, const QString &type);
+    // The stored answers of the section of `kind`, in stored order.
+    RecordRead<QStringList> readSectionAnswers(const QString &kind);
+    void uploadSectionAnswers(const QString &type, const QStringList &answers);
 
     QPushButton *makeButton(const QString &objectName, const QString &icon, const QSize &iconSize);
 

@@ -455,20 +455,28 @@ void practice::next_clicked()
     const bool completes = total == leaving;
     const bool pastEnd = total < leaving;
     // The typed answer, the question's time and at the end the set's
-    // "完成" are kept together or not at all.
+    // "完成" are kept together or not at all, each tried only while the ones
+    // before it were kept. The group holds the file from its start, so a
+    // held file costs one wait; the set's report is read under the same
+    // hold, with what was just written.
     const bool typed = hasTypedAnswer() && questionFound;
     const bool writes = tables && (typed || completes || (questionFound && !pastEnd));
+    RecordRead<QStringList> report = RecordRead<QStringList>::of({});
     const RecordWrite kept = !writes ? RecordWrite::success() : runInRecordTransaction([&] {
         RecordWrite stored = saveTypedAnswer();
-        if (completes)
-            stored = combinedRecordWrite(stored, storeCompletion(*tables));
-        else if (!pastEnd)
-            stored = combinedRecordWrite(stored, storeTime(*tables));
+        if (completes) {
+            stored = combinedRecordWrite(stored, [&] { return storeCompletion(*tables); });
+            if (stored)
+                report = readSetAnswers(*tables);
+        } else if (!pastEnd) {
+            stored = combinedRecordWrite(stored, [&] { return storeTime(*tables); });
+        }
         return stored;
     });
     if (!kept) {
-        // Nothing was saved: the question stays, its answer as stored, and
-        // the candidate learns why.
+        // Nothing was saved: the question stays as the candidate sees it
+        // (the option chosen, the text typed), and Next pressed again takes
+        // it and goes on as this one would have.
         showRecordWriteFailure(kept);
         return;
     }
@@ -477,7 +485,7 @@ void practice::next_clicked()
     questionTimer->stop();
     ++ExamSession::questionNumber;
     if (completes) {
-        completeSet();
+        completeSet(report);
         return;
     }
     if (pastEnd) {
@@ -504,39 +512,48 @@ RecordWrite practice::storeTime(const PracticeTables &set)
 
 RecordWrite practice::storeCompletion(const PracticeTables &set)
 {
-    RecordWrite kept = PracticeSetStore::markSetFinished(set, setId);
-    if (!kept)
+    const RecordWrite finished = PracticeSetStore::markSetFinished(set, setId);
+    if (!finished) {
         qDebug() << "sql_query2.lastError2";
-    if (questionFound) {
-        const RecordWrite last =
-            QuestionStore::updateQuestion(set.questionTable, currentQuestion.answerId,
-                                          {{QStringLiteral("Answered"), kShown},
-                                           {QStringLiteral("Time"),
-                                            QString::number(ExamSession::questionSeconds)}});
-        if (!last)
-            qDebug() << "sql_query2.lastError4";
-        kept = combinedRecordWrite(kept, last);
+        return finished;
     }
-    return kept;
+    if (!questionFound)
+        return finished;
+    const RecordWrite last = QuestionStore::updateQuestion(set.questionTable, currentQuestion.answerId,
+                                                           {{QStringLiteral("Answered"), kShown},
+                                                            {QStringLiteral("Time"),
+                                                             QString::number(ExamSession::questionSeconds)}});
+    if (!last)
+        qDebug() << "sql_query2.lastError4";
+    return last;
 }
 
-void practice::completeSet()
+RecordRead<QStringList> practice::readSetAnswers(const PracticeTables &set) const
+{
+    const RecordRead<QVector<QuestionRecord>> rows = QuestionStore::listQuestions(set.questionTable, setId);
+    if (rows.failed())
+        return RecordRead<QStringList>::unreadable(rows.failure);
+    QStringList answers;
+    for (const QuestionRecord &row : rows.value)
+        answers << row.personalAnswer;
+    return RecordRead<QStringList>::of(answers);
+}
+
+void practice::completeSet(const RecordRead<QStringList> &report)
 {
     stopTimers();
-    uploadAnswers();
+    // A report of rows that could not be read is not sent as empty.
+    if (report.failed())
+        showRecordWriteFailure(report.failure, RecordItem::Read);
+    else
+        uploadAnswers(report.value);
     handOverSection();
     openScreen(Screen::PracticeReport, this, LeaveMode::Hide);
 }
 
-void practice::uploadAnswers()
+void practice::uploadAnswers(const QStringList &answers)
 {
-    QStringList answers;
-    QString uploadType;
-    if (tables) {
-        uploadType = tables->uploadType;
-        for (const QuestionRecord &row : QuestionStore::listQuestions(tables->questionTable, setId).value)
-            answers << row.personalAnswer;
-    }
+    const QString uploadType = tables ? tables->uploadType : QString();
     SectionFlow::GetAnswersRequest request;
     request.moudle = AppConfig::appName;
     request.content = SectionFlow::sectionAnswersContent(answers);

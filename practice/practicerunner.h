@@ -5,6 +5,7 @@
 #include "question/questionscreen.h"
 #include "store/practicesection.h"
 #include "store/questionrecord.h"
+#include "store/recordread.h"
 
 #include <QPointer>
 
@@ -91,8 +92,10 @@ private:
     bool readAgainWhenUnread();
     void confirmUnansweredDialog();
     void confirmAnswerDialog();
-    void completeSet();
-    void uploadAnswers();
+    // The stored answers of the set, in stored order (its report).
+    RecordRead<QStringList> readSetAnswers(const PracticeTables &set) const;
+    void completeSet(const RecordRead<QStringList> &report);
+    void uploadAnswers(const QStringList &answers);
     void stopTimers();
     void setCollectLook(bool collected);
     void setNoteLook(bool hasNote);

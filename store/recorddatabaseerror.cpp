@@ -34,9 +34,9 @@ RecordWrite RecordWrite::fromSqlError(const QSqlError &error)
     return failed(classifyRecordError(error));
 }
 
-RecordWrite combinedRecordWrite(const RecordWrite &earlier, const RecordWrite &later)
+RecordWrite combinedRecordWrite(const RecordWrite &earlier, const std::function<RecordWrite()> &later)
 {
-    return later ? earlier : later;
+    return earlier ? later() : earlier;
 }
 
 RecordFailure classifyRecordError(const QSqlError &error)

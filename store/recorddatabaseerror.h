@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QSqlError;
 
 // Why a write of the candidate's records failed, in the candidate's words.
@@ -50,9 +52,11 @@ struct RecordWrite
     static RecordWrite fromSqlError(const QSqlError &error);
 };
 
-// Two writes that were both tried: fails when either failed, with the
-// reason of the later failure.
-RecordWrite combinedRecordWrite(const RecordWrite &earlier, const RecordWrite &later);
+// Two writes of one group, the later tried only once the earlier was kept:
+// fails with the first failure. What follows a failed write is not run: in
+// a transaction it would be rolled back all the same, and on a held file it
+// would wait once more.
+RecordWrite combinedRecordWrite(const RecordWrite &earlier, const std::function<RecordWrite()> &later);
 
 // Sorts an error of the "SQLITECIPHER" driver (statement, transaction or
 // open error) by what the candidate can do about it.

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 // GUI thread only, like the connection itself.
@@ -21,9 +22,15 @@ RecordWrite runInRecordTransaction(const std::function<RecordWrite()> &writes)
     if (!opened)
         return opened;
     const OwnRecordWrite own; // to its commit or rollback
-    if (!AppConfig::database.transaction()) {
-        qDebug() << "sql_query.lastError" << AppConfig::database.lastError().text();
-        return RecordWrite::fromSqlError(AppConfig::database.lastError());
+    // The group takes the file for itself at its start: a held file costs
+    // this one wait, and neither its writes nor its commit wait again (a
+    // deferred or immediate one waits first for the write lock, then once
+    // more at the commit while another program reads the file).
+    {
+        QSqlQuery begin(AppConfig::database);
+        const RecordWrite begun = runRecordQuery(begin, QStringLiteral("BEGIN EXCLUSIVE"));
+        if (!begun)
+            return begun;
     }
     insideTransaction = true;
     RecordWrite written = writes();

@@ -18,17 +18,20 @@
 
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
+#include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"
 #include "support/fixturetemplate.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/processrecords.h"
+#include "support/readonlyfolder.h"
 #include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QFile>
 #include <QLabel>
@@ -102,6 +105,28 @@ QString setStatus(Practice section, int testId)
     return value.toString();
 }
 
+// What a failed write of the candidate's answer says, for `failure`.
+QString answerNotSaved(RecordFailure failure)
+{
+    return QStringLiteral("错误\n") + recordWriteFailureMessage(RecordWrite::failed(failure));
+}
+
+// The answer the runner shows: the option chosen or the text typed.
+QString shownAnswer(practice *runner)
+{
+    return runner ? runner->questionView()->answer() : QString();
+}
+
+// Gives the runner's question `answer` as a candidate does: types it into a
+// fill-in question's field, else clicks its option.
+void answerWith(practice *runner, const QString &answer)
+{
+    if (runner->questionView()->answerForm() == QuestionView::AnswerForm::FillIn)
+        QTest::keyClicks(part<QLineEdit>(runner, "fillInEdit"), answer);
+    else
+        runner->questionView()->findChild<QPushButton *>(answer)->click();
+}
+
 void tick(QObject *runner, const char *slot, int times)
 {
     for (int i = 0; i < times; ++i)
@@ -172,6 +197,10 @@ private slots:
     void missingQuestionShowsEmpty();
     void heldRecordFileActsOnNothing_data();
     void heldRecordFileActsOnNothing();
+    void heldPressWaitsOnce_data();
+    void heldPressWaitsOnce();
+    void nextAgainTakesShownAnswer_data();
+    void nextAgainTakesShownAnswer();
     void showAnswerToggles();
     void toolBarOrder_data();
     void toolBarOrder();
@@ -783,6 +812,175 @@ void tst_practice::heldRecordFileActsOnNothing()
         QVERIFY(!visibleTopLevel(QStringLiteral("noteDialog")));
         QCOMPARE(column(Practice::Reading, "Answered", 2, qNumber), QStringLiteral("已做"));
     }
+}
+
+void tst_practice::heldPressWaitsOnce_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("qNumber");
+    QTest::addColumn<QString>("press"); // "choice" or "next"
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("reportType"); // the set's report once finished
+    // The other program reads the file rather than writes it.
+    QTest::addColumn<bool>("reading");
+    QTest::newRow("a choice") << "Reading" << int(Practice::Reading) << 1 << "choice"
+                              << "B"
+                              << "" << false;
+    QTest::newRow("Next") << "Reading" << int(Practice::Reading) << 1 << "next"
+                          << "B"
+                          << "" << false;
+    QTest::newRow("the set's last Next") << "Reading" << int(Practice::Reading) << 3 << "next"
+                                         << "B"
+                                         << "reading" << false;
+    QTest::newRow("the set's last Next, typed") << "Math" << int(Practice::Math) << 4 << "next"
+                                                << "1/4"
+                                                << "math" << false;
+    QTest::newRow("the set's last Next, the file read by another program")
+        << "Reading" << int(Practice::Reading) << 3 << "next"
+        << "B"
+        << "reading" << true;
+}
+
+// A press on a record file another program holds waits for it once, at
+// the start of its writes (never again at their commit), says so, and
+// keeps nothing of what it was to write: no "完成", no report, the answer
+// still shown. Once the file is free the same press does what a
+// first one would, the set's report with every answer included.
+void tst_practice::heldPressWaitsOnce()
+{
+    QFETCH(QString, section);
+    QFETCH(int, table);
+    QFETCH(int, qNumber);
+    QFETCH(QString, press);
+    QFETCH(QString, answer);
+    QFETCH(QString, reportType);
+    QFETCH(bool, reading);
+    const auto practiceTable = Practice(table);
+    const bool choice = press == QLatin1String("choice");
+    const bool finishes = !reportType.isEmpty();
+
+    const std::unique_ptr<LocalHttpServer> server = startAnswerService();
+    QVERIFY(server);
+    shortenBusyWait();
+    QPointer<practice> runner = openRunner(section, 1, qNumber);
+    if (!choice)
+        answerWith(runner, answer);
+    const QStringList stored = recordFileContents();
+    {
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000,
+                                reading ? RecordFileHolder::Hold::Reading : RecordFileHolder::Hold::Writing);
+        QVERIFY(holder.isHolding());
+        DialogDriver driver;
+        if (!choice)
+            driver.clickButton(QStringLiteral("YES"));
+        driver.clickButton(QStringLiteral("btnOk"));
+        DebugCapture capture;
+        if (choice)
+            answerWith(runner, answer);
+        else
+            part<QPushButton>(runner, "nextButton")->click();
+        QTRY_VERIFY(driver.isIdle());
+        QCOMPARE(busyWaitsIn(capture), 1);
+        QVERIFY2(!capture.contains(QStringLiteral("Unable to commit")), "the writes waited again to commit");
+        QCOMPARE(driver.handledCount(), choice ? 1 : 2);
+        QCOMPARE(driver.dialogText(), answerNotSaved(RecordFailure::Busy));
+        QVERIFY(runner && runner->isVisible());
+        QCOMPARE(ExamSession::questionNumber, qNumber);
+        QCOMPARE(shownAnswer(runner), choice ? QString() : answer);
+    }
+    QCOMPARE(recordFileContents(), stored);
+    QCOMPARE(server->requestCount(), 0);
+
+    // Free again: the same press goes on as a first one would.
+    if (choice) {
+        answerWith(runner, answer);
+        QCOMPARE(column(practiceTable, "PersonalAnswer", 1, qNumber), answer);
+        return;
+    }
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QVERIFY(survivesInEventLoop([&] { part<QPushButton>(runner, "nextButton")->click(); }));
+    QCOMPARE(driver.handledCount(), 1);
+    QCOMPARE(column(practiceTable, "PersonalAnswer", 1, qNumber), answer);
+    QCOMPARE(ExamSession::questionNumber, qNumber + 1);
+    if (!finishes) {
+        QCOMPARE(column(practiceTable, "Answered", 1, qNumber + 1), QStringLiteral("已做"));
+        return;
+    }
+    QCOMPARE(setStatus(practiceTable, 1), QStringLiteral("完成"));
+    QVERIFY(openScreen<practice_pingfen>());
+    QVERIFY(server->waitForRequests(1));
+    QCOMPARE(server->lastRequest().formValue(QStringLiteral("type")), reportType);
+    QVERIFY(server->lastRequest()
+                .formValue(QStringLiteral("content"))
+                .endsWith(QStringLiteral("%1:%2|").arg(qNumber).arg(answer)));
+}
+
+void tst_practice::nextAgainTakesShownAnswer_data()
+{
+    QTest::addColumn<QString>("failure"); // "held", "full disk" or "read-only folder"
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("qNumber");
+    QTest::addColumn<QString>("answer");
+    for (const QString failure : {"held", "full disk", "read-only folder"}) {
+        QTest::addRow("%s: an option", qPrintable(failure))
+            << failure << "Reading" << int(Practice::Reading) << 2 << "C";
+        QTest::addRow("%s: typed, the set's last", qPrintable(failure))
+            << failure << "Math" << int(Practice::Math) << 4 << "0.25";
+    }
+}
+
+// After a Next that could not be stored the question keeps the answer the
+// candidate sees, and Next pressed again takes it: it asks to confirm it
+// (never "unanswered"), stores it and moves on.
+void tst_practice::nextAgainTakesShownAnswer()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, section);
+    QFETCH(int, table);
+    QFETCH(int, qNumber);
+    QFETCH(QString, answer);
+    const auto practiceTable = Practice(table);
+
+    shortenBusyWait();
+    practice *runner = openRunner(section, 1, qNumber);
+    answerWith(runner, answer);
+    {
+        std::unique_ptr<RecordFileHolder> holder;
+        std::unique_ptr<FileSizeLimit> full;
+        std::unique_ptr<ReadOnlyFolder> folder;
+        if (failure == QLatin1String("held")) {
+            holder =
+                std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+            QVERIFY(holder->isHolding());
+        } else if (failure == QLatin1String("full disk")) {
+            full = std::make_unique<FileSizeLimit>(1000);
+            QVERIFY(full->isActive());
+        } else {
+            folder = std::make_unique<ReadOnlyFolder>(QFileInfo(AppConfig::recordDbPath).absolutePath());
+            if (!folder->isActive())
+                QSKIP("this process can write into a read-only folder");
+        }
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("YES"));
+        driver.clickButton(QStringLiteral("btnOk"));
+        part<QPushButton>(runner, "nextButton")->click();
+        QTRY_VERIFY(driver.isIdle());
+        QVERIFY2(driver.dialogText().startsWith(QStringLiteral("错误\n答案未能保存")),
+                 qPrintable(driver.dialogText()));
+    }
+    QCOMPARE(ExamSession::questionNumber, qNumber);
+    QCOMPARE(shownAnswer(runner), answer);
+
+    DialogDriver again;
+    again.clickButton(QStringLiteral("YES"));
+    QVERIFY(survivesInEventLoop([&] { part<QPushButton>(runner, "nextButton")->click(); }));
+    QCOMPARE(again.handledCount(), 1);
+    QVERIFY2(again.dialogText().contains(QStringLiteral("fonfirm")), qPrintable(again.dialogText()));
+    QCOMPARE(ExamSession::questionNumber, qNumber + 1);
+    QCOMPARE(column(practiceTable, "PersonalAnswer", 1, qNumber), answer);
 }
 
 void tst_practice::showAnswerToggles()

@@ -216,8 +216,8 @@ void tst_recordwrites::combinedWrites_data()
                                     << RecordFailure::DiskFull;
     QTest::newRow("later failed") << RecordFailure::None << RecordFailure::ReadOnly
                                   << RecordFailure::ReadOnly;
-    QTest::newRow("both failed: the later reason")
-        << RecordFailure::DiskFull << RecordFailure::ReadOnly << RecordFailure::ReadOnly;
+    QTest::newRow("both would fail: the later is not tried")
+        << RecordFailure::DiskFull << RecordFailure::ReadOnly << RecordFailure::DiskFull;
 }
 
 void tst_recordwrites::combinedWrites()
@@ -228,9 +228,15 @@ void tst_recordwrites::combinedWrites()
     auto writeOf = [](RecordFailure failure) {
         return failure == RecordFailure::None ? RecordWrite::success() : RecordWrite::failed(failure);
     };
-    const RecordWrite write = combinedRecordWrite(writeOf(earlier), writeOf(later));
+    int laterTried = 0;
+    const RecordWrite write = combinedRecordWrite(writeOf(earlier), [&] {
+        ++laterTried;
+        return writeOf(later);
+    });
     QCOMPARE(bool(write), combined == RecordFailure::None);
     QCOMPARE(write.failure, combined);
+    // What follows a failed write of a group is not run.
+    QCOMPARE(laterTried, earlier == RecordFailure::None ? 1 : 0);
 }
 
 std::optional<QString> tst_recordwrites::storedDraft()
@@ -312,9 +318,11 @@ void tst_recordwrites::outsideCommitDuringOwnWrite()
     QElapsedTimer waited;
     {
         RecordFileHolder other(AppConfig::recordDbPath, environment->passPhrase(), 1500,
+                               write == QLatin1String("draft") ? RecordFileHolder::Hold::WritersOnly
+                                                               : RecordFileHolder::Hold::Writing,
                                QStringLiteral("update TestContext set Answered = '已做' "
                                               "where TestId = ? and Q_number between 2 and 11"),
-                               {paperId}, write == QLatin1String("draft"));
+                               {paperId});
         QVERIFY(other.isHolding());
         QVERIFY(other.hasWritten());
         waited.start();

@@ -21,6 +21,7 @@
 #include "mocktest/examrunner.h"
 #include "mocktest/paperlist.h"
 #include "platform/servicesettings.h"
+#include "question/questionview.h"
 #include "rules/essayflow.h"
 #include "rules/sectionflow.h"
 #include "store/appconfig.h"
@@ -31,11 +32,13 @@
 #include "store/recorddatabase.h"
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
+#include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/paperdriver.h"
 #include "support/processrecords.h"
+#include "support/readonlyfolder.h"
 #include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
@@ -96,6 +99,20 @@ QList<QWidget *> visibleWindows(const char *className)
             found << w;
     }
     return found;
+}
+
+// The answer the runner's controls hold, as Next would store it: the letter
+// chosen, or the Integrated Reasoning choices joined.
+QString shownAnswer(QWidget *runner)
+{
+    auto *view = runner ? runner->findChild<QuestionView *>() : nullptr;
+    return view ? view->answer() : QString();
+}
+
+// What a failed write of the candidate's answer says, for `failure`.
+QString answerNotSaved(RecordFailure failure)
+{
+    return QStringLiteral("错误\n") + recordWriteFailureMessage(RecordWrite::failed(failure));
 }
 
 // Clicks Next and answers the confirmation with YES; true when a dialog was
@@ -186,6 +203,11 @@ private slots:
     void nextStoresQuestionTime();
     void answerAndNextStoreSecondsLeft();
     void nextKeepsItsWritesTogether();
+    void heldPressWaitsOnce_data();
+    void heldPressWaitsOnce();
+    void nextAgainTakesShownAnswer_data();
+    void nextAgainTakesShownAnswer();
+    void unreadDataTableTold();
     void wholePaperInEachOrder_data();
     void wholePaperInEachOrder();
     void wholePaperLeavesNoScreenBehind();
@@ -1159,6 +1181,259 @@ void tst_runner::nextKeepsItsWritesTogether()
     QCOMPARE(stored.personalAnswer, QString("Y;N;Y"));
     QCOMPARE(stored.time, 42);
     QCOMPARE(paperRow(paper.testId).testDate, QString("998"));
+}
+
+void tst_runner::heldPressWaitsOnce_data()
+{
+    // On the paper walked to `position` in `kind`, with the question
+    // answered first unless the press is the choice itself.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("press"); // "choice" or "next"
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("nextScreen"); // empty: the next question in the runner
+    QTest::addColumn<QString>("reportType");
+    // The other program reads the file rather than writes it.
+    QTest::addColumn<bool>("reading");
+    QTest::newRow("1: a choice") << "1" << 20 << "choice"
+                                 << "B"
+                                 << ""
+                                 << "" << false;
+    QTest::newRow("1: Next") << "1" << 20 << "next"
+                             << "B"
+                             << ""
+                             << "" << false;
+    QTest::newRow("1: Next, the file read by another program") << "1" << 20 << "next"
+                                                               << "B"
+                                                               << ""
+                                                               << "" << true;
+    QTest::newRow("1: Integrated Reasoning Next") << "1" << 2 << "next"
+                                                  << "Y;N;Y"
+                                                  << ""
+                                                  << "" << false;
+    QTest::newRow("1: Integrated Reasoning ends") << "1" << 13 << "next"
+                                                  << "B"
+                                                  << "test_jieshao"
+                                                  << "IR" << false;
+    QTest::newRow("1: Quantitative ends") << "1" << 44 << "next"
+                                          << "B"
+                                          << "test_jieshao"
+                                          << "math" << false;
+    QTest::newRow("1: the paper's last Next") << "1" << 80 << "next"
+                                              << "B"
+                                              << "test_pingfen"
+                                              << "reading" << false;
+    QTest::newRow("2: Verbal ends") << "2" << 36 << "next"
+                                    << "B"
+                                    << "test_jieshao"
+                                    << "reading" << false;
+    QTest::newRow("2: Integrated Reasoning Next") << "2" << 70 << "next"
+                                                  << "raise;lower"
+                                                  << ""
+                                                  << "" << false;
+    QTest::newRow("2: on to the essay") << "2" << 79 << "next"
+                                        << "B"
+                                        << "test_xiezuo"
+                                        << "IR" << false;
+    QTest::newRow("3: Quantitative ends") << "3" << 31 << "next"
+                                          << "B"
+                                          << "test_jieshao"
+                                          << "math" << false;
+    QTest::newRow("3: on to the essay") << "3" << 79 << "next"
+                                        << "B"
+                                        << "test_xiezuo"
+                                        << "IR" << false;
+}
+
+// A press on a record file another program holds waits for it once, at
+// the start of its writes (never again at their commit), says so, and
+// leaves the records and the screen as they were: nothing of the press's
+// writes is kept, no report goes out, the answer stays shown. Once the file
+// is free the same press does what a first one would.
+void tst_runner::heldPressWaitsOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, position);
+    QFETCH(QString, press);
+    QFETCH(QString, answer);
+    QFETCH(QString, nextScreen);
+    QFETCH(QString, reportType);
+    QFETCH(bool, reading);
+
+    FixtureBuilder::PaperOptions options;
+    options.testKind = kind;
+    const FixtureBuilder::Paper paper = makePaper(options);
+    const std::unique_ptr<LocalHttpServer> server = startAnswerService();
+    QVERIFY(server);
+    shortenBusyWait();
+    ExamSession::clockSeconds = 1500;
+    QPointer<test> runner = openRunner(paper, kind, position);
+    const int questionNumber = ExamSession::questionNumber;
+    const bool choice = press == QLatin1String("choice");
+    if (!choice)
+        PaperDriver::answerQuestion(runner);
+    QCOMPARE(shownAnswer(runner), choice ? QString() : answer);
+    const QStringList stored = recordFileContents();
+    {
+        RecordFileHolder holder(bankPath, env->passPhrase(), 60000,
+                                reading ? RecordFileHolder::Hold::Reading : RecordFileHolder::Hold::Writing);
+        QVERIFY(holder.isHolding());
+        DialogDriver driver;
+        if (!choice)
+            driver.clickButton(QStringLiteral("YES"));
+        driver.clickButton(QStringLiteral("btnOk"));
+        DebugCapture capture;
+        if (choice)
+            PaperDriver::answerQuestion(runner);
+        else
+            button(runner, "nextButton")->click();
+        QTRY_VERIFY(driver.isIdle());
+        QCOMPARE(busyWaitsIn(capture), 1);
+        QVERIFY2(!capture.contains(QStringLiteral("Unable to commit")), "the writes waited again to commit");
+        QCOMPARE(driver.handledCount(), choice ? 1 : 2);
+        QCOMPARE(driver.dialogText(), answerNotSaved(RecordFailure::Busy));
+        QVERIFY(runner && runner->isVisible());
+        QCOMPARE(ExamSession::position, position);
+        // A choice that was not kept is not shown; Next's answer stays.
+        QCOMPARE(shownAnswer(runner), choice ? QString() : answer);
+    }
+    QCOMPARE(recordFileContents(), stored);
+    QCOMPARE(server->requestCount(), 0);
+
+    // Free again: the same press goes on as a first one would.
+    if (choice) {
+        PaperDriver::answerQuestion(runner);
+        QCOMPARE(row(paper.answerIds[questionNumber]).personalAnswer, answer);
+        QCOMPARE(shownAnswer(runner), answer);
+        return;
+    }
+    QuitWatch quitWatch;
+    runBodyInEventLoop([&] { QVERIFY(confirmNext(runner)); });
+    QVERIFY(!quitWatch.quitRequested);
+    QCOMPARE(row(paper.answerIds[questionNumber]).personalAnswer, answer);
+    QCOMPARE(ExamSession::position, position + 1);
+    if (nextScreen.isEmpty()) {
+        QVERIFY(runner->isVisible());
+        QCOMPARE(row(paper.answerIds[ExamSession::questionNumber]).answered, QStringLiteral("已做"));
+    } else {
+        // Handed over: hidden, and gone once nothing needs it.
+        QVERIFY(!runner || !runner->isVisible());
+        QCOMPARE(visibleWindows(qPrintable(nextScreen)).size(), 1);
+    }
+    if (!reportType.isEmpty()) {
+        QVERIFY(server->waitForRequests(1));
+        QCOMPARE(server->lastRequest().formValue(QStringLiteral("type")), reportType);
+        QVERIFY(server->lastRequest().formValue(QStringLiteral("content")).contains(":" + answer + "|"));
+    }
+}
+
+void tst_runner::nextAgainTakesShownAnswer_data()
+{
+    QTest::addColumn<QString>("failure"); // "held", "full disk" or "read-only folder"
+    QTest::addColumn<int>("position");    // in order "1"
+    QTest::addColumn<QString>("answer");
+    const QList<QPair<int, QString>> questions = {{20, "B"}, {2, "Y;N;Y"}, {4, "raise;lower"}, {5, "B;D"}};
+    const QStringList names = {"letter", "yes/no", "drop-downs", "two-part"};
+    for (const QString failure : {"held", "full disk", "read-only folder"}) {
+        for (int i = 0; i < questions.size(); ++i)
+            QTest::addRow("%s: %s", qPrintable(failure), qPrintable(names.at(i)))
+                << failure << questions.at(i).first << questions.at(i).second;
+    }
+}
+
+// After a Next that could not be stored the question keeps the answer the
+// candidate sees, and Next pressed again takes that answer: it asks to
+// confirm it (never "unanswered"), stores it and moves on.
+void tst_runner::nextAgainTakesShownAnswer()
+{
+    QFETCH(QString, failure);
+    QFETCH(int, position);
+    QFETCH(QString, answer);
+
+    const FixtureBuilder::Paper paper = makePaper();
+    shortenBusyWait();
+    test *runner = openRunner(paper, "1", position);
+    PaperDriver::answerQuestion(runner);
+    QCOMPARE(shownAnswer(runner), answer);
+    {
+        std::unique_ptr<RecordFileHolder> holder;
+        std::unique_ptr<FileSizeLimit> full;
+        std::unique_ptr<ReadOnlyFolder> folder;
+        // Whatever a file-size limit is taken for, the answer was not saved.
+        RecordFailure expected = RecordFailure::Busy;
+        bool reasonKnown = true;
+        if (failure == QLatin1String("held")) {
+            holder = std::make_unique<RecordFileHolder>(bankPath, env->passPhrase(), 60000);
+            QVERIFY(holder->isHolding());
+        } else if (failure == QLatin1String("full disk")) {
+            full = std::make_unique<FileSizeLimit>(1000);
+            QVERIFY(full->isActive());
+            reasonKnown = false;
+        } else {
+            folder = std::make_unique<ReadOnlyFolder>(QFileInfo(bankPath).absolutePath());
+            if (!folder->isActive())
+                QSKIP("this process can write into a read-only folder");
+            expected = RecordFailure::ReadOnly;
+        }
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("YES"));
+        driver.clickButton(QStringLiteral("btnOk"));
+        button(runner, "nextButton")->click();
+        QTRY_VERIFY(driver.isIdle());
+        if (reasonKnown)
+            QCOMPARE(driver.dialogText(), answerNotSaved(expected));
+        else
+            QVERIFY2(driver.dialogText().startsWith(QStringLiteral("错误\n答案未能保存")),
+                     qPrintable(driver.dialogText()));
+    }
+    QCOMPARE(ExamSession::position, position);
+    QCOMPARE(shownAnswer(runner), answer);
+
+    DialogDriver again;
+    again.clickButton(QStringLiteral("YES"));
+    button(runner, "nextButton")->click();
+    QTRY_VERIFY(again.isIdle());
+    QCOMPARE(again.handledCount(), 1);
+    QVERIFY2(again.dialogText().contains(QStringLiteral("fonfirm")), qPrintable(again.dialogText()));
+    QCOMPARE(ExamSession::position, position + 1);
+    QCOMPARE(row(paper.answerIds[position]).personalAnswer, answer);
+}
+
+// A table question whose table cannot be read is a question that could not
+// be read: it says so, shows nothing, and Next reads it again; it is never
+// shown with an empty table.
+void tst_runner::unreadDataTableTold()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    {
+        FixtureBuilder bank(bankPath, env->passPhrase());
+        QVERIFY(bank.exec("alter table TestContextIR rename to TestContextIR_away"));
+        bank.close();
+    }
+    const QStringList stored = recordFileContents();
+    DialogDriver opening;
+    opening.clickButton(QStringLiteral("btnOk"));
+    QPointer<test> runner = openRunner(paper, "1", 2);
+    QTRY_VERIFY(opening.hasHandled());
+    QVERIFY2(opening.dialogText().startsWith(QStringLiteral("错误\n做题记录未能读取")),
+             qPrintable(opening.dialogText()));
+    QVERIFY(runner->questionUnreadable());
+    QVERIFY(!part<QTableWidget>(runner, "dataTable")->isVisible());
+    QVERIFY(!button(runner, "Y1")->isVisible());
+    QCOMPARE(recordFileContents(), stored);
+
+    {
+        FixtureBuilder bank(bankPath, env->passPhrase());
+        QVERIFY(bank.exec("alter table TestContextIR_away rename to TestContextIR"));
+        bank.close();
+    }
+    button(runner, "nextButton")->click();
+    QVERIFY(runner->hasQuestion());
+    QCOMPARE(ExamSession::position, 2);
+    auto *table = part<QTableWidget>(runner, "dataTable");
+    QVERIFY(table->isVisible());
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Alpha"));
 }
 
 void tst_runner::wholePaperInEachOrder_data()

@@ -10,20 +10,25 @@
 #include <memory>
 #include <utility>
 
-RecordFileHolder::RecordFileHolder(const QString &path, const QString &passPhrase, int holdMs,
-                                   const QString &write, const QVariantList &values, bool readersMayRead)
+RecordFileHolder::RecordFileHolder(const QString &path, const QString &passPhrase, int holdMs, Hold hold,
+                                   const QString &write, const QVariantList &values)
 {
     // Shared, so that neither side outlives what it tells the other.
     const auto taken = std::make_shared<std::promise<std::pair<bool, bool>>>();
     std::future<std::pair<bool, bool>> isTaken = taken->get_future();
-    thread = std::thread([this, path, passPhrase, holdMs, write, values, readersMayRead, taken] {
+    thread = std::thread([this, path, passPhrase, holdMs, hold, write, values, taken] {
         PrivateConnection holder(QStringLiteral("test-holder"), path, passPhrase);
         QSqlQuery query(holder.db());
-        const bool locked = holder.open()
-                            && query.exec(readersMayRead ? QStringLiteral("BEGIN IMMEDIATE")
-                                                         : QStringLiteral("BEGIN EXCLUSIVE"));
+        // A read holds its lock while its transaction lasts.
+        bool locked = holder.open();
+        if (locked && hold == Hold::Reading)
+            locked = query.exec(QStringLiteral("BEGIN"))
+                     && query.exec(QStringLiteral("select count(*) from sqlite_master")) && query.next();
+        else if (locked)
+            locked = query.exec(hold == Hold::WritersOnly ? QStringLiteral("BEGIN IMMEDIATE")
+                                                          : QStringLiteral("BEGIN EXCLUSIVE"));
         bool wrote = false;
-        if (locked && !write.isEmpty()) {
+        if (locked && !write.isEmpty() && hold != Hold::Reading) {
             QSqlQuery change(holder.db());
             wrote = change.prepare(write);
             for (const QVariant &value : values)

@@ -6,21 +6,24 @@
 #include <atomic>
 #include <thread>
 
-// Holds a record database with an exclusive lock, as another program
-// holding the file would: from a thread of its own, on a connection of its
-// own, from construction until `holdMs` have passed, release() or
-// destruction. Reads and writes of the file wait meanwhile, and fail once
-// their wait for a busy file is over. With `write`, that statement (with
-// `values` bound) is made inside the held transaction and committed as the
-// holder lets go: another program's change that lands while the program
-// waits. With `readersMayRead`, only writes wait: the file is held as a
-// program that writes holds it before its commit.
+// Holds a record database as another program would: from a thread of its
+// own, on a connection of its own, from construction until `holdMs` have
+// passed, release() or destruction.
+// - Writing (an exclusive lock): reads and writes of the file wait
+//   meanwhile, and fail once their wait for a busy file is over.
+// - WritersOnly (a write lock before its commit): only writes wait.
+// - Reading (a read in progress): reads go on, and what would write waits,
+//   and fails alike.
+// With `write` (Writing or WritersOnly), that statement (with `values`
+// bound) is made inside the held transaction and committed as the holder
+// lets go: another program's change that lands while the program waits.
 class RecordFileHolder
 {
 public:
-    RecordFileHolder(const QString &path, const QString &passPhrase, int holdMs,
-                     const QString &write = QString(), const QVariantList &values = {},
-                     bool readersMayRead = false);
+    enum class Hold { Writing, WritersOnly, Reading };
+
+    RecordFileHolder(const QString &path, const QString &passPhrase, int holdMs, Hold hold = Hold::Writing,
+                     const QString &write = QString(), const QVariantList &values = {});
     ~RecordFileHolder();
     RecordFileHolder(const RecordFileHolder &) = delete;
     RecordFileHolder &operator=(const RecordFileHolder &) = delete;
