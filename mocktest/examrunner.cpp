@@ -91,7 +91,7 @@ test::test(QWidget *parent)
     // A runner opens at a section's start (or where Continue resumed): its
     // seconds are held nowhere else until the first answer, so they go into
     // the records with the place at once. Not where no clock runs (a book).
-    loadQuestion(sectionClockTimer->isActive() ? ShownWrite::WithSecondsLeft : ShownWrite::MarkOnly);
+    loadQuestion(controls.sectionClockRuns() ? ShownWrite::WithSecondsLeft : ShownWrite::MarkOnly);
 }
 
 test::~test() = default;
@@ -169,7 +169,8 @@ void test::buildRunnerWindow()
         makeButton(QStringLiteral("locationButton"), QStringLiteral(":/image/num.png"), QSize(29, 21));
     locationButton->setFont(UiState::uiFont);
     locationButton->setProperty("whiteText", true);
-    controls.attach({this, sectionClockTimer, clockButton, locationButton, pauseButton, resumeButton});
+    controls.attach(
+        {this, sectionClockTimer, clockButton, locationButton, pauseButton, resumeButton, questionTimer});
     headerLabel->setFont(UiState::uiFont);
 
     questionView = new QuestionView(QuestionTable::Mock, QuestionView::Mode::Answering, contentPanel);
@@ -197,9 +198,14 @@ void test::buildRunnerWindow()
 
 bool test::readQuestion()
 {
+    // The wait for a held file, and the time until the question can be
+    // read, are taken from neither the section nor the question.
+    controls.holdClocks();
     const RecordReadOutcome read = questionView->load(ExamSession::testId, ExamSession::questionNumber);
     questionFound = read.found();
     unreadQuestion = read.failed();
+    if (!unreadQuestion)
+        controls.releaseClocks();
     if (!questionFound) {
         // No such question, or none that could be read: an empty question,
         // and nothing is written for it.
@@ -369,7 +375,7 @@ void test::next_clicked()
     // A question that could not be read is neither skipped nor counted:
     // Next reads it again, and the candidate answers it once it shows.
     if (unreadQuestion) {
-        loadQuestion(sectionClockTimer->isActive() ? ShownWrite::WithSecondsLeft : ShownWrite::MarkOnly);
+        loadQuestion(controls.sectionClockRuns() ? ShownWrite::WithSecondsLeft : ShownWrite::MarkOnly);
         return;
     }
 

@@ -130,7 +130,8 @@ void practice::buildRunnerWindow(const ExamFrame &frame)
     locationButton->setFont(UiState::uiFont);
     locationButton->setStyleSheet(QString());
     locationButton->setProperty("whiteText", true);
-    controls.attach({this, clockTimer, clockButton, locationButton, pauseButton, resumeButton});
+    controls.attach(
+        {this, clockTimer, clockButton, locationButton, pauseButton, resumeButton, questionTimer});
 
     // The question with its passage, and the explanation below the answers.
     view = new QuestionView(tables ? tables->questionTable : QuestionTable::PracticeReading,
@@ -190,7 +191,9 @@ void practice::showQuestion()
 {
     // The count first (Next at the last question finishes the set), then
     // the question; the first read that fails ends it, so a held file
-    // holds the screen up once.
+    // holds the screen up once. That wait, and the time until the question
+    // can be read, count neither for the set's clock nor for the question.
+    controls.holdClocks();
     RecordRead<QuestionRecord> row;
     if (!countRead) {
         const RecordRead<QString> total =
@@ -206,6 +209,8 @@ void practice::showQuestion()
         row = QuestionStore::loadQuestion(tables->questionTable, setId, ExamSession::questionNumber);
     questionFound = row.found();
     unreadQuestion = row.failed();
+    if (!unreadQuestion)
+        controls.releaseClocks();
     if (!row) {
         // Nothing to show and nothing to write through.
         qDebug() << "sql_query.lastError"

@@ -104,11 +104,43 @@ void ExamControls::pause(const std::function<void()> &onResume)
 void ExamControls::resume()
 {
     paused = false;
-    m.sectionClock->start(1000);
+    if (clocksHeld)
+        sectionClockHeld = true; // goes on once the question shows
+    else
+        m.sectionClock->start(1000);
     m.pause->show();
     m.resume->hide();
     if (pauseDialog)
         pauseDialog->close();
+}
+
+void ExamControls::holdClocks()
+{
+    if (clocksHeld)
+        return;
+    clocksHeld = true;
+    sectionClockHeld = m.sectionClock && m.sectionClock->isActive();
+    stopwatchHeld = m.stopwatch && m.stopwatch->isActive();
+    if (m.sectionClock)
+        m.sectionClock->stop();
+    if (m.stopwatch)
+        m.stopwatch->stop();
+}
+
+void ExamControls::releaseClocks()
+{
+    if (!clocksHeld)
+        return;
+    clocksHeld = false;
+    if (sectionClockHeld)
+        m.sectionClock->start(1000);
+    if (stopwatchHeld)
+        m.stopwatch->start(1000);
+}
+
+bool ExamControls::sectionClockRuns() const
+{
+    return clocksHeld ? sectionClockHeld : m.sectionClock && m.sectionClock->isActive();
 }
 
 void ExamControls::showHelp(const std::function<void()> &onClose)

@@ -26,6 +26,7 @@ public:
         QPushButton *location = nullptr;
         QPushButton *pause = nullptr;
         QPushButton *resume = nullptr;
+        QTimer *stopwatch = nullptr; // the question's own, where there is one
     };
 
     void attach(const Parts &parts) { m = parts; }
@@ -44,6 +45,16 @@ public:
     void pause(const std::function<void()> &onResume);
     // Restarts the section clock, swaps the buttons back, closes the box.
     void resume();
+
+    // While the question cannot be shown (its read failed, or waits for a
+    // held file) its time belongs to nothing: the section clock and the
+    // stopwatch stop. Released, those that ran (and a clock resumed
+    // meanwhile) go on, a whole second from then. Holding again while held
+    // changes nothing.
+    void holdClocks();
+    void releaseClocks();
+    // The section clock runs, or will once the clocks are released.
+    bool sectionClockRuns() const;
 
     void showHelp(const std::function<void()> &onClose);
     // The help box with a screen's own text; a `height` above 0 fixes its
@@ -68,6 +79,10 @@ private:
     bool timeOutBoxOpen = false;
     // Between pause() and resume().
     bool paused = false;
+    // Between holdClocks() and releaseClocks(), and what ran when held.
+    bool clocksHeld = false;
+    bool sectionClockHeld = false;
+    bool stopwatchHeld = false;
     QPointer<ExamDialog> pauseDialog;
     QPointer<ExamDialog> helpDialog;
     QPointer<ExamDialog> endDialog;

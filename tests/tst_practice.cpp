@@ -201,6 +201,7 @@ private slots:
     void heldPressWaitsOnce();
     void nextAgainTakesShownAnswer_data();
     void nextAgainTakesShownAnswer();
+    void heldOpeningTakesNoTime();
     void showAnswerToggles();
     void toolBarOrder_data();
     void toolBarOrder();
@@ -981,6 +982,53 @@ void tst_practice::nextAgainTakesShownAnswer()
     QVERIFY2(again.dialogText().contains(QStringLiteral("fonfirm")), qPrintable(again.dialogText()));
     QCOMPARE(ExamSession::questionNumber, qNumber + 1);
     QCOMPARE(column(practiceTable, "PersonalAnswer", 1, qNumber), answer);
+}
+
+// While the runner cannot show its question, neither the set's clock nor
+// the question's stopwatch runs.
+void tst_practice::heldOpeningTakesNoTime()
+{
+    shortenBusyWait();
+    QPointer<practice> runner;
+    {
+        connectRecordDatabase();
+        QVERIFY(openRecordDatabase());
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        DialogDriver opening;
+        opening.clickButton(QStringLiteral("btnOk"));
+        runner = openRunner(QStringLiteral("Reading"), 1, 2);
+        QTRY_VERIFY(opening.hasHandled());
+        QCOMPARE(currentQuestion.answerId, 0);
+
+        // The candidate reads the box, pauses and resumes (which starts no
+        // clock), waits, and tries again too early.
+        DialogDriver pause;
+        pause.clickButton(QStringLiteral("Resume"));
+        part<QPushButton>(runner, "pauseButton")->click();
+        QVERIFY(pause.hasHandled());
+        QTest::qWait(2200);
+        DialogDriver tooEarly;
+        tooEarly.clickButton(QStringLiteral("btnOk"));
+        part<QPushButton>(runner, "nextButton")->click();
+        QTRY_VERIFY(tooEarly.hasHandled());
+        QTest::qWait(1100);
+        QCOMPARE(ExamSession::clockSeconds, 0);
+        QCOMPARE(ExamSession::questionSeconds, 0);
+    }
+
+    // Free: the question shows, and its time counts from there.
+    part<QPushButton>(runner, "nextButton")->click();
+    QCOMPARE(currentQuestion.rowQNumber, 2);
+    QCOMPARE(ExamSession::clockSeconds, 0);
+    answerWith(runner, QStringLiteral("B"));
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    part<QPushButton>(runner, "nextButton")->click();
+    QVERIFY(driver.hasHandled());
+    QCOMPARE(ExamSession::questionNumber, 3);
+    const QString time = column(Practice::Reading, "Time", 1, 2);
+    QVERIFY2(time == QLatin1String("0") || time == QLatin1String("1"), qPrintable(time));
 }
 
 void tst_practice::showAnswerToggles()

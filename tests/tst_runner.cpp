@@ -207,6 +207,8 @@ private slots:
     void heldPressWaitsOnce();
     void nextAgainTakesShownAnswer_data();
     void nextAgainTakesShownAnswer();
+    void heldOpeningTakesNoTime_data();
+    void heldOpeningTakesNoTime();
     void unreadDataTableTold();
     void wholePaperInEachOrder_data();
     void wholePaperInEachOrder();
@@ -1397,6 +1399,84 @@ void tst_runner::nextAgainTakesShownAnswer()
     QVERIFY2(again.dialogText().contains(QStringLiteral("fonfirm")), qPrintable(again.dialogText()));
     QCOMPARE(ExamSession::position, position + 1);
     QCOMPARE(row(paper.answerIds[position]).personalAnswer, answer);
+}
+
+void tst_runner::heldOpeningTakesNoTime_data()
+{
+    // The section's instruction pages open the runner on its first
+    // question while another program holds the record file.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("fullSeconds");
+    QTest::newRow("1: Verbal, after the essay and two sections") << "1" << 45 << 3899;
+    QTest::newRow("2: Quantitative, essay last") << "2" << 37 << 3719;
+    QTest::newRow("3: Integrated Reasoning, essay last") << "3" << 68 << 1799;
+}
+
+// While the runner cannot show its question, neither the section's clock
+// nor the question's stopwatch runs: once the question shows, the section
+// has all its seconds, and the question's time counts from there.
+void tst_runner::heldOpeningTakesNoTime()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, position);
+    QFETCH(int, fullSeconds);
+
+    FixtureBuilder::PaperOptions options;
+    options.testKind = kind;
+    const FixtureBuilder::Paper paper = makePaper(options);
+    shortenBusyWait();
+    pointAtPaper(paper.testId, QStringLiteral("Paper A"), kind, position);
+    ExamSession::clockSeconds = staleSeconds;
+    const int questionNumber = ExamSession::questionNumber;
+    createScreen(Screen::Instructions)->show();
+    QPointer<test> runner;
+    {
+        RecordFileHolder holder(bankPath, env->passPhrase(), 60000);
+        QVERIFY(holder.isHolding());
+        DialogDriver opening;
+        opening.clickButton(QStringLiteral("btnOk"));
+        DebugCapture capture;
+        for (int page = 0; page < 20 && !runner; ++page) {
+            QWidget *instructions = PaperDriver::visibleScreen("test_jieshao");
+            QVERIFY(instructions);
+            button(instructions, "nextButton")->click();
+            runner = openScreen<test>();
+        }
+        QVERIFY(runner);
+        QTRY_VERIFY(opening.hasHandled());
+        QCOMPARE(busyWaitsIn(capture), 1);
+        QVERIFY(runner->questionUnreadable());
+
+        // The candidate reads the box, pauses and resumes (which starts no
+        // clock), waits, and tries again too early.
+        DialogDriver pause;
+        pause.clickButton(QStringLiteral("Resume"));
+        button(runner, "pauseButton")->click();
+        QVERIFY(pause.hasHandled());
+        QTest::qWait(2200);
+        DialogDriver tooEarly;
+        tooEarly.clickButton(QStringLiteral("btnOk"));
+        button(runner, "nextButton")->click();
+        QTRY_VERIFY(tooEarly.hasHandled());
+        QTest::qWait(1100);
+        QVERIFY(runner->questionUnreadable());
+        QCOMPARE(ExamSession::clockSeconds, fullSeconds);
+        QCOMPARE(ExamSession::questionSeconds, 0);
+    }
+
+    // Free: the question shows with the section's whole time, kept as the
+    // seconds left at once.
+    button(runner, "nextButton")->click();
+    QVERIFY(runner->hasQuestion());
+    QCOMPARE(currentQuestion.rowQNumber, questionNumber);
+    QCOMPARE(ExamSession::clockSeconds, fullSeconds);
+    QCOMPARE(paperRow(paper.testId).testDate, QString::number(fullSeconds));
+    PaperDriver::answerQuestion(runner);
+    QVERIFY(confirmNext(runner));
+    QCOMPARE(ExamSession::position, position + 1);
+    QVERIFY2(row(paper.answerIds[questionNumber]).time <= 1,
+             qPrintable(QString::number(row(paper.answerIds[questionNumber]).time)));
 }
 
 // A table question whose table cannot be read is a question that could not
