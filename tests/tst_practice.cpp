@@ -12,6 +12,7 @@
 #include "rules/practicerun.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
+#include "store/practicesetstore.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
 #include "ui/uistate.h"
@@ -202,6 +203,7 @@ private slots:
     void nextAgainTakesShownAnswer_data();
     void nextAgainTakesShownAnswer();
     void heldOpeningTakesNoTime();
+    void lastShownQuestionReadFails();
     void showAnswerToggles();
     void toolBarOrder_data();
     void toolBarOrder();
@@ -1029,6 +1031,37 @@ void tst_practice::heldOpeningTakesNoTime()
     QCOMPARE(ExamSession::questionNumber, 3);
     const QString time = column(Practice::Reading, "Time", 1, 2);
     QVERIFY2(time == QLatin1String("0") || time == QLatin1String("1"), qPrintable(time));
+}
+
+// Where a set resumes is read from the questions shown; a read that failed
+// is told apart from a set of which nothing was shown yet.
+void tst_practice::lastShownQuestionReadFails()
+{
+    const std::optional<PracticeTables> tables = practiceTablesFor(QStringLiteral("Reading"));
+    QVERIFY(tables);
+    shortenBusyWait();
+    connectRecordDatabase();
+    QVERIFY(PracticeSetStore::lastShownQuestion(*tables, 1).missing());
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath);
+        QVERIFY(bank.exec(QStringLiteral("update TestContext_R set Answered = '已做' "
+                                         "where TestId = 1 and Q_number in (1, 2)")));
+        bank.close();
+    }
+    {
+        QVERIFY(openRecordDatabase());
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        DebugCapture capture;
+        const RecordRead<int> held = PracticeSetStore::lastShownQuestion(*tables, 1);
+        QVERIFY(held.failed());
+        QCOMPARE(held.failure.failure, RecordFailure::Busy);
+        QCOMPARE(held.value, 0);
+        QCOMPARE(busyWaitsIn(capture), 1);
+    }
+    const RecordRead<int> shown = PracticeSetStore::lastShownQuestion(*tables, 1);
+    QVERIFY(shown.found());
+    QCOMPARE(*shown, 2);
 }
 
 void tst_practice::showAnswerToggles()
