@@ -829,6 +829,11 @@ bool SqliteCipherDriver::beginTransaction()
     return runSimple("BEGIN", QStringLiteral("Unable to begin the transaction"), QSqlError::TransactionError);
 }
 
+bool SqliteCipherDriver::insideTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
 bool SqliteCipherDriver::commitTransaction()
 {
     return runSimple("COMMIT", QStringLiteral("Unable to commit the transaction"),

@@ -38,6 +38,8 @@ public:
     QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
 
     sqlite3 *connection() const { return m_db; }
+    // A transaction is open on the connection: begun and not yet ended.
+    bool insideTransaction() const;
 
     // SQLite's mark of what other connections committed to the file (PRAGMA
     // data_version): it moves once any other connection, of this process or
