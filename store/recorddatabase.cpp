@@ -82,9 +82,21 @@ RecordWrite runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantL
 
 namespace {
 
+std::function<void(RecordReadStep)> &readHook()
+{
+    static std::function<void(RecordReadStep)> hook;
+    return hook;
+}
+
+void readStep(RecordReadStep step)
+{
+    if (readHook())
+        readHook()(step);
+}
+
 // Reads every row, or only the first (then: whether there was one).
-RecordReadOutcome readRows(const QString &sql, const QVariantList &values,
-                           const std::function<void(const QSqlQuery &)> &readRow, bool firstOnly)
+RecordReadOutcome readRowsNow(const QString &sql, const QVariantList &values,
+                              const std::function<void(const QSqlQuery &)> &readRow, bool firstOnly)
 {
     const RecordWrite opened = tryOpenRecordDatabase();
     if (!opened)
@@ -108,7 +120,21 @@ RecordReadOutcome readRows(const QString &sql, const QVariantList &values,
     return found || !firstOnly ? RecordReadOutcome::foundRow() : RecordReadOutcome::missingRow();
 }
 
+RecordReadOutcome readRows(const QString &sql, const QVariantList &values,
+                           const std::function<void(const QSqlQuery &)> &readRow, bool firstOnly)
+{
+    readStep(RecordReadStep::Starting);
+    const RecordReadOutcome read = readRowsNow(sql, values, readRow, firstOnly);
+    readStep(RecordReadStep::Ended);
+    return read;
+}
+
 } // namespace
+
+void setRecordReadHook(std::function<void(RecordReadStep)> hook)
+{
+    readHook() = std::move(hook);
+}
 
 RecordWrite readRecordRows(const QString &sql, const QVariantList &values,
                            const std::function<void(const QSqlQuery &)> &readRow)

@@ -49,6 +49,15 @@ RecordWrite readRecordRows(const QString &sql, const QVariantList &values,
 RecordReadOutcome readFirstRecordRow(const QString &sql, const QVariantList &values,
                                      const std::function<void(const QSqlQuery &)> &readRow);
 
+// The steps of every read through readRecordRows and readFirstRecordRow,
+// for tests that let another program take the file at one of them; the hook
+// runs on the GUI thread, like the reads.
+enum class RecordReadStep {
+    Starting, // before the connection is opened for it
+    Ended,    // its statement done and let go (its rows read, or failed)
+};
+void setRecordReadHook(std::function<void(RecordReadStep)> hook);
+
 // The program's own writes go through these two (several that belong
 // together inside runInRecordTransaction): each is marked as its own
 // (OwnRecordWrite) and noted in the record of changes

@@ -96,6 +96,22 @@ QString rowAction(QAbstractItemView *view, int row, int column)
     return QStringLiteral("?");
 }
 
+QList<QStringList> shownRows(QAbstractItemView *view)
+{
+    QList<QStringList> rows;
+    const int columns = view && view->model() ? view->model()->columnCount() : 0;
+    for (int r = 0; r < rowCountOf(view); ++r) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c) {
+            cells << QStringLiteral("%1|%2|%3")
+                         .arg(cellText(view, r, c), cellPicture(view, r, c))
+                         .arg(cellProgress(view, r, c));
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
 QVariant rowIdOf(QAbstractItemView *view, int row)
 {
     return indexOf(view, row, 0).data(ListRowModel::RowIdRole);

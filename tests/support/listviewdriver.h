@@ -33,6 +33,10 @@ int cellProgress(QAbstractItemView *view, int row, int column);
 // What the list calls a row-button picture: "start", "continue",
 // "browse", "redo", "report", "" for a cell without a button, "?" else.
 QString rowAction(QAbstractItemView *view, int row, int column);
+// Every row as the candidate sees it, cell by cell: the words, the
+// picture and the bar's value of each ("words|picture|bar", the bar -1
+// where there is none).
+QList<QStringList> shownRows(QAbstractItemView *view);
 // The id the list keeps for a row.
 QVariant rowIdOf(QAbstractItemView *view, int row);
 // The row count of the view's model.

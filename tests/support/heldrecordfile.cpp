@@ -1,0 +1,53 @@
+#include "support/heldrecordfile.h"
+
+#include "support/debugcapture.h"
+#include "support/dialogdriver.h"
+#include "support/recordfileholder.h"
+#include "support/recordfiletaker.h"
+#include "support/screentesthelpers.h"
+
+#include "store/appconfig.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+namespace {
+
+// More boxes than any press shows: a missing one is no failure.
+const int kBoxesAnswered = 4;
+
+HeldFileOutcome press(const std::function<void()> &action, const std::function<bool()> &otherHeld)
+{
+    DialogDriver driver;
+    for (int i = 0; i < kBoxesAnswered; ++i)
+        driver.clickButton(QStringLiteral("btnOk"));
+    DebugCapture capture;
+    action();
+    // A box a screen shows once it is drawn.
+    QCoreApplication::processEvents();
+    HeldFileOutcome outcome;
+    outcome.boxes = driver.handledCount();
+    outcome.lastBox = outcome.boxes > 0 ? driver.dialogText() : QString();
+    outcome.busyWaits = busyWaitsIn(capture);
+    outcome.otherHeld = QTest::qWaitFor(otherHeld, 5000);
+    driver.dropPendingSteps();
+    return outcome;
+}
+
+} // namespace
+
+HeldFileOutcome pressWhileFileHeld(const std::function<void()> &action)
+{
+    connectRecordDatabase();
+    openRecordDatabase();
+    RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+    return press(action, [&holder] { return holder.isHolding(); });
+}
+
+HeldFileOutcome pressWhileFileTaken(RecordReadStep step, const std::function<bool()> &when,
+                                    const std::function<void()> &action)
+{
+    RecordFileTaker taker(
+        step, when ? when : [] { return true; });
+    return press(action, [&taker] { return taker.isHolding(); });
+}
