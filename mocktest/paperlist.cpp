@@ -9,6 +9,7 @@
 #include "store/paperstore.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordreadtransaction.h"
 #include "store/recordtransaction.h"
 #include "store/sectionorder.h"
 #include "ui/listrowmodel.h"
@@ -74,17 +75,22 @@ ListRow test_list::paperRow(const PaperRow &paper, const PaperCounts &counts)
 
 void test_list::Date_Table()
 {
-    // The first read that fails ends the opening (one busy wait on a held
-    // file), and the candidate is told: an empty list would pass for no
-    // papers.
-    const RecordRead<QVector<PaperRow>> stored = PaperStore::listPapers();
+    // The papers, their names and their figures are read as one: another
+    // program that takes the file meanwhile waits for them, and a file held
+    // already costs the first read's wait and ends the opening. The
+    // candidate is told then: an empty list would pass for no papers.
+    RecordRead<QVector<PaperRow>> stored;
     RecordRead<PaperTally> tally;
-    if (!stored.failed())
+    const RecordWrite read = readRecordsTogether([&stored, &tally] {
+        stored = PaperStore::listPapers();
+        if (stored.failed())
+            return stored.failure;
         tally = PaperStore::readPaperTally();
-    if (stored.failed() || tally.failed()) {
+        return tally.failure;
+    });
+    if (!read) {
         showRows({});
-        const RecordWrite failure = stored.failed() ? stored.failure : tally.failure;
-        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
+        whenDrawn([read] { showRecordWriteFailure(read, RecordItem::Read); });
         return;
     }
     QVector<ListRow> rows;
@@ -99,14 +105,24 @@ ListTableView *test_list::table() const
     return rowTable();
 }
 
-void test_list::refreshPaper(int testId)
+RecordWrite test_list::refreshPaper(int testId)
 {
     ListRowModel *papers = rowModel();
     const int row = papers ? papers->rowOf(testId) : -1;
     if (row < 0)
-        return;
-    if (const RecordRead<PaperRow> paper = PaperStore::loadPaper(testId))
-        papers->setListRow(row, paperRow(*paper, PaperStore::readPaperCounts(testId)));
+        return RecordWrite::success();
+    RecordRead<PaperRow> paper;
+    RecordRead<PaperCounts> counts;
+    const RecordWrite read = readRecordsTogether([testId, &paper, &counts] {
+        paper = PaperStore::loadPaper(testId);
+        if (paper.failed())
+            return paper.failure;
+        counts = PaperStore::readPaperCounts(testId);
+        return counts.failure;
+    });
+    if (read && paper)
+        papers->setListRow(row, paperRow(*paper, *counts));
+    return read;
 }
 
 void test_list::rowAction(int action)
@@ -283,12 +299,16 @@ void test_list::redoPaper(int testId, const QString &order)
     });
     if (!reset)
         qDebug() << "sql_query.lastError2";
-    // The paper's row shows what is stored, its records included; after a
-    // failed reset that is what it showed.
-    if (reset)
-        refreshPaper(testId);
-    if (!reset)
+    if (!reset) {
+        // The row shows what it showed: that is what is stored.
         showRecordWriteFailure(reset, RecordItem::Reset);
+        return;
+    }
+    // The paper's row shows what is stored now; when that cannot be read,
+    // the row is not taken for it without a word.
+    const RecordWrite refreshed = refreshPaper(testId);
+    if (!refreshed)
+        showRecordWriteFailure(refreshed, RecordItem::Read);
 }
 
 void test_list::showRedoNotice(const QString &text)

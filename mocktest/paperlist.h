@@ -42,8 +42,9 @@ public:
 private:
     static ListRow paperRow(const PaperRow &paper, const PaperCounts &counts);
     void rowAction(int action) override;
-    // The paper's row shows its stored figures again.
-    void refreshPaper(int testId);
+    // The paper's row shows its stored figures again; the failure when they
+    // could not be read (the row then stays as it was).
+    RecordWrite refreshPaper(int testId);
     // Clears the paper's records for a redo in the order `order`, once every
     // keep of its essay has ended.
     void redoPaper(int testId, const QString &order);

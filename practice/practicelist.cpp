@@ -5,6 +5,7 @@
 #include "store/practicesection.h"
 #include "store/practicesetstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordreadtransaction.h"
 #include "ui/listrowmodel.h"
 #include "ui/listtableview.h"
 #include "ui/messagebox.h"
@@ -113,18 +114,25 @@ void practice_list::fillSetTable(Build build)
     UiState::menuMode = 0;
     RecordRead<QVector<PracticeSetRow>> stored;
     RecordRead<PaperTally> tally;
+    RecordWrite read;
     if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
-        // The first read that fails ends it (one busy wait on a held file),
-        // and the candidate is told: an empty list would pass for no sets.
-        stored = PracticeSetStore::listSets(*tables);
-        if (!stored.failed())
+        // The sets, their names and their figures are read as one: another
+        // program that takes the file meanwhile waits for them, and a file
+        // held already costs the first read's wait and ends it. The
+        // candidate is told then: an empty list would pass for no sets.
+        read = readRecordsTogether([&stored, &tally, &tables] {
+            stored = PracticeSetStore::listSets(*tables);
+            if (stored.failed())
+                return stored.failure;
             tally = PracticeSetStore::tallySets(*tables);
+            return tally.failure;
+        });
     } else {
         qDebug() << "sql_query.lastError()"
                  << "no practice section" << ExamSession::section;
     }
     QVector<ListRow> rows;
-    const bool failed = stored.failed() || tally.failed();
+    const bool failed = !read;
     if (!failed) {
         rows.reserve(stored->size());
         for (const PracticeSetRow &set : qAsConst(stored.value))
@@ -134,10 +142,8 @@ void practice_list::fillSetTable(Build build)
     showRows(rows);
     if (build == Build::Rebuild)
         lookRebuilt();
-    if (failed) {
-        const RecordWrite failure = stored.failed() ? stored.failure : tally.failure;
-        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
-    }
+    if (failed)
+        whenDrawn([read] { showRecordWriteFailure(read, RecordItem::Read); });
 }
 
 void practice_list::lookRebuilt()
@@ -248,6 +254,7 @@ void practice_list::onButton_cxcsClicked()
     ExamSession::testId = testId;
     ExamSession::questionNumber = 1;
     RecordWrite reset;
+    RecordWrite refreshed;
     if (const std::optional<PracticeTables> tables = practiceTablesFor(ExamSession::section)) {
         reset = PracticeSetStore::resetSetForRedo(*tables, testId);
         if (!reset)
@@ -255,16 +262,36 @@ void practice_list::onButton_cxcsClicked()
         // The set's row shows what is stored, its records included; after a
         // failed reset that is what it showed (and a held file is not read
         // again, to be waited for twice more).
-        const int row = rowModel()->rowOf(testId);
-        const RecordRead<PracticeSetRow> set =
-            reset ? PracticeSetStore::loadSet(*tables, testId) : RecordRead<PracticeSetRow>();
-        if (row >= 0 && set)
-            rowModel()->setListRow(row, setRow(*set, PracticeSetStore::tallySet(*tables, testId)));
+        if (reset)
+            refreshed = refreshSet(*tables, testId);
     }
     styleTabs();
     lookRebuilt();
     if (!reset)
         showRecordWriteFailure(reset, RecordItem::Reset);
+    else if (!refreshed)
+        // The row cannot show what is stored now: it is not taken for that
+        // without a word.
+        showRecordWriteFailure(refreshed, RecordItem::Read);
+}
+
+RecordWrite practice_list::refreshSet(const PracticeTables &tables, int testId)
+{
+    const int row = rowModel()->rowOf(testId);
+    if (row < 0)
+        return RecordWrite::success();
+    RecordRead<PracticeSetRow> set;
+    RecordRead<PaperCounts> counts;
+    const RecordWrite read = readRecordsTogether([&tables, testId, &set, &counts] {
+        set = PracticeSetStore::loadSet(tables, testId);
+        if (set.failed())
+            return set.failure;
+        counts = PracticeSetStore::tallySet(tables, testId);
+        return counts.failure;
+    });
+    if (read && set)
+        rowModel()->setListRow(row, setRow(*set, *counts));
+    return read;
 }
 
 void practice_list::beidanci_clicked()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "store/recorddatabaseerror.h"
 #include "ui/rowlistscreen.h"
 
 class QToolButton;
 struct ListRow;
 struct PaperCounts;
 struct PracticeSetRow;
+struct PracticeTables;
 
 // The entry screen of practice mode: the practice sets of one section with
 // progress and correct rate, the actions on a set (start, continue, browse,
@@ -41,6 +43,9 @@ private:
     // A table shown again after a tab or a redo takes no selection and
     // leaves its numbers in the default alignment.
     void lookRebuilt();
+    // The set's row shows its stored figures again; the failure when they
+    // could not be read (the row then stays as it was).
+    RecordWrite refreshSet(const PracticeTables &tables, int testId);
     void rowAction(int action) override;
     void styleTabs();
     void switchSection(const QString &sectionName);

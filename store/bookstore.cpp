@@ -3,6 +3,7 @@
 #include "store/answercheck.h"
 #include "store/listedtext.h"
 #include "store/recorddatabase.h"
+#include "store/recordreadtransaction.h"
 #include "store/recordschema.h"
 #include "store/recordtransaction.h"
 
@@ -103,30 +104,37 @@ RecordRead<QVector<BookEntry>> listBook(QuestionTable table, BookKind kind)
         BookEntry entry;
     };
     QVector<ReadRow> read;
-    QVector<qint64> setRowids;
-    const RecordWrite rowsRead = readRecordRows(sql, {}, [&read, &setRowids](const QSqlQuery &query) {
-        BookEntry entry;
-        entry.answerId = query.value(1).toInt();
-        entry.testId = query.value(2).toInt();
-        entry.qNumber = query.value(3).toInt();
-        entry.questionKind = text(query, 4);
-        entry.questionType = text(query, 5);
-        entry.wrong = text(query, 6);
-        const QVariant set = query.value(7);
-        const qint64 setRowid = set.isNull() ? -1 : set.toLongLong();
-        if (setRowid >= 0)
-            setRowids.append(setRowid);
-        read.append({query.value(0).toLongLong(), setRowid, std::move(entry)});
+    RecordRead<QHash<qint64, QString>> names;
+    // The rows and their names in one transaction: a file taken between
+    // them would leave rows without names.
+    const RecordWrite rowsRead = readRecordsTogether([&]() -> RecordWrite {
+        QVector<qint64> setRowids;
+        const RecordWrite rows = readRecordRows(sql, {}, [&read, &setRowids](const QSqlQuery &query) {
+            BookEntry entry;
+            entry.answerId = query.value(1).toInt();
+            entry.testId = query.value(2).toInt();
+            entry.qNumber = query.value(3).toInt();
+            entry.questionKind = text(query, 4);
+            entry.questionType = text(query, 5);
+            entry.wrong = text(query, 6);
+            const QVariant set = query.value(7);
+            const qint64 setRowid = set.isNull() ? -1 : set.toLongLong();
+            if (setRowid >= 0)
+                setRowids.append(setRowid);
+            read.append({query.value(0).toLongLong(), setRowid, std::move(entry)});
+        });
+        if (!rows)
+            return rows;
+        names = readListedTextStarts(setTable.toLatin1().constData(), "TestName", setRowids);
+        return names.failure;
     });
     if (!rowsRead)
         return RecordRead<QVector<BookEntry>>::unreadable(rowsRead);
     std::sort(read.begin(), read.end(), [](const ReadRow &a, const ReadRow &b) { return a.rowid < b.rowid; });
-    const QHash<qint64, QString> names =
-        readListedTextStarts(setTable.toLatin1().constData(), "TestName", setRowids);
     QVector<BookEntry> entries;
     entries.reserve(read.size());
     for (ReadRow &row : read) {
-        row.entry.setName = names.value(row.setRowid);
+        row.entry.setName = names->value(row.setRowid);
         entries.append(std::move(row.entry));
     }
     return RecordRead<QVector<BookEntry>>::of(entries);

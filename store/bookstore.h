@@ -43,7 +43,8 @@ namespace BookStore {
 // The rows a book lists (the rows isListedInBook() takes), in stored order,
 // with the start of their paper or set names, read once per set (rows of
 // one set share it). Only the marked rows are read, from the book's own
-// index.
+// index. Read as one (readRecordsTogether): every row with its name, or
+// none.
 RecordRead<QVector<BookEntry>> listBook(QuestionTable table, BookKind kind);
 
 // The whole name of the first paper or set in stored order with this id,

@@ -6,12 +6,16 @@
 
 #include <QSqlQuery>
 
-QHash<qint64, QString> readListedTextStarts(const char *table, const char *column,
-                                            const QVector<qint64> &rowids)
+RecordRead<QHash<qint64, QString>> readListedTextStarts(const char *table, const char *column,
+                                                        const QVector<qint64> &rowids)
 {
-    QHash<qint64, QString> starts;
-    if (rowids.isEmpty() || !openRecordDatabase())
-        return starts;
+    using Starts = QHash<qint64, QString>;
+    Starts starts;
+    if (rowids.isEmpty())
+        return RecordRead<Starts>::of(starts);
+    const RecordWrite opened = tryOpenRecordDatabase();
+    if (!opened)
+        return RecordRead<Starts>::unreadable(opened);
     TextStartReader reader(AppConfig::database, table, column);
     const QString plainRead = QStringLiteral("select substr(%1, 1, ?) from %2 where rowid = ?")
                                   .arg(QLatin1String(column), QLatin1String(table));
@@ -23,10 +27,14 @@ QHash<qint64, QString> readListedTextStarts(const char *table, const char *colum
             continue;
         }
         // NULL, a number, or a file the reader cannot take: the plain way.
-        readFirstRecordRow(plainRead, {maxListedTextChars, rowid}, [&starts, rowid](const QSqlQuery &query) {
-            const QVariant value = query.value(0);
-            starts.insert(rowid, value.isNull() ? QString() : value.toString());
-        });
+        const RecordReadOutcome read =
+            readFirstRecordRow(plainRead, {maxListedTextChars, rowid},
+                               [&starts, rowid](const QSqlQuery &query) {
+                                   const QVariant value = query.value(0);
+                                   starts.insert(rowid, value.isNull() ? QString() : value.toString());
+                               });
+        if (read.failed())
+            return RecordRead<Starts>::unreadable(read.failure);
     }
-    return starts;
+    return RecordRead<Starts>::of(starts);
 }

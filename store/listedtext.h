@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recordread.h"
+
 #include <QHash>
 #include <QString>
 #include <QVector>
@@ -15,7 +17,9 @@ constexpr int maxListedTextChars = 600;
 // caller) for each of `rowids`, at most maxListedTextChars characters,
 // read with TextStartReader so the rest of a long value is never loaded
 // (NULL reads as empty text, a number as its digits). A row that is not
-// there has no entry. Rows of the same rowid share one string. Empty when
-// the records cannot be read.
-QHash<qint64, QString> readListedTextStarts(const char *table, const char *column,
-                                            const QVector<qint64> &rowids);
+// there has no entry. Rows of the same rowid share one string. Failed when
+// one of them could not be read: a list shows no row without its name. The
+// caller reads them in the transaction of the rows they name
+// (readRecordsTogether), so that they cost no wait of their own.
+RecordRead<QHash<qint64, QString>> readListedTextStarts(const char *table, const char *column,
+                                                        const QVector<qint64> &rowids);

@@ -6,6 +6,7 @@
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
 #include "store/recordfilestamp.h"
+#include "store/recordreadtransaction.h"
 #include "store/recordtransaction.h"
 #include "store/storeutil.h"
 
@@ -204,24 +205,33 @@ namespace PaperStore {
 RecordRead<QVector<PaperRow>> listPapers()
 {
     QVector<PaperRow> papers;
-    QVector<qint64> rowids;
-    const RecordWrite read =
-        readRecordRows(QStringLiteral("select rowid, TestId, Score from Test order by rowid"), {},
-                       [&papers, &rowids, record = QSqlRecord()](const QSqlQuery &query) mutable {
-                           // Taken once: every row has the same columns.
-                           if (record.isEmpty())
-                               record = query.record();
-                           PaperRow paper;
-                           paper.testId = StoreUtil::intValue(query, record, "TestId");
-                           paper.score = StoreUtil::textValue(query, record, "Score");
-                           papers << paper;
-                           rowids << query.value(0).toLongLong();
-                       });
+    // The rows and the starts of their names in one transaction: a file
+    // taken between them would leave rows without names.
+    const RecordWrite read = readRecordsTogether([&papers]() -> RecordWrite {
+        QVector<qint64> rowids;
+        const RecordWrite rows =
+            readRecordRows(QStringLiteral("select rowid, TestId, Score from Test order by rowid"), {},
+                           [&papers, &rowids, record = QSqlRecord()](const QSqlQuery &query) mutable {
+                               // Taken once: every row has the same columns.
+                               if (record.isEmpty())
+                                   record = query.record();
+                               PaperRow paper;
+                               paper.testId = StoreUtil::intValue(query, record, "TestId");
+                               paper.score = StoreUtil::textValue(query, record, "Score");
+                               papers << paper;
+                               rowids << query.value(0).toLongLong();
+                           });
+        if (!rows)
+            return rows;
+        const RecordRead<QHash<qint64, QString>> names = readListedTextStarts("Test", "TestName", rowids);
+        if (names.failed())
+            return names.failure;
+        for (int i = 0; i < papers.size(); ++i)
+            papers[i].testName = names->value(rowids.at(i));
+        return RecordWrite::success();
+    });
     if (!read)
         return RecordRead<QVector<PaperRow>>::unreadable(read);
-    const QHash<qint64, QString> names = readListedTextStarts("Test", "TestName", rowids);
-    for (int i = 0; i < papers.size(); ++i)
-        papers[i].testName = names.value(rowids.at(i));
     return RecordRead<QVector<PaperRow>>::of(papers);
 }
 
@@ -253,14 +263,17 @@ RecordRead<PaperTally> readPaperTally()
     return RecordRead<PaperTally>::of(kept->tally);
 }
 
-PaperCounts readPaperCounts(int testId)
+RecordRead<PaperCounts> readPaperCounts(int testId)
 {
     // Every id that reads as this one, as in the whole tally.
     const QString paper = QStringLiteral("TestId = ?");
     PaperTally tally;
-    addGroupedCounts(rowCountQuery(paper) + QStringLiteral(" union all ") + progressQuery(paper),
-                     {testId, testId}, &tally);
-    return tally.value(testId);
+    const RecordWrite read =
+        addGroupedCounts(rowCountQuery(paper) + QStringLiteral(" union all ") + progressQuery(paper),
+                         {testId, testId}, &tally);
+    if (!read)
+        return RecordRead<PaperCounts>::unreadable(read);
+    return RecordRead<PaperCounts>::of(tally.value(testId));
 }
 
 RecordRead<PaperRow> loadPaper(int testId)

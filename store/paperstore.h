@@ -39,7 +39,8 @@ namespace PaperStore {
 
 // Every paper in stored order as the paper list shows it: TestId, Score
 // and the start of TestName (maxListedTextChars); the other fields empty
-// (loadPaper() reads a whole row). Found (perhaps empty) or failed.
+// (loadPaper() reads a whole row). Found (perhaps empty) or failed, read
+// as one (readRecordsTogether): every paper with its name, or none.
 RecordRead<QVector<PaperRow>> listPapers();
 
 // The counts of every paper with question rows, read with one grouped
@@ -54,8 +55,9 @@ RecordRead<QVector<PaperRow>> listPapers();
 // cannot be read.
 RecordRead<PaperTally> readPaperTally();
 
-// The counts of one paper, read the same way (zero when it has no rows).
-PaperCounts readPaperCounts(int testId);
+// The counts of one paper, read the same way (zero when it has no rows);
+// failed when they could not be read.
+RecordRead<PaperCounts> readPaperCounts(int testId);
 
 // The first paper in stored order with this TestId: found, not there, or a
 // read that failed.

@@ -5,6 +5,7 @@
 #include "store/practicefigures.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordreadtransaction.h"
 #include "store/recordtransaction.h"
 #include "store/storeutil.h"
 
@@ -66,23 +67,32 @@ namespace PracticeSetStore {
 RecordRead<QVector<PracticeSetRow>> listSets(const PracticeTables &tables)
 {
     QVector<PracticeSetRow> sets;
-    QVector<qint64> rowids;
-    const RecordWrite read =
-        readRecordRows(QStringLiteral("select rowid, TestId, Status from %1 order by rowid")
-                           .arg(tables.setTable),
-                       {}, [&sets, &rowids, record = QSqlRecord()](const QSqlQuery &query) mutable {
-                           // Taken once: every row has the same columns.
-                           if (record.isEmpty())
-                               record = query.record();
-                           sets << readSet(query, record);
-                           rowids << query.value(0).toLongLong();
-                       });
+    // The rows and the starts of their names in one transaction: a file
+    // taken between them would leave rows without names.
+    const RecordWrite read = readRecordsTogether([&sets, &tables]() -> RecordWrite {
+        QVector<qint64> rowids;
+        const RecordWrite rows =
+            readRecordRows(QStringLiteral("select rowid, TestId, Status from %1 order by rowid")
+                               .arg(tables.setTable),
+                           {}, [&sets, &rowids, record = QSqlRecord()](const QSqlQuery &query) mutable {
+                               // Taken once: every row has the same columns.
+                               if (record.isEmpty())
+                                   record = query.record();
+                               sets << readSet(query, record);
+                               rowids << query.value(0).toLongLong();
+                           });
+        if (!rows)
+            return rows;
+        const RecordRead<QHash<qint64, QString>> names =
+            readListedTextStarts(tables.setTable.toLatin1().constData(), "TestName", rowids);
+        if (names.failed())
+            return names.failure;
+        for (int i = 0; i < sets.size(); ++i)
+            sets[i].testName = names->value(rowids.at(i));
+        return RecordWrite::success();
+    });
     if (!read)
         return RecordRead<QVector<PracticeSetRow>>::unreadable(read);
-    const QHash<qint64, QString> names =
-        readListedTextStarts(tables.setTable.toLatin1().constData(), "TestName", rowids);
-    for (int i = 0; i < sets.size(); ++i)
-        sets[i].testName = names.value(rowids.at(i));
     return RecordRead<QVector<PracticeSetRow>>::of(sets);
 }
 
@@ -103,9 +113,12 @@ RecordRead<PaperTally> tallySets(const PracticeTables &tables)
     return tallyQuestions(tables, QString(), {});
 }
 
-PaperCounts tallySet(const PracticeTables &tables, int testId)
+RecordRead<PaperCounts> tallySet(const PracticeTables &tables, int testId)
 {
-    return tallyQuestions(tables, QStringLiteral("TestId = ?"), {testId}).value.value(testId);
+    const RecordRead<PaperTally> tally = tallyQuestions(tables, QStringLiteral("TestId = ?"), {testId});
+    if (tally.failed())
+        return RecordRead<PaperCounts>::unreadable(tally.failure);
+    return RecordRead<PaperCounts>::of(tally->value(testId));
 }
 
 RecordRead<int> lastShownQuestion(const PracticeTables &tables, int testId)

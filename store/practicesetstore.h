@@ -26,7 +26,8 @@ namespace PracticeSetStore {
 
 // Every set of the section in stored order, with the start of its name
 // (maxListedTextChars); loadSet() reads a whole name. Found (perhaps
-// empty) or failed.
+// empty) or failed, read as one (readRecordsTogether): every set with its
+// name, or none.
 RecordRead<QVector<PracticeSetRow>> listSets(const PracticeTables &tables);
 
 // The first set in stored order with this TestId: found, not there, or a
@@ -37,8 +38,9 @@ RecordRead<PracticeSetRow> loadSet(const PracticeTables &tables, int testId);
 // rows, rows shown ("已做") and rows answered correctly. Found or failed.
 RecordRead<PaperTally> tallySets(const PracticeTables &tables);
 
-// The counts of one set, read the same way (zero when it has no rows).
-PaperCounts tallySet(const PracticeTables &tables, int testId);
+// The counts of one set, read the same way (zero when it has no rows);
+// failed when they could not be read.
+RecordRead<PaperCounts> tallySet(const PracticeTables &tables, int testId);
 
 // Q_number of the set's last question in stored order that was shown;
 // missing when none was.

@@ -4,6 +4,7 @@
 #include "store/appconfig.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
+#include "store/recordreadtransaction.h"
 #include "store/recordtransaction.h"
 
 #include <QDebug>
@@ -56,10 +57,12 @@ struct ListedRow
     BookEntry entry;
 };
 
-bool readMeaningStarts(QVector<ListedRow> &rows)
+// Fails when a meaning could not be read: a row is not listed without it.
+RecordWrite readMeaningStarts(QVector<ListedRow> &rows)
 {
-    if (!openRecordDatabase())
-        return false;
+    const RecordWrite opened = tryOpenRecordDatabase();
+    if (!opened)
+        return opened;
     TextStartReader reader(AppConfig::database, "Dictionary_Us", "Paraphrasing");
     for (ListedRow &row : rows) {
         if (std::optional<QString> start = reader.read(row.rowid, maxListedParaphrasingChars)) {
@@ -68,13 +71,16 @@ bool readMeaningStarts(QVector<ListedRow> &rows)
         }
         // NULL, a number, or a file this reader cannot take: the plain way
         // (a row gone since keeps no meaning).
-        readFirstRecordRow(QStringLiteral(
-                               "SELECT substr(Paraphrasing, 1, ?) FROM Dictionary_Us WHERE rowid = ?"),
-                           {maxListedParaphrasingChars, row.rowid}, [&row](const QSqlQuery &query) {
-                               row.entry.paraphrasing = query.value(0).toString();
-                           });
+        const RecordReadOutcome read =
+            readFirstRecordRow(QStringLiteral(
+                                   "SELECT substr(Paraphrasing, 1, ?) FROM Dictionary_Us WHERE rowid = ?"),
+                               {maxListedParaphrasingChars, row.rowid}, [&row](const QSqlQuery &query) {
+                                   row.entry.paraphrasing = query.value(0).toString();
+                               });
+        if (read.failed())
+            return read.failure;
     }
-    return true;
+    return RecordWrite::success();
 }
 
 } // namespace
@@ -101,17 +107,22 @@ QVector<BookEntry> readBookList(Book book, const QString &filter, bool *ok)
 
     QVector<ListedRow> rows;
     const QString builtInName = builtInCategory(book);
-    bool read = bool(readRecordRows(sql, values, [&](const QSqlQuery &query) {
-        const bool mine = query.value(2).toInt() == 1;
-        rows.append({query.value(0).toLongLong(), mine,
-                     BookEntry{query.value(1).toString(), QString(), mine ? ownCategory : builtInName}});
+    // The rows and their meanings in one transaction: a file taken between
+    // them would leave rows without meanings.
+    const bool read = bool(readRecordsTogether([&]() -> RecordWrite {
+        const RecordWrite listed = readRecordRows(sql, values, [&](const QSqlQuery &query) {
+            const bool mine = query.value(2).toInt() == 1;
+            rows.append({query.value(0).toLongLong(), mine,
+                         BookEntry{query.value(1).toString(), QString(), mine ? ownCategory : builtInName}});
+        });
+        if (!listed)
+            return listed;
+        // Stored order, as the index gives its rows by category; the
+        // meanings are then read along the table, not across it.
+        std::sort(rows.begin(), rows.end(),
+                  [](const ListedRow &a, const ListedRow &b) { return a.rowid < b.rowid; });
+        return words ? readMeaningStarts(rows) : listed;
     }));
-    // Stored order, as the index gives its rows by category; the meanings
-    // are then read along the table, not across it.
-    std::sort(rows.begin(), rows.end(),
-              [](const ListedRow &a, const ListedRow &b) { return a.rowid < b.rowid; });
-    if (read && words)
-        read = readMeaningStarts(rows);
     if (ok)
         *ok = read;
     if (!read)

@@ -31,8 +31,8 @@ constexpr int maxListedParaphrasingChars = 600;
 // the book's two categories, not marked deleted (word book), whose stored
 // name starts with the letter in either case; the candidate's own entries
 // newest first, then the built-in ones in stored order; each meaning cut to
-// maxListedParaphrasingChars. Empty when the database cannot be read (`ok`,
-// when given, then false).
+// maxListedParaphrasingChars. Read as one (readRecordsTogether): empty
+// when any of it cannot be read (`ok`, when given, then false).
 QVector<BookEntry> readBookList(Book book, const QString &filter, bool *ok = nullptr);
 
 enum class AddResult {

@@ -15,11 +15,13 @@
 #include "ui/messagebox.h"
 #include "ui/uistate.h"
 
+#include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/listviewdriver.h"
 #include "support/processrecords.h"
 #include "support/recordfileholder.h"
+#include "support/heldrecordfile.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -54,6 +56,39 @@ int rowOf(const BookScreen *book, int answerId)
     return -1;
 }
 
+BookScreen *newBook(bool practiceBook, bool wrongBook)
+{
+    if (practiceBook)
+        return wrongBook ? static_cast<BookScreen *>(new practice_ctb(nullptr)) : new practice_scb(nullptr);
+    return wrongBook ? static_cast<BookScreen *>(new test_ctb(nullptr)) : new test_scb(nullptr);
+}
+
+// Marks questions of both papers (or of the math set) for the book, and
+// opens it.
+QPointer<BookScreen> openMarkedBook(bool practiceBook, bool wrongBook, const FixtureBuilder::Paper &a,
+                                    const FixtureBuilder::Paper &b, const FixtureBuilder::PracticeSet &math)
+{
+    const QVariantMap marked = wrongBook
+                                   ? QVariantMap{{QStringLiteral("Wrong"), QStringLiteral("1")},
+                                                 {QStringLiteral("PersonalAnswer"), QStringLiteral("not it")}}
+                                   : QVariantMap{{QStringLiteral("Collect"), QStringLiteral("收藏")}};
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        for (int q : {1, 3, 5}) {
+            if (practiceBook) {
+                bank.setPracticeQuestion(FixtureBuilder::Practice::Math, math.answerIds[q], marked);
+            } else {
+                bank.setQuestion(a.answerIds[q * 10], marked);
+                bank.setQuestion(b.answerIds[q], marked);
+            }
+        }
+    }
+    ExamSession::section = QStringLiteral("Math");
+    QPointer<BookScreen> book = newBook(practiceBook, wrongBook);
+    book->show();
+    return book;
+}
+
 } // namespace
 
 class tst_books : public QObject
@@ -83,6 +118,8 @@ private slots:
     void declinedClearChangesNothing();
     void clearAllIsAllOrNothing();
     void clearEmptyBookStillAsks();
+    void bookTakenAfterFirstReadListedWhole_data();
+    void bookTakenAfterFirstReadListedWhole();
     void heldBookClearsNothing_data();
     void heldBookClearsNothing();
     void clearedMarksAreEmptyTexts_data();
@@ -689,6 +726,41 @@ void tst_books::clearEmptyBookStillAsks()
 // past the wait) is no empty book: the candidate is told, and Clear reads it
 // again before it asks; a Clear whose write meets the held file clears
 // nothing and says so. Once the file is free, Clear clears the marks.
+void tst_books::bookTakenAfterFirstReadListedWhole_data()
+{
+    QTest::addColumn<bool>("practiceBook");
+    QTest::addColumn<bool>("wrongBook");
+    QTest::newRow("mock-test wrong-answer book") << false << true;
+    QTest::newRow("mock-test collection book") << false << false;
+    QTest::newRow("practice collection book") << true << false;
+}
+
+// Another program that takes the record file just after a book's first
+// read finds the book reading and waits for it: the book lists every
+// question with its paper's or set's name, as on a free file, without a
+// wait of its own and without a word.
+void tst_books::bookTakenAfterFirstReadListedWhole()
+{
+    QFETCH(bool, practiceBook);
+    QFETCH(bool, wrongBook);
+    QPointer<BookScreen> free = openMarkedBook(practiceBook, wrongBook, paperA, paperB, mathSet);
+    const QList<QStringList> shown = shownRows(tableOf(free));
+    QCOMPARE(shown.size(), practiceBook ? 3 : 6);
+    closeEveryScreen();
+    shortenBusyWait();
+    QPointer<BookScreen> book;
+    const HeldFileOutcome opened = pressWhileFileTaken(RecordReadStep::Ended, {}, [&] {
+        book = newBook(practiceBook, wrongBook);
+        book->show();
+        QVERIFY(QTest::qWaitForWindowExposed(book));
+    });
+    QCOMPARE(shownRows(tableOf(book)), shown);
+    QVERIFY2(opened.boxes == 0, qPrintable(opened.lastBox));
+    QCOMPARE(opened.busyWaits, 0);
+    // The other program had its turn once the book was read.
+    QVERIFY(opened.otherHeld);
+}
+
 void tst_books::heldBookClearsNothing_data()
 {
     QTest::addColumn<bool>("heldAtOpening");

@@ -20,6 +20,7 @@
 #include "store/paperstore.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordfilestamp.h"
 #include "store/recordschema.h"
 #include "store/sectionorder.h"
 #include "store/vocabularystore.h"
@@ -37,6 +38,7 @@
 #include "support/listviewdriver.h"
 #include "support/processrecords.h"
 #include "support/recordfileholder.h"
+#include "support/heldrecordfile.h"
 #include "support/screentesthelpers.h"
 #include "support/stalleddisk.h"
 #include "support/testenvironment.h"
@@ -388,6 +390,8 @@ private slots:
     void heldRecordFileOpensNothing_data();
     void heldRecordFileOpensNothing();
     void heldRecordFileListsNoPapers();
+    void listTakenAfterFirstReadListedWhole();
+    void redoRefreshThatFailsIsTold();
     void browseAction_data();
     void browseAction();
     void reportAction();
@@ -754,6 +758,56 @@ void tst_mocktest_entry::heldRecordFileListsNoPapers()
         QCOMPARE(list->table()->model()->rowCount(), 0);
     }
     QCOMPARE(recordFileContents(), stored);
+}
+
+// Another program that takes the record file just after the list's first
+// read finds the list reading and waits for it: the list shows every paper
+// with its name and figures, as on a free file, without a wait of its own
+// and without a word.
+void tst_mocktest_entry::listTakenAfterFirstReadListedWhole()
+{
+    auto *free = new test_list(nullptr);
+    free->show();
+    const QList<QStringList> shown = shownRows(free->table());
+    QCOMPARE(shown.size(), 8);
+    QVERIFY(!cellText(free->table(), 7, 1).isEmpty());
+    closeEveryScreen();
+    shortenBusyWait();
+    QPointer<test_list> list;
+    const HeldFileOutcome opened = pressWhileFileTaken(RecordReadStep::Ended, {}, [&list] {
+        list = new test_list(nullptr);
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+    });
+    QCOMPARE(shownRows(list->table()), shown);
+    QVERIFY2(opened.boxes == 0, qPrintable(opened.lastBox));
+    QCOMPARE(opened.busyWaits, 0);
+    // The other program had its turn once the list was read.
+    QVERIFY(opened.otherHeld);
+}
+
+// A redo that was stored but whose row cannot be read again afterwards (the
+// file taken in between) says so after one wait: the row's figures are not
+// taken for the paper's without a word.
+void tst_mocktest_entry::redoRefreshThatFailsIsTold()
+{
+    auto *list = new test_list(nullptr);
+    list->show();
+    QCOMPARE(paperAction(list, QStringLiteral("Paper all done"), 7), QStringLiteral("redo"));
+    shortenBusyWait();
+    // Taken as the first read after the redo's writes starts.
+    const quint64 ownChanges = RecordFileChanges::ownChangeCount();
+    const HeldFileOutcome redo = pressWhileFileTaken(
+        RecordReadStep::Starting, [ownChanges] { return RecordFileChanges::ownChangeCount() > ownChanges; },
+        [list] { QVERIFY(clickPaperAction(list, QStringLiteral("Paper all done"), 7)); });
+    QCOMPARE(redo.boxes, 2); // 确定删除…, then the failure
+    QVERIFY2(redo.lastBox.endsWith(
+                 recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read)),
+             qPrintable(redo.lastBox));
+    QCOMPARE(redo.busyWaits, 1);
+    // The redo itself was stored.
+    QCOMPARE(paperValues(3).mid(0, 3), (QVariantList{QStringLiteral("1"), QString(), QString()}));
+    QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("test_list")});
 }
 
 void tst_mocktest_entry::browseAction_data()
@@ -1153,7 +1207,7 @@ void tst_mocktest_entry::answerCheckInTally()
         bank.close();
     }
     connectRecordDatabase();
-    const PaperCounts one = PaperStore::readPaperCounts(1);
+    const PaperCounts one = *PaperStore::readPaperCounts(1);
     const PaperCounts all = PaperStore::readPaperTally()->value(1);
     closeRecordDatabase();
     for (const PaperCounts &counts : {one, all}) {
@@ -1477,7 +1531,7 @@ void tst_mocktest_entry::replacedRecordsListedAfresh()
     QCOMPARE(cellProgress(table, 1, 3), 100);
     QCOMPARE(cellText(table, 1, 4), QStringLiteral("25.6%")); // 10 of 39
     QCOMPARE(rowAction(table, 1, 6), QStringLiteral("browse"));
-    const PaperCounts alone = PaperStore::readPaperCounts(2);
+    const PaperCounts alone = *PaperStore::readPaperCounts(2);
     QCOMPARE(alone.total, 40);
     QCOMPARE(alone.answered, 40);
     QCOMPARE(PaperStore::readPaperTally()->value(2).total, alone.total);

@@ -9,6 +9,7 @@
 #include "store/practicefigures.h"
 #include "store/practicesetstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordfilestamp.h"
 #include "ui/listtableview.h"
 #include "ui/uistate.h"
 #include "vocabulary/dictionary.h"
@@ -21,6 +22,7 @@
 #include "support/debugcapture.h"
 #include "support/processrecords.h"
 #include "support/recordfileholder.h"
+#include "support/heldrecordfile.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -148,7 +150,10 @@ private slots:
     void heldRecordFileListsNoSets();
     void browseAndReportStartAtOne_data();
     void browseAndReportStartAtOne();
+    void listTakenAfterFirstReadListedWhole_data();
+    void listTakenAfterFirstReadListedWhole();
     void redoConfirmed();
+    void redoRefreshThatFailsIsTold();
     void redoNotConfirmed_data();
     void redoNotConfirmed();
     void backReturnsHome();
@@ -308,7 +313,7 @@ void tst_practice_list::storedTallyMatchesRowByRow()
         QCOMPARE(stored.size(), expected.size());
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
             for (const PaperCounts &counts :
-                 {stored.value(it.key()), PracticeSetStore::tallySet(tables, it.key())}) {
+                 {stored.value(it.key()), *PracticeSetStore::tallySet(tables, it.key())}) {
                 QCOMPARE(counts.total, it.value().total);
                 QCOMPARE(counts.answered, it.value().answered);
                 QCOMPARE(counts.correct, it.value().correct);
@@ -598,6 +603,70 @@ void tst_practice_list::redoConfirmed()
     QVERIFY(survivesInEventLoop([&] { clickRowButton(table, 1, 5); }));
     QCOMPARE(ExamSession::testId, 2);
     QVERIFY(openScreen<practice>());
+}
+
+// A redo that was stored but whose row cannot be read again afterwards (the
+// file taken in between) says so after one wait: the row's figures are not
+// taken for the set's without a word.
+void tst_practice_list::redoRefreshThatFailsIsTold()
+{
+    practice_list *list = openList(QStringLiteral("Reading"));
+    ListTableView *table = list->currentTable();
+    QCOMPARE(rowAction(table, 1, 6), QStringLiteral("redo"));
+    shortenBusyWait();
+    // Taken as the first read after the redo's writes starts.
+    const quint64 ownChanges = RecordFileChanges::ownChangeCount();
+    const HeldFileOutcome redo = pressWhileFileTaken(
+        RecordReadStep::Starting, [ownChanges] { return RecordFileChanges::ownChangeCount() > ownChanges; },
+        [table] { QVERIFY(clickRowButton(table, 1, 6)); });
+    QCOMPARE(redo.boxes, 2); // 确定删除…, then the failure
+    QVERIFY2(redo.lastBox.endsWith(
+                 recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read)),
+             qPrintable(redo.lastBox));
+    QCOMPARE(redo.busyWaits, 1);
+    // The redo itself was stored.
+    QCOMPARE(value(QStringLiteral("select count(*) from TestContext_R where TestId = 2 and "
+                                  "ifnull(Answered, '') <> ''"))
+                 .toInt(),
+             0);
+    QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("practice_list")});
+}
+
+// Another program that takes the record file just after the list's first
+// read (as the list opens, or as a tab shows another section) finds the
+// list reading and waits for it: the list shows every set with its name
+// and figures, as on a free file, without a wait of its own and without a
+// word.
+void tst_practice_list::listTakenAfterFirstReadListedWhole_data()
+{
+    QTest::addColumn<QString>("tab"); // empty: as the list opens
+    QTest::newRow("opened") << QString();
+    QTest::newRow("Quant tab") << "mathTab";
+}
+
+void tst_practice_list::listTakenAfterFirstReadListedWhole()
+{
+    QFETCH(QString, tab);
+    practice_list *free = openList(QStringLiteral("Reading"));
+    if (!tab.isEmpty())
+        part<QToolButton>(free, tab)->click();
+    const QList<QStringList> shown = shownRows(free->currentTable());
+    QVERIFY(shown.size() >= 2);
+    closeEveryScreen();
+    shortenBusyWait();
+    practice_list *list = tab.isEmpty() ? nullptr : openList(QStringLiteral("Reading"));
+    const HeldFileOutcome opened = pressWhileFileTaken(RecordReadStep::Ended, {}, [this, &list, &tab] {
+        if (list)
+            part<QToolButton>(list, tab)->click();
+        else
+            list = openList(QStringLiteral("Reading"));
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+    });
+    QCOMPARE(shownRows(list->currentTable()), shown);
+    QVERIFY2(opened.boxes == 0, qPrintable(opened.lastBox));
+    QCOMPARE(opened.busyWaits, 0);
+    // The other program had its turn once the list was read.
+    QVERIFY(opened.otherHeld);
 }
 
 void tst_practice_list::redoNotConfirmed_data()

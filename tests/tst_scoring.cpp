@@ -469,7 +469,7 @@ void tst_scoring::storedAnswerKinds()
     connectRecordDatabase();
     const RecordRead<QuestionRecord> question =
         QuestionStore::loadQuestion(QuestionTable::Mock, paper.testId, 30);
-    const PaperCounts counts = PaperStore::readPaperCounts(paper.testId);
+    const PaperCounts counts = *PaperStore::readPaperCounts(paper.testId);
     const QVector<BookEntry> wrongBook = BookStore::listBook(QuestionTable::Mock, BookKind::Wrong).value;
     closeRecordDatabase();
     QVERIFY(question);

@@ -15,6 +15,7 @@
 #include "support/lookchecks.h"
 #include "support/localhttpserver.h"
 #include "support/processrecords.h"
+#include "support/heldrecordfile.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 #include "ui/uistate.h"
@@ -154,6 +155,8 @@ private slots:
     void listRules_data();
     void listRules();
     void longMeaningListedByItsStart();
+    void listTakenAfterFirstReadListedWhole_data();
+    void listTakenAfterFirstReadListedWhole();
     void oddMeaningsListedAsStored();
     void deleteRenumbers();
     void filterSharedByBothBooks();
@@ -639,6 +642,51 @@ void tst_vocabulary::longMeaningListedByItsStart()
     const QString listed = cellText(table, 1, 2);
     QCOMPARE(listed.size(), VocabularyStore::maxListedParaphrasingChars);
     QVERIFY(meaning.startsWith(listed));
+}
+
+void tst_vocabulary::listTakenAfterFirstReadListedWhole_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("word book") << "words";
+    QTest::newRow("sentence book") << "sentences";
+    QTest::newRow("word drill") << "drill";
+}
+
+// Another program that takes the record file just after a word list's
+// first read finds the list reading and waits for it: the list shows every
+// entry with its meaning, as on a free file, without a wait of its own and
+// without a word.
+void tst_vocabulary::listTakenAfterFirstReadListedWhole()
+{
+    QFETCH(QString, tool);
+    addWords({{"words", "apple", "n.苹果", "自定义"},
+              {"words", "Banana", "香蕉", "ZEP词汇"},
+              {"words", "ant", "蚂蚁", "ZEP词汇"},
+              {"sentences", "Time flies.", "光阴似箭", "ZEP句子"},
+              {"sentences", "the end", "终", "自定义"}});
+    addDrillWords();
+    const auto shownNow = [&tool]() -> QList<QStringList> {
+        DrillState::position = 0;
+        if (tool == QLatin1String("drill")) {
+            BeiDanCi *drill = openWordDrill();
+            return {{drill->wordText(), drill->progressText()}};
+        }
+        QWidget *book = tool == QLatin1String("words") ? static_cast<QWidget *>(openWordBook())
+                                                       : static_cast<QWidget *>(openSentenceBook());
+        return shownRows(bookList(book));
+    };
+    const QList<QStringList> shown = shownNow();
+    QVERIFY(shown.size() >= 2 || tool == QLatin1String("drill"));
+    closeEveryScreen();
+    shortenBusyWait();
+    QList<QStringList> shownTaken;
+    const HeldFileOutcome opened =
+        pressWhileFileTaken(RecordReadStep::Ended, {}, [&] { shownTaken = shownNow(); });
+    QCOMPARE(shownTaken, shown);
+    QVERIFY2(opened.boxes == 0, qPrintable(opened.lastBox));
+    QCOMPARE(opened.busyWaits, 0);
+    // The other program had its turn once the list was read.
+    QVERIFY(opened.otherHeld);
 }
 
 // A meaning that is no text (an old or edited record file) is read the
