@@ -120,6 +120,8 @@ private slots:
     void clearEmptyBookStillAsks();
     void bookTakenAfterFirstReadListedWhole_data();
     void bookTakenAfterFirstReadListedWhole();
+    void heldViewOpensNothing_data();
+    void heldViewOpensNothing();
     void heldBookClearsNothing_data();
     void heldBookClearsNothing();
     void clearedMarksAreEmptyTexts_data();
@@ -759,6 +761,50 @@ void tst_books::bookTakenAfterFirstReadListedWhole()
     QCOMPARE(opened.busyWaits, 0);
     // The other program had its turn once the book was read.
     QVERIFY(opened.otherHeld);
+}
+
+void tst_books::heldViewOpensNothing_data()
+{
+    QTest::addColumn<bool>("practiceBook");
+    QTest::newRow("mock-test book: the paper") << false;
+    QTest::newRow("practice book: the set's name") << true;
+}
+
+// A View whose paper or set name cannot be read (another program holds the
+// record file past the wait) opens no runner and takes nothing into the
+// session: the candidate is told after one wait, the book stays, and once
+// the file is free the View opens the runner.
+void tst_books::heldViewOpensNothing()
+{
+    QFETCH(bool, practiceBook);
+    QPointer<BookScreen> book = openMarkedBook(practiceBook, true, paperA, paperB, mathSet);
+    QVERIFY(rowCountOf(tableOf(book)) > 0);
+    shortenBusyWait();
+    ExamSession::testId = 0;
+    ExamSession::questionNumber = 77;
+    ExamSession::testName = QStringLiteral("none yet");
+    ExamSession::position = 33;
+    const HeldFileOutcome view = pressWhileFileHeld(
+        [&book] { QVERIFY(survivesInEventLoop([&] { clickRowButton(tableOf(book), 0, 4); })); });
+    QCOMPARE(view.boxes, 1);
+    QVERIFY2(view.lastBox.endsWith(
+                 recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read)),
+             qPrintable(view.lastBox));
+    QCOMPARE(view.busyWaits, 1);
+    QVERIFY(book);
+    QCOMPARE(openScreens().size(), 1);
+    QCOMPARE(ExamSession::testId, 0);
+    QCOMPARE(ExamSession::questionNumber, 77);
+    QCOMPARE(ExamSession::testName, QStringLiteral("none yet"));
+    QCOMPARE(ExamSession::position, 33);
+
+    QVERIFY(survivesInEventLoop([&] { clickRowButton(tableOf(book), 0, 4); }));
+    QVERIFY(book.isNull());
+    if (practiceBook)
+        QVERIFY(openScreen<practice>());
+    else
+        QVERIFY(openScreen<test>());
+    QCOMPARE(ExamSession::testName, practiceBook ? QStringLiteral("Math set") : QStringLiteral("Paper A"));
 }
 
 void tst_books::heldBookClearsNothing_data()

@@ -406,6 +406,7 @@ private slots:
     void orderPreselection();
     void orderClicksStoredAtOnce();
     void orderEndKeepsChoice();
+    void orderChoiceUnreadStoresNothing();
     void endDialogKeysPressTheMarkedButton_data();
     void endDialogKeysPressTheMarkedButton();
     void rightButtonMenu_data();
@@ -1888,6 +1889,49 @@ void tst_mocktest_entry::orderEndKeepsChoice()
     QCOMPARE(ExamSession::testId, 0);
     QCOMPARE(ExamSession::questionNumber, 0);
     QVERIFY(ExamSession::testName.isEmpty());
+}
+
+// An order choice that could not read the paper's orders stores no order
+// and opens nothing: a choice or Next on the held file reads them again and
+// says so, after one wait each. Once the file is free, a choice reads them
+// first (the stored order shows as chosen); the next choice is stored.
+void tst_mocktest_entry::orderChoiceUnreadStoresNothing()
+{
+    auto *list = new test_list(nullptr);
+    list->show();
+    shortenBusyWait();
+    const QStringList stored = recordFileContents();
+    ExamSession::clockSeconds = 77;
+    // Taken once the start action has read the paper, as the order choice
+    // reads it.
+    const HeldFileOutcome opened = pressWhileFileTaken(
+        RecordReadStep::Starting, [] { return ExamSession::clockSeconds == 3899; },
+        [list] { QVERIFY(clickPaperAction(list, QStringLiteral("Paper untouched"), 6)); });
+    QPointer<test_xuanze> choice = openScreen<test_xuanze>();
+    QVERIFY(choice);
+    const QString told =
+        recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read);
+    QCOMPARE(opened.boxes, 1);
+    QVERIFY2(opened.lastBox.endsWith(told), qPrintable(opened.lastBox));
+    QCOMPARE(opened.busyWaits, 1);
+    for (const char *button : {"3", "nextButton", "2"}) {
+        const HeldFileOutcome pressed =
+            pressWhileFileHeld([&choice, button] { namedButton(choice, button)->click(); });
+        QVERIFY2(pressed.boxes == 1 && pressed.lastBox.endsWith(told), button);
+        QCOMPARE(pressed.busyWaits, 1);
+    }
+    QCOMPARE(openScreenClassNames(), QStringList{QStringLiteral("test_xuanze")});
+    QCOMPARE(recordFileContents(), stored);
+
+    // Free: the first choice reads the orders, the next one is stored.
+    ExamSession::testKind = QStringLiteral("3");
+    namedButton(choice, "2")->click();
+    QCOMPARE(ExamSession::testKind, QStringLiteral("1"));
+    QCOMPARE(recordFileContents(), stored);
+    namedButton(choice, "2")->click();
+    QCOMPARE(paperValues(1).value(0).toString(), QStringLiteral("2"));
+    QCOMPARE(ExamSession::testKind, QStringLiteral("2"));
+    QVERIFY(ExamSession::activeOrder == defaultSectionOrders[1]);
 }
 
 void tst_mocktest_entry::endDialogKeysPressTheMarkedButton_data()
