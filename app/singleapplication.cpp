@@ -1,5 +1,6 @@
 #include "app/singleapplication.h"
 
+#include "platform/channelfolder.h"
 #include "platform/instancelock.h"
 #include "platform/localpeer.h"
 #include "platform/recordfolderlock.h"
@@ -7,23 +8,13 @@
 #include "store/recorddatabasefiles.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QMutex>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -55,124 +46,6 @@ const char kUnreachableStatus[] = "unreachable";
 const int kFirstListenPauseMs = 1000;
 const int kLongestListenPauseMs = 60000;
 
-QtMessageHandler g_outerHandler = nullptr;
-Qt::HANDLE g_lookingThread = nullptr;
-
-// Qt has said what is wrong with the runtime folder once already, when the
-// application object was made; the same look-up says it again.
-void withoutRuntimeFolderWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (QThread::currentThreadId() == g_lookingThread && text.startsWith(QLatin1String("QStandardPaths:")))
-        return;
-    g_outerHandler(type, context, text);
-}
-
-// Whether `folder` is a folder of this user's that no one else may enter or
-// write to. With `noLink`, the path itself must be the folder, not a link
-// to one (a link in a shared folder is anyone's to make or change).
-bool isPrivateFolder(const QString &folder, bool noLink)
-{
-    struct stat info = {};
-    const QByteArray name = QFile::encodeName(folder);
-    const int found = noLink ? ::lstat(name.constData(), &info) : ::stat(name.constData(), &info);
-    return found == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
-
-// <temp>/<serverName>-<user id>: a folder of this user's own where no
-// runtime folder can be used, made private (0700) when it is missing. Empty
-// when that name is taken by anything else: another user's folder, file or
-// socket, or a link, whoever made it. Looked at again on every use: a
-// clean-up of the temporary folder may take it, and it is then made again.
-QString privateFallbackFolder(const QString &serverName)
-{
-    QString temp = QDir::tempPath();
-    if (!QDir::isAbsolutePath(temp))
-        temp = QStringLiteral("/tmp");
-    const QString folder = QDir::cleanPath(temp) + QLatin1Char('/') + serverName + QLatin1Char('-')
-                           + QString::number(::geteuid());
-    const QByteArray name = QFile::encodeName(folder);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    // Judged on what is opened, never through a link, so that what is
-    // checked is what is made private.
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return QString();
-    struct stat info = {};
-    bool own = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-    // Ours, but open to others (made so by hand): closed again. What others
-    // left in it meanwhile is judged by its owner like anything else.
-    if (own && (info.st_mode & 077) != 0)
-        own = ::fchmod(fd, 0700) == 0 && ::fstat(fd, &info) == 0 && (info.st_mode & 077) == 0;
-    ::close(fd);
-    return own ? folder : QString();
-}
-
-// The per-user runtime folder, decided once: Qt warns on every look-up of
-// one it cannot use, and the running instance looks every second. Decided
-// again only if the variable changes (never in the program). Empty when
-// none can be used: Qt hands a relative or missing folder on as it is.
-QString runtimeFolder()
-{
-    static QBasicMutex mutex;
-    static bool decided = false;
-    static QByteArray decidedFor;
-    static QString folder;
-    const QMutexLocker locker(&mutex);
-    const QByteArray variable = qgetenv("XDG_RUNTIME_DIR");
-    if (!decided || variable != decidedFor) {
-        g_lookingThread = QThread::currentThreadId();
-        g_outerHandler = qInstallMessageHandler(withoutRuntimeFolderWarnings);
-        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        qInstallMessageHandler(g_outerHandler);
-        g_lookingThread = nullptr;
-        // Without the variable Qt falls back to <temp>/runtime-<user>, a
-        // name anyone can take first, also by a link to a folder of this
-        // user's: only a real folder of this user's own counts there.
-        const bool inSharedTemp = variable.isEmpty();
-        if (!QDir::isAbsolutePath(folder) || !isPrivateFolder(folder, inSharedTemp))
-            folder.clear();
-        else
-            folder = QDir::cleanPath(folder); // a socket's address has little room
-        decided = true;
-        decidedFor = variable;
-    }
-    return folder;
-}
-
-// Which file a path names (not following a last link); zeros for none.
-struct FileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const FileIdentity &other) const
-    {
-        return device == other.device && inode == other.inode;
-    }
-    bool operator!=(const FileIdentity &other) const { return !(*this == other); }
-};
-
-FileIdentity identityAt(const QString &path, bool *isSocket = nullptr)
-{
-    struct stat info = {};
-    FileIdentity identity;
-    const bool there = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-    if (there) {
-        identity.device = quint64(info.st_dev);
-        identity.inode = quint64(info.st_ino);
-    }
-    if (isSocket)
-        *isSocket = there && S_ISSOCK(info.st_mode);
-    return identity;
-}
-
-// Whether a local socket can be made at `path` at all: its address holds a
-// bounded number of bytes.
-bool fitsSocketAddress(const QString &path)
-{
-    return size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
-}
-
 } // namespace
 
 SingleApplication::SingleApplication(int &argc, char **argv)
@@ -182,7 +55,11 @@ SingleApplication::SingleApplication(int &argc, char **argv)
     connectToRunningInstance();
 }
 
-SingleApplication::~SingleApplication() = default;
+SingleApplication::~SingleApplication()
+{
+    // Before the folder goes: the server removes its socket through it.
+    stopListening();
+}
 
 bool SingleApplication::instanceAlreadyRunning() const
 {
@@ -208,23 +85,12 @@ void SingleApplication::refuseStart(bool cannotReach)
 
 QString SingleApplication::channelPath(const QString &serverName)
 {
-    // Qt makes the runtime folder with mode 0700 when it is missing, and
-    // does not use one that others can enter.
-    QString folder = runtimeFolder();
-    // None usable: a folder of this user's own in the temporary folder (by
-    // number: the user's name is often not in the environment), never a
-    // name there that anyone could take first.
-    if (folder.isEmpty())
-        folder = privateFallbackFolder(serverName);
-    if (folder.isEmpty())
-        return QString();
-    return folder + QLatin1Char('/') + serverName;
+    return ChannelFolder(serverName).channelPath();
 }
 
 QString SingleApplication::lockPath(const QString &serverName)
 {
-    const QString channel = channelPath(serverName);
-    return channel.isEmpty() ? QString() : channel + QLatin1String(".lock");
+    return ChannelFolder(serverName).lockPath();
 }
 
 void SingleApplication::connectToRunningInstance()
@@ -232,19 +98,23 @@ void SingleApplication::connectToRunningInstance()
     alreadyRunning = false;
     refused = false;
     unreachable = false;
-    const QString lock = lockPath(serverName);
-    if (lock.isEmpty()) {
-        runByRecordsLockAlone();
-        return;
-    }
     // The lock decides who is first: a dead process holds no lock, a live
     // holder means an instance runs (perhaps still starting, or on its way
     // out, or without its socket for a moment).
     const QDeadlineTimer deadline(kHandOverRetryMs);
     QDeadlineTimer recordsHolderDeadline(QDeadlineTimer::Forever);
     for (;;) {
+        // Found again once its name leads elsewhere: an instance makes a
+        // folder that a clean-up took anew.
+        if (!channelFolder || !channelFolder->isAtItsName())
+            channelFolder = std::make_unique<ChannelFolder>(serverName);
+        if (!channelFolder->isValid()) {
+            channelFolder.reset();
+            runByRecordsLockAlone();
+            return;
+        }
         auto candidate = std::make_unique<InstanceLock>();
-        const InstanceLock::Result result = candidate->tryLock(lock);
+        const InstanceLock::Result result = channelFolder->lock(*candidate);
         qint64 holder = -1;
         if (result == InstanceLock::Result::Taken) {
             if (holdRecordFolder()) {
@@ -264,24 +134,19 @@ void SingleApplication::connectToRunningInstance()
             if (recordsHolderDeadline.isForever())
                 recordsHolderDeadline.setRemainingTime(kRecordsHolderWaitMs);
         } else if (result == InstanceLock::Result::Unavailable) {
-            // No lock can be made in the folder (a link or another user's
-            // file at its path): what is beside it is not to be trusted
-            // either.
+            // No lock can be made in the folder (a link, another user's file
+            // or a file with a second name at its name): what is beside it
+            // is not to be trusted either.
             runByRecordsLockAlone();
             return;
         } else {
             // No socket can be made at the channel's path: the instance that
             // holds the lock runs, and nothing will ever reach it there.
-            if (!fitsSocketAddress(channelPath(serverName))) {
+            if (channelFolder->socketAddress().isEmpty()) {
                 refuseStart(true);
                 return;
             }
-            // The id is only a hint (a holder in another process-id
-            // namespace writes another number, and anyone may write there):
-            // it counts only for the process that has the file open.
-            holder = InstanceLock::holderProcessId(lock);
-            if (!LocalPeer::hasFileOpen(holder, lock))
-                holder = -1;
+            holder = channelFolder->lockHolder();
             recordsHolderDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
         }
         const HandOver attempt = handOverToRunningInstance(100);
@@ -292,7 +157,7 @@ void SingleApplication::connectToRunningInstance()
         // The holder says it could not open its channel: no need to wait
         // for one.
         if (attempt == HandOver::NoAnswer && result == InstanceLock::Result::HeldByOther
-            && InstanceLock::holderStatus(lock) == kUnreachableStatus) {
+            && channelFolder->lockHolderStatus() == kUnreachableStatus) {
             refuseStart(true);
             return;
         }
@@ -331,21 +196,24 @@ bool SingleApplication::holdRecordFolder()
 
 SingleApplication::HandOver SingleApplication::handOverToRunningInstance(int waitMs)
 {
-    const QString path = channelPath(serverName);
-    if (path.isEmpty())
+    // Whose socket it is, known before connecting: another user's listener
+    // is never connected to, so it does not even learn that a start ran.
+    const QString address = channelFolder->socketAddress();
+    const ChannelFolder::Entry connectedTo = channelFolder->socketEntry();
+    if (address.isEmpty() || !connectedTo.ownSocket)
         return HandOver::NoAnswer;
-    // What the path names before connecting: a listener that is not an
-    // instance (another program's socket) loses the path to the instance
-    // that holds the lock within its check, and is left then.
-    const FileIdentity connectedTo = identityAt(path);
-    auto pathMoved = [&path, connectedTo]() { return identityAt(path) != connectedTo; };
+    // A listener that is not an instance (another program's socket) loses
+    // the socket's name to the instance that holds the lock within its
+    // check, and is left then.
+    const ChannelFolder *folder = channelFolder.get();
+    auto pathMoved = [folder, connectedTo]() { return folder->socketEntry() != connectedTo; };
     QLocalSocket socket;
-    socket.connectToServer(path, QIODevice::ReadWrite);
+    socket.connectToServer(address, QIODevice::ReadWrite);
     if (!socket.waitForConnected(waitMs))
         return HandOver::NoAnswer;
-    // A socket another user made is told nothing, not even that a start
-    // ran, and nothing it says is taken: it is waited out like any listener
-    // that is not the instance.
+    // The kernel's word on who listens, all the same: a socket another user
+    // made is told nothing and nothing it says is taken; it is waited out
+    // like any listener that is not the instance.
     bool notInstance = !LocalPeer::isOwnUser(socket.socketDescriptor());
     // The kernel takes a connection and its bytes for a stopped listener
     // too, which will never answer: no need to wait for it.
@@ -429,48 +297,27 @@ void SingleApplication::startInstanceServer()
 
 bool SingleApplication::listenOnChannel()
 {
-    const QString path = channelPath(serverName);
-    if (path.isEmpty() || !fitsSocketAddress(path))
-        return false;
-    bool listening = localServer->listen(path);
-    if (!listening && !instanceLock) {
-        if (localServer->serverError() != QAbstractSocket::AddressInUseError)
-            return false;
-        // Left behind by an instance that crashed: nobody answered on it.
-        QLocalServer::removeServer(path);
-        listening = localServer->listen(path);
-    } else if (!listening) {
-        // This instance holds the lock, so whatever sits at the path is left
-        // over or not an instance's: a stale socket, another program's
-        // socket, a file, or an empty folder.
-        const QFileInfo there(path);
-        if (there.isDir() && !there.isSymLink())
-            QDir().rmdir(path);
-        else
-            QLocalServer::removeServer(path);
-        listening = localServer->listen(path);
+    const QString address = channelFolder ? channelFolder->socketAddress() : QString();
+    bool listening = !address.isEmpty() && localServer->listen(address);
+    if (!listening && !address.isEmpty() && instanceLock) {
+        // This instance holds the lock, so whatever sits at the socket's
+        // name is left over or not an instance's: a stale socket, another
+        // program's socket, a file, or an empty folder.
+        channelFolder->clearSocketName();
+        listening = localServer->listen(address);
     }
     if (listening) {
-        const FileIdentity made = identityAt(path);
-        channelDevice = made.device;
-        channelInode = made.inode;
+        channelSocket = channelFolder->socketEntry();
         listenFailures = 0;
         nextListenTry = QDeadlineTimer();
     } else {
-        // Tried again after a pause that grows with each failure: a path
+        // Tried again after a pause that grows with each failure: a name
         // that stays taken costs next to nothing.
         const int pause = kFirstListenPauseMs << qMin(listenFailures, 6);
         nextListenTry.setRemainingTime(qMin(pause, kLongestListenPauseMs));
         ++listenFailures;
     }
     return listening;
-}
-
-bool SingleApplication::channelPathIsOurs() const
-{
-    bool isSocket = false;
-    const FileIdentity there = identityAt(channelPath(serverName), &isSocket);
-    return isSocket && there.device == channelDevice && there.inode == channelInode;
 }
 
 void SingleApplication::tellReachability()
@@ -485,28 +332,52 @@ void SingleApplication::tellReachability()
 
 void SingleApplication::keepListening()
 {
-    // A clean-up of the runtime folder may take the lock file: a new one is
-    // locked in its place, so that the next start still finds a holder.
-    const QString lock = lockPath(serverName);
-    if (instanceLock && !instanceLock->holdsFileAt(lock)) {
+    // The folder's name leads elsewhere now (a clean-up took the folder, or
+    // something else took its name): nothing at the name is this instance's
+    // to touch. The channel goes with the folder it was in; a folder found
+    // anew the same way takes its place, or there is none until one is.
+    if (channelFolder && !channelFolder->isAtItsName())
+        leaveChannelFolder();
+    if (!channelFolder) {
+        auto found = std::make_unique<ChannelFolder>(serverName);
+        if (!found->isValid())
+            return;
+        channelFolder = std::move(found);
+        nextListenTry = QDeadlineTimer();
+    }
+    // A clean-up of the folder may take the lock file: a new one is locked
+    // in its place, so that the next start still finds a holder.
+    if (!instanceLock || !channelFolder->holdsLockFile(*instanceLock)) {
         auto renewed = std::make_unique<InstanceLock>();
-        if (renewed->tryLock(lock) == InstanceLock::Result::Taken)
+        if (channelFolder->lock(*renewed) == InstanceLock::Result::Taken)
             instanceLock = std::move(renewed);
     }
-    if (!localServer)
-        return;
     if (!localServer->isListening()) {
         if (nextListenTry.hasExpired())
             listenOnChannel();
-    } else if (!channelPathIsOurs() && (instanceLock || !QFileInfo::exists(channelPath(serverName)))) {
-        // The path removed, or taken by something else: nothing would reach
-        // this instance any more. Without the lock only a missing path is
-        // certainly not another's. Closing removes whatever is at the path
-        // now; it is this instance's.
-        localServer->close();
-        listenOnChannel();
+    } else {
+        const ChannelFolder::Entry there = channelFolder->socketEntry();
+        // The socket removed, or its name taken by something else: nothing
+        // would reach this instance any more. Without the lock only a
+        // missing socket is certainly not another's. Closing removes
+        // whatever is at the name in the folder, which is this user's alone.
+        if (there != channelSocket && (instanceLock || !there.exists)) {
+            localServer->close();
+            listenOnChannel();
+        }
     }
     tellReachability();
+}
+
+void SingleApplication::leaveChannelFolder()
+{
+    // Closed while the folder is held: the server removes its socket
+    // through the folder, never at its name.
+    if (localServer)
+        localServer->close();
+    channelSocket = ChannelFolder::Entry();
+    instanceLock.reset();
+    channelFolder.reset();
 }
 
 void SingleApplication::stopListening()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/channelfolder.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 
@@ -8,7 +10,6 @@
 class QLocalServer;
 class QLocalSocket;
 class QTimer;
-class InstanceLock;
 class RecordFolderLock;
 
 // The application object; makes sure that only one instance runs. The first
@@ -38,9 +39,10 @@ class RecordFolderLock;
 // candidate about a refused start instead of ending silently.
 //
 // Nothing another user made is trusted: the channel and the lock live only
-// in a folder of the user's own that no one else may enter; a start talks
-// only to a socket of its own user's that greets it as the instance does,
-// and reads only lock files of its own user's. A listener that is not the
+// in a folder of the user's own that no one else may enter, used only as
+// the folder that was checked (ChannelFolder); a start connects only to a
+// socket of its own user's, talks only to one that greets it as the
+// instance does, and reads only lock files of its own user's. A listener that is not the
 // instance, whatever it says, is waited out as a silent one. Where no such
 // folder can be had, the record folder's lock alone makes one instance,
 // which runs without a channel, and a later start says that it runs out
@@ -71,12 +73,10 @@ public:
     static constexpr char endOfHandOver = '\0';
     static constexpr char handOverTaken = '\x06';
 
-    // The channel's socket path, absolute: the executable's file name inside
-    // the per-user runtime folder (which only the user can enter), or, where
-    // no runtime folder can be used, inside <temporary folder>/<name>-<user
-    // id>, a folder of the user's own made private. Empty when neither can
-    // be had (that name taken by another user or by a link): there is then
-    // no channel.
+    // Where a start now finds the channel's socket (see ChannelFolder):
+    // the executable's file name inside the per-user runtime folder, or
+    // inside <temporary folder>/<name>-<user id>. Empty when no folder can
+    // be had: there is then no channel.
     static QString channelPath(const QString &serverName);
     // The instance lock beside it: <channel path>.lock; empty without one.
     static QString lockPath(const QString &serverName);
@@ -93,8 +93,8 @@ private:
     void connectToRunningInstance();
     void startInstanceServer();
     bool listenOnChannel();
-    // Whether what is at the channel's path is still this server's socket.
-    bool channelPathIsOurs() const;
+    // Lets go of the channel's folder, once its name leads elsewhere.
+    void leaveChannelFolder();
     // Writes into the lock file whether a start can reach this instance.
     void tellReachability();
     // Takes the record folder's lock for the instance's life; false when
@@ -124,9 +124,12 @@ private:
     bool unreachable = false;
     QLocalServer *localServer = nullptr;
     QTimer *listenWatch = nullptr;
-    // Which file the channel's path named when the server began to listen.
-    quint64 channelDevice = 0;
-    quint64 channelInode = 0;
+    // The folder the lock and the channel are in; none when no folder
+    // can be had. The server listens through it, so it goes after the
+    // server.
+    std::unique_ptr<ChannelFolder> channelFolder;
+    // Which file the socket's name named when the server began to listen.
+    ChannelFolder::Entry channelSocket;
     // Failed listens in a row, and when the next may be tried.
     int listenFailures = 0;
     QDeadlineTimer nextListenTry;

@@ -14,16 +14,18 @@ InstanceLock::~InstanceLock()
     unlock();
 }
 
-InstanceLock::Result InstanceLock::tryLock(const QString &path)
+InstanceLock::Result InstanceLock::tryLockIn(int folder, const QByteArray &name)
 {
     unlock();
-    const QByteArray name = QFile::encodeName(path);
     // Never through a link: the lock file is ours and private.
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // Another user's file (a shared fallback folder) is not this user's
-    // lock: whoever made it could hold it for ever.
+    int fd = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    // Another user's file is not this user's lock: whoever made it could
+    // hold it for ever. Nor is a file with a second name: what is written
+    // here would overwrite what that name holds.
     struct stat info = {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid())) {
+    if (fd >= 0
+        && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
+            || info.st_nlink > 1)) {
         ::close(fd);
         fd = -1;
     }
@@ -31,6 +33,11 @@ InstanceLock::Result InstanceLock::tryLock(const QString &path)
     if (result == Result::Taken)
         writeHolderLines(QByteArray());
     return result;
+}
+
+InstanceLock::Result InstanceLock::tryLock(const QString &path)
+{
+    return tryLockIn(AT_FDCWD, QFile::encodeName(path));
 }
 
 void InstanceLock::setStatus(const QByteArray &status)
@@ -55,13 +62,13 @@ void InstanceLock::writeHolderLines(const QByteArray &status)
 
 namespace {
 
-// The first two lines of the lock file at `path`; empty when there is no
-// regular file of this user's to read (another user's file says nothing of
-// this user's instance). A holder writes a few bytes: more is not its own.
-QList<QByteArray> holderLines(const QString &path)
+// The first two lines of the lock file `name` in `folder`; empty when there
+// is no regular file of this user's to read (another user's file says
+// nothing of this user's instance). A holder writes a few bytes: more is not
+// its own.
+QList<QByteArray> holderLines(int folder, const QByteArray &name)
 {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return {};
     struct stat info = {};
@@ -77,25 +84,35 @@ QList<QByteArray> holderLines(const QString &path)
 
 } // namespace
 
-qint64 InstanceLock::holderProcessId(const QString &path)
+qint64 InstanceLock::holderProcessId(int folder, const QByteArray &name)
 {
     bool ok = false;
-    const qint64 id = holderLines(path).value(0).trimmed().toLongLong(&ok);
+    const qint64 id = holderLines(folder, name).value(0).trimmed().toLongLong(&ok);
     return ok && id > 0 ? id : -1;
+}
+
+qint64 InstanceLock::holderProcessId(const QString &path)
+{
+    return holderProcessId(AT_FDCWD, QFile::encodeName(path));
+}
+
+QByteArray InstanceLock::holderStatus(int folder, const QByteArray &name)
+{
+    return holderLines(folder, name).value(1).trimmed();
 }
 
 QByteArray InstanceLock::holderStatus(const QString &path)
 {
-    return holderLines(path).value(1).trimmed();
+    return holderStatus(AT_FDCWD, QFile::encodeName(path));
 }
 
-bool InstanceLock::holdsFileAt(const QString &path) const
+bool InstanceLock::holdsFileIn(int folder, const QByteArray &name) const
 {
     if (m_fd < 0)
         return false;
     struct stat held = {};
     struct stat there = {};
-    return ::fstat(m_fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &there) == 0
+    return ::fstat(m_fd, &held) == 0 && ::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
            && held.st_dev == there.st_dev && held.st_ino == there.st_ino;
 }
 

@@ -18,23 +18,30 @@ public:
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
 
-    // Tries once, without waiting. Unavailable: the file cannot be opened
-    // or locked here (a missing or foreign folder, a symbolic link, another
-    // user's file). Once taken, the file holds the holder's process id.
+    // Tries once, without waiting, on the file `name` in the folder open as
+    // `folder` (AT_FDCWD: `name` is a path). Unavailable: the file cannot be
+    // opened or locked there (a missing or foreign folder, a symbolic link,
+    // anything but a regular file of this user's with no second link, whose
+    // content would belong to another name too). Once taken, the file holds
+    // the holder's process id.
+    Result tryLockIn(int folder, const QByteArray &name);
     Result tryLock(const QString &path);
     // Once taken: a word the holder says of itself on the line after its
     // process id (empty for none), kept in the file until it changes.
     void setStatus(const QByteArray &status);
-    // The process id a holder of the lock file at `path` wrote into it; -1
-    // when there is none to read (also when the file is another user's). Only a hint: it may be the id of a holder
-    // that has ended, one in another process-id namespace, or anything
-    // someone wrote there.
+    // The process id a holder of the lock file `name` in `folder` (or at
+    // the path `path`) wrote into it; -1 when there is none to read (also
+    // when the file is another user's). Only a hint: it may be the id of a
+    // holder that has ended, one in another process-id namespace, or
+    // anything someone wrote there.
+    static qint64 holderProcessId(int folder, const QByteArray &name);
     static qint64 holderProcessId(const QString &path);
     // What that holder said of itself (setStatus), or empty; a hint too.
+    static QByteArray holderStatus(int folder, const QByteArray &name);
     static QByteArray holderStatus(const QString &path);
-    // Whether the file locked by tryLock() is still the one at `path` (not
-    // removed, nor replaced by another).
-    bool holdsFileAt(const QString &path) const;
+    // Whether the file locked is still the one named `name` in `folder`
+    // (not removed, nor replaced by another).
+    bool holdsFileIn(int folder, const QByteArray &name) const;
     // The same on a folder itself (links to it are followed): nothing is
     // created in it. Unavailable when it is missing or not a folder.
     Result tryLockFolder(const QString &folder);

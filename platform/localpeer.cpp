@@ -9,8 +9,6 @@
 #endif
 
 #ifdef Q_OS_LINUX
-#include <QFile>
-
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -99,11 +97,10 @@ bool LocalPeer::isStopped(qint64 pid)
 #endif
 }
 
-bool LocalPeer::hasFileOpen(qint64 pid, const QString &path)
+bool LocalPeer::hasFileOpen(qint64 pid, quint64 device, quint64 inode)
 {
 #ifdef Q_OS_LINUX
-    struct stat file = {};
-    if (pid <= 0 || ::stat(QFile::encodeName(path).constData(), &file) != 0)
+    if (pid <= 0)
         return false;
     const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd";
     DIR *descriptors = ::opendir(folder.constData());
@@ -114,7 +111,7 @@ bool LocalPeer::hasFileOpen(qint64 pid, const QString &path)
     while (const dirent *entry = ::readdir(descriptors)) {
         struct stat open = {};
         if (entry->d_name[0] != '.' && ::fstatat(::dirfd(descriptors), entry->d_name, &open, 0) == 0
-            && open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
+            && quint64(open.st_dev) == device && quint64(open.st_ino) == inode) {
             found = true;
             break;
         }
@@ -123,7 +120,8 @@ bool LocalPeer::hasFileOpen(qint64 pid, const QString &path)
     return found;
 #else
     Q_UNUSED(pid)
-    Q_UNUSED(path)
+    Q_UNUSED(device)
+    Q_UNUSED(inode)
     return false;
 #endif
 }

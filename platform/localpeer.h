@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QtGlobal>
 
 // What the kernel knows about the other end of a connected local socket,
@@ -29,9 +28,9 @@ public:
     // or when it cannot be told.
     static bool isStopped(qint64 pid);
 
-    // True when process `pid` has the file at `path` open: what a process id
-    // written into a lock file is worth checking by, since the one who
-    // wrote it may count process ids in another namespace (or be anyone).
-    // False when it has not, or when it cannot be told.
-    static bool hasFileOpen(qint64 pid, const QString &path);
+    // True when process `pid` has the file `inode` on `device` open: what a
+    // process id written into a lock file is worth checking by, since the
+    // one who wrote it may count process ids in another namespace (or be
+    // anyone). False when it has not, or when it cannot be told.
+    static bool hasFileOpen(qint64 pid, quint64 device, quint64 inode);
 };

@@ -26,6 +26,18 @@
 
 Q_DECLARE_METATYPE(BoundedFile::Status)
 
+namespace {
+
+// Whether process `pid` has the file at `path` open.
+bool hasOpen(qint64 pid, const QString &path)
+{
+    struct stat file = {};
+    return ::stat(QFile::encodeName(path).constData(), &file) == 0
+           && LocalPeer::hasFileOpen(pid, quint64(file.st_dev), quint64(file.st_ino));
+}
+
+} // namespace
+
 class tst_platform : public QObject
 {
     Q_OBJECT
@@ -479,6 +491,9 @@ void tst_platform::instanceLockRefusesUnusablePaths_data()
     QTest::newRow("missing folder") << "missing";
     QTest::newRow("symbolic link") << "link";
     QTest::newRow("folder at the path") << "folder";
+    // What is written into the lock would overwrite what the file holds
+    // under its other name.
+    QTest::newRow("second link to a file") << "second link";
 }
 
 void tst_platform::instanceLockRefusesUnusablePaths()
@@ -491,12 +506,25 @@ void tst_platform::instanceLockRefusesUnusablePaths()
         path = dir.filePath("no/such/folder/zelk.lock");
     else if (kind == "link")
         QVERIFY(QFile::link(target, path));
-    else
+    else if (kind == "folder")
         QVERIFY(QDir().mkpath(path));
+    const QByteArray held = "what the file holds\n";
+    if (kind == "second link") {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(held) == held.size());
+        file.close();
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+    }
     InstanceLock lock;
     QCOMPARE(lock.tryLock(path), InstanceLock::Result::Unavailable);
     QVERIFY(!lock.isLocked());
-    QVERIFY(!QFile::exists(target));
+    if (kind == "second link") {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), held);
+    } else {
+        QVERIFY(!QFile::exists(target));
+    }
 }
 
 // The lock file names its holder and what it says of itself; the id counts
@@ -516,7 +544,7 @@ void tst_platform::instanceLockNamesItsHolder()
         QCOMPARE(InstanceLock::holderStatus(path), QByteArray("unreachable"));
         lock.setStatus(QByteArray());
         QCOMPARE(InstanceLock::holderStatus(path), QByteArray());
-        QVERIFY(LocalPeer::hasFileOpen(QCoreApplication::applicationPid(), path));
+        QVERIFY(hasOpen(QCoreApplication::applicationPid(), path));
 
         // Another process named in the file has not got it open.
         QProcess other;
@@ -527,11 +555,11 @@ void tst_platform::instanceLockNamesItsHolder()
         file.write(QByteArray::number(other.processId()) + "\nanything\n");
         file.close();
         QCOMPARE(InstanceLock::holderProcessId(path), other.processId());
-        QVERIFY(!LocalPeer::hasFileOpen(other.processId(), path));
+        QVERIFY(!hasOpen(other.processId(), path));
         other.kill();
         other.waitForFinished();
     }
-    QVERIFY(!LocalPeer::hasFileOpen(QCoreApplication::applicationPid(), path));
+    QVERIFY(!hasOpen(QCoreApplication::applicationPid(), path));
 
     if (::geteuid() != 0)
         QSKIP("only the superuser can give a file to another user");
