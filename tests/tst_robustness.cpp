@@ -362,6 +362,9 @@ private slots:
     void connectionFlood();
     void anotherUsersObjectsAreNeverTrusted_data();
     void anotherUsersObjectsAreNeverTrusted();
+    void channelFolderTakenFromRunningInstance_data();
+    void channelFolderTakenFromRunningInstance();
+    void anotherUsersConnectionIsDropped();
 
 private:
     void useFreshFolders();
@@ -400,6 +403,34 @@ private:
     // folder open to them); empty when root cannot switch to them here.
     QString programForOtherUsers();
     std::unique_ptr<QTemporaryDir> copyForOtherUsers;
+
+    // Two unprivileged users sharing a temporary folder: the candidate, who
+    // runs the program, and another user.
+    struct TwoUsers
+    {
+        std::unique_ptr<QTemporaryDir> shared;
+        // The shared temporary folder (open to all, sticky as /tmp is or
+        // not), and in it the folder the candidate's program falls back to
+        // and Qt's own fallback.
+        QString temp;
+        QString fallback;
+        QString qtFallback;
+        // A folder of the candidate's outside it, holding files named as the
+        // channel's socket and lock file are, one of them open to all.
+        QString victim;
+        QProcessEnvironment candidate;
+        QStringList asCandidate;
+        QStringList asOther;
+    };
+    // Sets them up; children run as either from then on. The test skips
+    // first where root cannot switch users.
+    void setUpTwoUsers(TwoUsers &users, bool stickyTemp);
+    // Another user's objects, of `kind` (see runPlanterChild), at the
+    // candidate's fallback; prints "planted" once they are there.
+    QProcess *startPlanter(const TwoUsers &users, const QString &kind, bool takeQtFallback);
+    // The candidate's program, and the channel it found (false when it
+    // said none in time).
+    bool startCandidateInstance(const TwoUsers &users, QProcess **first, QString *channel);
 };
 
 void tst_robustness::initTestCase()
@@ -1950,6 +1981,76 @@ void tst_robustness::connectionFlood()
     QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(channel), 10000);
 }
 
+void tst_robustness::setUpTwoUsers(TwoUsers &users, bool stickyTemp)
+{
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // The shared temporary folder and folders of the candidate's own,
+    // outside this test's private ones.
+    users.shared = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/zelk-users-XXXXXX");
+    QVERIFY(users.shared->isValid());
+    QCOMPARE(::chmod(QFile::encodeName(users.shared->path()).constData(), 0755), 0);
+    users.temp = users.shared->path() + "/temp";
+    QVERIFY(QDir().mkpath(users.temp));
+    QCOMPARE(::chmod(QFile::encodeName(users.temp).constData(), stickyTemp ? 01777 : 0777), 0);
+    const QString own = users.shared->path() + "/candidate";
+    users.candidate = QProcessEnvironment();
+    users.candidate.insert("TMPDIR", users.temp);
+    users.candidate.insert("XDG_RUNTIME_DIR", ""); // unset
+    users.victim = own + "/victim";
+    QStringList ownFolders{own, users.victim};
+    for (const char *variable : {"HOME", "APPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString folder = own + '/' + QString::fromLatin1(variable).toLower();
+        users.candidate.insert(variable, folder);
+        ownFolders << folder;
+    }
+    // The victim folder holds what a link at the channel's folder would
+    // lead to: a program and the candidate's notes, under the channel's
+    // names; the notes are open to all.
+    for (const QString &folder : qAsConst(ownFolders))
+        QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeBytes(users.victim + '/' + name, "the candidate's program\n"));
+    QVERIFY(writeBytes(users.victim + '/' + name + ".lock", "the candidate's notes\n"));
+    QCOMPARE(::chmod(QFile::encodeName(users.victim + '/' + name + ".lock").constData(), 0666), 0);
+    QStringList owned = ownFolders;
+    owned << users.victim + '/' + name << users.victim + '/' + name + ".lock";
+    for (const QString &path : qAsConst(owned))
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), kCandidateUser, kCandidateUser), 0);
+    childWorkFolder = own + "/home";
+    users.asCandidate = QStringList{QCoreApplication::applicationFilePath(), "--as-user",
+                                    QString::number(kCandidateUser)};
+    users.asOther =
+        QStringList{QCoreApplication::applicationFilePath(), "--as-user", QString::number(kOtherUser)};
+    users.fallback = users.temp + '/' + name + '-' + QString::number(kCandidateUser);
+    const passwd *entry = ::getpwuid(kCandidateUser);
+    users.qtFallback = users.temp + "/runtime-" + (entry ? QString::fromLocal8Bit(entry->pw_name) : QString());
+}
+
+QProcess *tst_robustness::startPlanter(const TwoUsers &users, const QString &kind, bool takeQtFallback)
+{
+    QProcessEnvironment plant;
+    plant.insert("ZELK_PLANT", kind);
+    plant.insert("ZELK_PLANT_AT", users.fallback);
+    plant.insert("ZELK_PLANT_NAME", QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    plant.insert("ZELK_PLANT_VICTIM", users.victim);
+    if (takeQtFallback)
+        plant.insert("ZELK_PLANT_QT_FALLBACK", users.qtFallback);
+    plant.insert("HOME", users.temp);
+    return startChild("planter", {}, plant, users.asOther, QProcess::SeparateChannels);
+}
+
+bool tst_robustness::startCandidateInstance(const TwoUsers &users, QProcess **first, QString *channel)
+{
+    *first = startChild("program", {}, users.candidate, users.asCandidate);
+    QByteArray said;
+    const QDeadlineTimer deadline(30000);
+    while (!said.contains("channel") && !deadline.hasExpired()) {
+        (*first)->waitForReadyRead(100);
+        said += (*first)->readAllStandardOutput();
+    }
+    *channel = fromChildText(childReport(said, "channel").value(0));
+    return said.contains("channel") && (*first)->state() == QProcess::Running;
+}
+
 void tst_robustness::anotherUsersObjectsAreNeverTrusted_data()
 {
     // What another user put in the temporary folder the candidate's program
@@ -1961,12 +2062,20 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted_data()
     // and the lock file), "lock file" (lock files held at both names),
     // "folder" (a folder anyone may write to, holding a listener answering
     // as an instance and a held lock file under the channel's names), "link"
-    // (a link to such a folder of theirs); or "nothing". Root is another
-    // user too: "in the channel folder" puts its listener answering as an
-    // instance into the candidate's own channel folder, in place of the
-    // running instance's socket, while that instance is stopped.
+    // (a link to such a folder of theirs), "candidate's folder linked" (a
+    // link to a folder of the candidate's); or "nothing". "open folder, ..."
+    // finds <name>-<uid> a folder of the candidate's that is open to all,
+    // holding their listener answering as an instance at the socket's name
+    // and, at the lock file's, a lock file they hold ("lock file"), a folder
+    // of theirs with something in it ("folder"), a link to the candidate's
+    // notes ("link") or a second link to them ("second link"). Root is
+    // another user too: "in the channel folder" puts its listener answering
+    // as an instance into the candidate's own channel folder, in place of
+    // the running instance's socket, while that instance is stopped.
     QTest::addColumn<QString>("planted");
-    QTest::addColumn<QString>("outcome"); // of a second start: "handed over" or "out of reach"
+    // Of a second start: "handed over", "out of reach" or "refused" (the
+    // records are held by an instance that takes nothing).
+    QTest::addColumn<QString>("outcome");
     QTest::newRow("nothing") << "nothing"
                              << "handed over";
     QTest::newRow("listener answering as an instance, and a lock file") << "instance"
@@ -1981,15 +2090,29 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted_data()
                                                                          << "out of reach";
     QTest::newRow("link to their folder, with a listener and a lock file") << "link"
                                                                            << "out of reach";
+    QTest::newRow("link to a folder of the candidate's") << "candidate's folder linked"
+                                                         << "out of reach";
+    QTest::newRow("candidate's folder open to all, their listener and lock file in it")
+        << "open folder, lock file"
+        << "handed over";
+    QTest::newRow("candidate's folder open to all, their folder at the lock's name") << "open folder, folder"
+                                                                                     << "handed over";
+    QTest::newRow("candidate's folder open to all, their link at the lock's name") << "open folder, link"
+                                                                                   << "handed over";
+    QTest::newRow("candidate's folder open to all, their second link to a file of the candidate's at the "
+                  "lock's name")
+        << "open folder, second link"
+        << "handed over";
     QTest::newRow("root's listener in the candidate's channel folder") << "in the channel folder"
-                                                                       << "handed over";
+                                                                       << "refused";
 }
 
 // Two unprivileged users share the temporary folder. Whatever the other one
 // put there first, the candidate's first start runs as the instance and a
-// second start either hands over to it or says that it runs out of reach:
-// no start ends without a word, and nothing (not even an empty argument)
-// is sent to a socket the other user made.
+// second start either hands over to it or says why it cannot: no start ends
+// without a word, nothing (not even an empty argument) is sent to a socket
+// the other user made, and no start connects to one. The candidate's files
+// that a link there leads to stay as they are.
 void tst_robustness::anotherUsersObjectsAreNeverTrusted()
 {
     QFETCH(QString, planted);
@@ -1999,67 +2122,40 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
     childProgram = programForOtherUsers();
     if (childProgram.isEmpty())
         QSKIP("root cannot run a process as another user here");
+    TwoUsers users;
+    setUpTwoUsers(users, true);
+    if (QTest::currentTestFailed())
+        return;
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    // The shared temporary folder (sticky and open to all, as /tmp is) and
-    // folders of the candidate's own, outside this test's private ones.
-    QTemporaryDir shared(QDir::tempPath() + "/zelk-users-XXXXXX");
-    QVERIFY(shared.isValid());
-    QCOMPARE(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
-    const QString temp = shared.path() + "/temp";
-    QVERIFY(QDir().mkpath(temp));
-    QCOMPARE(::chmod(QFile::encodeName(temp).constData(), 01777), 0);
-    const QString own = shared.path() + "/candidate";
-    QProcessEnvironment candidate;
-    candidate.insert("TMPDIR", temp);
-    candidate.insert("XDG_RUNTIME_DIR", ""); // unset
-    QStringList ownFolders{own};
-    for (const char *variable : {"HOME", "APPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        const QString folder = own + '/' + QString::fromLatin1(variable).toLower();
-        QVERIFY(QDir().mkpath(folder));
-        candidate.insert(variable, folder);
-        ownFolders << folder;
+    const auto victim = folderSnapshot(users.victim);
+    if (planted.startsWith("open folder")) {
+        // The candidate's, made open to all by hand.
+        QVERIFY(QDir().mkpath(users.fallback));
+        QCOMPARE(::chown(QFile::encodeName(users.fallback).constData(), kCandidateUser, kCandidateUser), 0);
+        QCOMPARE(::chmod(QFile::encodeName(users.fallback).constData(), 0777), 0);
     }
-    for (const QString &folder : qAsConst(ownFolders))
-        QCOMPARE(::chown(QFile::encodeName(folder).constData(), kCandidateUser, kCandidateUser), 0);
-    childWorkFolder = own + "/home";
-    const QStringList asCandidate{QCoreApplication::applicationFilePath(), "--as-user",
-                                  QString::number(kCandidateUser)};
-    const QStringList asOther{QCoreApplication::applicationFilePath(), "--as-user",
-                              QString::number(kOtherUser)};
-    const QString fallback = temp + '/' + name + '-' + QString::number(kCandidateUser);
-    const passwd *entry = ::getpwuid(kCandidateUser);
-    const QString qtFallback =
-        temp + "/runtime-" + (entry ? QString::fromLocal8Bit(entry->pw_name) : QString());
-
-    QProcessEnvironment plant;
-    plant.insert("ZELK_PLANT", planted == "in the channel folder" ? QStringLiteral("nothing") : planted);
-    plant.insert("ZELK_PLANT_AT", fallback);
-    plant.insert("ZELK_PLANT_NAME", name);
-    plant.insert("ZELK_PLANT_QT_FALLBACK", qtFallback);
-    plant.insert("HOME", temp);
-    QProcess *planter = startChild("planter", {}, plant, asOther, QProcess::SeparateChannels);
+    QProcess *planter =
+        startPlanter(users, planted == "in the channel folder" ? QStringLiteral("nothing") : planted, true);
     QByteArray planterSaid;
     QTRY_VERIFY_WITH_TIMEOUT((planterSaid += planter->readAllStandardOutput()).contains("planted\n"), 20000);
     QVERIFY2(!planterSaid.contains("not planted"), planterSaid.constData());
 
-    QProcess *first = startChild("program", {}, candidate, asCandidate);
-    QVERIFY(first->waitForStarted(10000));
-    QByteArray firstSaid;
-    QTRY_VERIFY_WITH_TIMEOUT((firstSaid += first->readAllStandardOutput()).contains("channel"), 30000);
-    const QString channel = fromChildText(childReport(firstSaid, "channel").value(0));
+    QProcess *first = nullptr;
+    QString channel;
+    QVERIFY(startCandidateInstance(users, &first, &channel));
     const qint64 pid = first->processId();
-    if (outcome == "handed over") {
+    if (outcome == "out of reach") {
+        // No channel it could trust: none at all.
+        QCOMPARE(channel, QString());
+    } else {
         // In a folder of the candidate's own that no one else may enter.
-        QCOMPARE(channel, fallback + '/' + name);
+        QCOMPARE(channel, users.fallback + '/' + name);
         struct stat folder = {};
-        QCOMPARE(::lstat(QFile::encodeName(fallback).constData(), &folder), 0);
+        QCOMPARE(::lstat(QFile::encodeName(users.fallback).constData(), &folder), 0);
         QVERIFY(S_ISDIR(folder.st_mode));
         QCOMPARE(uint(folder.st_uid), kCandidateUser);
         QCOMPARE(int(folder.st_mode & 0777), 0700);
         QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
-    } else {
-        // No channel it could trust: none at all.
-        QCOMPARE(channel, QString());
     }
 
     // Root's listener answers as an instance does and keeps what it is sent.
@@ -2078,41 +2174,158 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
         }
     });
     if (planted == "in the channel folder") {
-        // Stopped, the instance cannot take its path back before the start
-        // has met root's listener.
+        // Stopped, the instance cannot take its socket's name back before
+        // the start has found root's listener there.
         QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
         QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), 10000);
         QVERIFY(QFile::remove(channel));
         QVERIFY(rootListener.listen(channel));
     }
 
-    QProcess *second = startChild("second start", {own + "/home/my essay.txt"}, candidate, asCandidate);
+    QProcess *second = startChild("second start", {users.victim + "/my essay.txt"}, users.candidate,
+                                  users.asCandidate);
     QVERIFY(second->waitForStarted(10000));
-    if (planted == "in the channel folder") {
-        QTRY_VERIFY_WITH_TIMEOUT(rootConnections > 0, 20000);
-        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
-    }
     QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 30000);
+    // No start connected to another user's socket, so nothing reached it.
+    QCOMPARE(rootConnections, 0);
+    QCOMPARE(sentToRoot, QByteArray());
+    if (planted == "in the channel folder")
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     const QStringList boxes = childReport(second->readAllStandardOutput(), "boxes");
+    const QString text = fromChildText(boxes.value(1));
     if (outcome == "handed over") {
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(boxes.value(0), QStringLiteral("0"));
-        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 5000);
     } else {
         QCOMPARE(second->exitCode(), recordsHeldExitCode);
         QCOMPARE(boxes.value(0), QStringLiteral("1"));
-        const QString text = fromChildText(boxes.value(1));
-        QVERIFY2(text.contains(QStringLiteral("已经在运行")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("切换到")), qPrintable(text));
+        // Out of reach: where to find the program; refused: what to close.
+        const bool outOfReach = outcome == "out of reach";
+        QVERIFY2(text.contains(QStringLiteral("已经在运行")) == outOfReach, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("切换到")) == outOfReach, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("请先关闭它")) != outOfReach, qPrintable(text));
     }
+    if (!channel.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 5000);
     // The first start is the instance all along.
     QCOMPARE(first->state(), QProcess::Running);
-    // Nothing reached another user's socket.
-    QCOMPARE(sentToRoot, QByteArray());
     planterSaid += planter->readAllStandardOutput();
     QCOMPARE(planter->state(), QProcess::Running);
     QVERIFY2(!planterSaid.contains("received"), planterSaid.constData());
+    QCOMPARE(folderSnapshot(users.victim), victim);
+    stopPrograms();
+}
+
+void tst_robustness::channelFolderTakenFromRunningInstance_data()
+{
+    // How the folder of a running instance's channel goes: removed by a
+    // clean-up of the temporary folder, or renamed away by the other user
+    // where the temporary folder has no sticky bit. The other user then puts
+    // a link at its name to a folder of the candidate's.
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("removed, then a link in its place") << false;
+    QTest::newRow("renamed away, then a link in its place") << true;
+}
+
+// The instance uses its channel's folder only as the folder it checked:
+// once the name leads elsewhere it touches nothing there (the candidate's
+// files a link leads to stay as they were, and nothing new appears among
+// them), runs on, and a start says that it runs out of its reach.
+void tst_robustness::channelFolderTakenFromRunningInstance()
+{
+    QFETCH(bool, renamed);
+    if (::geteuid() != 0)
+        QSKIP("switching between users needs root");
+    childProgram = programForOtherUsers();
+    if (childProgram.isEmpty())
+        QSKIP("root cannot run a process as another user here");
+    TwoUsers users;
+    setUpTwoUsers(users, !renamed);
+    if (QTest::currentTestFailed())
+        return;
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const auto victim = folderSnapshot(users.victim);
+    QProcess *planter = startPlanter(users, "nothing", true);
+    QByteArray planterSaid;
+    QTRY_VERIFY_WITH_TIMEOUT((planterSaid += planter->readAllStandardOutput()).contains("planted\n"), 20000);
+    QProcess *first = nullptr;
+    QString channel;
+    QVERIFY(startCandidateInstance(users, &first, &channel));
+    QCOMPARE(channel, users.fallback + '/' + name);
+    const qint64 pid = first->processId();
+    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
+
+    // Stopped meanwhile, so that it meets the link at its next check.
+    QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), 10000);
+    if (!renamed)
+        QVERIFY(QDir(users.fallback).removeRecursively());
+    QProcess *swapper =
+        startPlanter(users, renamed ? "renamed, candidate's folder linked" : "candidate's folder linked", false);
+    QByteArray swapperSaid;
+    QTRY_VERIFY_WITH_TIMEOUT((swapperSaid += swapper->readAllStandardOutput()).contains("planted\n"), 20000);
+    QVERIFY2(!swapperSaid.contains("not planted"), swapperSaid.constData());
+    QCOMPARE(QFileInfo(users.fallback).symLinkTarget(), users.victim);
+    QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+    // About time: several of its checks (once a second) come and go.
+    QTest::qWait(3500);
+    QCOMPARE(folderSnapshot(users.victim), victim);
+    QCOMPARE(first->state(), QProcess::Running);
+    // It let go of its channel, through the folder it holds.
+    if (renamed)
+        QVERIFY(!QFileInfo::exists(users.fallback + "-moved/" + name));
+
+    QProcess *second = startChild("second start", {"file.txt"}, users.candidate, users.asCandidate);
+    checkOutOfReach(second);
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(folderSnapshot(users.victim), victim);
+    stopPrograms();
+}
+
+// Another user that reaches the running instance's socket (root lends it
+// a way there, as nothing else could) is dropped without a word: no
+// greeting, nothing taken. The instance runs on and still takes a start.
+void tst_robustness::anotherUsersConnectionIsDropped()
+{
+    if (::geteuid() != 0)
+        QSKIP("switching between users needs root");
+    childProgram = programForOtherUsers();
+    if (childProgram.isEmpty())
+        QSKIP("root cannot run a process as another user here");
+    TwoUsers users;
+    setUpTwoUsers(users, true);
+    if (QTest::currentTestFailed())
+        return;
+    QProcess *first = nullptr;
+    QString channel;
+    QVERIFY(startCandidateInstance(users, &first, &channel));
+    QVERIFY(!channel.isEmpty());
+    const qint64 pid = first->processId();
+    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
+
+    // A descriptor of the socket itself, which the other user inherits, and
+    // a mode that lets anyone connect.
+    const int way = ::open(QFile::encodeName(channel).constData(), O_PATH);
+    QVERIFY(way >= 0);
+    const auto closeWay = qScopeGuard([way]() { ::close(way); });
+    QCOMPARE(::chmod(QFile::encodeName(channel).constData(), 0777), 0);
+    QProcessEnvironment connect;
+    connect.insert("ZELK_CONNECT_TO", QStringLiteral("/proc/self/fd/%1").arg(way));
+    QProcess *other = startChild("connector", {}, connect, users.asOther, QProcess::SeparateChannels);
+    QVERIFY(other->waitForFinished(30000));
+    const QStringList report = childReport(other->readAllStandardOutput(), "connection");
+    // The kernel let it in; the instance said nothing and dropped it.
+    QCOMPARE(report, (QStringList{"connected", "silent", "dropped"}));
+    QCOMPARE(first->state(), QProcess::Running);
+
+    QProcess *second = startChild("second start", {"file.txt"}, users.candidate, users.asCandidate);
+    QVERIFY(second->waitForFinished(30000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(childReport(second->readAllStandardOutput(), "boxes").value(0), QStringLiteral("0"));
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(listeningProcess(channel), pid);
     stopPrograms();
 }
 
@@ -2285,15 +2498,18 @@ int runFirstEntryChild(int argc, char **argv)
 // "planter": another user's objects where the candidate's program falls
 // back to (see anotherUsersObjectsAreNeverTrusted): ZELK_PLANT says which,
 // ZELK_PLANT_AT where, ZELK_PLANT_NAME the channel's name inside a folder,
-// ZELK_PLANT_QT_FALLBACK the folder Qt falls back to, taken first. Prints
-// "planted" once they are there, then "received <base64>" for whatever its
-// listeners are sent, and holds everything until it is ended.
+// ZELK_PLANT_VICTIM a folder of the candidate's to link to,
+// ZELK_PLANT_QT_FALLBACK the folder Qt falls back to, taken first when set.
+// Prints "planted" once they are there, then "received <base64>" for
+// whatever its listeners are sent, and holds everything until it is ended.
 int runPlanterChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString kind = qEnvironmentVariable("ZELK_PLANT");
     const QString at = qEnvironmentVariable("ZELK_PLANT_AT");
     const QString name = qEnvironmentVariable("ZELK_PLANT_NAME");
+    const QByteArray victim = QFile::encodeName(qEnvironmentVariable("ZELK_PLANT_VICTIM"));
+    const QString qtFallback = qEnvironmentVariable("ZELK_PLANT_QT_FALLBACK");
     ::umask(0);
     QList<int> held; // the lock files, locked for the planter's life
     const auto holdLock = [&held](const QString &path) {
@@ -2306,7 +2522,8 @@ int runPlanterChild(int argc, char **argv)
     };
     auto *server = new QLocalServer(&app);
     server->setSocketOptions(QLocalServer::WorldAccessOption);
-    const bool asInstance = kind == "instance" || kind == "folder" || kind == "link";
+    const bool inOpenFolder = kind.startsWith(QLatin1String("open folder"));
+    const bool asInstance = kind == "instance" || kind == "folder" || kind == "link" || inOpenFolder;
     QObject::connect(server, &QLocalServer::newConnection, server, [server, kind, asInstance]() {
         while (QLocalSocket *connection = server->nextPendingConnection()) {
             if (asInstance)
@@ -2324,9 +2541,30 @@ int runPlanterChild(int argc, char **argv)
             });
         }
     });
-    bool planted =
-        ::mkdir(QFile::encodeName(qEnvironmentVariable("ZELK_PLANT_QT_FALLBACK")).constData(), 0700) == 0;
-    if (kind == "instance" || kind == "silent" || kind == "junk") {
+    bool planted = qtFallback.isEmpty() || ::mkdir(QFile::encodeName(qtFallback).constData(), 0700) == 0;
+    const QByteArray lockAt = QFile::encodeName(at + '/' + name + ".lock");
+    const QByteArray victimLock = victim + '/' + QFile::encodeName(name) + ".lock";
+    if (kind == "renamed, candidate's folder linked") {
+        planted = planted
+                  && ::rename(QFile::encodeName(at).constData(), QFile::encodeName(at + "-moved").constData()) == 0
+                  && ::symlink(victim.constData(), QFile::encodeName(at).constData()) == 0;
+    } else if (kind == "candidate's folder linked") {
+        planted = planted && ::symlink(victim.constData(), QFile::encodeName(at).constData()) == 0;
+    } else if (inOpenFolder) {
+        // Into a folder of the candidate's that is open to all.
+        planted = planted && server->listen(at + '/' + name);
+        if (kind == "open folder, lock file") {
+            planted = planted && holdLock(at + '/' + name + ".lock");
+        } else if (kind == "open folder, folder") {
+            // Nobody else can empty it.
+            planted = planted && ::mkdir(lockAt.constData(), 0700) == 0
+                      && writeBytes(at + '/' + name + ".lock/theirs", "theirs\n");
+        } else if (kind == "open folder, link") {
+            planted = planted && ::symlink(victimLock.constData(), lockAt.constData()) == 0;
+        } else if (kind == "open folder, second link") {
+            planted = planted && ::link(victimLock.constData(), lockAt.constData()) == 0;
+        }
+    } else if (kind == "instance" || kind == "silent" || kind == "junk") {
         planted = planted && server->listen(at) && holdLock(at + ".lock");
     } else if (kind == "lock file") {
         planted = planted && holdLock(at) && holdLock(at + ".lock");
@@ -2342,6 +2580,28 @@ int runPlanterChild(int argc, char **argv)
     std::printf(planted ? "planted\n" : "not planted\n");
     std::fflush(stdout);
     return planted ? app.exec() : 1;
+}
+
+// "connector": connects to the local socket at ZELK_CONNECT_TO and listens
+// for a few seconds; prints whether it got in, whether it was greeted, and
+// whether it was dropped.
+int runConnectorChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocalSocket socket;
+    socket.connectToServer(qEnvironmentVariable("ZELK_CONNECT_TO"));
+    const bool connected = socket.waitForConnected(5000);
+    QByteArray heard;
+    const QDeadlineTimer deadline(5000);
+    while (connected && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) {
+        socket.waitForReadyRead(100);
+        heard += socket.readAll();
+    }
+    heard += socket.readAll();
+    std::printf("connection %s %s %s\n", connected ? "connected" : "refused", heard.isEmpty() ? "silent" : "greeted",
+                socket.state() == QLocalSocket::ConnectedState ? "kept" : "dropped");
+    std::fflush(stdout);
+    return 0;
 }
 
 // "second start": the program's start with its boxes answered; prints them.
@@ -2427,6 +2687,8 @@ int main(int argc, char **argv)
         return runHomeChild(argc, argv);
     if (child == QLatin1String("planter"))
         return runPlanterChild(argc, argv);
+    if (child == QLatin1String("connector"))
+        return runConnectorChild(argc, argv);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tst_robustness test;
