@@ -104,7 +104,8 @@ void removeOthersEntries(int fd)
             continue;
         if (::unlinkat(fd, name.constData(), isFolder ? AT_REMOVEDIR : 0) == 0 || !isFolder)
             continue;
-        const QByteArray aside = ".set-aside-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        const QByteArray aside =
+            ".set-aside-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
         ::renameat2(fd, name.constData(), fd, aside.constData(), RENAME_NOREPLACE);
     }
 }
@@ -199,7 +200,8 @@ bool ChannelFolder::isAtItsName() const
     struct stat named = {};
     const QByteArray name = QFile::encodeName(folder);
     const int found = inSharedTemp ? ::lstat(name.constData(), &named) : ::stat(name.constData(), &named);
-    return found == 0 && ::fstat(fd, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    return found == 0 && ::fstat(fd, &held) == 0 && held.st_dev == named.st_dev
+           && held.st_ino == named.st_ino;
 }
 
 ChannelFolder::Entry ChannelFolder::socketEntry() const

@@ -2016,13 +2016,14 @@ void tst_robustness::setUpTwoUsers(TwoUsers &users, bool stickyTemp)
     for (const QString &path : qAsConst(owned))
         QCOMPARE(::chown(QFile::encodeName(path).constData(), kCandidateUser, kCandidateUser), 0);
     childWorkFolder = own + "/home";
-    users.asCandidate = QStringList{QCoreApplication::applicationFilePath(), "--as-user",
-                                    QString::number(kCandidateUser)};
+    users.asCandidate =
+        QStringList{QCoreApplication::applicationFilePath(), "--as-user", QString::number(kCandidateUser)};
     users.asOther =
         QStringList{QCoreApplication::applicationFilePath(), "--as-user", QString::number(kOtherUser)};
     users.fallback = users.temp + '/' + name + '-' + QString::number(kCandidateUser);
     const passwd *entry = ::getpwuid(kCandidateUser);
-    users.qtFallback = users.temp + "/runtime-" + (entry ? QString::fromLocal8Bit(entry->pw_name) : QString());
+    users.qtFallback =
+        users.temp + "/runtime-" + (entry ? QString::fromLocal8Bit(entry->pw_name) : QString());
 }
 
 QProcess *tst_robustness::startPlanter(const TwoUsers &users, const QString &kind, bool takeQtFallback)
@@ -2182,8 +2183,8 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
         QVERIFY(rootListener.listen(channel));
     }
 
-    QProcess *second = startChild("second start", {users.victim + "/my essay.txt"}, users.candidate,
-                                  users.asCandidate);
+    QProcess *second =
+        startChild("second start", {users.victim + "/my essay.txt"}, users.candidate, users.asCandidate);
     QVERIFY(second->waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 30000);
     // No start connected to another user's socket, so nothing reached it.
@@ -2262,7 +2263,8 @@ void tst_robustness::channelFolderTakenFromRunningInstance()
     if (!renamed)
         QVERIFY(QDir(users.fallback).removeRecursively());
     QProcess *swapper =
-        startPlanter(users, renamed ? "renamed, candidate's folder linked" : "candidate's folder linked", false);
+        startPlanter(users, renamed ? "renamed, candidate's folder linked" : "candidate's folder linked",
+                     false);
     QByteArray swapperSaid;
     QTRY_VERIFY_WITH_TIMEOUT((swapperSaid += swapper->readAllStandardOutput()).contains("planted\n"), 20000);
     QVERIFY2(!swapperSaid.contains("not planted"), swapperSaid.constData());
@@ -2545,9 +2547,10 @@ int runPlanterChild(int argc, char **argv)
     const QByteArray lockAt = QFile::encodeName(at + '/' + name + ".lock");
     const QByteArray victimLock = victim + '/' + QFile::encodeName(name) + ".lock";
     if (kind == "renamed, candidate's folder linked") {
-        planted = planted
-                  && ::rename(QFile::encodeName(at).constData(), QFile::encodeName(at + "-moved").constData()) == 0
-                  && ::symlink(victim.constData(), QFile::encodeName(at).constData()) == 0;
+        planted =
+            planted
+            && ::rename(QFile::encodeName(at).constData(), QFile::encodeName(at + "-moved").constData()) == 0
+            && ::symlink(victim.constData(), QFile::encodeName(at).constData()) == 0;
     } else if (kind == "candidate's folder linked") {
         planted = planted && ::symlink(victim.constData(), QFile::encodeName(at).constData()) == 0;
     } else if (inOpenFolder) {
@@ -2598,7 +2601,8 @@ int runConnectorChild(int argc, char **argv)
         heard += socket.readAll();
     }
     heard += socket.readAll();
-    std::printf("connection %s %s %s\n", connected ? "connected" : "refused", heard.isEmpty() ? "silent" : "greeted",
+    std::printf("connection %s %s %s\n", connected ? "connected" : "refused",
+                heard.isEmpty() ? "silent" : "greeted",
                 socket.state() == QLocalSocket::ConnectedState ? "kept" : "dropped");
     std::fflush(stdout);
     return 0;
