@@ -408,7 +408,6 @@ private:
     // runs the program, and another user.
     struct TwoUsers
     {
-        std::unique_ptr<QTemporaryDir> shared;
         // The shared temporary folder (open to all, sticky as /tmp is or
         // not), and in it the folder the candidate's program falls back to
         // and Qt's own fallback.
@@ -425,6 +424,8 @@ private:
     // Sets them up; children run as either from then on. The test skips
     // first where root cannot switch users.
     void setUpTwoUsers(TwoUsers &users, bool stickyTemp);
+    // Their folders, removed once the programs that use them have ended.
+    std::unique_ptr<QTemporaryDir> twoUsersFolder;
     // Another user's objects, of `kind` (see runPlanterChild), at the
     // candidate's fallback; prints "planted" once they are there.
     QProcess *startPlanter(const TwoUsers &users, const QString &kind, bool takeQtFallback);
@@ -452,6 +453,7 @@ void tst_robustness::cleanup()
 {
     closeEveryScreen();
     stopPrograms();
+    twoUsersFolder.reset();
     childWorkFolder.clear();
     childProgram.clear();
 }
@@ -1986,13 +1988,13 @@ void tst_robustness::setUpTwoUsers(TwoUsers &users, bool stickyTemp)
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     // The shared temporary folder and folders of the candidate's own,
     // outside this test's private ones.
-    users.shared = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/zelk-users-XXXXXX");
-    QVERIFY(users.shared->isValid());
-    QCOMPARE(::chmod(QFile::encodeName(users.shared->path()).constData(), 0755), 0);
-    users.temp = users.shared->path() + "/temp";
+    twoUsersFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/zelk-users-XXXXXX");
+    QVERIFY(twoUsersFolder->isValid());
+    QCOMPARE(::chmod(QFile::encodeName(twoUsersFolder->path()).constData(), 0755), 0);
+    users.temp = twoUsersFolder->path() + "/temp";
     QVERIFY(QDir().mkpath(users.temp));
     QCOMPARE(::chmod(QFile::encodeName(users.temp).constData(), stickyTemp ? 01777 : 0777), 0);
-    const QString own = users.shared->path() + "/candidate";
+    const QString own = twoUsersFolder->path() + "/candidate";
     users.candidate = QProcessEnvironment();
     users.candidate.insert("TMPDIR", users.temp);
     users.candidate.insert("XDG_RUNTIME_DIR", ""); // unset
