@@ -307,8 +307,10 @@ void test_xiezuo::loadPromptAndEssay(const EssayDraftRead &draft)
     QString shown = handedInEssay;
     if (draft.failed()) {
         // Neither the essay handed in nor an empty page stands for it:
-        // nothing is written, or kept over it, until it has been read.
+        // nothing is written, or kept over it, until it has been read, and
+        // the time until then is not the section's.
         draftState = DraftState::Reading;
+        controls.holdClocks();
         shown.clear();
         essayEditor->setReadOnly(true);
         showNotice(rowAndPromptRead ? EssayFlow::draftUnreadableNotice(draft.failure.reason)
@@ -364,6 +366,7 @@ void test_xiezuo::draftReadAgain(const EssayDraftRead &read)
             draftReadTimer->start();
         return;
     }
+    controls.releaseClocks();
     if (viewingMode || !essayRowFound) {
         // Nothing of it is written here: it shows what was handed in.
         draftState = DraftState::NotKept;

@@ -132,7 +132,8 @@ void ExamControls::releaseClocks()
     if (!clocksHeld)
         return;
     clocksHeld = false;
-    if (sectionClockHeld)
+    // A paused clock goes on with Resume.
+    if (sectionClockHeld && !paused)
         m.sectionClock->start(1000);
     if (stopwatchHeld)
         m.stopwatch->start(1000);

@@ -49,8 +49,8 @@ public:
     // While the question cannot be shown (its read failed, or waits for a
     // held file) its time belongs to nothing: the section clock and the
     // stopwatch stop. Released, those that ran (and a clock resumed
-    // meanwhile) go on, a whole second from then. Holding again while held
-    // changes nothing.
+    // meanwhile) go on, a whole second from then; a section clock paused
+    // then goes on with resume(). Holding again while held changes nothing.
     void holdClocks();
     void releaseClocks();
     // The section clock runs, or will once the clocks are released.

@@ -191,6 +191,8 @@ private slots:
     void keepFailureShownOnScreen();
     void heldEssayReadOnceFree_data();
     void heldEssayReadOnceFree();
+    void heldOpeningTakesNoTime_data();
+    void heldOpeningTakesNoTime();
     void heldHandInStaysOnEssay_data();
     void heldHandInStaysOnEssay();
     void stuckKeepHandInGoesOnLive_data();
@@ -1738,6 +1740,60 @@ void tst_essay::heldEssayReadOnceFree()
     text->moveCursor(QTextCursor::End);
     QTest::keyClicks(text, QStringLiteral(" On."));
     QTRY_COMPARE(draftRow(paperOne.testId).essay, draft + QStringLiteral(" On."));
+}
+
+void tst_essay::heldOpeningTakesNoTime_data()
+{
+    addOrderRows();
+}
+
+// The essay opened, without a draft, while another program holds the
+// record file: the time until it can be read is not the section's. Its
+// clock stands meanwhile, also after a pause and a resume, and goes on once
+// the essay shows (after Resume, when it shows while paused), from the
+// seconds it opened with.
+void tst_essay::heldOpeningTakesNoTime()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, position);
+    shortenBusyWait();
+    connectRecordDatabase();
+    QVERIFY(openRecordDatabase());
+    auto holder = std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+    QVERIFY(holder->isHolding());
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    QTextEdit *text = editor(screen);
+    QVERIFY(text->isReadOnly());
+    QVERIFY(!clockTimer(screen)->isActive());
+
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("Resume"));
+    namedButton(screen, "pauseButton")->click();
+    QVERIFY(driver.hasHandled());
+    QVERIFY(!clockTimer(screen)->isActive());
+    // Long enough for a running clock to show it.
+    QTest::qWait(2500);
+    QVERIFY(text->isReadOnly());
+    QCOMPARE(ExamSession::clockSeconds, 1799);
+
+    // Read once the file is free, here while paused: the clock goes on with
+    // Resume, not before.
+    bool stoodWhilePaused = false;
+    DialogDriver paused;
+    paused.run([&](QWidget *dialog) {
+        holder->release();
+        QTRY_VERIFY_WITH_TIMEOUT(!text->isReadOnly(), 10000);
+        QTest::qWait(100);
+        stoodWhilePaused = !clockTimer(screen)->isActive();
+        DialogDriver::findButton(dialog, QStringLiteral("Resume"))->click();
+    });
+    namedButton(screen, "pauseButton")->click();
+    QVERIFY(paused.hasHandled());
+    QVERIFY(!text->isReadOnly());
+    QVERIFY(stoodWhilePaused);
+    QVERIFY(clockTimer(screen)->isActive());
+    QVERIFY2(ExamSession::clockSeconds >= 1798, qPrintable(QString::number(ExamSession::clockSeconds)));
+    QCOMPARE(screen->essayText(), QStringLiteral("An earlier essay, kept."));
 }
 
 // Next -> YES while another program holds the record file past the wait
