@@ -801,6 +801,10 @@ void test_xiezuo::stayOnEssay()
 
 void test_xiezuo::help_clicked()
 {
+    // Not while the screen is being left: it may go under the box, whose
+    // button would then answer nothing.
+    if (leaving != Leave::None)
+        return;
     controls.showHelp([this] { help_btn_no_clicked(); });
 }
 
@@ -828,6 +832,9 @@ void test_xiezuo::num_clock_clicked()
 
 void test_xiezuo::pause_clicked()
 {
+    // Nor is a pause taken then: the clock waits with the leaving already.
+    if (leaving != Leave::None)
+        return;
     controls.pause([this] { resume_clicked(); });
 }
 

@@ -197,6 +197,8 @@ private slots:
     void heldHandInStaysOnEssay();
     void stuckKeepHandInGoesOnLive_data();
     void stuckKeepHandInGoesOnLive();
+    void noBoxWhileLeavingWaits_data();
+    void noBoxWhileLeavingWaits();
     void draftReadFailsAtRetry_data();
     void draftReadFailsAtRetry();
     void storesIntoItsOwnPaper();
@@ -1930,6 +1932,92 @@ void tst_essay::stuckKeepHandInGoesOnLive()
         QTRY_COMPARE(getAnswersCount(), 1);
     QTest::qWait(200);
     QCOMPARE(getAnswersCount(), essay.isEmpty() ? 0 : 1);
+}
+
+void tst_essay::noBoxWhileLeavingWaits_data()
+{
+    QTest::addColumn<QString>("leaveBy"); // Next -> YES (the hand-in) or End -> YES
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("boxButton");
+    QTest::addColumn<QString>("nextScreen");
+    QTest::newRow("hand-in, Pause") << "nextButton"
+                                    << "pauseButton"
+                                    << "Resume"
+                                    << "test";
+    QTest::newRow("hand-in, Help") << "nextButton"
+                                   << "helpButton"
+                                   << "Close"
+                                   << "test";
+    QTest::newRow("End, Pause") << "endButton"
+                                << "pauseButton"
+                                << "Resume"
+                                << "test_list";
+    QTest::newRow("End, Help") << "endButton"
+                               << "helpButton"
+                               << "Close"
+                               << "test_list";
+}
+
+// Pause and Help while the screen is being left and waits for a keep stuck
+// in a slow write (a hand-in, or End keeping what is written) open no box:
+// the screen goes by itself once the keep ends, and a box open then would
+// stand over the next screen with a button whose screen has gone; Pause's
+// Resume would start the clock that waits with the leaving.
+void tst_essay::noBoxWhileLeavingWaits()
+{
+    QFETCH(QString, leaveBy);
+    QFETCH(QString, button);
+    QFETCH(QString, boxButton);
+    QFETCH(QString, nextScreen);
+    const bool handIn = leaveBy == QLatin1String("nextButton");
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    QTextEdit *text = editor(screen);
+    text->setPlainText(QStringLiteral("Kept before the disk stalls."));
+    QTRY_COMPARE(draftRow(paperOne.testId).essay, QStringLiteral("Kept before the disk stalls."));
+    auto stall = std::make_unique<StalledDisk>();
+    const QString essay = QStringLiteral("My essay, whole.");
+    text->setPlainText(essay);
+    QTRY_VERIFY(stall->heldCount() > 0); // its keep waits for the disk
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QCOMPARE(runInEventLoop([&]() { namedButton(screen, leaveBy.toLatin1().constData())->click(); }), 42);
+    QCOMPARE(driver.handledCount(), 1);
+    QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
+
+    // A box opened now would see the keep end and the screen go under it.
+    bool leftOpen = false;
+    DialogDriver box;
+    box.run(
+        [&](QWidget *dialog) {
+            stall->release();
+            QTRY_VERIFY(!screen || !screen->isVisible());
+            DialogDriver::findButton(dialog, boxButton)->click();
+            QCoreApplication::processEvents();
+            leftOpen = dialog->isVisible();
+            dialog->close();
+        },
+        1000);
+    namedButton(screen, button.toLatin1().constData())->click();
+    box.dropPendingSteps();
+    QVERIFY(!box.hasHandled());
+    QVERIFY(!leftOpen);
+    QVERIFY(screen);
+    QVERIFY(!clockTimer(screen)->isActive());
+    QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
+
+    // The disk answers: the screen goes, and no box is left behind.
+    QVERIFY(survivesInEventLoopUntil([&]() { stall->release(); },
+                                     [&]() { return !screen || !screen->isVisible(); }));
+    QCOMPARE(openScreenClasses(), QStringList{nextScreen});
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<ExamDialog *>(window) || !window->isVisible(),
+                 qPrintable(window->objectName()));
+    // Handed in, or kept for the next time.
+    QCOMPARE(essayRow(paperOne.testId).personalAnswer,
+             handIn ? essay : QStringLiteral("An earlier essay, kept."));
+    QCOMPARE(draftRow(paperOne.testId).found, !handIn);
+    if (!handIn)
+        QTRY_COMPARE(draftRow(paperOne.testId).essay, essay);
 }
 
 void tst_essay::draftReadFailsAtRetry_data()
