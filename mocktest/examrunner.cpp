@@ -296,10 +296,13 @@ void test::xuanxiang_clicked(const QString &letter)
 
 void test::showStoredAnswer()
 {
-    // A choice that could not be saved is not shown as made.
+    // A choice that could not be saved is not shown as made; the rest of
+    // the question stays as the candidate has it. (The question is not
+    // drawn again: currentQuestion holds it as shown, an Integrated
+    // Reasoning question without a passage group with its text moved into
+    // the passage, which a second showing would leave empty.)
     ExamSession::answerChosen = currentQuestion.personalAnswer.isEmpty() ? 0 : 1;
-    questionView->showQuestion(currentQuestion);
-    copyChoiceState();
+    questionView->showChosenOption(currentQuestion.personalAnswer);
 }
 
 RecordWrite test::storeAnswer(const QString &answer)

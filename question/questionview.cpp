@@ -484,8 +484,7 @@ void QuestionView::showQuestion(const QuestionRecord &question)
 
     // A stored letter is marked; a typed or Integrated Reasoning answer
     // shows in its own controls.
-    chosenOption = isOptionLetter(q.personalAnswer) ? q.personalAnswer : QString();
-    markOptions(chosenOption);
+    showChosenOption(q.personalAnswer);
     fillInEdit->setText(chosenOption.isEmpty() ? q.personalAnswer : QString());
 
     render();
@@ -928,6 +927,12 @@ void QuestionView::scrollToTop()
 }
 
 // ---------------------------------------------------------------- marking
+
+void QuestionView::showChosenOption(const QString &letter)
+{
+    chosenOption = isOptionLetter(letter) ? letter : QString();
+    markOptions(chosenOption);
+}
 
 void QuestionView::markOptions(const QString &letter)
 {

@@ -31,10 +31,12 @@ class QVBoxLayout;
 //     showQuestion() with a row it read itself) for every question; it opens
 //     scrolled to the top. question() is the row as shown: image paths point
 //     at <working dir>/resource/image/ and an Integrated Reasoning question
-//     without a passage group has its text in the passage.
+//     without a passage group has its text in the passage (and none of its
+//     own), so it is never shown again through showQuestion().
 //   - Answering: option clicks mark the option and emit optionChosen(); the
 //     yes/no and two-part buttons emit choicesChanged(); answerForm(),
-//     answer() and answerComplete() say what Next may store.
+//     answer() and answerComplete() say what Next may store. A choice the
+//     host could not keep is taken back with showChosenOption().
 //   - Analysis: the stored answer is marked, the correct option's label is
 //     red, nothing can be chosen and the drop-downs are disabled;
 //     answeredCorrectly() is the right/wrong decision for the analysis text.
@@ -67,6 +69,11 @@ public:
     // An empty question: every control hidden, nothing chosen.
     void clear();
     const QuestionRecord &question() const { return m_question; }
+
+    // Marks the option `letter` as the one chosen (none when it is not a
+    // letter A-E) and changes nothing else: the source on show, the table's
+    // order and where the panes are scrolled stay as the candidate has them.
+    void showChosenOption(const QString &letter);
 
     AnswerForm answerForm() const;
     // The answer the controls hold, in its stored form: a letter, the typed

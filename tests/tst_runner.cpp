@@ -109,6 +109,11 @@ QString shownAnswer(QWidget *runner)
     return view ? view->answer() : QString();
 }
 
+// An Integrated Reasoning question's own sources, and its own table's
+// texts, held in its question text where it has no passage group.
+const char ownSources[] = "#Email#<p>First source</p>#Memo#<p>Second source</p>";
+const char ownTableTexts[] = "IR-04#<p>Text above the table</p>##<p>Text below it</p>";
+
 // What a failed write of the candidate's answer says, for `failure`.
 QString answerNotSaved(RecordFailure failure)
 {
@@ -207,6 +212,8 @@ private slots:
     void heldPressWaitsOnce();
     void nextAgainTakesShownAnswer_data();
     void nextAgainTakesShownAnswer();
+    void failureKeepsTheQuestionShown_data();
+    void failureKeepsTheQuestionShown();
     void heldOpeningTakesNoTime_data();
     void heldOpeningTakesNoTime();
     void unreadDataTableTold();
@@ -1399,6 +1406,131 @@ void tst_runner::nextAgainTakesShownAnswer()
     QVERIFY2(again.dialogText().contains(QStringLiteral("fonfirm")), qPrintable(again.dialogText()));
     QCOMPARE(ExamSession::position, position + 1);
     QCOMPARE(row(paper.answerIds[position]).personalAnswer, answer);
+}
+
+void tst_runner::failureKeepsTheQuestionShown_data()
+{
+    // Each layout at its place in order "1", as the paper has it (with or
+    // without a passage group), or with the passage given: "none" for an
+    // Integrated Reasoning question that holds its own sources or table
+    // texts in its question text, otherwise a passage group of its own.
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("passage");  // empty: the paper's own
+    QTest::addColumn<QString>("question"); // with "none": the question's text
+    const QString sources = QLatin1String(ownSources);
+    const QString tableTexts = QLatin1String(ownTableTexts);
+    const QString prose = QStringLiteral("<p>A passage of its own.</p>");
+    QTest::newRow("letters, no passage") << 14 << ""
+                                         << "";
+    QTest::newRow("letters on a passage") << 51 << ""
+                                          << "";
+    QTest::newRow("letters on a long passage")
+        << 51 << QStringLiteral("<p>A passage the candidate scrolls through to its end.</p>").repeated(80)
+        << "";
+    QTest::newRow("IR-RC-02 on the sources' passage") << 7 << ""
+                                                      << "";
+    QTest::newRow("IR-RC-02 holding its own sources") << 7 << "none" << sources;
+    QTest::newRow("IR-RC-01 on the sources' passage") << 3 << ""
+                                                      << "";
+    QTest::newRow("IR-RC-01 holding its own sources") << 3 << "none" << sources;
+    QTest::newRow("IR-04 on the table's passage") << 2 << ""
+                                                  << "";
+    QTest::newRow("IR-04 holding its own table texts") << 2 << "none" << tableTexts;
+    QTest::newRow("IR-05, no passage") << 4 << ""
+                                       << "";
+    QTest::newRow("IR-05 on a passage") << 4 << prose << "";
+    QTest::newRow("IR-03, no passage") << 5 << ""
+                                       << "";
+    QTest::newRow("IR-03 on a passage") << 5 << prose << "";
+    QTest::newRow("IR-06, no passage") << 6 << ""
+                                       << "";
+    QTest::newRow("IR-06 on a passage") << 6 << prose << "";
+}
+
+// A press whose answer could not be stored leaves the question as the
+// candidate sees it: its texts, the source on show, the table's order,
+// where the panes are scrolled, and the answer as it stands (a choice that
+// was not kept is not shown as made; the choices entered before a Next stay).
+// Pressed again once the file is free, the choice is kept and shown.
+void tst_runner::failureKeepsTheQuestionShown()
+{
+    QFETCH(int, position);
+    QFETCH(QString, passage);
+    QFETCH(QString, question);
+
+    const FixtureBuilder::Paper paper = makePaper();
+    if (!passage.isEmpty()) {
+        FixtureBuilder bank(bankPath, env->passPhrase());
+        QVariantMap columns{{"QuestionRefId", passage == "none" ? 0 : bank.addPassage(passage)}};
+        if (!question.isEmpty())
+            columns.insert("Question", question);
+        QVERIFY(bank.setQuestion(paper.answerIds[position], columns));
+        QVERIFY2(bank.ok(), qPrintable(bank.error()));
+        bank.close();
+    }
+    shortenBusyWait();
+    test *runner = openRunner(paper, "1", position);
+    QCOMPARE(currentQuestion.rowQNumber, position);
+    auto *view = runner->findChild<QuestionView *>();
+    QVERIFY(view);
+    const bool choice = view->answerForm() == QuestionView::AnswerForm::Option;
+
+    // Where the candidate has it: on the second source, the table sorted
+    // by its second column, the panes scrolled half way, and the
+    // choices of a layout that Next stores entered.
+    if (QPushButton *tab = button(runner, "sourceTab2"); tab->isVisible())
+        tab->click();
+    if (auto *sort = part<QComboBox>(runner, "sortBox"); sort->isVisible())
+        sort->setCurrentIndex(1);
+    if (!choice)
+        PaperDriver::answerQuestion(runner);
+    QApplication::processEvents();
+    for (QAbstractScrollArea *area : view->findChildren<QAbstractScrollArea *>())
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+    const QStringList before = shownQuestionParts(runner);
+    // The question's own words are on show (in the passage pane where it
+    // has no passage group), with the second source or the table's texts.
+    const QString words = question.isEmpty() ? QStringLiteral("Question %1 of paper").arg(position)
+                          : question == QLatin1String(ownSources) ? QStringLiteral("Second source")
+                                                                  : QStringLiteral("Text above the table");
+    QVERIFY2(!before.filter(QRegularExpression(" shown \".*" + QRegularExpression::escape(words))).isEmpty(),
+             qPrintable(before.join('\n')));
+    const QString answer = shownAnswer(runner);
+
+    {
+        RecordFileHolder holder(bankPath, env->passPhrase(), 60000);
+        QVERIFY(holder.isHolding());
+        DialogDriver driver;
+        if (!choice)
+            driver.clickButton(QStringLiteral("YES"));
+        driver.clickButton(QStringLiteral("btnOk"));
+        if (choice)
+            button(runner, "B")->click();
+        else
+            button(runner, "nextButton")->click();
+        QTRY_VERIFY(driver.isIdle());
+        QCOMPARE(driver.dialogText(), answerNotSaved(RecordFailure::Busy));
+    }
+    QApplication::processEvents();
+    QCOMPARE(ExamSession::position, position);
+    const QStringList after = shownQuestionParts(runner);
+    for (int i = 0; i < qMax(before.size(), after.size()); ++i)
+        QCOMPARE(after.value(i), before.value(i));
+    QCOMPARE(shownAnswer(runner), answer);
+    if (choice)
+        QCOMPARE(ExamSession::answerChosen, 0);
+    QVERIFY(row(paper.answerIds[position]).personalAnswer.isEmpty());
+
+    if (!choice)
+        return; // Next again: nextAgainTakesShownAnswer
+    button(runner, "B")->click();
+    QCOMPARE(row(paper.answerIds[position]).personalAnswer, QStringLiteral("B"));
+    QCOMPARE(shownAnswer(runner), QStringLiteral("B"));
+    QCOMPARE(ExamSession::answerChosen, 1);
+    QStringList chosen = before;
+    chosen.replaceInStrings(QRegularExpression(QStringLiteral("^B shown \"\"")),
+                            QStringLiteral("B shown \"\" marked"));
+    QCOMPARE(shownQuestionParts(runner), chosen);
 }
 
 void tst_runner::heldOpeningTakesNoTime_data()

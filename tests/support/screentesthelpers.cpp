@@ -7,6 +7,7 @@
 
 #include "platform/servicesettings.h"
 #include "question/examdialog.h"
+#include "question/questionview.h"
 #include "rules/sectionflow.h"
 #include "store/appconfig.h"
 #include "store/essaydraftkeeper.h"
@@ -21,12 +22,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSpontaneKeyEvent>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -100,6 +105,50 @@ void closeEveryScreen()
     QCoreApplication::processEvents();
     if (QSqlDatabase::contains(QLatin1String(recordConnectionName)))
         closeRecordDatabase();
+}
+
+QStringList shownQuestionParts(QWidget *screen)
+{
+    QStringList lines;
+    auto *view = screen ? screen->findChild<QuestionView *>() : nullptr;
+    if (!view)
+        return lines;
+    const QImage marked = QIcon(QStringLiteral(":/image/radio_selected.png")).pixmap(30, 30).toImage();
+    for (QWidget *w : view->findChildren<QWidget *>()) {
+        // The focus frame follows the keys, which a box may have taken.
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))
+            || w->objectName() == QLatin1String("focusRing"))
+            continue;
+        QString line =
+            w->objectName() + (w->isVisibleTo(view) ? QStringLiteral(" shown") : QStringLiteral(" hidden"));
+        if (auto *label = qobject_cast<QLabel *>(w))
+            line += QStringLiteral(" \"%1\"").arg(label->text());
+        if (auto *browser = qobject_cast<QTextBrowser *>(w))
+            line += QStringLiteral(" \"%1\"").arg(browser->toPlainText());
+        if (auto *button = qobject_cast<QPushButton *>(w)) {
+            line += QStringLiteral(" \"%1\"").arg(button->text());
+            if (button->icon().pixmap(30, 30).toImage() == marked)
+                line += QStringLiteral(" marked");
+            line += QLatin1Char(' ') + button->styleSheet();
+        }
+        if (auto *box = qobject_cast<QComboBox *>(w)) {
+            line += QStringLiteral(" at \"%1\" of").arg(box->currentText());
+            for (int i = 0; i < box->count(); ++i)
+                line += QStringLiteral(" \"%1\"").arg(box->itemText(i));
+        }
+        if (auto *table = qobject_cast<QTableWidget *>(w)) {
+            for (int r = 0; r < table->rowCount(); ++r) {
+                for (int c = 0; c < table->columnCount(); ++c)
+                    line += QStringLiteral(" \"%1\"").arg(table->item(r, c) ? table->item(r, c)->text()
+                                                                            : QString());
+            }
+        }
+        auto *area = qobject_cast<QAbstractScrollArea *>(w);
+        if (area && area->isVisibleTo(view))
+            line += QStringLiteral(" scrolled %1").arg(area->verticalScrollBar()->value());
+        lines << line;
+    }
+    return lines;
 }
 
 QPushButton *namedButton(QWidget *screen, const char *name)

@@ -56,6 +56,13 @@ QStringList recordFileContents();
 
 QPushButton *namedButton(QWidget *screen, const char *name);
 
+// What the question view of `screen` shows, one line per named part:
+// whether it is shown, its texts, a marked answer button, a source tab's
+// look, the drop-downs' and the table's entries, and where each pane on
+// show is scrolled. Equal before and after a press means the candidate
+// sees the question as they had it.
+QStringList shownQuestionParts(QWidget *screen);
+
 // The child of `screen` named `name`, or null with a warning naming it (a
 // renamed part then shows in the log, not only as a failed check); null
 // too when there is no screen.
