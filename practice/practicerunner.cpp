@@ -287,9 +287,10 @@ RecordWrite practice::storeAnswer(const QString &answer)
 
 void practice::showStoredAnswer()
 {
-    // A choice that could not be saved is not shown as made.
+    // A choice that could not be saved is not shown as made; the rest of
+    // the question stays as the candidate has it.
     ExamSession::answerChosen = currentQuestion.personalAnswer.isEmpty() ? 0 : 1;
-    view->showQuestion(currentQuestion);
+    view->showChosenOption(currentQuestion.personalAnswer);
 }
 
 void practice::xuanxiang_clicked(const QString &letter)

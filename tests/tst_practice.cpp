@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -200,6 +201,7 @@ private slots:
     void heldRecordFileActsOnNothing();
     void heldPressWaitsOnce_data();
     void heldPressWaitsOnce();
+    void failedChoiceKeepsTheQuestionShown();
     void nextAgainTakesShownAnswer_data();
     void nextAgainTakesShownAnswer();
     void heldOpeningTakesNoTime();
@@ -918,6 +920,45 @@ void tst_practice::heldPressWaitsOnce()
     QVERIFY(server->lastRequest()
                 .formValue(QStringLiteral("content"))
                 .endsWith(QStringLiteral("%1:%2|").arg(qNumber).arg(answer)));
+}
+
+// A choice that could not be stored is taken back, and nothing else of the
+// question changes: the passage stays where the candidate scrolled it.
+void tst_practice::failedChoiceKeepsTheQuestionShown()
+{
+    int answerId = 0;
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath);
+        const int passage =
+            bank.addPassage(QStringLiteral("<p>A passage the candidate scrolls through.</p>").repeated(80));
+        answerId = bank.scalar(QStringLiteral("select AnswerId from %1 where TestId = 1 and Q_number = 1")
+                                   .arg(FixtureBuilder::practiceQuestionTable(Practice::Reading)))
+                       .toInt();
+        QVERIFY(bank.setPracticeQuestion(Practice::Reading, answerId, {{"QuestionRefId", passage}}));
+        QVERIFY2(bank.ok(), qPrintable(bank.error()));
+        bank.close();
+    }
+    shortenBusyWait();
+    practice *runner = openRunner(QStringLiteral("Reading"), 1, 1);
+    QCOMPARE(currentQuestion.answerId, answerId);
+    QApplication::processEvents();
+    QScrollBar *scroll = runner->questionView()->passageBrowser()->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    scroll->setValue(scroll->maximum() / 2);
+    const QStringList before = shownQuestionParts(runner);
+    {
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("btnOk"));
+        answerWith(runner, QStringLiteral("C"));
+        QTRY_VERIFY(driver.isIdle());
+        QCOMPARE(driver.dialogText(), answerNotSaved(RecordFailure::Busy));
+    }
+    QApplication::processEvents();
+    QCOMPARE(shownQuestionParts(runner), before);
+    QCOMPARE(shownAnswer(runner), QString());
+    QCOMPARE(ExamSession::answerChosen, 0);
 }
 
 void tst_practice::nextAgainTakesShownAnswer_data()
