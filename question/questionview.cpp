@@ -52,10 +52,13 @@ const QString plainTabStyle = QStringLiteral(
 // The analysis viewers show the candidate's drop-down choices disabled: the
 // greyed box says they cannot be changed, the text must still read.
 // The box the keys go to wears the dark frame of the program's focused
-// controls; its padding gives way to the frame, so the choice stays put.
+// controls; its padding gives way to the frame at the sides, so the choice
+// stays put. Above and below it keeps the program's padding: its open list
+// takes its margins from there, when it is laid out and when it opens, and
+// a padding that changed with the keys left the list short of its entries.
 const QString comboStyle =
     QStringLiteral("QComboBox{border: 1px solid rgb(0 , 0 , 0);border-radius:5px;}"
-                   "QComboBox:focus{border: 2px solid rgb(10, 31, 51);padding: 0px 17px 0px 2px;}"
+                   "QComboBox:focus{border: 2px solid rgb(10, 31, 51);padding: 1px 17px 1px 2px;}"
                    "QComboBox:disabled{color: rgb(51, 51, 51);background-color: rgb(242, 242, 242);}");
 const QString paneStyle =
     QStringLiteral("background-color: rgb(255, 255, 255);border-width:0;border-style:outset");

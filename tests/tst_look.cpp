@@ -287,6 +287,33 @@ Q_DECLARE_METATYPE(LookCheck)
 
 namespace {
 
+// Opens `box`'s list as a candidate does, each time measuring it with
+// entriesNotWholeInList(): a click (which gives the box the keys), Escape,
+// a click again, Escape, and Alt+Down on the box that has the keys. One
+// "opening: fault" per fault.
+QStringList listFaultsAtEachOpening(QComboBox *box)
+{
+    QStringList faults;
+    const auto measure = [&](const QString &opening) {
+        QCoreApplication::processEvents();
+        for (const QString &fault : entriesNotWholeInList(box))
+            faults << opening + QStringLiteral(": ") + fault;
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        if (box->view()->isVisible())
+            faults << opening + QStringLiteral(": Escape left the list open");
+    };
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    measure(QStringLiteral("first click"));
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    measure(QStringLiteral("second click"));
+    if (!box->hasFocus())
+        faults << QStringLiteral("the box did not keep the keys");
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    measure(QStringLiteral("Alt+Down"));
+    return faults;
+}
+
 // The pictures the widgets of every window show (buttons' icons, labels'
 // pixmaps, tab, item and window icons) by their cache keys, each with a
 // widget that shows it. Qt keeps what it draws of a picture under that
@@ -354,6 +381,8 @@ private slots:
     void dataTableShowsHeadingsAndRows();
     void highlightedEntryReadable_data();
     void highlightedEntryReadable();
+    void dropDownListsShowEveryEntry_data();
+    void dropDownListsShowEveryEntry();
     void sourceTabCaptionsHaveRoom();
     void twoPartOptionHeadingOnOneLine();
     void practiceTabsStandOnPlainBanner();
@@ -1058,6 +1087,55 @@ void tst_look::highlightedEntryReadable()
                                 .arg(highlight.name(), ground.name())
                                 .arg(shown, 0, 'f', 2)
                                 .arg(words, 0, 'f', 2)));
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(looked);
+}
+
+void tst_look::dropDownListsShowEveryEntry_data()
+{
+    QTest::addColumn<SweepOpener>("openWindow");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("width");
+    const QList<std::tuple<QString, SweepOpener, QString>> boxes{
+        {"runner, answer drop-down of two entries", sweptDemoQuestion(2, false), "dropDown2"},
+        {"runner, answer drop-down of five entries", sweptDemoQuestion(2, false), "dropDown1"},
+        {"runner, answer drop-down of three entries", sweptScreen(Screen::Runner, false, 4), "dropDown1"},
+        {"runner, sort box", sweptScreen(Screen::Runner, false, 2), "sortBox"},
+        {"analysis viewer, sort box", sweptScreen(Screen::AnalysisViewer, false, 2), "sortBox"},
+        {"error-report form, type", sweptFromPracticeRunner("fankuiButton", "ErrorReportForm", false),
+         "feedbackTypeCombo"},
+        {"reading-font dialog, family", sweptFromPracticeRunner("zitiButton", "ReadingFontDialog", true),
+         "fontFamilyCombo"},
+        {"reading-font dialog, size", sweptFromPracticeRunner("zitiButton", "ReadingFontDialog", true),
+         "fontSizeCombo"},
+    };
+    for (const int width : {1366, 1024}) {
+        for (const auto &[name, opener, box] : boxes)
+            QTest::addRow("%s at %dx768", qPrintable(name), width) << opener << box << width;
+    }
+}
+
+// An open drop-down list shows each of its entries whole, without a scroll
+// arrow over any, however it was opened: by a click, again once the box
+// has the keys, or with Alt+Down. A list too long for the screen (the
+// reading fonts) scrolls, as tall as the screen, its entry whole.
+void tst_look::dropDownListsShowEveryEntry()
+{
+    QFETCH(SweepOpener, openWindow);
+    QFETCH(QString, box);
+    QFETCH(int, width);
+    const PrimaryScreenSize screen(QSize(width, 768));
+    QVERIFY(screen.isValid());
+    useScreenOf(width, 768);
+    bool looked = false;
+    openWindow([&](QWidget *window) {
+        looked = true;
+        auto *combo = window->findChild<QComboBox *>(box);
+        QVERIFY(combo && combo->isVisible() && combo->isEnabled() && combo->count() >= 2);
+        const QStringList faults = listFaultsAtEachOpening(combo);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     });
     if (QTest::currentTestFailed())
         return;
@@ -2797,6 +2875,23 @@ void tst_look::lookChecksFindTheirFault_data()
     QTest::newRow("a cell past a table that cannot scroll")
         << plantedWindow({200, 100}, [](QWidget *w) { fillCells(w, 150, 120, Qt::ScrollBarAlwaysOff); })
         << LookCheck(cellFaults) << "0,1 \"Engineering\"";
+    // A drop-down whose padding above and below changes with the keys, as
+    // the program's did, and one whose padding stays.
+    const LookCheck listFaults = [](QWidget *window) {
+        return listFaultsAtEachOpening(window->findChild<QComboBox *>());
+    };
+    const auto plantedBox = [](const char *focusPadding) {
+        return plantedWindow({200, 100}, [focusPadding](QWidget *w) {
+            auto *box = new QComboBox(w);
+            box->setGeometry(10, 10, 180, 30);
+            box->addItems({QStringLiteral("first"), QStringLiteral("second")});
+            box->setStyleSheet(QStringLiteral("QComboBox:focus{border: 2px solid black;padding: %1;}")
+                                   .arg(QLatin1String(focusPadding)));
+        });
+    };
+    QTest::newRow("a list short of its entries")
+        << plantedBox("0px 17px 0px 2px") << listFaults << "row 1 \"second\"";
+    QTest::newRow("a list with room for its entries") << plantedBox("1px 17px 1px 2px") << listFaults << "";
     // The exam dialogs' buttons as they were, and as they are now.
     const QString plainButtons = QStringLiteral(
         "QPushButton{ color:white;background-color: transparent;border: 1.2px solid rgb(255 , 255 , 255);}"

@@ -4,6 +4,7 @@
 #include "ui/listtableview.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTabBar>
@@ -910,4 +912,61 @@ QStringList tabStopsUnmarked(QWidget *window, QStringList *stops)
             return faults;
     }
     return faults << QStringLiteral("Tab never comes back to %1").arg(widgetName(reached.first()));
+}
+
+QStringList entriesNotWholeInList(QComboBox *box)
+{
+    QAbstractItemView *view = box ? box->view() : nullptr;
+    QWidget *list = view ? view->parentWidget() : nullptr;
+    if (!list || !list->isVisible())
+        return {QStringLiteral("the list is not open")};
+    QStringList faults;
+    int entriesHeight = 0;
+    for (int row = 0; row < box->count(); ++row)
+        entriesHeight +=
+            view->visualRect(box->model()->index(row, box->modelColumn(), box->rootModelIndex())).height();
+    const QRect screen = list->screen() ? list->screen()->availableGeometry() : QRect();
+    const bool mustScroll = screen.isValid() && entriesHeight > screen.height();
+    if (mustScroll && list->height() < screen.height()) {
+        faults << QStringLiteral("the list of %1 px of entries is %2 px tall on a screen of %3 px")
+                      .arg(entriesHeight)
+                      .arg(list->height())
+                      .arg(screen.height());
+    }
+    if (!mustScroll && view->verticalScrollBar()->maximum() > 0) {
+        faults << QStringLiteral("the list scrolls by %1 px to show its %2 entries in %3 px")
+                      .arg(view->verticalScrollBar()->maximum())
+                      .arg(box->count())
+                      .arg(view->viewport()->height());
+    }
+    // What the list shows of its entries, in the list's coordinates: its
+    // view's viewport, as far as the list holds it.
+    const QWidget *viewport = view->viewport();
+    const QRect shown = QRect(viewport->mapTo(list, QPoint(0, 0)), viewport->size()) & list->rect();
+    for (int row = 0; row < box->count(); ++row) {
+        if (mustScroll && row != view->currentIndex().row())
+            continue;
+        const QRect entry =
+            view->visualRect(box->model()->index(row, box->modelColumn(), box->rootModelIndex()));
+        const QRect inList(viewport->mapTo(list, entry.topLeft()), entry.size());
+        const QString name = QStringLiteral("row %1 \"%2\"").arg(row).arg(box->itemText(row));
+        if (inList.top() < shown.top() || inList.bottom() > shown.bottom()) {
+            faults << QStringLiteral("%1: cut by the list's edge (%2 to %3 of %4 to %5)")
+                          .arg(name)
+                          .arg(inList.top())
+                          .arg(inList.bottom())
+                          .arg(shown.top())
+                          .arg(shown.bottom());
+            continue;
+        }
+        for (QWidget *other : list->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other != view && other->isVisible() && other->geometry().intersects(inList)) {
+                faults << QStringLiteral("%1: under %2 at %3 to %4")
+                              .arg(name, QString::fromLatin1(other->metaObject()->className()))
+                              .arg(other->geometry().top())
+                              .arg(other->geometry().bottom());
+            }
+        }
+    }
+    return faults;
 }

@@ -8,6 +8,7 @@
 #include <QVector>
 
 class ListTableView;
+class QComboBox;
 class QStringList;
 class QTableView;
 class QWidget;
@@ -154,3 +155,11 @@ QString focusUnmarked(QWidget *window);
 // Tab reaches them, with its mark's contrasts against the control and
 // around it.
 QStringList tabStopsUnmarked(QWidget *window, QStringList *stops = nullptr);
+
+// The entries of `box`'s open list the candidate cannot read whole without
+// scrolling it: one "row N "text": why" per entry (cut by the list's edge,
+// or under a scroll arrow), and one when the list must scroll at all to
+// show them. A list whose entries together are taller than its screen
+// must scroll: of it only the entry the box is on must show whole, and the
+// list must take the screen's height. Says so when the list is not open.
+QStringList entriesNotWholeInList(QComboBox *box);
