@@ -475,6 +475,10 @@ private:
     // A window the practice runner opens with its button `buttonName`: a
     // top-level window of class `windowClass`, or a modal dialog.
     SweepOpener sweptFromPracticeRunner(const QString &buttonName, const char *windowClass, bool modal);
+    // The drop-downs a candidate opens besides the runner's answer boxes:
+    // the sort boxes, the error report's type and the reading-font boxes
+    // (a row's name, how its window opens, the box's object name).
+    QList<std::tuple<QString, SweepOpener, QString>> otherDropDowns();
 
     std::unique_ptr<TestEnvironment> env;
     FixtureBuilder::Paper longPaper;  // long texts everywhere
@@ -1022,13 +1026,9 @@ void tst_look::dataTableShowsHeadingsAndRows()
     }
 }
 
-void tst_look::highlightedEntryReadable_data()
+QList<std::tuple<QString, SweepOpener, QString>> tst_look::otherDropDowns()
 {
-    QTest::addColumn<SweepOpener>("openWindow");
-    QTest::addColumn<QString>("box");
-    QTest::addColumn<bool>("byPointer"); // the entry under the pointer, else the one the keys moved to
-    const QList<std::tuple<QString, SweepOpener, QString>> boxes{
-        {"runner, answer drop-down", sweptScreen(Screen::Runner, false, 4), "dropDown1"},
+    return {
         {"runner, sort box", sweptScreen(Screen::Runner, false, 2), "sortBox"},
         {"analysis viewer, sort box", sweptScreen(Screen::AnalysisViewer, false, 2), "sortBox"},
         {"error-report form, type", sweptFromPracticeRunner("fankuiButton", "ErrorReportForm", false),
@@ -1038,6 +1038,17 @@ void tst_look::highlightedEntryReadable_data()
         {"reading-font dialog, size", sweptFromPracticeRunner("zitiButton", "ReadingFontDialog", true),
          "fontSizeCombo"},
     };
+}
+
+void tst_look::highlightedEntryReadable_data()
+{
+    QTest::addColumn<SweepOpener>("openWindow");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("byPointer"); // the entry under the pointer, else the one the keys moved to
+    QList<std::tuple<QString, SweepOpener, QString>> boxes{
+        {"runner, answer drop-down", sweptScreen(Screen::Runner, false, 4), "dropDown1"},
+    };
+    boxes += otherDropDowns();
     for (const auto &[name, opener, box] : boxes) {
         QTest::newRow(qPrintable(name + QStringLiteral(", keys"))) << opener << box << false;
         QTest::newRow(qPrintable(name + QStringLiteral(", pointer"))) << opener << box << true;
@@ -1098,19 +1109,12 @@ void tst_look::dropDownListsShowEveryEntry_data()
     QTest::addColumn<SweepOpener>("openWindow");
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("width");
-    const QList<std::tuple<QString, SweepOpener, QString>> boxes{
+    QList<std::tuple<QString, SweepOpener, QString>> boxes{
         {"runner, answer drop-down of two entries", sweptDemoQuestion(2, false), "dropDown2"},
         {"runner, answer drop-down of five entries", sweptDemoQuestion(2, false), "dropDown1"},
         {"runner, answer drop-down of three entries", sweptScreen(Screen::Runner, false, 4), "dropDown1"},
-        {"runner, sort box", sweptScreen(Screen::Runner, false, 2), "sortBox"},
-        {"analysis viewer, sort box", sweptScreen(Screen::AnalysisViewer, false, 2), "sortBox"},
-        {"error-report form, type", sweptFromPracticeRunner("fankuiButton", "ErrorReportForm", false),
-         "feedbackTypeCombo"},
-        {"reading-font dialog, family", sweptFromPracticeRunner("zitiButton", "ReadingFontDialog", true),
-         "fontFamilyCombo"},
-        {"reading-font dialog, size", sweptFromPracticeRunner("zitiButton", "ReadingFontDialog", true),
-         "fontSizeCombo"},
     };
+    boxes += otherDropDowns();
     for (const int width : {1366, 1024}) {
         for (const auto &[name, opener, box] : boxes)
             QTest::addRow("%s at %dx768", qPrintable(name), width) << opener << box << width;
