@@ -361,7 +361,9 @@ void SingleApplication::keepListening()
         // would reach this instance any more. Without the lock only a
         // missing socket is certainly not another's. Closing removes
         // whatever is at the name in the folder, which is this user's alone.
-        if (there != channelSocket && (instanceLock || !there.exists)) {
+        // A missing socket counts whatever was seen at the last listen: it
+        // may have gone between the listen and the look at its name.
+        if ((!there.exists || there != channelSocket) && (instanceLock || !there.exists)) {
             localServer->close();
             listenOnChannel();
         }

@@ -70,6 +70,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -355,6 +356,7 @@ private slots:
     void programEndWaitsForKeepsBounded_data();
     void programEndWaitsForKeepsBounded();
     void folderAtSocketPath();
+    void socketRemovedAsItIsPlaced();
     void instanceWithoutChannelIsTold_data();
     void instanceWithoutChannelIsTold();
     void idleInstanceWarnsOnce_data();
@@ -1792,6 +1794,58 @@ void tst_robustness::folderAtSocketPath()
     QCOMPARE(first->state(), QProcess::Running);
     // The folder is not the program's to delete.
     QVERIFY(QFileInfo(channel + "/not-ours").isDir());
+}
+
+// A socket removed the moment the instance places it, before the instance
+// has looked at its name, is missed by none of its checks: it listens again
+// at the next one. A thread here removes each new socket as soon as it
+// appears, over several of the instance's listens; once it stops, the
+// channel answers again.
+void tst_robustness::socketRemovedAsItIsPlaced()
+{
+    const QString channel = childChannel();
+    QProcess *running = startChild("program");
+    QVERIFY(running->waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(channel), 20000);
+    const qint64 pid = running->processId();
+
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch]() { ::close(watch); });
+    const QByteArray folder = QFile::encodeName(QFileInfo(channel).absolutePath());
+    const QByteArray name = QFile::encodeName(QFileInfo(channel).fileName());
+    const QByteArray socketPath = QFile::encodeName(channel);
+    QVERIFY(::inotify_add_watch(watch, folder.constData(), IN_MOVED_TO | IN_CREATE) >= 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> removed{0};
+    std::thread remover([&]() {
+        while (!stop) {
+            pollfd ready = {watch, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t length = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->len && name == event->name && ::unlink(socketPath.constData()) == 0)
+                    ++removed;
+            }
+        }
+    });
+    const auto endRemover = qScopeGuard([&]() {
+        stop = true;
+        remover.join();
+    });
+    QVERIFY(QFile::remove(channel));
+    // Each listen of the instance's checks is undone at once; a check that
+    // took the missing socket for its own would listen no more.
+    const QDeadlineTimer rounds(12000);
+    while (removed < 6 && !rounds.hasExpired())
+        QTest::qWait(50);
+    stop = true;
+    QCOMPARE(running->state(), QProcess::Running);
+    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 5000);
 }
 
 void tst_robustness::instanceWithoutChannelIsTold_data()
