@@ -432,7 +432,8 @@ void test::next_clicked()
         stored = combinedRecordWrite(stored, [&] { return storeTime(paperDone); });
         stored = combinedRecordWrite(stored, [this] { return storeSecondsLeft(); });
         if (stored && reportsSection)
-            report = readSectionAnswers(end.finishedKind);
+            report = QuestionStore::listPersonalAnswers(QuestionTable::Mock, ExamSession::testId,
+                                                        end.finishedKind);
         return stored;
     });
     if (!kept) {
@@ -495,20 +496,6 @@ RecordWrite test::storeTime(bool markAnswered)
 }
 
 // ---------------------------------------------------------------- upload
-
-RecordRead<QStringList> test::readSectionAnswers(const QString &kind)
-{
-    const RecordRead<QVector<QuestionRecord>> rows =
-        QuestionStore::listQuestions(QuestionTable::Mock, ExamSession::testId);
-    if (rows.failed())
-        return RecordRead<QStringList>::unreadable(rows.failure);
-    QStringList answers;
-    for (const QuestionRecord &row : rows.value) {
-        if (row.questionKind == kind)
-            answers << row.personalAnswer;
-    }
-    return RecordRead<QStringList>::of(answers);
-}
 
 void test::uploadSectionAnswers(const QString &type, const QStringList &answers)
 {

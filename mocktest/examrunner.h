@@ -84,8 +84,6 @@ private:
     RecordWrite storeSecondsLeft();
     void showStoredAnswer();
     void stopTimers();
-    // The stored answers of the section of `kind`, in stored order.
-    RecordRead<QStringList> readSectionAnswers(const QString &kind);
     void uploadSectionAnswers(const QString &type, const QStringList &answers);
 
     QPushButton *makeButton(const QString &objectName, const QString &icon, const QSize &iconSize);

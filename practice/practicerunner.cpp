@@ -473,7 +473,7 @@ void practice::next_clicked()
         if (completes) {
             stored = combinedRecordWrite(stored, [&] { return storeCompletion(*tables); });
             if (stored)
-                report = readSetAnswers(*tables);
+                report = QuestionStore::listPersonalAnswers(tables->questionTable, setId);
         } else if (!pastEnd) {
             stored = combinedRecordWrite(stored, [&] { return storeTime(*tables); });
         }
@@ -532,17 +532,6 @@ RecordWrite practice::storeCompletion(const PracticeTables &set)
     if (!last)
         qDebug() << "sql_query2.lastError4";
     return last;
-}
-
-RecordRead<QStringList> practice::readSetAnswers(const PracticeTables &set) const
-{
-    const RecordRead<QVector<QuestionRecord>> rows = QuestionStore::listQuestions(set.questionTable, setId);
-    if (rows.failed())
-        return RecordRead<QStringList>::unreadable(rows.failure);
-    QStringList answers;
-    for (const QuestionRecord &row : rows.value)
-        answers << row.personalAnswer;
-    return RecordRead<QStringList>::of(answers);
 }
 
 void practice::completeSet(const RecordRead<QStringList> &report)

@@ -92,8 +92,6 @@ private:
     bool readAgainWhenUnread();
     void confirmUnansweredDialog();
     void confirmAnswerDialog();
-    // The stored answers of the set, in stored order (its report).
-    RecordRead<QStringList> readSetAnswers(const PracticeTables &set) const;
     void completeSet(const RecordRead<QStringList> &report);
     void uploadAnswers(const QStringList &answers);
     void stopTimers();

@@ -143,6 +143,23 @@ RecordRead<QVector<QuestionRecord>> listQuestions(QuestionTable table, int testI
     return RecordRead<QVector<QuestionRecord>>::of(rows);
 }
 
+RecordRead<QStringList> listPersonalAnswers(QuestionTable table, int testId, const QString &kind)
+{
+    QStringList answers;
+    const RecordWrite read =
+        readRecordRows(QStringLiteral(
+                           "select PersonalAnswer, QuestionKind from %1 where TestId = ? order by rowid")
+                           .arg(questionTableName(table)),
+                       {testId}, [&answers, &kind](const QSqlQuery &query) {
+                           const QSqlRecord record = query.record();
+                           if (kind.isEmpty() || textValue(query, record, "QuestionKind") == kind)
+                               answers << answerValue(query, record, "PersonalAnswer");
+                       });
+    if (!read)
+        return RecordRead<QStringList>::unreadable(read);
+    return RecordRead<QStringList>::of(answers);
+}
+
 QVector<QuestionRecord> listAnswerStates(QuestionTable table)
 {
     return listAll(QStringLiteral("select TestId, Q_number, QuestionRefId, Answered, "

@@ -43,6 +43,12 @@ RecordRead<QuestionRecord> loadQuestionByAnswerId(QuestionTable table, int answe
 // found (empty for a test without rows) or failed.
 RecordRead<QVector<QuestionRecord>> listQuestions(QuestionTable table, int testId);
 
+// The candidate's answers to the questions of one paper or practice set in
+// stored order, only those of QuestionKind `kind` when one is given (what a
+// section's or a set's report sends): found (empty for a test without rows)
+// or failed. Reads no question texts.
+RecordRead<QStringList> listPersonalAnswers(QuestionTable table, int testId, const QString &kind = QString());
+
 // The answer state of every question of a table in stored order, for the
 // lists that sum up all papers at once: TestId, Q_number, QuestionRefId,
 // Answered, PersonalAnswer, TrueAnswer and QuestionType (the rest empty).
