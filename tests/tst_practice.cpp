@@ -107,12 +107,6 @@ QString setStatus(Practice section, int testId)
     return value.toString();
 }
 
-// What a failed write of the candidate's answer says, for `failure`.
-QString answerNotSaved(RecordFailure failure)
-{
-    return QStringLiteral("错误\n") + recordWriteFailureMessage(RecordWrite::failed(failure));
-}
-
 // The answer the runner shows: the option chosen or the text typed.
 QString shownAnswer(practice *runner)
 {

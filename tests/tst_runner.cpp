@@ -114,12 +114,6 @@ QString shownAnswer(QWidget *runner)
 const char ownSources[] = "#Email#<p>First source</p>#Memo#<p>Second source</p>";
 const char ownTableTexts[] = "IR-04#<p>Text above the table</p>##<p>Text below it</p>";
 
-// What a failed write of the candidate's answer says, for `failure`.
-QString answerNotSaved(RecordFailure failure)
-{
-    return QStringLiteral("错误\n") + recordWriteFailureMessage(RecordWrite::failed(failure));
-}
-
 // Clicks Next and answers the confirmation with YES; true when a dialog was
 // there to answer.
 bool confirmNext(QWidget *runner)

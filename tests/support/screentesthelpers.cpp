@@ -66,6 +66,11 @@ int busyWaitsIn(const DebugCapture &capture)
     return capture.count(QStringLiteral("database is locked"));
 }
 
+QString answerNotSaved(RecordFailure failure)
+{
+    return QStringLiteral("错误\n") + recordWriteFailureMessage(RecordWrite::failed(failure));
+}
+
 QStringList recordFileContents()
 {
     QStringList contents;

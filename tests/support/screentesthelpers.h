@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/recorddatabaseerror.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QList>
@@ -50,6 +52,9 @@ void shortenBusyWait(int ms = 300);
 // How many reads and writes in `capture` waited for a held record file
 // and failed: each one held the screen up for a whole wait.
 int busyWaitsIn(const DebugCapture &capture);
+// What the box says when the candidate's answer could not be stored, for
+// `failure`.
+QString answerNotSaved(RecordFailure failure);
 // Every row of every table of the record file, as text, read past the
 // screens: equal before and after means nothing stored changed.
 QStringList recordFileContents();
