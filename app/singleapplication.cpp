@@ -103,6 +103,7 @@ void SingleApplication::connectToRunningInstance()
     // out, or without its socket for a moment).
     const QDeadlineTimer deadline(kHandOverRetryMs);
     QDeadlineTimer recordsHolderDeadline(QDeadlineTimer::Forever);
+    bool recordsHolderUnreached = false;
     for (;;) {
         // Found again once its name leads elsewhere: an instance makes a
         // folder that a clean-up took anew.
@@ -119,6 +120,7 @@ void SingleApplication::connectToRunningInstance()
         if (result == InstanceLock::Result::Taken) {
             if (holdRecordFolder()) {
                 instanceLock = std::move(candidate);
+                channelFolderName = channelFolder->folderPath();
                 // The lock already makes this the one instance, and a second
                 // start keeps trying to reach it for a while: the channel
                 // opens once the event loop runs, off the way to the first
@@ -149,6 +151,7 @@ void SingleApplication::connectToRunningInstance()
             holder = channelFolder->lockHolder();
             recordsHolderDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
         }
+        recordsHolderUnreached = result == InstanceLock::Result::Taken;
         const HandOver attempt = handOverToRunningInstance(100);
         if (attempt == HandOver::Taken) {
             alreadyRunning = true;
@@ -167,7 +170,11 @@ void SingleApplication::connectToRunningInstance()
             break;
         QThread::msleep(50);
     }
-    refuseStart(false);
+    // The records' holder took no lock here. Where others could have taken
+    // this folder's name, it is likely this session's instance, whose folder
+    // went from that name and which uses no other found there: nothing
+    // reaches it. Elsewhere it runs in another session.
+    refuseStart(recordsHolderUnreached && channelFolder->isReachedThroughOthersNames());
 }
 
 void SingleApplication::runByRecordsLockAlone()
@@ -297,7 +304,9 @@ void SingleApplication::startInstanceServer()
 
 bool SingleApplication::listenOnChannel()
 {
-    const QString address = channelFolder ? channelFolder->socketAddress() : QString();
+    // Making the socket replaces what is at its name.
+    const QString address =
+        channelFolder && channelFolder->socketNameIsFree() ? channelFolder->socketAddress() : QString();
     bool listening = !address.isEmpty() && localServer->listen(address);
     if (!listening && !address.isEmpty() && instanceLock) {
         // This instance holds the lock, so whatever sits at the socket's
@@ -334,12 +343,13 @@ void SingleApplication::keepListening()
 {
     // The folder's name leads elsewhere now (a clean-up took the folder, or
     // something else took its name): nothing at the name is this instance's
-    // to touch. The channel goes with the folder it was in; a folder found
-    // anew the same way takes its place, or there is none until one is.
+    // to touch. The channel goes with the folder it was in; a folder at the
+    // same name takes its place (where others could take the name, only one
+    // made here), or there is none until one does.
     if (channelFolder && !channelFolder->isAtItsName())
         leaveChannelFolder();
     if (!channelFolder) {
-        auto found = std::make_unique<ChannelFolder>(serverName);
+        auto found = ChannelFolder::foundAgain(serverName, channelFolderName);
         if (!found->isValid())
             return;
         channelFolder = std::move(found);

@@ -42,11 +42,13 @@ class RecordFolderLock;
 // in a folder of the user's own that no one else may enter, used only as
 // the folder that was checked (ChannelFolder); a start connects only to a
 // socket of its own user's, talks only to one that greets it as the
-// instance does, and reads only lock files of its own user's. A listener that is not the
-// instance, whatever it says, is waited out as a silent one. Where no such
-// folder can be had, the record folder's lock alone makes one instance,
-// which runs without a channel, and a later start says that it runs out
-// of reach.
+// instance does, and reads only lock files of its own user's. A listener
+// that is not the instance, whatever it says, is waited out as a silent
+// one. Where no such folder can be had, the record folder's lock alone
+// makes one instance, which runs without a channel, and a later start says
+// that it runs out of reach. So does a start whose folder's name others
+// could have taken, when the records' holder takes no lock there: an
+// instance whose folder went from such a name runs on without a channel.
 class SingleApplication : public QApplication
 {
     Q_OBJECT
@@ -128,6 +130,8 @@ private:
     // can be had. The server listens through it, so it goes after the
     // server.
     std::unique_ptr<ChannelFolder> channelFolder;
+    // The name of the instance's folder: the only one it looks at again.
+    QString channelFolderName;
     // Which file the socket's name named when the server began to listen.
     ChannelFolder::Entry channelSocket;
     // Failed listens in a row, and when the next may be tried.

@@ -10,11 +10,16 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -32,19 +37,17 @@ void withoutRuntimeFolderWarnings(QtMsgType type, const QMessageLogContext &cont
 }
 
 // Whether `folder` is, by its name, a folder of this user's that no one else
-// may enter or write to. With `noLink`, the path itself must be the folder,
-// not a link to one. Only what decides where to look: the folder is checked
-// again on what is opened.
-bool looksPrivate(const QString &folder, bool noLink)
+// may enter or write to; a link to one is not. Only what decides where to
+// look: the folder is checked again on what is opened.
+bool looksPrivate(const QString &folder)
 {
     struct stat info = {};
-    const QByteArray name = QFile::encodeName(folder);
-    const int found = noLink ? ::lstat(name.constData(), &info) : ::stat(name.constData(), &info);
-    return found == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    return ::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+           && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
 // The per-user runtime folder, decided once: Qt warns on every look-up of
-// one it cannot use, and the running instance looks every second. Decided
+// one it cannot use, and the running instance may look again. Decided
 // again only if the variable changes (never in the program). Empty when
 // none can be used: Qt hands a relative or missing folder on as it is.
 QString runtimeFolder()
@@ -61,10 +64,7 @@ QString runtimeFolder()
         folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         qInstallMessageHandler(g_outerHandler);
         g_lookingThread = nullptr;
-        // Without the variable Qt falls back to <temp>/runtime-<user>, a
-        // name anyone can take first, also by a link to a folder of this
-        // user's: only a real folder of this user's own counts there.
-        if (!QDir::isAbsolutePath(folder) || !looksPrivate(folder, variable.isEmpty()))
+        if (!QDir::isAbsolutePath(folder) || !looksPrivate(folder))
             folder.clear();
         else
             folder = QDir::cleanPath(folder); // a socket's address has little room
@@ -74,12 +74,199 @@ QString runtimeFolder()
     return folder;
 }
 
-// Entries made while the folder was open to others: another user's, and a
-// second name of a file (whoever made it, what the file holds belongs to
-// its other name too). Removed; a folder of theirs that cannot be emptied is
-// set aside under a name the channel never uses. Removing a name loses
-// nothing of the user's.
-void removeOthersEntries(int fd)
+// A descriptor closed when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1)
+        : value(fd)
+    {
+    }
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor &&other) noexcept
+        : value(other.release())
+    {
+    }
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        reset(other.release());
+        return *this;
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return value; }
+    bool isOpen() const { return value >= 0; }
+    int release()
+    {
+        const int fd = value;
+        value = -1;
+        return fd;
+    }
+    void reset(int fd = -1)
+    {
+        if (value >= 0)
+            ::close(value);
+        value = fd;
+    }
+
+private:
+    int value;
+};
+
+// Whether `gid` is the user's own group, which no one else is in: the
+// group a system that gives every user one makes folders writable for.
+bool isUsersOwnGroup(gid_t gid)
+{
+    if (gid != ::getegid())
+        return false;
+    char userBuffer[4096];
+    char groupBuffer[16384];
+    passwd user = {};
+    group entry = {};
+    passwd *foundUser = nullptr;
+    group *foundGroup = nullptr;
+    if (::getpwuid_r(::geteuid(), &user, userBuffer, sizeof userBuffer, &foundUser) != 0 || !foundUser
+        || ::getgrgid_r(gid, &entry, groupBuffer, sizeof groupBuffer, &foundGroup) != 0 || !foundGroup)
+        return false;
+    if (qstrcmp(entry.gr_name, user.pw_name) != 0)
+        return false;
+    for (char **member = entry.gr_mem; member && *member; ++member) {
+        if (qstrcmp(*member, user.pw_name) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether a user other than this one (and root, who can do anything
+// anyway) may add, remove or rename names in the folder open as `fd`. The
+// sticky bit does not help: a name it keeps for whoever made it may have
+// been made by anyone. Where access lists give the group bits their
+// meaning, the group is not the user's own.
+bool othersMayWrite(int fd, bool *sticky = nullptr)
+{
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return true;
+    if (sticky)
+        *sticky = info.st_mode & S_ISVTX;
+    if (info.st_uid != 0 && info.st_uid != ::geteuid())
+        return true;
+    if (info.st_mode & S_IWOTH)
+        return true;
+    if (!(info.st_mode & S_IWGRP))
+        return false;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t acl = ::getxattr(self.constData(), "system.posix_acl_access", nullptr, 0);
+    if (acl >= 0 || (errno != ENODATA && errno != ENOTSUP))
+        return true;
+    return !isUsersOwnGroup(info.st_gid);
+}
+
+bool noNamesLeft(const QList<QByteArray> &names)
+{
+    for (const QByteArray &name : names) {
+        if (!name.isEmpty() && name != ".")
+            return false;
+    }
+    return true;
+}
+
+// Where a path leads, looked up one name at a time from the root.
+struct Reached
+{
+    Descriptor folder; // the folder at the path (O_PATH), when it is one
+    Descriptor holder; // the folder holding its last name, once reached
+    QByteArray lastName;
+    // A name on the way, the last one too, is in a folder others may write
+    // in.
+    bool throughOthersNames = false;
+    int error = 0;
+};
+
+// Whether the folder at a name on the way, open as `fd`, is one that no one
+// else could have put at its name in a sticky folder: the user's or root's,
+// which no one else may write in (another user can move a folder into a
+// folder of its own only where it may write in the folder moved).
+bool keptBySticky(int fd)
+{
+    struct stat info = {};
+    return ::fstat(fd, &info) == 0 && (info.st_uid == 0 || info.st_uid == ::geteuid()) && !othersMayWrite(fd);
+}
+
+// Follows `path` without following a link at a name that others could
+// have put there; a link at any other name is followed (a system's own,
+// or the user's). On the way to the folder, a name in a sticky folder
+// counts as others' only when what is at it may not be kept by the sticky
+// bit; the folder's own name counts wherever others may write.
+Reached lookUp(const QByteArray &path)
+{
+    Reached reached;
+    QList<QByteArray> names = path.split('/');
+    Descriptor current(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    int links = 0;
+    while (current.isOpen()) {
+        if (noNamesLeft(names)) {
+            reached.folder = std::move(current); // the root itself
+            return reached;
+        }
+        const QByteArray name = names.takeFirst();
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name == "..") {
+            current.reset(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            continue;
+        }
+        bool sticky = false;
+        const bool takeable = othersMayWrite(current.get(), &sticky);
+        const bool last = noNamesLeft(names);
+        Descriptor next(::openat(current.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info = {};
+        if (!next.isOpen() || ::fstat(next.get(), &info) != 0) {
+            reached.error = errno;
+            if (last) {
+                reached.throughOthersNames = reached.throughOthersNames || takeable;
+                reached.holder = std::move(current);
+                reached.lastName = name;
+            }
+            return reached;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (takeable || ++links > 40) {
+                reached.error = ELOOP;
+                return reached;
+            }
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(current.get(), name.constData(), target, sizeof target);
+            if (length <= 0 || size_t(length) >= sizeof target) {
+                reached.error = ENAMETOOLONG;
+                return reached;
+            }
+            if (target[0] == '/')
+                current.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            names = QByteArray(target, int(length)).split('/') + names;
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            reached.error = ENOTDIR;
+            return reached;
+        }
+        if (last) {
+            reached.throughOthersNames = reached.throughOthersNames || takeable;
+            reached.holder = std::move(current);
+            reached.lastName = name;
+            reached.folder = std::move(next);
+            return reached;
+        }
+        reached.throughOthersNames =
+            reached.throughOthersNames || (takeable && (!sticky || !keptBySticky(next.get())));
+        current = std::move(next);
+    }
+    reached.error = errno;
+    return reached;
+}
+
+// The names in the folder open as `fd`; empty when it cannot be read.
+QList<QByteArray> entryNames(int fd)
 {
     QList<QByteArray> names;
     const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -87,7 +274,7 @@ void removeOthersEntries(int fd)
     if (!entries) {
         if (listing >= 0)
             ::close(listing);
-        return;
+        return names;
     }
     while (const dirent *entry = ::readdir(entries)) {
         const QByteArray name(entry->d_name);
@@ -95,7 +282,18 @@ void removeOthersEntries(int fd)
             names << name;
     }
     ::closedir(entries);
-    for (const QByteArray &name : qAsConst(names)) {
+    return names;
+}
+
+// Entries made while the folder was open to others: another user's, and a
+// second name of a file (whoever made it, what the file holds belongs to
+// its other name too). Removed; a folder of theirs that cannot be emptied is
+// set aside under a name the channel never uses. Removing a name loses
+// nothing of the user's.
+void removeOthersEntries(int fd)
+{
+    const QList<QByteArray> names = entryNames(fd);
+    for (const QByteArray &name : names) {
         struct stat info = {};
         if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
@@ -112,14 +310,16 @@ void removeOthersEntries(int fd)
 
 // Whether the folder open as `fd` is this user's own and closed to everyone
 // else; one of the user's that was open (made so by hand) is closed, and
-// what others made in it meanwhile goes.
-bool makePrivate(int fd)
+// what others made in it meanwhile goes, where `mayClose`.
+bool makePrivate(int fd, bool mayClose)
 {
     struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
         return false;
     if ((info.st_mode & 077) == 0)
         return true;
+    if (!mayClose)
+        return false;
     // Closed first: nothing new comes in while it is emptied.
     if (::fchmod(fd, 0700) != 0 || ::fstat(fd, &info) != 0 || (info.st_mode & 077) != 0)
         return false;
@@ -135,35 +335,74 @@ bool fitsSocketAddress(const QString &path)
 } // namespace
 
 ChannelFolder::ChannelFolder(const QString &serverName)
-    : socketName(QFile::encodeName(serverName))
+    : ChannelFolder(serverName, runtimeFolder(), Look::First)
+{
+}
+
+ChannelFolder::ChannelFolder(const QString &serverName, const QString &folderName, Look look)
+    : folder(folderName)
+    , socketName(QFile::encodeName(serverName))
     , lockName(socketName + ".lock")
 {
-    // Qt makes the runtime folder with mode 0700 when it is missing, and
-    // does not use one that others can enter.
-    folder = runtimeFolder();
-    inSharedTemp = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR");
-    // None usable: a folder of this user's own in the temporary folder,
-    // never a name there that anyone could take first.
+    // None usable: a folder of this user's own in the temporary folder.
     if (folder.isEmpty()) {
         QString temp = QDir::tempPath();
         if (!QDir::isAbsolutePath(temp))
             temp = QStringLiteral("/tmp");
         folder = QDir::cleanPath(temp) + QLatin1Char('/') + serverName + QLatin1Char('-')
                  + QString::number(::geteuid());
-        inSharedTemp = true;
     }
-    const QByteArray name = QFile::encodeName(folder);
-    // A clean-up of the temporary folder may take it: it is made again. What
-    // is at the name is judged on what is opened.
-    if (inSharedTemp)
-        ::mkdir(name.constData(), 0700);
-    fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (inSharedTemp ? O_NOFOLLOW : 0));
-    if (fd >= 0 && !makePrivate(fd)) {
-        ::close(fd);
-        fd = -1;
-    }
+    open(look);
     if (fd < 0)
         folder.clear();
+}
+
+std::unique_ptr<ChannelFolder> ChannelFolder::foundAgain(const QString &serverName, const QString &folder)
+{
+    return std::unique_ptr<ChannelFolder>(new ChannelFolder(serverName, folder, Look::Again));
+}
+
+void ChannelFolder::open(Look look)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    // A start made at the same moment may make the folder first.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Reached reached = lookUp(name);
+        throughOthersNames = reached.throughOthersNames;
+        Descriptor found;
+        if (reached.folder.isOpen()) {
+            // Anyone may have put it there, also a folder of the user's from
+            // elsewhere: it is the one the instance had, or nothing.
+            if (look == Look::Again && throughOthersNames)
+                return;
+            found.reset(::openat(reached.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        } else if (reached.error == ENOENT && reached.holder.isOpen()) {
+            // A clean-up may have taken it: made anew, private.
+            if (::mkdirat(reached.holder.get(), reached.lastName.constData(), 0700) != 0) {
+                if (errno == EEXIST && look == Look::First)
+                    continue;
+                return;
+            }
+            found.reset(::openat(reached.holder.get(), reached.lastName.constData(),
+                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            // Still the one made: another can take its place between the
+            // make and the open where others may write in its folder, but
+            // not as an empty private folder of this user's.
+            struct stat info = {};
+            madeHere = found.isOpen() && ::fstat(found.get(), &info) == 0 && S_ISDIR(info.st_mode)
+                       && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0
+                       && entryNames(found.get()).isEmpty();
+            if (!madeHere)
+                return;
+        } else {
+            return;
+        }
+        // A folder of the user's open to others is closed and emptied only
+        // where no one else could have put it at its name.
+        if (found.isOpen() && makePrivate(found.get(), !throughOthersNames))
+            fd = found.release();
+        return;
+    }
 }
 
 ChannelFolder::~ChannelFolder()
@@ -196,12 +435,11 @@ bool ChannelFolder::isAtItsName() const
 {
     if (fd < 0)
         return false;
+    const Reached reached = lookUp(QFile::encodeName(folder));
     struct stat held = {};
     struct stat named = {};
-    const QByteArray name = QFile::encodeName(folder);
-    const int found = inSharedTemp ? ::lstat(name.constData(), &named) : ::stat(name.constData(), &named);
-    return found == 0 && ::fstat(fd, &held) == 0 && held.st_dev == named.st_dev
-           && held.st_ino == named.st_ino;
+    return reached.folder.isOpen() && ::fstat(reached.folder.get(), &named) == 0 && ::fstat(fd, &held) == 0
+           && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 ChannelFolder::Entry ChannelFolder::socketEntry() const
@@ -217,16 +455,40 @@ ChannelFolder::Entry ChannelFolder::socketEntry() const
     return entry;
 }
 
+bool ChannelFolder::socketNameIsProgramsOwn() const
+{
+    if (!throughOthersNames || madeHere)
+        return true;
+    struct stat info = {};
+    return ::fstatat(fd, socketName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISSOCK(info.st_mode);
+}
+
+bool ChannelFolder::lockNameIsProgramsOwn() const
+{
+    if (!throughOthersNames || madeHere)
+        return true;
+    struct stat info = {};
+    if (::fstatat(fd, lockName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return true;
+    return info.st_size == 0 || InstanceLock::holderProcessId(fd, lockName) > 0;
+}
+
 void ChannelFolder::clearSocketName() const
 {
     struct stat info = {};
-    if (fd >= 0 && ::fstatat(fd, socketName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+    if (fd >= 0 && socketNameIsProgramsOwn()
+        && ::fstatat(fd, socketName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
         ::unlinkat(fd, socketName.constData(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
+}
+
+bool ChannelFolder::socketNameIsFree() const
+{
+    return fd >= 0 && socketNameIsProgramsOwn();
 }
 
 InstanceLock::Result ChannelFolder::lock(InstanceLock &lock) const
 {
-    if (fd < 0) {
+    if (fd < 0 || !lockNameIsProgramsOwn()) {
         lock.unlock();
         return InstanceLock::Result::Unavailable;
     }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 // The folder of the single-instance channel: its socket, named after the
 // executable, and the instance lock beside it (<name>.lock). It is the
 // per-user runtime folder or, where none can be used, <temporary
@@ -18,20 +20,30 @@
 // through it (/proc/self/fd/<n>/<name>). Its name is looked up again only
 // to tell whether it still leads to this folder; once it does not (a
 // clean-up took the folder, or a link or another folder took its name),
-// nothing at the name is touched: a new folder is found the same way, or
-// there is none.
+// nothing at the name is touched.
 //
-// Nothing another user made is used. Only a folder of the user's own that
-// no one else may enter counts, never one reached through a link in the
-// temporary folder (anyone may make one there, also to a folder of the
-// user's). One of the user's that was open to others is closed and emptied
-// of their entries first. The lock file is a regular file of the user's
-// with no second link, and a start connects only to a socket of the user's.
+// Whether a name could be taken by someone else is judged by the folder
+// that holds it, whoever gave the name (the environment, Qt's fallback or
+// this program): a folder that another user may write in, sticky or not
+// (the temporary folder, a folder open to a group of others). Such a name
+// is never followed as a link, and what is found at it is used as it is:
+// a folder of the user's that others may enter is neither closed nor
+// emptied there, only where every name on the way was the user's or
+// root's to give. Nothing another user made is used, and a start connects
+// only to a socket of the user's. The lock file is a regular file of the
+// user's with no second link.
 class ChannelFolder
 {
 public:
-    // Finds the folder for the channel `serverName` and checks it.
+    // Finds the folder for the channel `serverName` and checks it: a
+    // start's look, or the instance's first.
     explicit ChannelFolder(const QString &serverName);
+    // The running instance's look at `folder`, the name its folder had,
+    // once that folder has gone from it. Where others could have taken the
+    // name, only a folder made here and now is used: whatever else is there
+    // (a link, another user's folder, a folder of the user's) is left as it
+    // is, and there is no folder.
+    static std::unique_ptr<ChannelFolder> foundAgain(const QString &serverName, const QString &folder);
     ~ChannelFolder();
     ChannelFolder(const ChannelFolder &) = delete;
     ChannelFolder &operator=(const ChannelFolder &) = delete;
@@ -39,6 +51,8 @@ public:
     // False when no folder can be had (its name taken by another user or by
     // a link, or it cannot be opened): there is then no channel.
     bool isValid() const { return fd >= 0; }
+    // The folder's name, as found; empty without a folder.
+    QString folderPath() const { return folder; }
     // Where the socket and the lock file were found, to be shown; empty
     // without a folder.
     QString channelPath() const;
@@ -48,8 +62,13 @@ public:
     // or where the socket could not be reached by its own path either
     // (channelPath() too long for a socket's address).
     QString socketAddress() const;
-    // Whether the folder's name still leads to this folder.
+    // Whether the folder's name still leads to this folder, looked up as it
+    // was found.
     bool isAtItsName() const;
+    // Whether a name on the way to the folder could have been taken by
+    // someone else: an instance whose folder went from it cannot use
+    // another found there, so a start cannot tell whether it runs.
+    bool isReachedThroughOthersNames() const { return throughOthersNames; }
 
     // What is at the socket's name: which file (none when nothing), and
     // whether it is a socket of this user's.
@@ -67,10 +86,17 @@ public:
     };
     Entry socketEntry() const;
     // Removes what keeps a socket from being made at its name: a file or a
-    // socket, or an empty folder.
+    // socket, or an empty folder. In a folder reached through others' names
+    // and not made here, only a socket: whatever else has that name was not
+    // put there by the program.
     void clearSocketName() const;
+    // Whether a socket may be made at its name, which replaces what is
+    // there: nothing is, or clearSocketName() would remove it.
+    bool socketNameIsFree() const;
 
-    // The instance lock on the lock file, made when it is missing.
+    // The instance lock on the lock file, made when it is missing. In a
+    // folder reached through others' names and not made here, a file at
+    // that name is used only when it holds what a lock file holds.
     InstanceLock::Result lock(InstanceLock &lock) const;
     // Whether `lock` still holds the file at the lock file's name.
     bool holdsLockFile(const InstanceLock &lock) const;
@@ -82,11 +108,20 @@ public:
     QByteArray lockHolderStatus() const;
 
 private:
+    enum class Look { First, Again };
+    ChannelFolder(const QString &serverName, const QString &folder, Look look);
+    void open(Look look);
+    // Whether what is at the socket's or the lock file's name may be
+    // replaced or written to: anything where the folder is the program's
+    // alone, else only what the program puts there.
+    bool socketNameIsProgramsOwn() const;
+    bool lockNameIsProgramsOwn() const;
+
     int fd = -1;
     QString folder;
     QByteArray socketName;
     QByteArray lockName;
-    // Found in the shared temporary folder: its name must be the folder
-    // itself, never a link.
-    bool inSharedTemp = false;
+    bool throughOthersNames = false;
+    // Made by this look: nothing in it is anyone else's.
+    bool madeHere = false;
 };
