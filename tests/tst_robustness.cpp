@@ -38,6 +38,7 @@
 #include "support/dialogdriver.h"
 #include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"
+#include "support/foldersnapshot.h"
 #include "support/listviewdriver.h"
 #include "support/processrecords.h"
 #include "support/screentesthelpers.h"
@@ -49,7 +50,6 @@
 #include "vocabulary/wordbook.h"
 #include "vocabulary/worddrill.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -102,22 +102,6 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-// Everything in a folder, hidden files included, with each file's hash:
-// what "left byte-identical" compares.
-QMap<QString, QByteArray> folderSnapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> snapshot;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        snapshot.insert(entry.fileName(), entry.isFile()
-                                              ? QCryptographicHash::hash(readBytes(entry.filePath()),
-                                                                         QCryptographicHash::Sha256)
-                                              : QByteArray("<folder>"));
-    }
-    return snapshot;
 }
 
 // True when something listens at the local socket `path`.
@@ -391,6 +375,9 @@ private:
     // A start that finds this session's instance without a channel: it says
     // that the program runs, out of its reach, and ends with a failure.
     void checkOutOfReach(QProcess *second);
+    // Ends one program as the candidate would (terminated; killed if it
+    // stays), or all of them.
+    static void endProgram(QProcess *process);
     void stopPrograms();
     int runningCount() const;
 
@@ -417,8 +404,12 @@ private:
         QString fallback;
         QString qtFallback;
         // A folder of the candidate's outside it, holding files named as the
-        // channel's socket and lock file are, one of them open to all.
+        // channel's socket and lock file are, one of them open to all, a
+        // file with two names and a file of the other user's; and another
+        // such folder inside it, which the other user can move to another
+        // name there where it is not sticky.
         QString victim;
+        QString movable;
         QProcessEnvironment candidate;
         QStringList asCandidate;
         QStringList asOther;
@@ -428,9 +419,11 @@ private:
     void setUpTwoUsers(TwoUsers &users, bool stickyTemp);
     // Their folders, removed once the programs that use them have ended.
     std::unique_ptr<QTemporaryDir> twoUsersFolder;
-    // Another user's objects, of `kind` (see runPlanterChild), at the
-    // candidate's fallback; prints "planted" once they are there.
-    QProcess *startPlanter(const TwoUsers &users, const QString &kind, bool takeQtFallback);
+    // Another user's objects, of `kind` (see runPlanterChild), at `at` (the
+    // candidate's fallback when empty); prints "planted" once they are
+    // there.
+    QProcess *startPlanter(const TwoUsers &users, const QString &kind, bool takeQtFallback,
+                           const QString &at = QString());
     // The candidate's program, and the channel it found (false when it
     // said none in time).
     bool startCandidateInstance(const TwoUsers &users, QProcess **first, QString *channel);
@@ -1303,18 +1296,23 @@ QString tst_robustness::otherRuntimeFolder() const
     return folder;
 }
 
+void tst_robustness::endProgram(QProcess *process)
+{
+    if (process->state() == QProcess::NotRunning)
+        return;
+    // A stopped one ends only once it runs again.
+    ::kill(pid_t(process->processId()), SIGCONT);
+    process->terminate();
+    if (!process->waitForFinished(5000)) {
+        process->kill();
+        process->waitForFinished(5000);
+    }
+}
+
 void tst_robustness::stopPrograms()
 {
     for (QProcess *process : qAsConst(programs)) {
-        if (process->state() != QProcess::NotRunning) {
-            // A stopped one ends only once it runs again.
-            ::kill(pid_t(process->processId()), SIGCONT);
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
+        endProgram(process);
         delete process;
     }
     programs.clear();
@@ -2053,7 +2051,8 @@ void tst_robustness::setUpTwoUsers(TwoUsers &users, bool stickyTemp)
     users.candidate.insert("TMPDIR", users.temp);
     users.candidate.insert("XDG_RUNTIME_DIR", ""); // unset
     users.victim = own + "/victim";
-    QStringList ownFolders{own, users.victim};
+    users.movable = users.temp + "/notes";
+    QStringList ownFolders{own, users.victim, users.movable};
     for (const char *variable : {"HOME", "APPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
         const QString folder = own + '/' + QString::fromLatin1(variable).toLower();
         users.candidate.insert(variable, folder);
@@ -2064,11 +2063,19 @@ void tst_robustness::setUpTwoUsers(TwoUsers &users, bool stickyTemp)
     // names; the notes are open to all.
     for (const QString &folder : qAsConst(ownFolders))
         QVERIFY(QDir().mkpath(folder));
-    QVERIFY(writeBytes(users.victim + '/' + name, "the candidate's program\n"));
-    QVERIFY(writeBytes(users.victim + '/' + name + ".lock", "the candidate's notes\n"));
-    QCOMPARE(::chmod(QFile::encodeName(users.victim + '/' + name + ".lock").constData(), 0666), 0);
     QStringList owned = ownFolders;
-    owned << users.victim + '/' + name << users.victim + '/' + name + ".lock";
+    for (const QString &folder : {users.victim, users.movable}) {
+        QVERIFY(writeBytes(folder + '/' + name, "the candidate's program\n"));
+        QVERIFY(writeBytes(folder + '/' + name + ".lock", "the candidate's notes\n"));
+        QCOMPARE(::chmod(QFile::encodeName(folder + '/' + name + ".lock").constData(), 0666), 0);
+        QVERIFY(writeBytes(folder + "/essay.txt", "the candidate's essay\n"));
+        QCOMPARE(::link(QFile::encodeName(folder + "/essay.txt").constData(),
+                        QFile::encodeName(folder + "/essay copy.txt").constData()),
+                 0);
+        owned << folder + '/' + name << folder + '/' + name + ".lock" << folder + "/essay.txt";
+        QVERIFY(writeBytes(folder + "/theirs.txt", "the other user's\n"));
+        QCOMPARE(::chown(QFile::encodeName(folder + "/theirs.txt").constData(), kOtherUser, kOtherUser), 0);
+    }
     for (const QString &path : qAsConst(owned))
         QCOMPARE(::chown(QFile::encodeName(path).constData(), kCandidateUser, kCandidateUser), 0);
     childWorkFolder = own + "/home";
@@ -2082,13 +2089,14 @@ void tst_robustness::setUpTwoUsers(TwoUsers &users, bool stickyTemp)
         users.temp + "/runtime-" + (entry ? QString::fromLocal8Bit(entry->pw_name) : QString());
 }
 
-QProcess *tst_robustness::startPlanter(const TwoUsers &users, const QString &kind, bool takeQtFallback)
+QProcess *tst_robustness::startPlanter(const TwoUsers &users, const QString &kind, bool takeQtFallback,
+                                       const QString &at)
 {
     QProcessEnvironment plant;
     plant.insert("ZELK_PLANT", kind);
-    plant.insert("ZELK_PLANT_AT", users.fallback);
+    plant.insert("ZELK_PLANT_AT", at.isEmpty() ? users.fallback : at);
     plant.insert("ZELK_PLANT_NAME", QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    plant.insert("ZELK_PLANT_VICTIM", users.victim);
+    plant.insert("ZELK_PLANT_VICTIM", kind.contains("moved in") ? users.movable : users.victim);
     if (takeQtFallback)
         plant.insert("ZELK_PLANT_QT_FALLBACK", users.qtFallback);
     plant.insert("HOME", users.temp);
@@ -2125,10 +2133,14 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted_data()
     // holding their listener answering as an instance at the socket's name
     // and, at the lock file's, a lock file they hold ("lock file"), a folder
     // of theirs with something in it ("folder"), a link to the candidate's
-    // notes ("link") or a second link to them ("second link"). Root is
-    // another user too: "in the channel folder" puts its listener answering
-    // as an instance into the candidate's own channel folder, in place of
-    // the running instance's socket, while that instance is stopped.
+    // notes ("link") or a second link to them ("second link"): a name anyone
+    // could have taken, so the folder is left as it is, not closed or
+    // emptied. "candidate's folder moved in": where the temporary folder is
+    // not sticky, a folder of the candidate's there renamed to <name>-<uid>.
+    // Root is another user too: "in the channel folder" puts its listener
+    // answering as an instance into the candidate's own channel folder, in
+    // place of the running instance's socket, while that instance is
+    // stopped.
     QTest::addColumn<QString>("planted");
     // Of a second start: "handed over", "out of reach" or "refused" (the
     // records are held by an instance that takes nothing).
@@ -2151,15 +2163,17 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted_data()
                                                          << "out of reach";
     QTest::newRow("candidate's folder open to all, their listener and lock file in it")
         << "open folder, lock file"
-        << "handed over";
+        << "out of reach";
     QTest::newRow("candidate's folder open to all, their folder at the lock's name") << "open folder, folder"
-                                                                                     << "handed over";
+                                                                                     << "out of reach";
     QTest::newRow("candidate's folder open to all, their link at the lock's name") << "open folder, link"
-                                                                                   << "handed over";
+                                                                                   << "out of reach";
     QTest::newRow("candidate's folder open to all, their second link to a file of the candidate's at the "
                   "lock's name")
         << "open folder, second link"
-        << "handed over";
+        << "out of reach";
+    QTest::newRow("candidate's folder moved in") << "candidate's folder moved in"
+                                                 << "out of reach";
     QTest::newRow("root's listener in the candidate's channel folder") << "in the channel folder"
                                                                        << "refused";
 }
@@ -2169,7 +2183,8 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted_data()
 // second start either hands over to it or says why it cannot: no start ends
 // without a word, nothing (not even an empty argument) is sent to a socket
 // the other user made, and no start connects to one. The candidate's files
-// that a link there leads to stay as they are.
+// that a link there leads to, and a folder of the candidate's found at the
+// fallback's name, stay as they are, also once the programs have ended.
 void tst_robustness::anotherUsersObjectsAreNeverTrusted()
 {
     QFETCH(QString, planted);
@@ -2179,12 +2194,12 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
     childProgram = programForOtherUsers();
     if (childProgram.isEmpty())
         QSKIP("root cannot run a process as another user here");
+    const bool movedIn = planted == "candidate's folder moved in";
     TwoUsers users;
-    setUpTwoUsers(users, true);
+    setUpTwoUsers(users, !movedIn);
     if (QTest::currentTestFailed())
         return;
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const auto victim = folderSnapshot(users.victim);
     if (planted.startsWith("open folder")) {
         // The candidate's, made open to all by hand.
         QVERIFY(QDir().mkpath(users.fallback));
@@ -2196,6 +2211,10 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
     QByteArray planterSaid;
     QTRY_VERIFY_WITH_TIMEOUT((planterSaid += planter->readAllStandardOutput()).contains("planted\n"), 20000);
     QVERIFY2(!planterSaid.contains("not planted"), planterSaid.constData());
+    const auto victim = folderSnapshot(users.victim, true);
+    // A folder of the candidate's at the fallback's name.
+    const bool candidatesAtFallback = planted.startsWith("open folder") || movedIn;
+    const auto atFallback = folderSnapshot(users.fallback, true);
 
     QProcess *first = nullptr;
     QString channel;
@@ -2270,74 +2289,116 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
     planterSaid += planter->readAllStandardOutput();
     QCOMPARE(planter->state(), QProcess::Running);
     QVERIFY2(!planterSaid.contains("received"), planterSaid.constData());
-    QCOMPARE(folderSnapshot(users.victim), victim);
+    QCOMPARE(folderSnapshot(users.victim, true), victim);
+    if (candidatesAtFallback)
+        QCOMPARE(folderSnapshot(users.fallback, true), atFallback);
+    // Nor does the instance's end touch them (the planter's listener stays).
+    endProgram(first);
+    QCOMPARE(folderSnapshot(users.victim, true), victim);
+    if (candidatesAtFallback)
+        QCOMPARE(folderSnapshot(users.fallback, true), atFallback);
     stopPrograms();
 }
 
 void tst_robustness::channelFolderTakenFromRunningInstance_data()
 {
-    // How the folder of a running instance's channel goes: removed by a
-    // clean-up of the temporary folder, or renamed away by the other user
-    // where the temporary folder has no sticky bit. The other user then puts
-    // a link at its name to a folder of the candidate's.
-    QTest::addColumn<bool>("renamed");
-    QTest::newRow("removed, then a link in its place") << false;
-    QTest::newRow("renamed away, then a link in its place") << true;
+    // Where the running instance's channel is: in "the program's own"
+    // fallback (no runtime folder set, and Qt's fallback taken by the other
+    // user first), in a runtime folder "set inside the temporary folder" (a
+    // private folder of the candidate's there), or in Qt's fallback,
+    // runtime-<user>, the runtime folder "set but unusable" (open to
+    // others).
+    QTest::addColumn<QString>("runtime");
+    // How its folder goes: "removed" by a clean-up of the temporary folder,
+    // or "renamed" away by the other user where the temporary folder has no
+    // sticky bit; and what the other user then puts at its name: a link to
+    // a folder of the candidate's ("linked"), or a folder of the
+    // candidate's in the temporary folder, renamed to it ("moved in").
+    QTest::addColumn<QString>("taken");
+    for (const char *runtime : {"the program's own", "set inside the temporary folder", "set but unusable"}) {
+        for (const char *taken : {"removed, linked", "renamed, linked", "renamed, moved in"}) {
+            QTest::addRow("%s; %s", runtime, taken)
+                << QString::fromLatin1(runtime) << QString::fromLatin1(taken);
+        }
+    }
 }
 
 // The instance uses its channel's folder only as the folder it checked:
-// once the name leads elsewhere it touches nothing there (the candidate's
-// files a link leads to stay as they were, and nothing new appears among
-// them), runs on, and a start says that it runs out of its reach.
+// once the name leads elsewhere it touches nothing there, whatever gave the
+// name (the candidate's folder a link or a move leads to stays as it was,
+// in its mode, entries, links and bytes, also once the instance has
+// ended), runs on, and a start says that it runs out of its reach.
 void tst_robustness::channelFolderTakenFromRunningInstance()
 {
-    QFETCH(bool, renamed);
+    QFETCH(QString, runtime);
+    QFETCH(QString, taken);
     if (::geteuid() != 0)
         QSKIP("switching between users needs root");
     childProgram = programForOtherUsers();
     if (childProgram.isEmpty())
         QSKIP("root cannot run a process as another user here");
+    const bool removed = taken.startsWith("removed");
+    const bool movedIn = taken.endsWith("moved in");
     TwoUsers users;
-    setUpTwoUsers(users, !renamed);
+    setUpTwoUsers(users, removed);
     if (QTest::currentTestFailed())
         return;
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const auto victim = folderSnapshot(users.victim);
-    QProcess *planter = startPlanter(users, "nothing", true);
+    QString folder = users.fallback;
+    if (runtime == "set inside the temporary folder") {
+        folder = users.temp + "/runtime-of-" + QString::number(kCandidateUser);
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), kCandidateUser, kCandidateUser), 0);
+        users.candidate.insert("XDG_RUNTIME_DIR", folder);
+    } else if (runtime == "set but unusable") {
+        folder = users.qtFallback;
+        users.candidate.insert("XDG_RUNTIME_DIR", users.candidate.value("HOME"));
+    }
+    QProcess *planter = startPlanter(users, "nothing", runtime == "the program's own");
     QByteArray planterSaid;
     QTRY_VERIFY_WITH_TIMEOUT((planterSaid += planter->readAllStandardOutput()).contains("planted\n"), 20000);
     QProcess *first = nullptr;
     QString channel;
     QVERIFY(startCandidateInstance(users, &first, &channel));
-    QCOMPARE(channel, users.fallback + '/' + name);
+    QCOMPARE(channel, folder + '/' + name);
     const qint64 pid = first->processId();
     QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
 
-    // Stopped meanwhile, so that it meets the link at its next check.
+    // Where the link or the move leads.
+    const QString leadsTo = movedIn ? folder : users.victim;
+    const auto before = folderSnapshot(movedIn ? users.movable : users.victim, true);
+    // Stopped meanwhile, so that it meets what is at its name at its next
+    // check.
     QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
     QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), 10000);
-    if (!renamed)
-        QVERIFY(QDir(users.fallback).removeRecursively());
-    QProcess *swapper =
-        startPlanter(users, renamed ? "renamed, candidate's folder linked" : "candidate's folder linked",
-                     false);
+    if (removed)
+        QVERIFY(QDir(folder).removeRecursively());
+    const QString swap = QStringLiteral("%1candidate's folder %2")
+                             .arg(removed ? QString() : QStringLiteral("renamed, "),
+                                  movedIn ? QStringLiteral("moved in") : QStringLiteral("linked"));
+    QProcess *swapper = startPlanter(users, swap, false, folder);
     QByteArray swapperSaid;
     QTRY_VERIFY_WITH_TIMEOUT((swapperSaid += swapper->readAllStandardOutput()).contains("planted\n"), 20000);
     QVERIFY2(!swapperSaid.contains("not planted"), swapperSaid.constData());
-    QCOMPARE(QFileInfo(users.fallback).symLinkTarget(), users.victim);
+    if (!movedIn)
+        QCOMPARE(QFileInfo(folder).symLinkTarget(), users.victim);
+    QCOMPARE(folderSnapshot(leadsTo, true), before);
     QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
     // About time: several of its checks (once a second) come and go.
     QTest::qWait(3500);
-    QCOMPARE(folderSnapshot(users.victim), victim);
+    QCOMPARE(folderSnapshot(leadsTo, true), before);
     QCOMPARE(first->state(), QProcess::Running);
     // It let go of its channel, through the folder it holds.
-    if (renamed)
-        QVERIFY(!QFileInfo::exists(users.fallback + "-moved/" + name));
+    if (!removed)
+        QVERIFY(!QFileInfo::exists(folder + "-moved/" + name));
 
     QProcess *second = startChild("second start", {"file.txt"}, users.candidate, users.asCandidate);
     checkOutOfReach(second);
     QCOMPARE(first->state(), QProcess::Running);
-    QCOMPARE(folderSnapshot(users.victim), victim);
+    QCOMPARE(folderSnapshot(leadsTo, true), before);
+    endProgram(first);
+    QCOMPARE(folderSnapshot(leadsTo, true), before);
     stopPrograms();
 }
 
@@ -2554,9 +2615,10 @@ int runFirstEntryChild(int argc, char **argv)
 }
 
 // "planter": another user's objects where the candidate's program falls
-// back to (see anotherUsersObjectsAreNeverTrusted): ZELK_PLANT says which,
+// back to (see anotherUsersObjectsAreNeverTrusted and
+// channelFolderTakenFromRunningInstance): ZELK_PLANT says which,
 // ZELK_PLANT_AT where, ZELK_PLANT_NAME the channel's name inside a folder,
-// ZELK_PLANT_VICTIM a folder of the candidate's to link to,
+// ZELK_PLANT_VICTIM a folder of the candidate's to link to or to move,
 // ZELK_PLANT_QT_FALLBACK the folder Qt falls back to, taken first when set.
 // Prints "planted" once they are there, then "received <base64>" for
 // whatever its listeners are sent, and holds everything until it is ended.
@@ -2602,13 +2664,17 @@ int runPlanterChild(int argc, char **argv)
     bool planted = qtFallback.isEmpty() || ::mkdir(QFile::encodeName(qtFallback).constData(), 0700) == 0;
     const QByteArray lockAt = QFile::encodeName(at + '/' + name + ".lock");
     const QByteArray victimLock = victim + '/' + QFile::encodeName(name) + ".lock";
-    if (kind == "renamed, candidate's folder linked") {
+    if (kind.startsWith(QLatin1String("renamed, "))) {
+        // Where the temporary folder is not sticky.
         planted =
             planted
-            && ::rename(QFile::encodeName(at).constData(), QFile::encodeName(at + "-moved").constData()) == 0
-            && ::symlink(victim.constData(), QFile::encodeName(at).constData()) == 0;
-    } else if (kind == "candidate's folder linked") {
+            && ::rename(QFile::encodeName(at).constData(), QFile::encodeName(at + "-moved").constData()) == 0;
+    }
+    if (kind.endsWith(QLatin1String("candidate's folder linked"))) {
         planted = planted && ::symlink(victim.constData(), QFile::encodeName(at).constData()) == 0;
+    } else if (kind.endsWith(QLatin1String("candidate's folder moved in"))) {
+        // Inside the temporary folder, where it is not sticky.
+        planted = planted && ::rename(victim.constData(), QFile::encodeName(at).constData()) == 0;
     } else if (inOpenFolder) {
         // Into a folder of the candidate's that is open to all.
         planted = planted && server->listen(at + '/' + name);
