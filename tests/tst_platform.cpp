@@ -2,6 +2,7 @@
 
 #include "platform/appsettings.h"
 #include "platform/boundedfile.h"
+#include "platform/channelfolder.h"
 #include "platform/desktoplauncher.h"
 #include "platform/formencoding.h"
 #include "platform/instancelock.h"
@@ -12,16 +13,22 @@
 #include "platform/servicesettings.h"
 
 #include "support/debugcapture.h"
+#include "support/foldersnapshot.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(BoundedFile::Status)
@@ -34,6 +41,40 @@ bool hasOpen(qint64 pid, const QString &path)
     struct stat file = {};
     return ::stat(QFile::encodeName(path).constData(), &file) == 0
            && LocalPeer::hasFileOpen(pid, quint64(file.st_dev), quint64(file.st_ino));
+}
+
+// A socket file at `path` that nobody listens on, as an instance that
+// ended leaves it.
+bool leaveStaleSocket(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound =
+        fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// A folder of the user's with what a folder could hold under the
+// channel's names, and a file with two names.
+bool makeUsersFolder(const QString &folder, int mode)
+{
+    bool made = QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), mode_t(mode)) == 0;
+    for (const char *file : {"zelk", "zelk.lock", "essay.txt"}) {
+        QFile content(folder + '/' + QLatin1String(file));
+        made =
+            made && content.open(QIODevice::WriteOnly) && content.write("the user's " + QByteArray(file)) > 0;
+    }
+    return made
+           && ::link(QFile::encodeName(folder + "/essay.txt").constData(),
+                     QFile::encodeName(folder + "/essay copy.txt").constData())
+                  == 0;
 }
 
 } // namespace
@@ -77,6 +118,8 @@ private slots:
     void instanceLockRefusesUnusablePaths();
     void instanceLockNamesItsHolder();
     void recordFolderLock();
+    void channelFolderUsedThroughItsDescriptor_data();
+    void channelFolderUsedThroughItsDescriptor();
 
     void boundedFileReadsOnlySmallRegularFiles_data();
     void boundedFileReadsOnlySmallRegularFiles();
@@ -575,6 +618,111 @@ void tst_platform::instanceLockNamesItsHolder()
     // Nor does what it says count.
     QCOMPARE(InstanceLock::holderProcessId(foreign), qint64(-1));
     QCOMPARE(InstanceLock::holderStatus(foreign), QByteArray());
+}
+
+void tst_platform::channelFolderUsedThroughItsDescriptor_data()
+{
+    // The mode of the folder that holds the runtime folder: the user's
+    // alone, or open to all as a temporary folder is, sticky or not; and of
+    // the folder that holds that one, if it is to be one of the test's own.
+    QTest::addColumn<int>("outerMode");
+    QTest::addColumn<int>("holderMode");
+    // Whether others could have taken a name on the way.
+    QTest::addColumn<bool>("othersNames");
+    QTest::newRow("in a folder of the user's") << 0 << 0700 << false;
+    QTest::newRow("in a temporary folder") << 0 << 01777 << true;
+    QTest::newRow("in a temporary folder without the sticky bit") << 0 << 0777 << true;
+    // Only the user could have put the middle folder there, or moved it.
+    QTest::newRow("in a folder of the user's in a temporary folder") << 01777 << 0700 << false;
+    QTest::newRow("in a folder of the user's in a temporary folder without the sticky bit")
+        << 0777 << 0700 << true;
+}
+
+// Checked once, the channel's folder is used only through its descriptor:
+// renamed away after the check, with a link to a folder of the user's put
+// at its name, it is still the folder whose lock is taken, whose stale
+// socket is cleared and where a socket is made and reached at its address;
+// the link's target keeps its mode, entries, links and bytes. Looked for
+// again where anyone could have put the link, the name gives no folder
+// until one is made there; a folder of the user's moved there is not used.
+void tst_platform::channelFolderUsedThroughItsDescriptor()
+{
+    QFETCH(int, outerMode);
+    QFETCH(int, holderMode);
+    QFETCH(bool, othersNames);
+    const QString row = QStringLiteral("%1-%2").arg(outerMode, 0, 8).arg(holderMode, 0, 8);
+    QString holder = env->makeFolder("channel-holder-" + row);
+    if (outerMode) {
+        QCOMPARE(::chmod(QFile::encodeName(holder).constData(), mode_t(outerMode)), 0);
+        holder += "/middle";
+        QVERIFY(QDir().mkpath(holder));
+    }
+    QCOMPARE(::chmod(QFile::encodeName(holder).constData(), mode_t(holderMode)), 0);
+    const QString runtime = holder + "/runtime";
+    QVERIFY(QDir().mkpath(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    QVERIFY(leaveStaleSocket(runtime + "/zelk"));
+    const QString victim = env->makeFolder("channel-victim-" + row);
+    QVERIFY(makeUsersFolder(victim, 0755));
+    const auto untouched = folderSnapshot(victim, true);
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    const auto restoreRuntime = qScopeGuard([runtimeBefore]() { qputenv("XDG_RUNTIME_DIR", runtimeBefore); });
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    ChannelFolder folder(QStringLiteral("zelk"));
+    QVERIFY(folder.isValid());
+    QCOMPARE(folder.channelPath(), runtime + "/zelk");
+    QCOMPARE(folder.isReachedThroughOthersNames(), othersNames);
+    QVERIFY(folder.isAtItsName());
+    const QString moved = runtime + "-moved";
+    QVERIFY(QFile::rename(runtime, moved));
+    QVERIFY(QFile::link(victim, runtime));
+    QVERIFY(!folder.isAtItsName());
+
+    InstanceLock lock;
+    QCOMPARE(folder.lock(lock), InstanceLock::Result::Taken);
+    QVERIFY(folder.holdsLockFile(lock));
+    QCOMPARE(InstanceLock::holderProcessId(moved + "/zelk.lock"), QCoreApplication::applicationPid());
+    QCOMPARE(folder.lockHolder(), QCoreApplication::applicationPid());
+    QVERIFY(folder.socketEntry().exists);
+    folder.clearSocketName();
+    QVERIFY(!folder.socketEntry().exists);
+    QVERIFY(!QFileInfo::exists(moved + "/zelk"));
+    QVERIFY(folder.socketNameIsFree());
+    QLocalServer server;
+    QVERIFY(server.listen(folder.socketAddress()));
+    QVERIFY(folder.socketEntry().ownSocket);
+    struct stat made = {};
+    QCOMPARE(::lstat(QFile::encodeName(moved + "/zelk").constData(), &made), 0);
+    QVERIFY(S_ISSOCK(made.st_mode));
+    QLocalSocket start;
+    start.connectToServer(folder.socketAddress());
+    QVERIFY(start.waitForConnected(5000));
+    start.abort();
+    server.close();
+    QCOMPARE(folderSnapshot(victim, true), untouched);
+    lock.unlock();
+    if (!othersNames)
+        return; // a link only the user could have put there leads where the user meant
+
+    QVERIFY(!ChannelFolder::foundAgain(QStringLiteral("zelk"), runtime)->isValid());
+    QCOMPARE(folderSnapshot(victim, true), untouched);
+    // Once the name is free: a folder made there and then, private.
+    QVERIFY(QFile::remove(runtime));
+    const auto again = ChannelFolder::foundAgain(QStringLiteral("zelk"), runtime);
+    QVERIFY(again->isValid());
+    QVERIFY(again->isAtItsName());
+    QCOMPARE(::lstat(QFile::encodeName(runtime).constData(), &made), 0);
+    QVERIFY(S_ISDIR(made.st_mode));
+    QCOMPARE(int(made.st_mode & 07777), 0700);
+    // A private folder of the user's renamed to it is left as it is.
+    QVERIFY(QFile::rename(runtime, runtime + "-made"));
+    const QString own = holder + "/notes";
+    QVERIFY(makeUsersFolder(own, 0700));
+    QVERIFY(QFile::rename(own, runtime));
+    const auto privateOne = folderSnapshot(runtime, true);
+    QVERIFY(!ChannelFolder::foundAgain(QStringLiteral("zelk"), runtime)->isValid());
+    QCOMPARE(folderSnapshot(runtime, true), privateOne);
 }
 
 // Shared inside one process, exclusive between processes, and waited for.
