@@ -29,9 +29,11 @@
 // is never followed as a link, and what is found at it is used as it is:
 // a folder of the user's that others may enter is neither closed nor
 // emptied there, only where every name on the way was the user's or
-// root's to give. Nothing another user made is used, and a start connects
-// only to a socket of the user's. The lock file is a regular file of the
-// user's with no second link.
+// root's to give. (On the way, a sticky folder keeps a name for a folder
+// of the user's or root's that no one else may write in: no one else can
+// have put it there.) Nothing another user made is used, and a start
+// connects only to a socket of the user's. The lock file is a regular file
+// of the user's with no second link.
 class ChannelFolder
 {
 public:
@@ -91,7 +93,8 @@ public:
     // put there by the program.
     void clearSocketName() const;
     // Whether a socket may be made at its name, which replaces what is
-    // there: nothing is, or clearSocketName() would remove it.
+    // there: anything where the folder is the program's alone, else only
+    // a socket.
     bool socketNameIsFree() const;
 
     // The instance lock on the lock file, made when it is missing. In a
