@@ -120,6 +120,8 @@ private slots:
     void recordFolderLock();
     void channelFolderUsedThroughItsDescriptor_data();
     void channelFolderUsedThroughItsDescriptor();
+    void channelFolderKeepsWhatItDidNotPut_data();
+    void channelFolderKeepsWhatItDidNotPut();
 
     void boundedFileReadsOnlySmallRegularFiles_data();
     void boundedFileReadsOnlySmallRegularFiles();
@@ -723,6 +725,64 @@ void tst_platform::channelFolderUsedThroughItsDescriptor()
     const auto privateOne = folderSnapshot(runtime, true);
     QVERIFY(!ChannelFolder::foundAgain(QStringLiteral("zelk"), runtime)->isValid());
     QCOMPARE(folderSnapshot(runtime, true), privateOne);
+}
+
+void tst_platform::channelFolderKeepsWhatItDidNotPut_data()
+{
+    // The mode of the folder that holds the runtime folder, and whether
+    // others could have put a private folder of the user's at its name.
+    QTest::addColumn<int>("holderMode");
+    QTest::addColumn<bool>("othersNames");
+    QTest::newRow("in a folder of the user's") << 0700 << false;
+    QTest::newRow("in a temporary folder") << 01777 << true;
+    QTest::newRow("in a temporary folder without the sticky bit") << 0777 << true;
+}
+
+// A private folder of the user's found at a name others could have given
+// it may be any of the user's folders: a file of the user's at the socket's
+// name is not replaced, nor one at the lock file's name that holds anything
+// but a lock file's lines. Only where the name is the user's alone do they
+// count as left over by the program.
+void tst_platform::channelFolderKeepsWhatItDidNotPut()
+{
+    QFETCH(int, holderMode);
+    QFETCH(bool, othersNames);
+    const QString holder = env->makeFolder(QStringLiteral("kept-holder-%1").arg(holderMode, 0, 8));
+    QCOMPARE(::chmod(QFile::encodeName(holder).constData(), mode_t(holderMode)), 0);
+    const QString runtime = holder + "/runtime";
+    QVERIFY(makeUsersFolder(runtime, 0700));
+    const auto untouched = folderSnapshot(runtime, true);
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    const auto restoreRuntime = qScopeGuard([runtimeBefore]() { qputenv("XDG_RUNTIME_DIR", runtimeBefore); });
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    ChannelFolder folder(QStringLiteral("zelk"));
+    QVERIFY(folder.isValid());
+    QCOMPARE(folder.isReachedThroughOthersNames(), othersNames);
+    QCOMPARE(folder.socketNameIsFree(), !othersNames);
+    folder.clearSocketName();
+    InstanceLock lock;
+    QCOMPARE(folder.lock(lock),
+             othersNames ? InstanceLock::Result::Unavailable : InstanceLock::Result::Taken);
+    if (othersNames) {
+        QCOMPARE(folderSnapshot(runtime, true), untouched);
+    } else {
+        QVERIFY(!QFileInfo::exists(runtime + "/zelk"));
+        QCOMPARE(InstanceLock::holderProcessId(runtime + "/zelk.lock"), QCoreApplication::applicationPid());
+    }
+    // What the program itself leaves there is its own to use again.
+    lock.unlock();
+    QFile::remove(runtime + "/zelk");
+    QVERIFY(leaveStaleSocket(runtime + "/zelk"));
+    {
+        QFile left(runtime + "/zelk.lock");
+        QVERIFY(left.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(left.write("4242\nunreachable\n") > 0);
+    }
+    QVERIFY(folder.socketNameIsFree());
+    folder.clearSocketName();
+    QVERIFY(!folder.socketEntry().exists);
+    QCOMPARE(folder.lock(lock), InstanceLock::Result::Taken);
 }
 
 // Shared inside one process, exclusive between processes, and waited for.

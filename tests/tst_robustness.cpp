@@ -2136,7 +2136,9 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted_data()
     // notes ("link") or a second link to them ("second link"): a name anyone
     // could have taken, so the folder is left as it is, not closed or
     // emptied. "candidate's folder moved in": where the temporary folder is
-    // not sticky, a folder of the candidate's there renamed to <name>-<uid>.
+    // not sticky, a folder of the candidate's there renamed to <name>-<uid>;
+    // "candidate's private folder moved in", the same closed to others (a
+    // folder the program would use, but not the candidate's files in it).
     // Root is another user too: "in the channel folder" puts its listener
     // answering as an instance into the candidate's own channel folder, in
     // place of the running instance's socket, while that instance is
@@ -2174,6 +2176,8 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted_data()
         << "out of reach";
     QTest::newRow("candidate's folder moved in") << "candidate's folder moved in"
                                                  << "out of reach";
+    QTest::newRow("candidate's private folder moved in") << "candidate's private folder moved in"
+                                                         << "out of reach";
     QTest::newRow("root's listener in the candidate's channel folder") << "in the channel folder"
                                                                        << "refused";
 }
@@ -2194,12 +2198,17 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
     childProgram = programForOtherUsers();
     if (childProgram.isEmpty())
         QSKIP("root cannot run a process as another user here");
-    const bool movedIn = planted == "candidate's folder moved in";
+    const bool movedIn = planted.endsWith("moved in");
     TwoUsers users;
     setUpTwoUsers(users, !movedIn);
     if (QTest::currentTestFailed())
         return;
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const bool privateMovedIn = planted == "candidate's private folder moved in";
+    if (privateMovedIn) {
+        QCOMPARE(::chmod(QFile::encodeName(users.movable).constData(), 0700), 0);
+        planted = "candidate's folder moved in";
+    }
     if (planted.startsWith("open folder")) {
         // The candidate's, made open to all by hand.
         QVERIFY(QDir().mkpath(users.fallback));
@@ -2221,8 +2230,11 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
     QVERIFY(startCandidateInstance(users, &first, &channel));
     const qint64 pid = first->processId();
     if (outcome == "out of reach") {
-        // No channel it could trust: none at all.
-        QCOMPARE(channel, QString());
+        // No channel it could trust: none at all. (A private folder of the
+        // candidate's there can be looked at, but it holds none: the
+        // candidate's files in it are not the program's.)
+        if (!privateMovedIn)
+            QCOMPARE(channel, QString());
     } else {
         // In a folder of the candidate's own that no one else may enter.
         QCOMPARE(channel, users.fallback + '/' + name);
@@ -2282,7 +2294,7 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
         QVERIFY2(text.contains(QStringLiteral("切换到")) == outOfReach, qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("请先关闭它")) != outOfReach, qPrintable(text));
     }
-    if (!channel.isEmpty())
+    if (outcome != "out of reach")
         QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 5000);
     // The first start is the instance all along.
     QCOMPARE(first->state(), QProcess::Running);
