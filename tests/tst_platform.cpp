@@ -24,11 +24,8 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <cstring>
 #include <memory>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(BoundedFile::Status)
@@ -44,22 +41,35 @@ bool hasOpen(qint64 pid, const QString &path)
 }
 
 // A socket file at `path` that nobody listens on, as an instance that
-// ended leaves it.
+// ended leaves it: a second name keeps the file the server removes.
 bool leaveStaleSocket(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (size_t(name.size()) >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool bound =
-        fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return bound;
+    const QByteArray kept = name + ".kept";
+    {
+        QLocalServer server;
+        if (!server.listen(path) || ::link(name.constData(), kept.constData()) != 0)
+            return false;
+    }
+    return ::rename(kept.constData(), name.constData()) == 0;
 }
+
+// The runtime folder the environment names: `folder`, while it lives.
+class RuntimeFolderVariable
+{
+public:
+    explicit RuntimeFolderVariable(const QString &folder)
+        : before(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    }
+    ~RuntimeFolderVariable() { qputenv("XDG_RUNTIME_DIR", before); }
+    RuntimeFolderVariable(const RuntimeFolderVariable &) = delete;
+    RuntimeFolderVariable &operator=(const RuntimeFolderVariable &) = delete;
+
+private:
+    const QByteArray before;
+};
 
 // A folder of the user's with what a folder could hold under the
 // channel's names, and a file with two names.
@@ -667,9 +677,7 @@ void tst_platform::channelFolderUsedThroughItsDescriptor()
     const QString victim = env->makeFolder("channel-victim-" + row);
     QVERIFY(makeUsersFolder(victim, 0755));
     const auto untouched = folderSnapshot(victim, true);
-    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
-    const auto restoreRuntime = qScopeGuard([runtimeBefore]() { qputenv("XDG_RUNTIME_DIR", runtimeBefore); });
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const RuntimeFolderVariable runtimeVariable(runtime);
 
     ChannelFolder folder(QStringLiteral("zelk"));
     QVERIFY(folder.isValid());
@@ -752,9 +760,7 @@ void tst_platform::channelFolderKeepsWhatItDidNotPut()
     const QString runtime = holder + "/runtime";
     QVERIFY(makeUsersFolder(runtime, 0700));
     const auto untouched = folderSnapshot(runtime, true);
-    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
-    const auto restoreRuntime = qScopeGuard([runtimeBefore]() { qputenv("XDG_RUNTIME_DIR", runtimeBefore); });
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const RuntimeFolderVariable runtimeVariable(runtime);
 
     ChannelFolder folder(QStringLiteral("zelk"));
     QVERIFY(folder.isValid());
