@@ -2325,10 +2325,11 @@ void tst_robustness::channelFolderTakenFromRunningInstance_data()
     // or "renamed" away by the other user where the temporary folder has no
     // sticky bit; and what the other user then puts at its name: a link to
     // a folder of the candidate's ("linked"), or a folder of the
-    // candidate's in the temporary folder, renamed to it ("moved in").
+    // candidate's in the temporary folder, renamed to it ("moved in"); or
+    // nothing.
     QTest::addColumn<QString>("taken");
     for (const char *runtime : {"the program's own", "set inside the temporary folder", "set but unusable"}) {
-        for (const char *taken : {"removed, linked", "renamed, linked", "renamed, moved in"}) {
+        for (const char *taken : {"removed", "removed, linked", "renamed, linked", "renamed, moved in"}) {
             QTest::addRow("%s; %s", runtime, taken)
                 << QString::fromLatin1(runtime) << QString::fromLatin1(taken);
         }
@@ -2339,7 +2340,9 @@ void tst_robustness::channelFolderTakenFromRunningInstance_data()
 // once the name leads elsewhere it touches nothing there, whatever gave the
 // name (the candidate's folder a link or a move leads to stays as it was,
 // in its mode, entries, links and bytes, also once the instance has
-// ended), runs on, and a start says that it runs out of its reach.
+// ended), runs on, and a start says that it runs out of its reach. Where
+// nothing took the name, the instance makes its folder there anew and a
+// start hands over to it.
 void tst_robustness::channelFolderTakenFromRunningInstance()
 {
     QFETCH(QString, runtime);
@@ -2386,6 +2389,23 @@ void tst_robustness::channelFolderTakenFromRunningInstance()
     QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), 10000);
     if (removed)
         QVERIFY(QDir(folder).removeRecursively());
+    if (taken == "removed") {
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 10000);
+        struct stat made = {};
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &made), 0);
+        QVERIFY(S_ISDIR(made.st_mode));
+        QCOMPARE(uint(made.st_uid), kCandidateUser);
+        QCOMPARE(int(made.st_mode & 07777), 0700);
+        QProcess *second = startChild("second start", {"file.txt"}, users.candidate, users.asCandidate);
+        QVERIFY(second->waitForFinished(30000));
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(childReport(second->readAllStandardOutput(), "boxes").value(0), QStringLiteral("0"));
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(folderSnapshot(users.victim, true), before);
+        stopPrograms();
+        return;
+    }
     const QString swap = QStringLiteral("%1candidate's folder %2")
                              .arg(removed ? QString() : QStringLiteral("renamed, "),
                                   movedIn ? QStringLiteral("moved in") : QStringLiteral("linked"));
