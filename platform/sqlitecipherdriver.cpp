@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -37,6 +38,39 @@ const int kDefaultBusyTimeoutMs = 5000;
 const char kExportSchema[] = "zelk_export";
 
 std::atomic<int> g_keyDerivations{0};
+
+// Whether connections used on this thread wait for a file another program
+// holds (SqliteCipherDriver::setWaitsForHeldFile).
+thread_local bool t_waitsForHeldFile = true;
+
+// SQLite's own wait for a held file (what sqlite3_busy_timeout installs),
+// asking the thread's switch first. `limit` is the wait in milliseconds.
+int waitForHeldFile(void *limit, int count)
+{
+    if (!t_waitsForHeldFile)
+        return 0;
+    static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static const int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    const int last = int(sizeof(delays) / sizeof(delays[0])) - 1;
+    const int timeoutMs = int(reinterpret_cast<std::intptr_t>(limit));
+    int delay = delays[std::min(count, last)];
+    const int prior = count <= last ? totals[count] : totals[last] + delay * (count - last);
+    if (prior + delay > timeoutMs) {
+        delay = timeoutMs - prior;
+        if (delay <= 0)
+            return 0;
+    }
+    sqlite3_sleep(delay);
+    return 1;
+}
+
+void setBusyWait(sqlite3 *db, int timeoutMs)
+{
+    if (timeoutMs > 0)
+        sqlite3_busy_handler(db, waitForHeldFile, reinterpret_cast<void *>(std::intptr_t(timeoutMs)));
+    else
+        sqlite3_busy_handler(db, nullptr, nullptr);
+}
 
 void wipe(QByteArray &secret)
 {
@@ -148,9 +182,16 @@ FileState inspectFile(const QString &path)
     return state;
 }
 
+// SQLite's message of the last failure on `db`. A held file that was not
+// waited for says so: the debug output tells a wait from a failure at once.
 QString sqliteMessage(sqlite3 *db)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    if (!db)
+        return QString();
+    QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    if (!t_waitsForHeldFile && (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY)
+        message += QLatin1String(" (not waited for)");
+    return message;
 }
 
 // What SQLCipher would do with a pass phrase, done here so that the derived
@@ -342,7 +383,7 @@ OpenAttempt openAndVerify(const QString &path, int flags, const QByteArray &key,
     a.rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &a.db, flags, nullptr);
     if (a.rc == SQLITE_OK) {
         sqlite3_extended_result_codes(a.db, 1);
-        sqlite3_busy_timeout(a.db, busyTimeoutMs);
+        setBusyWait(a.db, busyTimeoutMs);
         installStopCheck(a.db, stop);
         if (!key.isEmpty()) {
             // Anything but a raw key makes SQLCipher derive one.
@@ -394,7 +435,7 @@ bool execSql(sqlite3 *db, const char *sql, QString *detail)
     char *message = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        *detail = message ? QString::fromUtf8(message) : sqliteMessage(db);
+        *detail = message && (rc & 0xff) != SQLITE_BUSY ? QString::fromUtf8(message) : sqliteMessage(db);
         sqlite3_free(message);
         return false;
     }
@@ -769,11 +810,26 @@ bool SqliteCipherDriver::dataVersion(qint64 *version)
     if (!isOpen() || !m_db)
         return false;
     // A held file is not waited for: the caller takes "unknown" instead.
-    sqlite3_busy_timeout(m_db, 0);
+    setBusyWait(m_db, 0);
     bool read = false;
     *version = pragmaInt(m_db, "PRAGMA data_version", &read);
-    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    setBusyWait(m_db, m_busyTimeoutMs);
     return read;
+}
+
+void SqliteCipherDriver::setWaitsForHeldFile(bool wait)
+{
+    t_waitsForHeldFile = wait;
+}
+
+bool SqliteCipherDriver::waitsForHeldFile()
+{
+    return t_waitsForHeldFile;
+}
+
+QString SqliteCipherDriver::messageOf(sqlite3 *db)
+{
+    return sqliteMessage(db);
 }
 
 void SqliteCipherDriver::setStopCheck(bool (*stop)())

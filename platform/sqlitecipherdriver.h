@@ -53,6 +53,14 @@ public:
     // asked every few hundred steps of a statement. Null: never.
     void setStopCheck(bool (*stop)());
 
+    // Whether the connections used on the calling thread wait for a file
+    // another program holds (QSQLITE_BUSY_TIMEOUT) or give up at once: what
+    // would wait fails as it would after its wait ("database is locked"),
+    // its message ending in " (not waited for)". On for every thread until
+    // set; a thread's own setting, whatever connection it uses.
+    static void setWaitsForHeldFile(bool wait);
+    static bool waitsForHeldFile();
+
     // How many times a pass phrase was turned into a key in this process.
     static int keyDerivationCount();
 
@@ -67,6 +75,8 @@ private:
     friend class SqliteCipherResult;
     void attachResult(SqliteCipherResult *result) const;
     void detachResult(SqliteCipherResult *result) const;
+    // SQLite's message of the last failure on `db`, as errors carry it.
+    static QString messageOf(sqlite3 *db);
     bool runSimple(const char *sql, const QString &what, QSqlError::ErrorType type);
     bool failOpen(const QString &text, const QString &detail = QString(), const QString &code = QString());
     bool finishOpen(sqlite3 *db);

@@ -92,7 +92,7 @@ void SqliteCipherResult::setStatementError(const QString &text, QSqlError::Error
 {
     QString detail;
     if (m_driver && m_driver->connection())
-        detail = QString::fromUtf8(sqlite3_errmsg(m_driver->connection()));
+        detail = SqliteCipherDriver::messageOf(m_driver->connection());
     setLastError(QSqlError(text, detail, type, code ? QString::number(code) : QString()));
 }
 
