@@ -1,6 +1,7 @@
 #include "store/recorddatabaseerror.h"
 
 #include "platform/cryptoondemand.h"
+#include "store/recordstall.h"
 
 #include <QSqlError>
 
@@ -31,7 +32,10 @@ RecordWrite RecordWrite::failed(RecordFailure failure)
 
 RecordWrite RecordWrite::fromSqlError(const QSqlError &error)
 {
-    return failed(classifyRecordError(error));
+    const RecordWrite write = failed(classifyRecordError(error));
+    // A held file waited for once is not waited for again in the same press.
+    RecordStall::note(write);
+    return write;
 }
 
 RecordWrite combinedRecordWrite(const RecordWrite &earlier, const std::function<RecordWrite()> &later)

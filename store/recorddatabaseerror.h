@@ -49,6 +49,8 @@ struct RecordWrite
 
     static RecordWrite success() { return RecordWrite(); }
     static RecordWrite failed(RecordFailure failure);
+    // The failure of a statement, an open or a transaction; a held file
+    // also begins the press's stall (RecordStall).
     static RecordWrite fromSqlError(const QSqlError &error);
 };
 

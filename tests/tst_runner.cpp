@@ -30,6 +30,7 @@
 #include "store/questionrecord.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordstall.h"
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/filesizelimit.h"
@@ -229,6 +230,7 @@ private slots:
     void endReturnsToOrigin();
     void endNoChangesNothing();
     void closingKeepsSeconds();
+    void endOnHeldFileWaitsOnce();
     void clockTicks_data();
     void clockTicks();
     void clockToggle();
@@ -2186,6 +2188,79 @@ void tst_runner::closingKeepsSeconds()
     QVERIFY(runner.isNull());
     QCOMPARE(paperRow(paper.testId).testDate, QString("777"));
     QCOMPARE(ExamSession::testId, paper.testId); // window close clears nothing
+}
+
+// End, YES on a paper walked from the list while another program holds the
+// record file for longer than two waits: the seconds left cannot be kept,
+// which is said after one wait, and the run is left all the same. The list
+// it returns to does not wait for the file again in the same press, nor
+// pass for a list without papers: it says why it shows none. A later press
+// waits for the file as any first press does.
+void tst_runner::endOnHeldFileWaitsOnce()
+{
+    FixtureBuilder::PaperOptions options;
+    options.testKind = QStringLiteral("2");
+    const FixtureBuilder::Paper paper = makePaper(options);
+    shortenBusyWait();
+    QuitWatch quitWatch;
+    QPointer<QWidget> runner;
+    runBodyInEventLoop([&] {
+        auto *list = new test_list(nullptr);
+        list->show();
+        QVERIFY(clickRowButton(list->table(), 0, 6));
+        QWidget *choice = PaperDriver::visibleScreen("test_xuanze");
+        QVERIFY(choice);
+        QMetaObject::invokeMethod(choice->findChild<QPushButton *>(QStringLiteral("nextButton")), "click");
+        QVERIFY(PaperDriver::run(PaperDriver::Stop::AtSectionStart).reachedEnd);
+        runner = PaperDriver::visibleScreen("test");
+        QVERIFY(runner);
+        PaperDriver::answerQuestion(runner);
+        QVERIFY(confirmNext(runner));
+    });
+    QVERIFY(runner);
+    QCOMPARE(ExamSession::position, 2);
+    const QStringList stored = recordFileContents();
+    {
+        RecordFileHolder holder(bankPath, env->passPhrase(), 60000);
+        QVERIFY(holder.isHolding());
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("YES"));
+        driver.clickButton(QStringLiteral("btnOk"));
+        driver.clickButton(QStringLiteral("btnOk"));
+        QStringList told;
+        connect(&driver, &DialogDriver::dialogHandled, this, [&] { told << driver.dialogText(); });
+        DebugCapture capture;
+        runBodyInEventLoop([&] {
+            button(runner, "endButton")->click();
+            QTRY_VERIFY(driver.isIdle());
+        });
+        QCOMPARE(busyWaitsIn(capture), 1);
+        // The seconds' write and the list's read, each told.
+        QCOMPARE(heldFileFailuresIn(capture), 2);
+        QCOMPARE(told.size(), 3);
+        QCOMPARE(told.at(1), answerNotSaved(RecordFailure::Busy));
+        QCOMPARE(told.at(2),
+                 QStringLiteral("错误\n")
+                     + recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read));
+        QVERIFY(!quitWatch.quitRequested);
+        QTRY_VERIFY(!runner);
+        auto *list = static_cast<test_list *>(PaperDriver::visibleScreen("test_list"));
+        QVERIFY(list);
+        QCOMPARE(rowCountOf(list->table()), 0);
+
+        // Another press, once that one is over: it waits for the file again.
+        QTRY_VERIFY(!RecordStall::active());
+        DialogDriver later;
+        later.clickButton(QStringLiteral("btnOk"));
+        DebugCapture laterCapture;
+        runBodyInEventLoop([&] {
+            namedButton(list, "cuotibenButton")->click();
+            QTRY_VERIFY(later.isIdle());
+        });
+        QCOMPARE(busyWaitsIn(laterCapture), 1);
+        QVERIFY(PaperDriver::visibleScreen("test_ctb"));
+    }
+    QCOMPARE(recordFileContents(), stored);
 }
 
 void tst_runner::clockTicks_data()

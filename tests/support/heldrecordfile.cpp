@@ -29,6 +29,7 @@ HeldFileOutcome press(const std::function<void()> &action, const std::function<b
     outcome.boxes = driver.handledCount();
     outcome.lastBox = outcome.boxes > 0 ? driver.dialogText() : QString();
     outcome.busyWaits = busyWaitsIn(capture);
+    outcome.heldFailures = heldFileFailuresIn(capture);
     outcome.otherHeld = QTest::qWaitFor(otherHeld, 5000);
     driver.dropPendingSteps();
     return outcome;

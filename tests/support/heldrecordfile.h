@@ -9,13 +9,15 @@
 // What a press (a click, an opening) gave the candidate while another
 // program held or took the record file: how many boxes it showed (each
 // answered with OK) and the last one's text, the reads and writes that
-// waited for the file and failed (busyWaitsIn), and whether the other
-// program held the file by the end.
+// waited for the file and failed (busyWaitsIn), all those that found it
+// held, waited or not (heldFileFailuresIn), and whether the other program
+// held the file by the end.
 struct HeldFileOutcome
 {
     int boxes = 0;
     QString lastBox;
     int busyWaits = 0;
+    int heldFailures = 0;
     bool otherHeld = false;
 };
 

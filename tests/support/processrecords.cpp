@@ -5,6 +5,7 @@
 #include "store/examsession.h"
 #include "store/questionrecord.h"
 #include "store/recordfilestamp.h"
+#include "store/recordstall.h"
 
 void resetProcessRecords()
 {
@@ -14,6 +15,8 @@ void resetProcessRecords()
     currentQuestion.clear();
     // Tests change their record files from outside the program.
     RecordFileChanges::noteReplaced();
-    // A test that shortened the wait for a busy file ends it with itself.
+    // A test that shortened the wait for a busy file ends it with itself,
+    // and a press of it that met a held file ends with it too.
     AppConfig::recordConnectOptions.clear();
+    RecordStall::end();
 }

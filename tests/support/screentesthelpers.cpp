@@ -63,6 +63,11 @@ void shortenBusyWait(int ms)
 
 int busyWaitsIn(const DebugCapture &capture)
 {
+    return heldFileFailuresIn(capture) - capture.count(QStringLiteral("database is locked (not waited for)"));
+}
+
+int heldFileFailuresIn(const DebugCapture &capture)
+{
     return capture.count(QStringLiteral("database is locked"));
 }
 

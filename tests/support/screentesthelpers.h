@@ -50,8 +50,12 @@ void closeEveryScreen();
 // file past the wait without 5 s a read (resetProcessRecords() ends it).
 void shortenBusyWait(int ms = 300);
 // How many reads and writes in `capture` waited for a held record file
-// and failed: each one held the screen up for a whole wait.
+// and failed: each one held the screen up for a whole wait. Those of a
+// press that had waited already fail at once and are not counted.
 int busyWaitsIn(const DebugCapture &capture);
+// How many reads and writes in `capture` found the record file held,
+// whether they waited for it or not.
+int heldFileFailuresIn(const DebugCapture &capture);
 // What the box says when the candidate's answer could not be stored, for
 // `failure`.
 QString answerNotSaved(RecordFailure failure);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "store/recorddatabaseerror.h"
+
+// One press, one wait. A read or write of the records on the GUI thread
+// that found the file held by another program for its whole wait begins a
+// stall: whatever else the same press does, the screen it opens included,
+// does not wait for the file again. What cannot be read or written then
+// fails at once, as "记录文件正被另一个程序使用" like the wait before it, and
+// is told the same way; what can goes through. The press is over once
+// control is back in the event loop that ran it (a box the press shows runs
+// a loop of its own, deeper), and the next press waits again. Code run
+// outside any event loop has no press: its stall ends as soon as a loop
+// runs.
+//
+// Every failure of a statement passes through here (RecordWrite::
+// fromSqlError), so no screen needs to know of it.
+namespace RecordStall {
+
+// Notes a failed read or write: a file held by another program (Busy) on
+// the GUI thread begins the stall, or keeps the one under way.
+void note(const RecordWrite &failure);
+
+// Whether the press under way met a held file.
+bool active();
+
+// Ends the stall now: waits are made again.
+void end();
+
+} // namespace RecordStall
