@@ -38,6 +38,12 @@ void test_pingfen::computeScores()
     scoreTally = scoring.tally;
     scoreWrite = scoring.scoreWrite;
     rowsRead = scoring.readFailure;
+    // The paper's section order decides the tab order; an unknown paper
+    // keeps the order handed over.
+    if (scoring.paper) {
+        testKind = scoring.paper->testKind;
+        ExamSession::testKind = testKind; // the analysis viewers go by it
+    }
 
     const int minimumHeight = UiState::screenHeight - 440;
     writingTable = buildQuestionTable(minimumHeight, 1);
@@ -88,33 +94,31 @@ void test_pingfen::buildSummary()
         QStringLiteral("QLabel{border-width: 1px;border-style: solid;border-color: rgb(255, 255, 255);"
                        "background-color:rgba(0,0,0,0%);color:rgb(255,255,255);}"));
     scoreLabel->setFont(UiState::uiFont);
-    const QString unitBreak = QStringLiteral("分&nbsp;&nbsp;<br><br>");
-    scoreLabel->setText(
-        tr("%1 <font color = white>%2</font>%3%4<font color = white>%5</font>%6%7"
-           "<font color = white>%8</font>%9%10<font color = white>%11</font>%12")
-            .arg(QStringLiteral("&nbsp;&nbsp;IR:") + QStringLiteral("&nbsp;").repeated(16))
-            .arg(scoreTally.irScoreText)
-            .arg(unitBreak)
-            .arg(QStringLiteral("&nbsp;&nbsp;Quantitative:&nbsp;&nbsp;"))
-            .arg(scoreTally.quantScoreText)
-            .arg(unitBreak)
-            .arg(QStringLiteral("&nbsp;&nbsp;Verbal:") + QStringLiteral("&nbsp;").repeated(10))
-            .arg(scoreTally.verbalScoreText)
-            .arg(unitBreak)
-            .arg(QStringLiteral("&nbsp;&nbsp;Total:") + QStringLiteral("&nbsp;").repeated(10))
-            .arg(scoreTally.totalScoreText)
-            .arg(QStringLiteral("分&nbsp;&nbsp;")));
-
-    QTableWidget *typeTable = buildTypeTable(scoreTally, {});
-
-    // The paper's section order decides the tab order; an unknown paper
-    // keeps the order handed over. Questions that could not be read are not
-    // read after (one busy wait on a held file).
-    const RecordRead<PaperRow> paper = rowsRead ? PaperStore::loadPaper(testId) : RecordRead<PaperRow>();
-    if (paper) {
-        testKind = paper->testKind;
-        ExamSession::testKind = testKind; // the analysis viewers go by it
+    if (rowsRead) {
+        const QString unitBreak = QStringLiteral("分&nbsp;&nbsp;<br><br>");
+        scoreLabel->setText(
+            tr("%1 <font color = white>%2</font>%3%4<font color = white>%5</font>%6%7"
+               "<font color = white>%8</font>%9%10<font color = white>%11</font>%12")
+                .arg(QStringLiteral("&nbsp;&nbsp;IR:") + QStringLiteral("&nbsp;").repeated(16))
+                .arg(scoreTally.irScoreText)
+                .arg(unitBreak)
+                .arg(QStringLiteral("&nbsp;&nbsp;Quantitative:&nbsp;&nbsp;"))
+                .arg(scoreTally.quantScoreText)
+                .arg(unitBreak)
+                .arg(QStringLiteral("&nbsp;&nbsp;Verbal:") + QStringLiteral("&nbsp;").repeated(10))
+                .arg(scoreTally.verbalScoreText)
+                .arg(unitBreak)
+                .arg(QStringLiteral("&nbsp;&nbsp;Total:") + QStringLiteral("&nbsp;").repeated(10))
+                .arg(scoreTally.totalScoreText)
+                .arg(QStringLiteral("分&nbsp;&nbsp;")));
+    } else {
+        // Questions that could not be read have no score, not one made from
+        // no answers: the box says why.
+        scoreLabel->hide();
     }
+
+    QTableWidget *typeTable = buildTypeTable(rowsRead ? &scoreTally : nullptr, {});
+
     auto *tabs = new QTabWidget(panel());
     tabs->setObjectName(QStringLiteral("sectionTabs"));
     tabs->setCursor(Qt::PointingHandCursor);
@@ -147,15 +151,15 @@ void test_pingfen::buildSummary()
     // On a narrow screen the per-type table gives up width rather than
     // reaching past the window's right edge beside the scores.
     const QMargins margins = column->contentsMargins();
-    const int besideScores =
-        UiState::screenWidth - margins.left() - margins.right() - 15 - scoreLabel->sizeHint().width();
+    const int besideScores = UiState::screenWidth - margins.left() - margins.right() - 15
+                             - (scoreLabel->isHidden() ? 0 : scoreLabel->sizeHint().width());
     typeTable->setMinimumWidth(qMax(0, qMin(typeTable->minimumWidth(), besideScores)));
     // The tables take the height the summary leaves.
     column->addWidget(tabs, 1);
     column->addStretch();
     connect(backButton(), &QPushButton::clicked, this, &test_pingfen::fanhui_clicked);
-    // A report of questions that could not be read is no report: the
-    // candidate is told rather than shown zeros as their score.
+    // A report of questions that could not be read is no report: it shows
+    // no figure, and the candidate is told why.
     if (!rowsRead) {
         const RecordWrite failure = rowsRead;
         whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });

@@ -40,5 +40,5 @@ private:
 
     QVector<QuestionRecord> paperRows;
     RecordWrite scoreWrite; // the store of Test.Score done while scoring
-    RecordWrite rowsRead;   // the read of the paper's questions
+    RecordWrite rowsRead;   // the read of the paper's questions and its row
 };

@@ -18,6 +18,7 @@ practice_pingfen::practice_pingfen(QWidget *parent)
     : ScoreReportScreen(QStringLiteral("practice_Pingfen"), parent)
 {
     // The score fields belong to the mock-test report.
+    scoreTally.rateText = {};
     scoreTally.notAnswered = {};
     scoreTally.wrongCount = {};
     scoreTally.correctCount = {};
@@ -29,12 +30,18 @@ practice_pingfen::practice_pingfen(QWidget *parent)
 void practice_pingfen::computeScores()
 {
     set = readPracticeSetRows(ExamSession::section, ExamSession::testId);
-    const ScoreTally tally = tallyQuestionTypes(set.rows, ExamSession::testId);
-    scoreTally.rateText = tally.rateText;
-    scoreTally.notAnswered = tally.notAnswered;
-    scoreTally.wrongCount = tally.wrongCount;
-    scoreTally.correctCount = tally.correctCount;
-    scoreTally.totalCount = tally.totalCount;
+    // Questions that could not be read are counted nowhere: no figure is
+    // made from none. (An unknown section read nothing and failed nothing:
+    // its empty set has zeros.)
+    const bool nothingFailed = bool(set.failure);
+    if (nothingFailed) {
+        const ScoreTally tally = tallyQuestionTypes(set.rows, ExamSession::testId);
+        scoreTally.rateText = tally.rateText;
+        scoreTally.notAnswered = tally.notAnswered;
+        scoreTally.wrongCount = tally.wrongCount;
+        scoreTally.correctCount = tally.correctCount;
+        scoreTally.totalCount = tally.totalCount;
+    }
 
     questionTable = buildQuestionTable(UiState::screenHeight - 380, set.rows.size(),
                                        {50, 150, 0, 150, 150, 150, 150, 150});
@@ -50,7 +57,9 @@ void practice_pingfen::computeScores()
 void practice_pingfen::buildSummary()
 {
     buildFrame(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    QTableWidget *typeTable = buildTypeTable(scoreTally, {300, 180, 160, 160, 180, 180});
+    const bool nothingFailed = bool(set.failure);
+    QTableWidget *typeTable =
+        buildTypeTable(nothingFailed ? &scoreTally : nullptr, {300, 180, 160, 160, 180, 180});
 
     auto *column = new QVBoxLayout(panel());
     column->addSpacing(65);
@@ -71,9 +80,9 @@ void practice_pingfen::buildSummary()
     column->addWidget(questionTable, 1);
     column->addStretch();
     connect(backButton(), &QPushButton::clicked, this, &practice_pingfen::fanhui_clicked);
-    // A report of questions that could not be read is no report: the
-    // candidate is told rather than shown an empty one.
-    if (!set.failure) {
+    // A report of questions that could not be read is no report: it shows
+    // no figure, and the candidate is told why.
+    if (!nothingFailed) {
         const RecordWrite failure = set.failure;
         whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
     }

@@ -115,7 +115,7 @@ void ScoreReportScreen::buildFrame(Qt::WindowFlags flags)
     title->setGraphicsEffect(shadow);
 }
 
-QTableWidget *ScoreReportScreen::buildTypeTable(const ScoreTally &tally, const QList<int> &columnWidths)
+QTableWidget *ScoreReportScreen::buildTypeTable(const ScoreTally *tally, const QList<int> &columnWidths)
 {
     struct Row
     {
@@ -154,13 +154,15 @@ QTableWidget *ScoreReportScreen::buildTypeTable(const ScoreTally &tally, const Q
         }
     }
     for (int r = 0; r < 6; ++r) {
-        const int s = int(rows[r].slot);
         table->setItem(r, 0, new QTableWidgetItem(QString::fromLatin1(rows[r].name)));
-        table->setItem(r, 1, centredItem(QString::number(tally.totalCount[s])));
-        table->setItem(r, 2, centredItem(QString::number(tally.correctCount[s])));
-        table->setItem(r, 3, centredItem(QString::number(tally.wrongCount[s])));
-        table->setItem(r, 4, centredItem(QString::number(tally.notAnswered[s])));
-        table->setItem(r, 5, centredItem(tally.rateText[s] + QLatin1Char('%')));
+        if (!tally)
+            continue;
+        const int s = int(rows[r].slot);
+        table->setItem(r, 1, centredItem(QString::number(tally->totalCount[s])));
+        table->setItem(r, 2, centredItem(QString::number(tally->correctCount[s])));
+        table->setItem(r, 3, centredItem(QString::number(tally->wrongCount[s])));
+        table->setItem(r, 4, centredItem(QString::number(tally->notAnswered[s])));
+        table->setItem(r, 5, centredItem(tally->rateText[s] + QLatin1Char('%')));
     }
     return table;
 }

@@ -45,9 +45,10 @@ protected:
     QWidget *panel() const { return m_panel; }
     QPushButton *backButton() const { return back; }
 
-    // Six rows (IR, PS, DS, SC, CR, RC) of counts and rates from `tally`.
-    // `columnWidths` empty: every column stretches.
-    QTableWidget *buildTypeTable(const ScoreTally &tally, const QList<int> &columnWidths);
+    // Six rows (IR, PS, DS, SC, CR, RC) of counts and rates from `tally`;
+    // null: the rows' names alone (questions that could not be read have no
+    // figures). `columnWidths` empty: every column stretches.
+    QTableWidget *buildTypeTable(const ScoreTally *tally, const QList<int> &columnWidths);
 
     // The eight-column question table of `rows` rows drawn from a model
     // (its marks and analysis buttons drawn too, whatever the number of

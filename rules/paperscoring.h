@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rules/scoretally.h"
+#include "store/paperstore.h"
 #include "store/questionrecord.h"
 #include "store/recorddatabaseerror.h"
 
@@ -11,13 +12,16 @@
 struct PaperScoring
 {
     QVector<QuestionRecord> rows; // the paper's question rows in stored order
+    RecordRead<PaperRow> paper;   // its row of Test (its section order), or missing
     bool rowsRead = false;        // false: the rows could not be read
     RecordWrite readFailure;      // why, when they could not (success otherwise)
+    // Empty when the rows could not be read: no figure is made from nothing.
     ScoreTally tally;
     // The write of Test.Score. A failed read writes nothing (success here):
     // the empty paper's score must not replace a real one.
     RecordWrite scoreWrite;
 };
 
-// Reads the rows of paper `testId`, scores them and stores the total.
+// Reads the rows of paper `testId` and its row of Test, scores the rows and
+// stores the total.
 PaperScoring scoreAndStorePaper(int testId);

@@ -5,6 +5,7 @@
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/heldrecordfile.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
@@ -67,6 +68,21 @@ QString stored(Practice section, int answerId, const char *column)
         .toString();
 }
 
+// Every figure the report shows, or anything else read from the set's
+// rows: the counts and rates per type and each question's row with its
+// mark. Empty when it shows none.
+QStringList shownFigures(practice_pingfen *report)
+{
+    QStringList figures;
+    auto *types = report->findChild<QTableWidget *>(QStringLiteral("typeTable"));
+    for (int r = 0; types && r < types->rowCount(); ++r)
+        figures << rowCells(types, r, 1, types->columnCount() - 1);
+    for (int r = 0; r < rowCountOf(report->questionTable); ++r)
+        figures << rowCells(report->questionTable, r, 0, 6) << markText(report->questionTable, r);
+    figures.removeAll(QString());
+    return figures;
+}
+
 QWidget *noteWindow()
 {
     return visibleTopLevel(QStringLiteral("noteDialog"));
@@ -105,6 +121,8 @@ private slots:
     void reviewBackOnEmptySet();
     void heldRecordFileToldOnOpening_data();
     void heldRecordFileToldOnOpening();
+    void reportTakenAtItsRead_data();
+    void reportTakenAtItsRead();
 
     void viewerWalksTheSet_data();
     void viewerWalksTheSet();
@@ -956,6 +974,47 @@ void tst_practice_results::heldRecordFileToldOnOpening()
                  qPrintable(driver.dialogText()));
         QCOMPARE(busyWaitsIn(capture), 1);
     }
+    QCOMPARE(recordFileContents(), stored);
+}
+
+void tst_practice_results::reportTakenAtItsRead_data()
+{
+    QTest::addColumn<int>("step"); // RecordReadStep of the report's one read
+    QTest::addColumn<bool>("rowsRead");
+    QTest::newRow("as its questions are read") << int(RecordReadStep::Starting) << false;
+    QTest::newRow("once its questions are read") << int(RecordReadStep::Ended) << true;
+}
+
+// Another program takes the record file as the report reads the set, or
+// right after. A report whose questions could not be read shows no figure
+// at all (no zeros as the candidate's counts) and says why, after one wait;
+// one that read them shows the set's own figures, as on a free file.
+// Nothing is stored either way.
+void tst_practice_results::reportTakenAtItsRead()
+{
+    QFETCH(int, step);
+    QFETCH(bool, rowsRead);
+    const QStringList free = shownFigures(openReport(reading.testId, QStringLiteral("Reading")));
+    QVERIFY(free.contains(QStringLiteral("16.0%")));
+    closeEveryScreen();
+    const QStringList stored = recordFileContents();
+
+    shortenBusyWait();
+    QPointer<practice_pingfen> report;
+    const HeldFileOutcome opened = pressWhileFileTaken(RecordReadStep(step), {}, [&] {
+        report = openReport(reading.testId, QStringLiteral("Reading"));
+        QVERIFY(QTest::qWaitForWindowExposed(report));
+    });
+    QVERIFY(opened.otherHeld);
+    QCOMPARE(opened.busyWaits, rowsRead ? 0 : 1);
+    QCOMPARE(opened.boxes, rowsRead ? 0 : 1);
+    QCOMPARE(opened.heldFailures, opened.boxes);
+    if (!rowsRead)
+        QVERIFY2(opened.lastBox.endsWith(
+                     recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), RecordItem::Read)),
+                 qPrintable(opened.lastBox));
+    QVERIFY(report);
+    QCOMPARE(shownFigures(report), rowsRead ? free : QStringList());
     QCOMPARE(recordFileContents(), stored);
 }
 

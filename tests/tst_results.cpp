@@ -5,11 +5,14 @@
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/heldrecordfile.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/lookchecks.h"
+#include "support/paperdriver.h"
 #include "support/processrecords.h"
 #include "support/recordfileholder.h"
+#include "support/recordfiletaker.h"
 #include "support/reporttables.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
@@ -28,7 +31,10 @@
 #include "store/appconfig.h"
 #include "store/examsession.h"
 #include "store/paperstore.h"
+#include "store/questionstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordstall.h"
+#include "ui/listrowmodel.h"
 #include "ui/navigation.h"
 #include "ui/uistate.h"
 
@@ -66,6 +72,39 @@ void pointAt(int testId, const QString &kind, int position)
     pointAtPaper(testId, QStringLiteral("Paper"), kind, position);
 }
 
+// Every figure the report shows, or anything else read from the paper's
+// rows: the scores, the counts and rates per type and each question's row
+// with its mark. Empty when it shows none.
+QStringList shownFigures(test_pingfen *report)
+{
+    QStringList figures;
+    auto *scores = report->findChild<QLabel *>(QStringLiteral("scoreLabel"));
+    if (scores && !scores->isHidden() && !scores->text().isEmpty())
+        figures << scores->text();
+    auto *types = report->findChild<QTableWidget *>(QStringLiteral("typeTable"));
+    for (int r = 0; types && r < types->rowCount(); ++r)
+        figures << rowCells(types, r, 1, types->columnCount() - 1);
+    for (ListTableView *table :
+         {report->writingTable, report->irTable, report->quantTable, report->verbalTable}) {
+        for (int r = 0; r < rowCountOf(table); ++r)
+            figures << rowCells(table, r, 0, 6) << markText(table, r);
+    }
+    figures.removeAll(QString());
+    return figures;
+}
+
+void setStoredScore(int testId, const QString &score)
+{
+    FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+    if (!bank.exec(QStringLiteral("update Test set Score = ? where TestId = ?"), {score, testId}))
+        qWarning() << "score not set:" << bank.error();
+}
+
+QString notDoneBecauseHeld(RecordItem item)
+{
+    return recordWriteFailureMessage(RecordWrite::failed(RecordFailure::Busy), item);
+}
+
 } // namespace
 
 class tst_results : public QObject
@@ -83,7 +122,11 @@ private slots:
     void reportRowButton_data();
     void reportRowButton();
     void reportBackClearsFigures();
-    void reportFailedReadKeepsScore();
+    void reportFailedReadShowsNoScore();
+    void reportTakenAtEachRead_data();
+    void reportTakenAtEachRead();
+    void reportAfterHandInWaitsOnce_data();
+    void reportAfterHandInWaitsOnce();
     void reportPaperWithoutRows();
     void reportMatchesRowsByNumber();
     void reportIgnoresEscape();
@@ -340,22 +383,179 @@ void tst_results::reportBackClearsFigures()
             && scoreTally.quantScoreText.isEmpty() && scoreTally.verbalScoreText.isEmpty());
 }
 
-void tst_results::reportFailedReadKeepsScore()
+void tst_results::reportFailedReadShowsNoScore()
 {
     AppConfig::dbPassPhrase = QStringLiteral("not the pass phrase");
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^connect failed")));
     DialogDriver driver;
     driver.clickButton(QStringLiteral("btnOk"));
     test_pingfen *report = openReport(answered.testId, QStringLiteral("1"));
-    // The zeros are not passed off as the paper's: the candidate is told.
+    // No score made from no answers: nothing is shown, and the candidate is
+    // told why.
     QTRY_VERIFY(driver.hasHandled());
     QCOMPARE(driver.handledCount(), 1);
-    QCOMPARE(scoreTally.totalScoreText, QStringLiteral("200"));
-    QCOMPARE(cell(report->findChild<QTableWidget *>(QStringLiteral("typeTable")), 0, 5),
-             QStringLiteral("0.0%"));
+    QCOMPARE(shownFigures(report), QStringList());
+    QVERIFY(scoreTally.totalScoreText.isEmpty());
     closeEveryScreen();
     AppConfig::dbPassPhrase = environment->passPhrase();
     QCOMPARE(storedScore(answered.testId), QStringLiteral("650"));
+}
+
+void tst_results::reportTakenAtEachRead_data()
+{
+    QTest::addColumn<int>("step"); // RecordReadStep
+    QTest::addColumn<int>("read"); // the report's reads: its questions, its paper
+    QTest::addColumn<bool>("rowsRead");
+    const int starting = int(RecordReadStep::Starting);
+    const int ended = int(RecordReadStep::Ended);
+    QTest::newRow("as its questions are read") << starting << 1 << false;
+    QTest::newRow("once its questions are read") << ended << 1 << true;
+    QTest::newRow("as its paper is read") << starting << 2 << true;
+    QTest::newRow("once its paper is read") << ended << 2 << true;
+}
+
+// Another program takes the record file at each of the report's reads. A
+// report whose questions could not be read shows no figure at all (no
+// score made from no answers) and says why; one whose questions were read
+// shows the paper's own figures, as on a free file, and says that its
+// score could not be kept. Either way it waits once and stores nothing.
+void tst_results::reportTakenAtEachRead()
+{
+    QFETCH(int, step);
+    QFETCH(int, read);
+    QFETCH(bool, rowsRead);
+    const QStringList free = shownFigures(openReport(answered.testId, QStringLiteral("1")));
+    QVERIFY(free.contains(QStringLiteral("8.0%")));
+    closeEveryScreen();
+    setStoredScore(answered.testId, QStringLiteral("650"));
+    const QStringList stored = recordFileContents();
+
+    shortenBusyWait();
+    int reads = 0;
+    QPointer<test_pingfen> report;
+    const HeldFileOutcome opened = pressWhileFileTaken(
+        RecordReadStep(step), [&reads, read] { return ++reads == read; },
+        [&] {
+            report = openReport(answered.testId, QStringLiteral("1"));
+            QVERIFY(QTest::qWaitForWindowExposed(report));
+        });
+    QVERIFY(opened.otherHeld);
+    QCOMPARE(opened.busyWaits, 1);
+    QCOMPARE(opened.boxes, 1);
+    // Nothing else failed without a word.
+    QCOMPARE(opened.heldFailures, 1);
+    QVERIFY2(opened.lastBox.endsWith(notDoneBecauseHeld(rowsRead ? RecordItem::Score : RecordItem::Read)),
+             qPrintable(opened.lastBox));
+    QVERIFY(report);
+    QCOMPARE(shownFigures(report), rowsRead ? free : QStringList());
+    QCOMPARE(scoreTally.totalScoreText.isEmpty(), !rowsRead);
+    QCOMPARE(recordFileContents(), stored);
+}
+
+void tst_results::reportAfterHandInWaitsOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("step"); // RecordReadStep of the report's first read
+    QTest::addColumn<bool>("rowsRead");
+    const int starting = int(RecordReadStep::Starting);
+    const int ended = int(RecordReadStep::Ended);
+    QTest::newRow("1: the last Next, taken as the report reads") << "1" << starting << false;
+    QTest::newRow("1: the last Next, taken once it has read") << "1" << ended << true;
+    QTest::newRow("2: the essay handed in, taken as the report reads") << "2" << starting << false;
+    QTest::newRow("2: the essay handed in, taken once it has read") << "2" << ended << true;
+    QTest::newRow("3: the essay handed in, taken as the report reads") << "3" << starting << false;
+    QTest::newRow("3: the essay handed in, taken once it has read") << "3" << ended << true;
+}
+
+// The press that ends a paper (the essay's hand-in in orders "2" and "3",
+// the last Next in order "1") is kept, and the report it opens finds the
+// record file taken by another program, for longer than two waits. The
+// press waits once in all, the report included, and says why: the report
+// shows no figure when the paper's questions could not be read, else the
+// paper's own, and keeps no score either way.
+void tst_results::reportAfterHandInWaitsOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, step);
+    QFETCH(bool, rowsRead);
+    const bool essayFirst = kind == QLatin1String("1");
+    // Taken up from the list on the paper's last question but one: in
+    // order "1" Verbal's, the essay handed in long ago; in orders "2" and
+    // "3" the last Integrated Reasoning question, the essay after it.
+    FixtureBuilder::PaperOptions options;
+    options.testKind = kind;
+    options.testDate = QStringLiteral("600");
+    for (int n = essayFirst ? 1 : 2; n <= (essayFirst ? 79 : 80); ++n)
+        options.questions.insert(n, {{"PersonalAnswer", n == 1 ? "An essay." : "B"}, {"Answered", "已做"}});
+    FixtureBuilder::Paper paper;
+    {
+        FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
+        paper = bank.addPaper(QStringLiteral("Walked"), options);
+        QVERIFY2(bank.ok(), qPrintable(bank.error()));
+    }
+    shortenBusyWait();
+
+    QPointer<QWidget> pressed;
+    QVERIFY(survivesInEventLoop([&] {
+        auto *list = new test_list(nullptr);
+        list->show();
+        QVERIFY(clickRowButton(list->table(), list->table()->rowModel()->rowOf(paper.testId), 6));
+        QWidget *runner = PaperDriver::visibleScreen("test");
+        QVERIFY(runner);
+        QCOMPARE(ExamSession::position, 79);
+        PaperDriver::answerQuestion(runner);
+        DialogDriver confirm;
+        confirm.clickButton(QStringLiteral("YES"));
+        namedButton(runner, "nextButton")->click();
+        QVERIFY(confirm.hasHandled());
+        QCOMPARE(ExamSession::position, 80);
+        if (essayFirst) {
+            PaperDriver::answerQuestion(runner);
+            pressed = runner;
+            return;
+        }
+        pressed = PaperDriver::visibleScreen("test_xiezuo");
+        QVERIFY(pressed);
+        pressed->findChild<QTextEdit *>(QStringLiteral("essayEditor"))
+            ->setPlainText(QStringLiteral("Handed in."));
+    }));
+    QVERIFY(pressed);
+    const QString essayBefore = essayFirst ? QStringLiteral("An essay.") : QStringLiteral("Handed in.");
+
+    int reads = 0;
+    RecordFileTaker taker(RecordReadStep(step), [&reads] {
+        return ExamSession::listOrigin == QLatin1String("test_Pingfen") && ++reads == 1;
+    });
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    driver.clickButton(QStringLiteral("btnOk"));
+    DebugCapture capture;
+    QVERIFY(survivesInEventLoop([&] {
+        namedButton(pressed, "nextButton")->click();
+        QTRY_VERIFY(driver.isIdle());
+    }));
+    QVERIFY(taker.isHolding());
+    QCOMPARE(busyWaitsIn(capture), 1);
+    // Nothing else failed without a word.
+    QCOMPARE(heldFileFailuresIn(capture), 1);
+    QCOMPARE(driver.handledCount(), 2);
+    QVERIFY2(driver.dialogText().endsWith(
+                 notDoneBecauseHeld(rowsRead ? RecordItem::Score : RecordItem::Read)),
+             qPrintable(driver.dialogText()));
+    QPointer<test_pingfen> report = openScreen<test_pingfen>();
+    QVERIFY(report);
+    const QStringList shown = shownFigures(report);
+    taker.release();
+
+    QCOMPARE(storedScore(paper.testId), QString());
+    connectRecordDatabase();
+    QCOMPARE(QuestionStore::loadQuestionByAnswerId(QuestionTable::Mock, paper.answerIds[1])->personalAnswer,
+             essayBefore);
+    closeEveryScreen();
+    // What the same report shows on a free file.
+    const QStringList free = shownFigures(openReport(paper.testId, kind));
+    QVERIFY(!free.isEmpty());
+    QCOMPARE(shown, rowsRead ? free : QStringList());
 }
 
 void tst_results::reportPaperWithoutRows()

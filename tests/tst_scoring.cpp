@@ -145,7 +145,7 @@ void tst_scoring::scoreStoredByScoring_data()
         << "read-only" << true << false << true << "210"
         << "650" << int(RecordFailure::ReadOnly);
     QTest::newRow("unreadable records: nothing written over a real score")
-        << "wrong pass phrase" << true << false << false << "200"
+        << "wrong pass phrase" << true << false << false << ""
         << "650" << none;
     QTest::newRow("unknown paper leaves every stored score") << "writable" << true << true << true << "200"
                                                              << "650" << none;
