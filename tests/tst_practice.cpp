@@ -2,6 +2,7 @@
 #include "books/practicewrongbook.h"
 #include "feedback/errorreportform.h"
 #include "feedback/readingfontdialog.h"
+#include "platform/servicerequest.h"
 #include "platform/servicesettings.h"
 #include "platform/sqlitecipherdriver.h"
 #include "practice/practicelist.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,6 +197,7 @@ private slots:
     void heldRecordFileActsOnNothing();
     void heldPressWaitsOnce_data();
     void heldPressWaitsOnce();
+    void unreadAnswersSendNothing();
     void failedChoiceKeepsTheQuestionShown();
     void nextAgainTakesShownAnswer_data();
     void nextAgainTakesShownAnswer();
@@ -914,6 +917,51 @@ void tst_practice::heldPressWaitsOnce()
     QVERIFY(server->lastRequest()
                 .formValue(QStringLiteral("content"))
                 .endsWith(QStringLiteral("%1:%2|").arg(qNumber).arg(answer)));
+}
+
+// The answers of a finished set are read with its "完成", under one hold of
+// the file. When that read fails (here: the set's table gone from under it
+// for that read alone), no report goes out, empty or not, and the candidate
+// is told; the set is finished all the same and its score page opens.
+void tst_practice::unreadAnswersSendNothing()
+{
+    const std::unique_ptr<LocalHttpServer> server = startAnswerService();
+    QVERIFY(server);
+    QPointer<practice> runner = openRunner(QStringLiteral("Reading"), 1, 3);
+    answerWith(runner, QStringLiteral("B"));
+    // The only read inside the writes' transaction is that of the answers.
+    bool away = false;
+    bool done = false;
+    const auto renameTable = [](const char *from, const char *to) {
+        QSqlQuery rename(AppConfig::database);
+        return rename.exec(
+            QStringLiteral("alter table %1 rename to %2").arg(QLatin1String(from), QLatin1String(to)));
+    };
+    setRecordReadHook([&](RecordReadStep step) {
+        auto *driver = qobject_cast<SqliteCipherDriver *>(AppConfig::database.driver());
+        if (step == RecordReadStep::Starting && !done && driver && driver->insideTransaction()) {
+            away = renameTable("TestContext_R", "TestContext_R_away");
+        } else if (step == RecordReadStep::Ended && away) {
+            away = false;
+            done = renameTable("TestContext_R_away", "TestContext_R");
+        }
+    });
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    driver.clickButton(QStringLiteral("btnOk"));
+    part<QPushButton>(runner, "nextButton")->click();
+    setRecordReadHook(nullptr);
+    QVERIFY(done);
+    // A report would have been started by now, its request on its way.
+    QCOMPARE(qApp->findChildren<ServiceRequest *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
+    QTRY_VERIFY(driver.isIdle());
+    QCOMPARE(driver.handledCount(), 2);
+    QVERIFY2(driver.dialogText().startsWith(QStringLiteral("错误\n做题记录未能读取")),
+             qPrintable(driver.dialogText()));
+    QCOMPARE(setStatus(Practice::Reading, 1), QStringLiteral("完成"));
+    QCOMPARE(column(Practice::Reading, "PersonalAnswer", 1, 3), QStringLiteral("B"));
+    QVERIFY(openScreen<practice_pingfen>());
+    QCOMPARE(server->requestCount(), 0);
 }
 
 // A choice that could not be stored is taken back, and nothing else of the
