@@ -23,6 +23,7 @@
 #include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"
 #include "support/fixturetemplate.h"
+#include "support/groupreadfailure.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/processrecords.h"
@@ -35,7 +36,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -930,28 +930,12 @@ void tst_practice::unreadAnswersSendNothing()
     QPointer<practice> runner = openRunner(QStringLiteral("Reading"), 1, 3);
     answerWith(runner, QStringLiteral("B"));
     // The only read inside the writes' transaction is that of the answers.
-    bool away = false;
-    bool done = false;
-    const auto renameTable = [](const char *from, const char *to) {
-        QSqlQuery rename(AppConfig::database);
-        return rename.exec(
-            QStringLiteral("alter table %1 rename to %2").arg(QLatin1String(from), QLatin1String(to)));
-    };
-    setRecordReadHook([&](RecordReadStep step) {
-        auto *driver = qobject_cast<SqliteCipherDriver *>(AppConfig::database.driver());
-        if (step == RecordReadStep::Starting && !done && driver && driver->insideTransaction()) {
-            away = renameTable("TestContext_R", "TestContext_R_away");
-        } else if (step == RecordReadStep::Ended && away) {
-            away = false;
-            done = renameTable("TestContext_R_away", "TestContext_R");
-        }
-    });
+    GroupReadFailure unreadable(QStringLiteral("TestContext_R"));
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
     driver.clickButton(QStringLiteral("btnOk"));
     part<QPushButton>(runner, "nextButton")->click();
-    setRecordReadHook(nullptr);
-    QVERIFY(done);
+    QVERIFY(unreadable.hasFailedRead());
     // A report would have been started by now, its request on its way.
     QCOMPARE(qApp->findChildren<ServiceRequest *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
     QTRY_VERIFY(driver.isIdle());

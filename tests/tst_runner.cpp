@@ -20,6 +20,7 @@
 #include "mocktest/essayscreen.h"
 #include "mocktest/examrunner.h"
 #include "mocktest/paperlist.h"
+#include "platform/servicerequest.h"
 #include "platform/servicesettings.h"
 #include "question/questionview.h"
 #include "rules/essayflow.h"
@@ -35,6 +36,7 @@
 #include "support/dialogdriver.h"
 #include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"
+#include "support/groupreadfailure.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/paperdriver.h"
@@ -216,6 +218,7 @@ private slots:
     void wholePaperInEachOrder();
     void wholePaperLeavesNoScreenBehind();
     void uploadOncePerSectionType();
+    void unreadSectionAnswersSendNothing();
     void uploadBodyKeepsAnswersAsWritten();
     void uploadWithoutServiceAddress();
     void hiddenRunnerStopsTimers();
@@ -1758,6 +1761,36 @@ void tst_runner::wholePaperLeavesNoScreenBehind()
     QCOMPARE(result.handOvers, (QStringList{"37:test_jieshao", "68:test_jieshao", "80:test_xiezuo"}));
     // The count means something: the hidden screens were there before.
     QVERIFY(screensSeen > before.size() + 4);
+}
+
+// A section's answers are read with its last answer, under one hold of the
+// file. When that read fails (here: the paper's table gone from under it for
+// that read alone), no report goes out, empty or not, and the candidate is
+// told; the section ends all the same and the next one's pages open.
+void tst_runner::unreadSectionAnswersSendNothing()
+{
+    const FixtureBuilder::Paper paper = makePaper();
+    const std::unique_ptr<LocalHttpServer> server = startAnswerService();
+    QVERIFY(server);
+    test *runner = openRunner(paper, "1", 13);
+    PaperDriver::answerQuestion(runner);
+    // The only read inside the writes' transaction is that of the answers.
+    GroupReadFailure unreadable(QStringLiteral("TestContext"));
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    driver.clickButton(QStringLiteral("btnOk"));
+    button(runner, "nextButton")->click();
+    QVERIFY(unreadable.hasFailedRead());
+    // A report would have been started by now, its request on its way.
+    QCOMPARE(qApp->findChildren<ServiceRequest *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
+    QTRY_VERIFY(driver.isIdle());
+    QCOMPARE(driver.handledCount(), 2);
+    QVERIFY2(driver.dialogText().startsWith(QStringLiteral("错误\n做题记录未能读取")),
+             qPrintable(driver.dialogText()));
+    QCOMPARE(row(paper.answerIds[13]).personalAnswer, QStringLiteral("B"));
+    QCOMPARE(visibleWindows("test_jieshao").size(), 1);
+    QVERIFY(!ExamSession::postedSections.contains(QStringLiteral("IR")));
+    QCOMPARE(server->requestCount(), 0);
 }
 
 void tst_runner::uploadOncePerSectionType()
