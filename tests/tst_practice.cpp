@@ -2,7 +2,6 @@
 #include "books/practicewrongbook.h"
 #include "feedback/errorreportform.h"
 #include "feedback/readingfontdialog.h"
-#include "platform/servicerequest.h"
 #include "platform/servicesettings.h"
 #include "platform/sqlitecipherdriver.h"
 #include "practice/practicelist.h"
@@ -23,7 +22,7 @@
 #include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"
 #include "support/fixturetemplate.h"
-#include "support/groupreadfailure.h"
+#include "support/heldrecordfile.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/processrecords.h"
@@ -930,18 +929,14 @@ void tst_practice::unreadAnswersSendNothing()
     QPointer<practice> runner = openRunner(QStringLiteral("Reading"), 1, 3);
     answerWith(runner, QStringLiteral("B"));
     // The only read inside the writes' transaction is that of the answers.
-    GroupReadFailure unreadable(QStringLiteral("TestContext_R"));
-    DialogDriver driver;
-    driver.clickButton(QStringLiteral("YES"));
-    driver.clickButton(QStringLiteral("btnOk"));
-    part<QPushButton>(runner, "nextButton")->click();
-    QVERIFY(unreadable.hasFailedRead());
-    // A report would have been started by now, its request on its way.
-    QCOMPARE(qApp->findChildren<ServiceRequest *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
-    QTRY_VERIFY(driver.isIdle());
-    QCOMPARE(driver.handledCount(), 2);
-    QVERIFY2(driver.dialogText().startsWith(QStringLiteral("错误\n做题记录未能读取")),
-             qPrintable(driver.dialogText()));
+    const GroupReadOutcome finished = pressWithGroupReadFailing(QStringLiteral("TestContext_R"), [&runner] {
+        part<QPushButton>(runner, "nextButton")->click();
+    });
+    QVERIFY(finished.readFailed);
+    QCOMPARE(finished.requestsStarted, 0);
+    QCOMPARE(finished.boxes, 1);
+    QVERIFY2(finished.lastBox.startsWith(QStringLiteral("错误\n做题记录未能读取")),
+             qPrintable(finished.lastBox));
     QCOMPARE(setStatus(Practice::Reading, 1), QStringLiteral("完成"));
     QCOMPARE(column(Practice::Reading, "PersonalAnswer", 1, 3), QStringLiteral("B"));
     QVERIFY(openScreen<practice_pingfen>());

@@ -20,7 +20,6 @@
 #include "mocktest/essayscreen.h"
 #include "mocktest/examrunner.h"
 #include "mocktest/paperlist.h"
-#include "platform/servicerequest.h"
 #include "platform/servicesettings.h"
 #include "question/questionview.h"
 #include "rules/essayflow.h"
@@ -36,7 +35,7 @@
 #include "support/dialogdriver.h"
 #include "support/filesizelimit.h"
 #include "support/fixturebuilder.h"
-#include "support/groupreadfailure.h"
+#include "support/heldrecordfile.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/paperdriver.h"
@@ -1775,18 +1774,13 @@ void tst_runner::unreadSectionAnswersSendNothing()
     test *runner = openRunner(paper, "1", 13);
     PaperDriver::answerQuestion(runner);
     // The only read inside the writes' transaction is that of the answers.
-    GroupReadFailure unreadable(QStringLiteral("TestContext"));
-    DialogDriver driver;
-    driver.clickButton(QStringLiteral("YES"));
-    driver.clickButton(QStringLiteral("btnOk"));
-    button(runner, "nextButton")->click();
-    QVERIFY(unreadable.hasFailedRead());
-    // A report would have been started by now, its request on its way.
-    QCOMPARE(qApp->findChildren<ServiceRequest *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
-    QTRY_VERIFY(driver.isIdle());
-    QCOMPARE(driver.handledCount(), 2);
-    QVERIFY2(driver.dialogText().startsWith(QStringLiteral("错误\n做题记录未能读取")),
-             qPrintable(driver.dialogText()));
+    const GroupReadOutcome ended = pressWithGroupReadFailing(QStringLiteral("TestContext"), [runner] {
+        button(runner, "nextButton")->click();
+    });
+    QVERIFY(ended.readFailed);
+    QCOMPARE(ended.requestsStarted, 0);
+    QCOMPARE(ended.boxes, 1);
+    QVERIFY2(ended.lastBox.startsWith(QStringLiteral("错误\n做题记录未能读取")), qPrintable(ended.lastBox));
     QCOMPARE(row(paper.answerIds[13]).personalAnswer, QStringLiteral("B"));
     QCOMPARE(visibleWindows("test_jieshao").size(), 1);
     QVERIFY(!ExamSession::postedSections.contains(QStringLiteral("IR")));

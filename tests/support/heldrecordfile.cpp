@@ -2,10 +2,12 @@
 
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
+#include "support/groupreadfailure.h"
 #include "support/recordfileholder.h"
 #include "support/recordfiletaker.h"
 #include "support/screentesthelpers.h"
 
+#include "platform/servicerequest.h"
 #include "store/appconfig.h"
 
 #include <QCoreApplication>
@@ -51,4 +53,26 @@ HeldFileOutcome pressWhileFileTaken(RecordReadStep step, const std::function<boo
     RecordFileTaker taker(
         step, when ? when : [] { return true; });
     return press(action, [&taker] { return taker.isHolding(); });
+}
+
+GroupReadOutcome pressWithGroupReadFailing(const QString &table, const std::function<void()> &press)
+{
+    GroupReadFailure unreadable(table);
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    for (int i = 0; i < kBoxesAnswered; ++i)
+        driver.clickButton(QStringLiteral("btnOk"));
+    press();
+    GroupReadOutcome outcome;
+    outcome.readFailed = unreadable.hasFailedRead();
+    // Started within the press, were they sent at all.
+    outcome.requestsStarted = QCoreApplication::instance()
+                                  ->findChildren<ServiceRequest *>(QString(), Qt::FindDirectChildrenOnly)
+                                  .size();
+    // A box a screen shows once it is drawn.
+    QCoreApplication::processEvents();
+    driver.dropPendingSteps();
+    outcome.boxes = driver.handledCount() - 1;
+    outcome.lastBox = outcome.boxes > 0 ? driver.dialogText() : QString();
+    return outcome;
 }

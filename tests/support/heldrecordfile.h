@@ -31,3 +31,17 @@ HeldFileOutcome pressWhileFileHeld(const std::function<void()> &press);
 // gives the other program up to 5 s to hold the file, before it lets go.
 HeldFileOutcome pressWhileFileTaken(RecordReadStep step, const std::function<bool()> &when,
                                     const std::function<void()> &press);
+
+// What a press confirmed with YES gave when its read inside its own group of
+// writes failed (GroupReadFailure on `table`), each box after it answered
+// with OK: whether that read failed, how many requests to the maker's
+// service the press started, the boxes after the confirmation and the last
+// one's text.
+struct GroupReadOutcome
+{
+    bool readFailed = false;
+    int requestsStarted = 0;
+    int boxes = 0;
+    QString lastBox;
+};
+GroupReadOutcome pressWithGroupReadFailing(const QString &table, const std::function<void()> &press);
