@@ -606,15 +606,20 @@ RecordWrite test_xiezuo::storeEssay(const QString &essay)
 
 void test_xiezuo::keepDraftWhenDue()
 {
-    if (draftState != DraftState::Read || leaving != Leave::None || EssayDraftKeeper::isKeeping(paperId))
+    if (draftState != DraftState::Read || leaving != Leave::None)
         return;
+    // While a keep is under way (one that waits for a held file, say) the
+    // newest text waits to be kept next, in the place of any older one that
+    // has not begun: so it is what the program's end, too, keeps.
+    const EssayDraft &newest = handedOver && EssayDraftKeeper::isKeeping(paperId) ? *handedOver : kept;
     const QString essay = essayText();
-    if (EssayFlow::draftKeepDue(essay, ExamSession::clockSeconds, kept.essay, kept.secondsLeft))
+    if (EssayFlow::draftKeepDue(essay, ExamSession::clockSeconds, newest.essay, newest.secondsLeft))
         offerKeep({essay, ExamSession::clockSeconds});
 }
 
 void test_xiezuo::offerKeep(const EssayDraft &draft)
 {
+    handedOver = draft;
     EssayDraftKeeper::keep(paperId, draft, this,
                            [this](const EssayDraftKeeper::KeepEnd &ended) { keepEnded(ended); });
 }

@@ -28,7 +28,8 @@ class QWidget;
 // key, on the keeper's thread (EssayDraftKeeper), and again when the window
 // is closed or End returns to the list the run came from: the next time the
 // essay opens for writing it holds that text, with no more time than it
-// had. A keep that fails is said on the screen, never in a box, until one
+// had. While one keep is under way the newest text waits to be kept next.
+// A keep that fails is said on the screen, never in a box, until one
 // succeeds; leaving while what is written is not kept asks first. A draft
 // that cannot be read is read again until it can, and nothing is written
 // or kept meanwhile. Opened from the score report, the analysis viewer or a
@@ -140,6 +141,8 @@ private:
     QString promptText;
     // What the records hold of the draft.
     EssayDraft kept;
+    // The newest draft handed over to be kept.
+    std::optional<EssayDraft> handedOver;
     // The latest keep that ended, while it failed: said on the screen until
     // one succeeds.
     std::optional<EssayDraftKeeper::KeepEnd> failedKeep;

@@ -199,6 +199,8 @@ private slots:
     void stuckKeepHandInGoesOnLive();
     void noBoxWhileLeavingWaits_data();
     void noBoxWhileLeavingWaits();
+    void newestTextKeptNext_data();
+    void newestTextKeptNext();
     void draftReadFailsAtRetry_data();
     void draftReadFailsAtRetry();
     void storesIntoItsOwnPaper();
@@ -2018,6 +2020,45 @@ void tst_essay::noBoxWhileLeavingWaits()
     QCOMPARE(draftRow(paperOne.testId).found, !handIn);
     if (!handIn)
         QTRY_COMPARE(draftRow(paperOne.testId).essay, essay);
+}
+
+void tst_essay::newestTextKeptNext_data()
+{
+    QTest::addColumn<int>("holdMs");
+    QTest::newRow("the file free again while the keep waits") << 4000;
+    QTest::newRow("the keep's wait over first") << EssayDraftKeeper::busyWaitMs + 2500;
+}
+
+// While a keep of the essay waits for a record file another program holds,
+// what is typed meanwhile is handed over at the screen's next look, to be
+// kept next: the program's end, which waits for what was handed over, keeps
+// the newest text, whether the keep under way is kept once the file is free
+// or fails first.
+void tst_essay::newestTextKeptNext()
+{
+    QFETCH(int, holdMs);
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"));
+    QApplication::setActiveWindow(screen);
+    QVERIFY(QTest::qWaitForWindowActive(screen));
+    QTextEdit *text = editor(screen);
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    QTRY_VERIFY(draftRow(paperOne.testId).found);
+    EssayDraftKeeper::finish();
+
+    RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, holdMs);
+    QVERIFY(holder.isHolding());
+    QTest::keyClicks(text, QStringLiteral(" Typed while the file is held."));
+    // Its keep waits for the file.
+    QTRY_VERIFY(EssayDraftKeeper::isKeeping(paperOne.testId));
+    QTest::keyClicks(text, QStringLiteral(" And more while that keep waits."));
+    QSignalSpy looked(screen->findChild<QTimer *>(QStringLiteral("keepTimer")), &QTimer::timeout);
+    QTRY_VERIFY(looked.count() > 0);
+    QVERIFY(EssayDraftKeeper::isKeeping(paperOne.testId));
+
+    // What the program's end waits for.
+    QVERIFY(EssayDraftKeeper::finishWithin(3 * EssayDraftKeeper::busyWaitMs));
+    QCOMPARE(draftRow(paperOne.testId).essay, screen->essayText());
 }
 
 void tst_essay::draftReadFailsAtRetry_data()
