@@ -296,10 +296,12 @@ void keep(int testId, const EssayDraft &draft, QObject *receiver, KeepDone done)
     auto waiting = std::find_if(k.waiting.begin(), k.waiting.end(),
                                 [testId](const Job &job) { return isKeepOf(job.kind, job.testId, testId); });
     if (k.running && isKeepOf(k.runningKind, k.runningTestId, testId) && k.runningDraft == draft) {
-        // What is under way keeps it: its outcome goes to this `done`.
+        // What is under way keeps it: its outcome goes to this `done`, also
+        // when a settle() had ended it early (it was wanted again since).
         if (waiting != k.waiting.end())
             k.waiting.erase(waiting);
         k.runningDeliver = std::move(deliver);
+        k.cancelRunning = false;
         return;
     }
     if (waiting != k.waiting.end()) {

@@ -41,7 +41,8 @@ constexpr int busyWaitMs = 5000;
 // Hands `draft` of paper `testId` over to be kept (EssayDraftStore::
 // keepDraft). It takes the place of the paper's keep that has not begun
 // yet, whose `done` then never runs; a draft equal to the paper's keep
-// under way is not handed over again. `done` runs on the GUI thread once
+// under way is not handed over again (that keep goes on, also after a
+// settle()). `done` runs on the GUI thread once
 // the keep has ended, unless `receiver` is gone by then, waitFor() took its
 // outcome, or the keep was settled. GUI thread.
 void keep(int testId, const EssayDraft &draft, QObject *receiver, KeepDone done);
