@@ -7,6 +7,7 @@
 #include "store/appconfig.h"
 #include "store/examsession.h"
 #include "store/privateconnection.h"
+#include "store/programend.h"
 #include "store/recorddatabase.h"
 #include "store/recordmigration.h"
 #include "store/recordpreparation.h"
@@ -463,7 +464,7 @@ void MainWindow::Exit_btn_clicked()
     // the window goes at once.
     if (preparing)
         hide();
-    QCoreApplication::quit();
+    ProgramEnd::request();
 }
 
 namespace {

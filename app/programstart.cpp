@@ -10,6 +10,7 @@
 #include "platform/sqlitecipherdriver.h"
 #include "store/appconfig.h"
 #include "store/essaydraftkeeper.h"
+#include "store/programend.h"
 #include "store/recorddatabase.h"
 #include "store/recordpreparation.h"
 #include "ui/messagebox.h"
@@ -32,11 +33,6 @@ static void initResources()
 }
 
 namespace {
-
-// The longest the program's end waits for work on the records (the essay's
-// drafts handed over to be kept, a preparation stopping): two waits for a
-// held file, and a second for a slow disk.
-const int exitWaitMs = 2 * EssayDraftKeeper::busyWaitMs + 1000;
 
 // A refused start says why in a box (of the message box's `kind`) rather
 // than vanishing without a word.
@@ -144,7 +140,12 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
     // are let go of.
     for (QWidget *window : QApplication::topLevelWidgets())
         window->hide();
-    const QDeadlineTimer endWait(exitWaitMs);
+    // One bound for the whole end, from the candidate's request (what the
+    // essay waited for to be kept before the loop ended came out of it).
+    const QDeadlineTimer endWait = ProgramEnd::deadline();
+    // What a window still holds that its part in the end did not keep (the
+    // loop ended some other way) goes to be kept now.
+    ProgramEnd::loopEnded();
     // Records still being prepared (the home was closed meanwhile) are left
     // whole: the work stops at its next step and starts over at the next
     // entry, so the program ends now rather than when the work would have.

@@ -8,6 +8,7 @@
 #include "rules/sectionflow.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
+#include "store/programend.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
 #include "store/recordtransaction.h"
@@ -109,6 +110,8 @@ test_xiezuo::test_xiezuo(QWidget *parent)
     }
     buildScreen();
     loadPromptAndEssay(draft);
+    ProgramEnd::takePart(this, {[this] { return programEndAsked(); }, [this] { programEndCalledOff(); },
+                                [this] { handOverAtLoopEnd(); }});
 }
 
 QString test_xiezuo::essayText() const
@@ -275,6 +278,9 @@ void test_xiezuo::buildScreen()
     draftReadTimer->setSingleShot(true);
     draftReadTimer->setInterval(draftReadIntervalMs);
     connect(draftReadTimer, &QTimer::timeout, this, &test_xiezuo::readDraftAgain);
+    programEndTimer = new QTimer(this);
+    programEndTimer->setSingleShot(true);
+    connect(programEndTimer, &QTimer::timeout, this, &test_xiezuo::programEndBoundReached);
 }
 
 RecordWrite test_xiezuo::readRowAndPrompt()
@@ -629,21 +635,24 @@ void test_xiezuo::noteKeepEnded(const EssayDraftKeeper::KeepEnd &ended)
     if (ended.outcome) {
         kept = ended.draft;
         failedKeep.reset();
+        keepFailedWhileLeaving = false;
         showNotice(QString());
         return;
     }
     // Said on the screen until a keep succeeds; the keys stay in the essay.
     failedKeep = ended;
+    keepFailedWhileLeaving = leaving != Leave::None;
     showNotice(EssayFlow::keepFailureNotice(ended.outcome.reason));
 }
 
 void test_xiezuo::keepEnded(const EssayDraftKeeper::KeepEnd &ended)
 {
-    if (leavingByOwnWay)
+    if (leavingByOwnWay || programEndAllowed)
         return;
     noteKeepEnded(ended);
-    // A newer keep handed over meanwhile has the last word.
-    if (EssayDraftKeeper::isKeeping(paperId))
+    // A newer keep handed over meanwhile has the last word; an open
+    // question whether to leave without it decides what comes next.
+    if (EssayDraftKeeper::isKeeping(paperId) || askingToLeave)
         return;
     if (leaving == Leave::HandIn) {
         continueHandIn();
@@ -730,6 +739,7 @@ void test_xiezuo::finishEnd()
 void test_xiezuo::beginLeaving(Leave how)
 {
     leaving = how;
+    keepFailedWhileLeaving = false;
     keepTimer->stop();
     draftReadTimer->stop();
     // The clock waits with the candidate; it runs on if they stay.
@@ -742,23 +752,17 @@ test_xiezuo::LeaveStep test_xiezuo::leaveStep()
     // Nothing could be written that is not kept.
     if (draftState != DraftState::Read)
         return LeaveStep::Go;
-    // The window's close keeps the clock with the text, as a crash would
-    // find it; End lets it go.
+    // The window's close and the program's end keep the clock with the
+    // text, as a crash would find it; End lets it go.
     EssayDraft final{essayText(), std::nullopt};
-    if (leaving == Leave::Close)
+    if (leaving == Leave::Close || leaving == Leave::Quit)
         final.secondsLeft = ExamSession::clockSeconds;
     for (;;) {
         if (!EssayDraftKeeper::isKeeping(paperId)) {
             if (final == kept)
                 return LeaveStep::Go;
-            if (failedKeep && failedKeep->draft == final) {
-                // The candidate is told before the window goes, and may
-                // stay to copy the text.
-                const QString reason = failedKeep->outcome.reason;
-                showNotice(EssayFlow::keepFailureNotice(reason));
-                return confirmDestructiveMessageBox(EssayFlow::leaveUnkeptQuestion(reason)) ? LeaveStep::Go
-                                                                                            : LeaveStep::Stay;
-            }
+            if (keepFailedWhileLeaving && failedKeep && failedKeep->draft == final)
+                return leaveUnkept(failedKeep->outcome.reason) ? LeaveStep::Go : LeaveStep::Stay;
         }
         // Takes the place of a keep not begun; one under way of the same
         // draft goes on.
@@ -776,16 +780,25 @@ test_xiezuo::LeaveStep test_xiezuo::leaveStep()
 
 void test_xiezuo::continueLeaving()
 {
+    const Leave how = leaving;
     switch (leaveStep()) {
     case LeaveStep::Go:
-        if (leaving == Leave::End) {
+        if (how == Leave::End) {
             finishEnd();
+        } else if (how == Leave::Quit) {
+            programEndTimer->stop();
+            programEndAllowed = true;
+            ProgramEnd::ready(this);
         } else {
             closeAllowed = true;
             close();
         }
         break;
-    case LeaveStep::Stay: stayOnEssay(); break;
+    case LeaveStep::Stay:
+        stayOnEssay();
+        if (how == Leave::Quit)
+            ProgramEnd::callOff(this);
+        break;
     case LeaveStep::Wait: break;
     }
 }
@@ -795,11 +808,95 @@ void test_xiezuo::stayOnEssay()
     leaving = Leave::None;
     if (clockRanBeforeLeaving)
         sectionClockTimer->start();
-    if (draftState == DraftState::Read)
+    if (draftState == DraftState::Read) {
+        // A hand-in and the program's end took the keys.
+        essayEditor->setReadOnly(false);
         keepTimer->start();
-    else if (draftState == DraftState::Reading)
+    } else if (draftState == DraftState::Reading) {
         draftReadTimer->start();
+    }
     essayEditor->setFocus();
+}
+
+bool test_xiezuo::leaveUnkept(const QString &reason)
+{
+    // The candidate is told before the screen goes, and may stay to copy
+    // the text. Whatever ends meanwhile waits for the answer.
+    showNotice(EssayFlow::keepFailureNotice(reason));
+    programEndTimer->stop();
+    askingToLeave = true;
+    const bool leave = confirmDestructiveMessageBox(EssayFlow::leaveUnkeptQuestion(reason));
+    askingToLeave = false;
+    return leave;
+}
+
+// ------------------------------------------------------- the program's end
+
+bool test_xiezuo::programEndAsked()
+{
+    // Nothing written here can be missing from the records: it is viewed,
+    // not read yet, or handed over.
+    if (viewingMode || leavingByOwnWay || draftState != DraftState::Read)
+        return true;
+    // The program ends rather than the screen: a hand-in, End or close that
+    // waits for a keep gives way, and what is written is kept as the draft,
+    // with its clock, as it stands now.
+    if (leaving == Leave::None) {
+        beginLeaving(Leave::Quit);
+    } else {
+        leaving = Leave::Quit;
+        keepFailedWhileLeaving = false;
+    }
+    essayEditor->setReadOnly(true);
+    programEndTimer->start(int(qMax<qint64>(0, ProgramEnd::deadline().remainingTime())));
+    switch (leaveStep()) {
+    case LeaveStep::Go:
+        programEndTimer->stop();
+        programEndAllowed = true;
+        return true;
+    case LeaveStep::Stay:
+        stayOnEssay();
+        ProgramEnd::callOff(this);
+        return false;
+    case LeaveStep::Wait: break;
+    }
+    return false;
+}
+
+void test_xiezuo::programEndBoundReached()
+{
+    if (leaving != Leave::Quit || programEndAllowed || askingToLeave)
+        return;
+    // A keep still under way at the end's bound (a disk that does not
+    // answer): the candidate decides, with the text on the screen.
+    if (leaveUnkept(EssayFlow::keepStuckReason())) {
+        programEndAllowed = true;
+        ProgramEnd::ready(this);
+        return;
+    }
+    stayOnEssay();
+    ProgramEnd::callOff(this);
+}
+
+void test_xiezuo::programEndCalledOff()
+{
+    if (leaving != Leave::Quit)
+        return;
+    programEndAllowed = false;
+    stayOnEssay();
+}
+
+void test_xiezuo::handOverAtLoopEnd()
+{
+    // The program ends without this screen having had its part (the event
+    // loop ended some other way): what is written still goes to be kept,
+    // within the end's bound. Not after the candidate chose to go without.
+    if (viewingMode || leavingByOwnWay || programEndAllowed || closeAllowed || draftState != DraftState::Read)
+        return;
+    const EssayDraft final{essayText(), ExamSession::clockSeconds};
+    if (final == kept || (handedOver == final && EssayDraftKeeper::isKeeping(paperId)))
+        return;
+    offerKeep(final);
 }
 
 // ------------------------------------------------------------------- help
@@ -877,7 +974,7 @@ void test_xiezuo::closeEvent(QCloseEvent *event)
     // as its draft, and the paper is not finished: the essay can still be
     // written, with no more time than it has now. The window goes once
     // they are kept, or once the candidate chose to leave without them.
-    if (!viewingMode && !leavingByOwnWay && !closeAllowed) {
+    if (!viewingMode && !leavingByOwnWay && !closeAllowed && !programEndAllowed) {
         if (leaving != Leave::None) {
             event->ignore();
             return;

@@ -26,15 +26,16 @@ class QWidget;
 // only that hands the essay in. While it is written, the text and the clock
 // are kept as the paper's draft within EssayFlow::keptWithinMs of every
 // key, on the keeper's thread (EssayDraftKeeper), and again when the window
-// is closed or End returns to the list the run came from: the next time the
-// essay opens for writing it holds that text, with no more time than it
-// had. While one keep is under way the newest text waits to be kept next.
-// A keep that fails is said on the screen, never in a box, until one
-// succeeds; leaving while what is written is not kept asks first. A draft
-// that cannot be read is read again until it can, and nothing is written
-// or kept meanwhile. Opened from the score report, the analysis viewer or a
-// browse, it only shows the stored essay and Next moves on without storing
-// anything.
+// is closed, End returns to the list the run came from or the program is
+// ended (ProgramEnd): the next time the essay opens for writing it holds
+// that text, with no more time than it had. While one keep is under way the
+// newest text waits to be kept next. A keep that fails is said on the
+// screen, never in a box, until one succeeds; leaving while what is written
+// is not kept asks first (the program's end too, which asks nothing once it
+// is kept). A draft that cannot be read is read again until it can, and
+// nothing is written or kept meanwhile. Opened from the score report, the
+// analysis viewer or a browse, it only shows the stored essay and Next
+// moves on without storing anything.
 class test_xiezuo : public FullWindowScreen
 {
     Q_OBJECT
@@ -80,7 +81,7 @@ private:
         Reading, // the draft could not be read yet: nothing is written
         Read,    // kept as it is written
     };
-    enum class Leave { None, Close, End, HandIn };
+    enum class Leave { None, Close, End, HandIn, Quit };
     enum class LeaveStep { Go, Stay, Wait };
 
     void buildScreen();
@@ -114,6 +115,15 @@ private:
     LeaveStep leaveStep();
     void continueLeaving();
     void stayOnEssay();
+    // OK of the question whether to leave without what could not be kept.
+    bool leaveUnkept(const QString &reason);
+    // The program's end (ProgramEnd::Part): what is written is kept with
+    // its clock first, within the end's bound; a hand-in, End or close
+    // waiting for a keep gives way to it.
+    bool programEndAsked();
+    void programEndBoundReached();
+    void programEndCalledOff();
+    void handOverAtLoopEnd();
     void finishEnd();
     void uploadEssay(const QString &essay);
     void submitAndHandOver(bool upload);
@@ -146,6 +156,9 @@ private:
     // The latest keep that ended, while it failed: said on the screen until
     // one succeeds.
     std::optional<EssayDraftKeeper::KeepEnd> failedKeep;
+    // It failed while the screen was being left: a failure from before is
+    // no answer to leaving (the file may be free by now).
+    bool keepFailedWhileLeaving = false;
     Leave leaving = Leave::None;
     bool clockRanBeforeLeaving = false;
     // The hand-in under way reports the essay.
@@ -153,6 +166,10 @@ private:
     // The window's close may go ahead (what is written is kept, or the
     // candidate chose to leave without it).
     bool closeAllowed = false;
+    // The same for the program's end: the screen does nothing more.
+    bool programEndAllowed = false;
+    // The question whether to leave without it is open.
+    bool askingToLeave = false;
 
     QWidget *backgroundWidget = nullptr;
     QWidget *contentPanel = nullptr;
@@ -169,6 +186,8 @@ private:
     // Reads again what could not be read: the draft, and the essay's row
     // and prompt.
     QTimer *draftReadTimer = nullptr;
+    // The program's end waits for a keep only until its bound.
+    QTimer *programEndTimer = nullptr;
     // Says on the screen what cannot be kept or read.
     QLabel *noticeLabel = nullptr;
     QPushButton *helpButton = nullptr;

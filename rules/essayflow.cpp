@@ -123,4 +123,9 @@ QString leaveUnkeptQuestion(const QString &reason)
         .arg(reason);
 }
 
+QString keepStuckReason()
+{
+    return QStringLiteral("磁盘长时间没有响应，保存尚未完成");
+}
+
 } // namespace EssayFlow

@@ -82,5 +82,8 @@ QString handInWaitNotice();
 // The question before the screen goes while what is written is not kept:
 // OK leaves, anything else stays.
 QString leaveUnkeptQuestion(const QString &reason);
+// The reason given when the program's end found a keep still under way at
+// its bound (a disk that does not answer).
+QString keepStuckReason();
 
 } // namespace EssayFlow

@@ -2,12 +2,12 @@
 
 #include "platform/desktoplauncher.h"
 #include "store/appconfig.h"
+#include "store/programend.h"
 #include "ui/desktoplinks.h"
 #include "ui/messagebox.h"
 #include "ui/resourceonlydocument.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QPainter>
 #include <QTextOption>
@@ -139,7 +139,7 @@ void myLabel::slotClicked()
         }
         qDebug() << AppConfig::downloadUrl;
         DesktopLinks::openLink(link);
-        QCoreApplication::quit();
+        ProgramEnd::request();
         return;
     }
     showMessageBox(QString::fromUtf8(kLinkFailed));

@@ -1,12 +1,12 @@
 #include "ui/settingmenu.h"
 
 #include "store/examsession.h"
+#include "store/programend.h"
 #include "ui/aboutdialog.h"
 #include "ui/navigation.h"
 #include "ui/uistate.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QPointer>
@@ -118,5 +118,6 @@ void SettingMenu::juziben()
 
 void SettingMenu::closeMainWindow()
 {
-    QCoreApplication::quit();
+    // Ends the program once what the candidate typed is kept.
+    ProgramEnd::request();
 }

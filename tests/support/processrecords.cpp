@@ -3,12 +3,15 @@
 #include "store/appconfig.h"
 #include "store/essaydraftkeeper.h"
 #include "store/examsession.h"
+#include "store/programend.h"
 #include "store/questionrecord.h"
 #include "store/recordfilestamp.h"
 #include "store/recordstall.h"
 
 void resetProcessRecords()
 {
+    // An end asked for and left waiting by an earlier test is called off.
+    ProgramEnd::callOff(nullptr);
     // No draft kept for an earlier test reaches this one's records.
     EssayDraftKeeper::finish();
     resetExamSession();
