@@ -24,6 +24,7 @@
 #include "store/appconfig.h"
 #include "store/essaydraftkeeper.h"
 #include "store/examsession.h"
+#include "store/programend.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
 #include "store/sectionorder.h"
@@ -89,6 +90,48 @@ bool nextAsksNothing(QWidget *screen)
     const bool asked = none.hasHandled();
     none.dropPendingSteps();
     return !asked;
+}
+
+// Chooses "退出" from the right-click menu of `screen` inside the
+// application's own event loop, then runs `meanwhile`. 0 when the program
+// ended; 42 when it still ran once `stillRunning` held, or after
+// `timeoutMs`; -1 when there was no "退出" to choose.
+int menuExit(QWidget *screen, const std::function<void()> &meanwhile = {},
+             const std::function<bool()> &stillRunning = {}, int timeoutMs = 20000)
+{
+    bool chosen = false;
+    const bool ran = survivesInEventLoopUntil(
+        [&] {
+            chosen = chooseFromMenuAfterPress(screen, QStringLiteral("退出"));
+            if (meanwhile)
+                meanwhile();
+        },
+        [&] { return stillRunning && stillRunning(); }, timeoutMs);
+    return !chosen ? -1 : ran ? 42 : 0;
+}
+
+// menuExit() with nothing else: true when the program ended and nothing
+// was asked.
+bool menuExitEndsAskingNothing(QWidget *screen, const std::function<void()> &meanwhile = {})
+{
+    DialogDriver none;
+    none.pressKeys({Qt::Key_Return}, 3000);
+    const int end = menuExit(screen, meanwhile);
+    const bool asked = none.hasHandled();
+    none.dropPendingSteps();
+    return end == 0 && !asked;
+}
+
+// Types `keys` at the end of the essay on `screen`, as the candidate does;
+// the essay on the screen then.
+QString typeAtEnd(test_xiezuo *screen, const QString &keys)
+{
+    QApplication::setActiveWindow(screen);
+    QTextEdit *text = editor(screen);
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, keys);
+    return screen->essayText();
 }
 
 // The essay in each of the three section orders: first in one, last in two.
@@ -201,6 +244,12 @@ private slots:
     void noBoxWhileLeavingWaits();
     void newestTextKeptNext_data();
     void newestTextKeptNext();
+    void menuExitKeepsNewestText_data();
+    void menuExitKeepsNewestText();
+    void menuExitPastBoundTold_data();
+    void menuExitPastBoundTold();
+    void menuExitWhileHandInWaits_data();
+    void menuExitWhileHandInWaits();
     void draftReadFailsAtRetry_data();
     void draftReadFailsAtRetry();
     void storesIntoItsOwnPaper();
@@ -213,6 +262,12 @@ private:
     DraftRow draftRow(int testId);
     QString columnOf(int testId, int qNumber, const QString &column);
     QString leaveRunner(const QString &kind, int position, int questionSeconds);
+    // Writes `essay` into `screen` and waits until it is kept as the draft.
+    bool keepEssay(test_xiezuo *screen, const QString &essay);
+    // A disk that stalls (answering after `answersAfterMs` at the latest),
+    // then `essay` written into `screen`, whose keep waits in it.
+    std::unique_ptr<StalledDisk> stallKeepOf(test_xiezuo *screen, const QString &essay,
+                                             int answersAfterMs = 30000);
     int getAnswersCount() const;
 
     std::unique_ptr<TestEnvironment> environment;
@@ -319,6 +374,31 @@ DraftRow tst_essay::draftRow(int testId)
         row.secondsLeft = query.value(1).toString();
     }
     return row;
+}
+
+bool tst_essay::keepEssay(test_xiezuo *screen, const QString &essay)
+{
+    editor(screen)->setPlainText(essay);
+    QElapsedTimer waited;
+    waited.start();
+    while (draftRow(paperOne.testId).essay != essay && !waited.hasExpired(5000))
+        QTest::qWait(20);
+    EssayDraftKeeper::finish();
+    return draftRow(paperOne.testId).essay == essay;
+}
+
+std::unique_ptr<StalledDisk> tst_essay::stallKeepOf(test_xiezuo *screen, const QString &essay,
+                                                    int answersAfterMs)
+{
+    auto stall = std::make_unique<StalledDisk>(StalledDisk::Step::Sync, answersAfterMs);
+    editor(screen)->setPlainText(essay);
+    QElapsedTimer waited;
+    waited.start();
+    while (stall->heldCount() == 0 && !waited.hasExpired(5000))
+        QTest::qWait(10);
+    if (stall->heldCount() == 0)
+        qWarning() << "no keep waits for the stalled disk";
+    return stall;
 }
 
 int tst_essay::getAnswersCount() const
@@ -2038,20 +2118,14 @@ void tst_essay::newestTextKeptNext()
 {
     QFETCH(int, holdMs);
     QPointer<test_xiezuo> screen = openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"));
-    QApplication::setActiveWindow(screen);
-    QVERIFY(QTest::qWaitForWindowActive(screen));
-    QTextEdit *text = editor(screen);
-    text->setFocus();
-    text->moveCursor(QTextCursor::End);
-    QTRY_VERIFY(draftRow(paperOne.testId).found);
-    EssayDraftKeeper::finish();
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before the file is held.")));
 
     RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, holdMs);
     QVERIFY(holder.isHolding());
-    QTest::keyClicks(text, QStringLiteral(" Typed while the file is held."));
+    typeAtEnd(screen, QStringLiteral(" Typed while the file is held."));
     // Its keep waits for the file.
     QTRY_VERIFY(EssayDraftKeeper::isKeeping(paperOne.testId));
-    QTest::keyClicks(text, QStringLiteral(" And more while that keep waits."));
+    typeAtEnd(screen, QStringLiteral(" And more while that keep waits."));
     QSignalSpy looked(screen->findChild<QTimer *>(QStringLiteral("keepTimer")), &QTimer::timeout);
     QTRY_VERIFY(looked.count() > 0);
     QVERIFY(EssayDraftKeeper::isKeeping(paperOne.testId));
@@ -2059,6 +2133,151 @@ void tst_essay::newestTextKeptNext()
     // What the program's end waits for.
     QVERIFY(EssayDraftKeeper::finishWithin(3 * EssayDraftKeeper::busyWaitMs));
     QCOMPARE(draftRow(paperOne.testId).essay, screen->essayText());
+}
+
+void tst_essay::menuExitKeepsNewestText_data()
+{
+    // A keep of older text stuck in a slow disk when "退出" is chosen, until
+    // the disk answers a second later.
+    QTest::addColumn<bool>("stalled");
+    QTest::newRow("typed just before, nothing under way") << false;
+    QTest::newRow("typed while a keep is stuck in a slow disk") << true;
+}
+
+// "退出" from the right-click menu while the essay is written asks nothing
+// and ends the program once what is on the screen is kept, with its clock:
+// also the keys typed since the screen last handed its text over, and when
+// a keep of older text is held up meanwhile (the end waits for both). The
+// essay is not handed in.
+void tst_essay::menuExitKeepsNewestText()
+{
+    QFETCH(bool, stalled);
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    // The clock as the end finds it.
+    clockTimer(screen)->stop();
+    ExamSession::clockSeconds = 1234;
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
+    std::unique_ptr<StalledDisk> stall;
+    if (stalled)
+        stall = stallKeepOf(screen, QStringLiteral("Kept before. Then the disk stalls."));
+    const QString typed = typeAtEnd(screen, QStringLiteral(" Typed just before the end."));
+
+    QElapsedTimer ending;
+    ending.start();
+    QVERIFY(menuExitEndsAskingNothing(screen, [&] {
+        if (stall)
+            QTimer::singleShot(1000, screen, [&] { stall->release(); });
+    }));
+    // The end waited for the keep the disk held up.
+    if (stalled)
+        QVERIFY(ending.elapsed() >= 1000);
+    const DraftRow draft = draftRow(paperOne.testId);
+    QCOMPARE(draft.essay, typed);
+    QCOMPARE(draft.secondsLeft, QStringLiteral("1234"));
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(!row.answered.contains(answeredMark));
+    QCOMPARE(getAnswersCount(), 0);
+}
+
+void tst_essay::menuExitPastBoundTold_data()
+{
+    QTest::addColumn<bool>("leave"); // OK to the question
+    QTest::newRow("the candidate stays") << false;
+    QTest::newRow("the candidate leaves without it") << true;
+}
+
+// "退出" while a keep stays stuck in a disk that does not answer: at the
+// end's bound the candidate is told, with the text on the screen, and may
+// stay. The program then runs on as before, and once the disk has answered
+// "退出" keeps the text and ends without a word. OK ends without it.
+void tst_essay::menuExitPastBoundTold()
+{
+    QFETCH(bool, leave);
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("3"), 80, QStringLiteral("test_List"));
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
+    const std::unique_ptr<StalledDisk> stall =
+        stallKeepOf(screen, QStringLiteral("Kept before. Then the disk stalls."), 60000);
+    const QString typed = typeAtEnd(screen, QStringLiteral(" Typed just before the end."));
+
+    DialogDriver told;
+    if (leave)
+        told.clickButton(QStringLiteral("btnOk"), ProgramEnd::exitWaitMs + 10000);
+    else
+        told.pressKeys({Qt::Key_Return}, ProgramEnd::exitWaitMs + 10000);
+    QElapsedTimer asked;
+    asked.start();
+    const int end = menuExit(
+        screen, {}, [&] { return told.hasHandled() && !QApplication::activeModalWidget(); },
+        ProgramEnd::exitWaitMs + 20000);
+    QCOMPARE(told.handledCount(), 1);
+    QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
+    QCOMPARE(told.dialogText(),
+             QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(EssayFlow::keepStuckReason()));
+    // Not before the end's bound: the keep could still have ended.
+    QVERIFY2(asked.elapsed() >= ProgramEnd::exitWaitMs - 1000, qPrintable(QString::number(asked.elapsed())));
+    if (leave) {
+        QCOMPARE(end, 0);
+        stall->release();
+        return;
+    }
+    QCOMPARE(end, 42);
+    QVERIFY(screen && screen->isVisible());
+    QCOMPARE(screen->essayText(), typed);
+    QVERIFY(!editor(screen)->isReadOnly());
+    QVERIFY(clockTimer(screen)->isActive());
+    auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), EssayFlow::keepFailureNotice(EssayFlow::keepStuckReason()));
+
+    // The disk answers: the text is kept, and "退出" asks nothing.
+    stall->release();
+    QTRY_COMPARE_WITH_TIMEOUT(draftRow(paperOne.testId).essay, typed, 10000);
+    QVERIFY(menuExitEndsAskingNothing(screen));
+    QCOMPARE(draftRow(paperOne.testId).essay, typed);
+}
+
+void tst_essay::menuExitWhileHandInWaits_data()
+{
+    // The orders, essays and next screens of a hand-in.
+    heldHandInStaysOnEssay_data();
+}
+
+// "退出" while a hand-in waits for a keep stuck in a slow disk: the program
+// ends rather than the screen moves on, once the essay is kept as the draft
+// with its clock. It is not handed in (the paper goes on from the essay the
+// next time), nothing is sent, nothing asked.
+void tst_essay::menuExitWhileHandInWaits()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, essay);
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    // The clock stands: the keep stuck and the end's keep of the same text
+    // are then the same draft.
+    clockTimer(screen)->stop();
+    ExamSession::clockSeconds = 1111;
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before the disk stalls.")));
+    const std::unique_ptr<StalledDisk> stall = stallKeepOf(screen, essay);
+    DialogDriver driver;
+    driver.clickButton(QStringLiteral("YES"));
+    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QCOMPARE(driver.handledCount(), 1);
+    auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+    QCOMPARE(notice->text(), EssayFlow::handInWaitNotice());
+
+    QVERIFY(menuExitEndsAskingNothing(screen,
+                                      [&] { QTimer::singleShot(500, screen, [&] { stall->release(); }); }));
+    const DraftRow draft = draftRow(paperOne.testId);
+    QVERIFY(draft.found);
+    QCOMPARE(draft.essay, essay);
+    QCOMPARE(draft.secondsLeft, QStringLiteral("1111"));
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(!row.answered.contains(answeredMark));
+    QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
+    QTest::qWait(200);
+    QCOMPARE(getAnswersCount(), 0);
 }
 
 void tst_essay::draftReadFailsAtRetry_data()

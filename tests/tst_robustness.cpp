@@ -26,6 +26,7 @@
 #include "store/essaydraftkeeper.h"
 #include "store/examsession.h"
 #include "store/paperstore.h"
+#include "store/programend.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
@@ -40,7 +41,9 @@
 #include "support/fixturebuilder.h"
 #include "support/foldersnapshot.h"
 #include "support/listviewdriver.h"
+#include "support/paperdriver.h"
 #include "support/processrecords.h"
+#include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
 #include "support/stalleddisk.h"
 #include "support/testenvironment.h"
@@ -248,6 +251,43 @@ QStringList childReport(const QByteArray &output, const char *key)
     return {};
 }
 
+// What the record file at `records` holds of paper 1's essay: its draft
+// ("<none>" without one) and its handed-in answer with its mark, read past
+// the program; empty when the file cannot be read.
+struct StoredEssay
+{
+    QString draft;
+    QString handedIn;
+    QString answered;
+    QString integrity;
+};
+
+StoredEssay storedEssay(const QString &records, const QString &passPhrase)
+{
+    StoredEssay stored;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("SQLITECIPHER", "zelk-stored-essay");
+        db.setDatabaseName(records);
+        db.setPassword(passPhrase);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec("pragma integrity_check") && query.next())
+                stored.integrity = query.value(0).toString();
+            if (query.exec("select Essay from EssayDraft where TestId = 1"))
+                stored.draft = query.next() ? query.value(0).toString() : QStringLiteral("<none>");
+            if (query.exec(
+                    "select PersonalAnswer, Answered from TestContext where TestId = 1 and Q_number = 1")
+                && query.next()) {
+                stored.handedIn = query.value(0).toString();
+                stored.answered = query.value(1).toString();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("zelk-stored-essay");
+    return stored;
+}
+
 // Texts travel from a child as base64, so that line ends stay inside them.
 QString fromChildText(const QString &base64)
 {
@@ -339,6 +379,8 @@ private slots:
     void homeClosedWhileRecordsArePrepared();
     void programEndWaitsForKeepsBounded_data();
     void programEndWaitsForKeepsBounded();
+    void menuExitKeepsEssayOnHeldFile_data();
+    void menuExitKeepsEssayOnHeldFile();
     void folderAtSocketPath();
     void socketRemovedAsItIsPlaced();
     void instanceWithoutChannelIsTold_data();
@@ -1752,24 +1794,122 @@ void tst_robustness::programEndWaitsForKeepsBounded()
     QCOMPARE(child->exitStatus(), QProcess::NormalExit);
     QCOMPARE(child->exitCode(), 0);
 
-    QSqlDatabase db = QSqlDatabase::addDatabase("SQLITECIPHER", "zelk-kept-at-end");
-    db.setDatabaseName(records);
-    db.setPassword(env->passPhrase());
-    QVERIFY(db.open());
-    QString integrity;
-    QString draft;
+    const StoredEssay stored = storedEssay(records, env->passPhrase());
+    QCOMPARE(stored.integrity, QStringLiteral("ok"));
+    QCOMPARE(stored.draft, stalled ? QStringLiteral("Kept before.") : QStringLiteral("Typed at the end."));
+}
+
+void tst_robustness::menuExitKeepsEssayOnHeldFile_data()
+{
+    // The section order (the road to the essay: Start and the instruction
+    // pages in order "1", the last Integrated Reasoning question in "2" and
+    // "3"), how long another program holds the record file, and when into
+    // that hold "退出" is chosen.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<int>("quitAfterMs");
+    QTest::newRow("order 1, held 6 s, 退出 2.5 s in") << "1" << 6000 << 2500;
+    QTest::newRow("order 2, held 15 s, 退出 12 s in") << "2" << 15000 << 12000;
+    QTest::newRow("order 3, held 6 s, 退出 2.5 s in") << "3" << 6000 << 2500;
+    // Held until the candidate has been told and stayed.
+    for (const char *kind : {"1", "2", "3"})
+        QTest::addRow("order %s, held past the end's bound", kind)
+            << QString::fromLatin1(kind) << 120000 << 2500;
+}
+
+// The candidate's way: the essay reached through the real screens, a
+// sentence kept, then another program holds the record file; the candidate
+// types a second sentence (its first half is handed over and waits, the rest
+// is typed just before) and chooses "退出" from the right-click menu. The end
+// asks nothing and keeps the whole text with its clock once the file is free
+// within its bound. Held past it, the candidate is told and stays, the
+// program running with the text on the screen; once the file is free, "退出"
+// keeps it. Nothing is handed in.
+void tst_robustness::menuExitKeepsEssayOnHeldFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, holdMs);
+    QFETCH(int, quitAfterMs);
+    const bool pastBound = holdMs > ProgramEnd::exitWaitMs + quitAfterMs;
+    const QString folder = RecordLocation::recordFolder();
+    const QString records = folder + "/ZELK.db";
+    QVERIFY(QDir().mkpath(folder));
+    QFile::remove(records);
     {
-        QSqlQuery query(db);
-        QVERIFY(query.exec("pragma integrity_check") && query.next());
-        integrity = query.value(0).toString();
-        QVERIFY(query.exec("select Essay from EssayDraft where TestId = 1") && query.next());
-        draft = query.value(0).toString();
+        FixtureBuilder fixture(records, env->passPhrase());
+        FixtureBuilder::PaperOptions options;
+        options.testKind = kind;
+        if (kind != "1") {
+            // Left on the Verbal and Quantitative sections: Continue leads
+            // through Integrated Reasoning to the essay.
+            options.testDate = "600";
+            for (int n = 14; n <= 80; ++n)
+                options.questions.insert(n, {{"PersonalAnswer", "B"}, {"Answered", "已做"}});
+        }
+        QCOMPARE(fixture.addPaper(QStringLiteral("Paper 1"), options).testId, 1);
+        QVERIFY(fixture.ok());
     }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase("zelk-kept-at-end");
-    QCOMPARE(integrity, QStringLiteral("ok"));
-    QCOMPARE(draft, stalled ? QStringLiteral("Kept before.") : QStringLiteral("Typed at the end."));
+    QVERIFY(FixtureBuilder::writeVersionMarker(folder, "103"));
+
+    const QString go = env->workFolder() + "/go";
+    const QString goAgain = env->workFolder() + "/go-again";
+    QFile::remove(go);
+    QFile::remove(goAgain);
+    QProcessEnvironment extra;
+    extra.insert("ZELK_CHILD_GO", go);
+    extra.insert("ZELK_CHILD_GO_AGAIN", goAgain);
+    extra.insert("ZELK_CHILD_QUIT_AFTER", QString::number(quitAfterMs));
+    QProcess *child = startChild("essay quit", {}, extra);
+    QVERIFY(child->waitForStarted(10000));
+    QByteArray said;
+    const auto childSaid = [&](const char *key) {
+        said += child->readAllStandardOutput();
+        return !childReport(said, key).isEmpty();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(childSaid("typed") || child->state() == QProcess::NotRunning, said.constData(),
+                              60000);
+    QVERIFY2(childSaid("typed"), said.constData());
+    const QString first = fromChildText(childReport(said, "typed").value(0));
+    QTRY_COMPARE_WITH_TIMEOUT(storedEssay(records, env->passPhrase()).draft, first, 10000);
+
+    auto holder = std::make_unique<RecordFileHolder>(records, env->passPhrase(), holdMs);
+    QVERIFY(holder->isHolding());
+    QVERIFY(writeBytes(go, "go\n"));
+    if (pastBound) {
+        QTRY_VERIFY2_WITH_TIMEOUT(childSaid("stayed") || child->state() == QProcess::NotRunning,
+                                  said.constData(), 40000);
+        QCOMPARE(child->state(), QProcess::Running);
+        const QStringList asked = childReport(said, "asked");
+        QCOMPARE(fromChildText(asked.value(0)),
+                 QStringLiteral("询问\n")
+                     + EssayFlow::leaveUnkeptQuestion(recordFailureText(RecordFailure::Busy)));
+        // Told once both keeps had failed, within the end's bound.
+        QVERIFY2(asked.value(1).toInt() <= ProgramEnd::exitWaitMs, said.constData());
+        const QStringList stayed = childReport(said, "stayed");
+        QCOMPARE(stayed.mid(0, 2), (QStringList{"shown", "writable"}));
+        const QString typed = fromChildText(stayed.value(2));
+        QVERIFY2(typed.startsWith(first) && typed.size() > first.size(), qPrintable(typed));
+        // Free again: the program still runs, and "退出" keeps the text.
+        holder->release();
+        QVERIFY(writeBytes(goAgain, "go\n"));
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(childSaid("ended"), said.constData(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(child->state() == QProcess::NotRunning, 10000);
+    said += child->readAllStandardOutput();
+    QVERIFY2(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0, said.constData());
+    holder.reset();
+
+    const QString typed = fromChildText(childReport(said, pastBound ? "quit-again" : "quit").value(0));
+    QVERIFY2(typed.startsWith(first) && typed.size() > first.size(), qPrintable(typed));
+    // Nothing asked but the one question past the bound; the end within it.
+    QCOMPARE(childReport(said, "boxes").value(0), pastBound ? QStringLiteral("1") : QStringLiteral("0"));
+    const int endedMs = childReport(said, "ended").value(0).toInt();
+    QVERIFY2(endedMs >= 0 && endedMs < ProgramEnd::exitWaitMs, said.constData());
+    const StoredEssay stored = storedEssay(records, env->passPhrase());
+    QCOMPARE(stored.integrity, QStringLiteral("ok"));
+    QCOMPARE(stored.draft, typed);
+    QCOMPARE(stored.handedIn, QString());
+    QCOMPARE(stored.answered, QString());
 }
 
 void tst_robustness::folderAtSocketPath()
@@ -2621,6 +2761,145 @@ int runKeepAtEndChild(int argc, char **argv)
     });
 }
 
+// Says `words` on a line of its own, at once.
+void say(const QByteArray &words)
+{
+    std::printf("%s\n", words.constData());
+    std::fflush(stdout);
+}
+
+// Runs `then` once `ready` holds, looking every 20 ms.
+void whenReady(const std::function<bool()> &ready, const std::function<void()> &then)
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, ready, then]() {
+        if (!ready())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        then();
+    });
+    poll->start(20);
+}
+
+// From the home screen, the candidate's way to the essay of paper 1: Mock
+// Test, then the paper's Start (the order choice and the instruction pages)
+// or Continue (on to the essay through the questions before it). Empty when
+// it was reached, else what went wrong.
+void walkToEssay(const std::function<void(const QString &failure)> &reached)
+{
+    namedButton(openScreen<MainWindow>(), "testButton")->click();
+    whenReady([]() { return !RecordPreparation::isRunning() && PaperDriver::visibleScreen("test_list"); },
+              [reached]() {
+                  auto *list = static_cast<test_list *>(PaperDriver::visibleScreen("test_list"));
+                  const QString action = rowAction(list->table(), 0, 6);
+                  if (!clickRowButton(list->table(), 0, 6))
+                      return reached(QStringLiteral("no button on the paper's row"));
+                  if (action == QLatin1String("start")) {
+                      QWidget *choice = PaperDriver::visibleScreen("test_xuanze");
+                      if (!choice)
+                          return reached(QStringLiteral("no order choice"));
+                      QMetaObject::invokeMethod(choice->findChild<QPushButton *>(
+                                                    QStringLiteral("nextButton")),
+                                                "click");
+                  }
+                  while (!PaperDriver::visibleScreen("test_xiezuo")) {
+                      const PaperDriver::Result walked = PaperDriver::run(PaperDriver::Stop::AtSectionStart);
+                      if (!walked.reachedEnd)
+                          return reached(walked.failure);
+                  }
+                  reached(QString());
+              });
+}
+
+QByteArray base64(const QString &text)
+{
+    return text.toUtf8().toBase64();
+}
+
+// "essay quit": the program's start, walked the candidate's way to the
+// essay (walkToEssay). It types a sentence and says "typed" with it. Once
+// the file ZELK_CHILD_GO is there (the record file is held by then) it
+// types half a second sentence, and once its keep is under way and
+// ZELK_CHILD_QUIT_AFTER ms have passed, the rest, and at once chooses "退出"
+// from the essay's right-click menu ("quit", with the essay). A question
+// then asked it answers with Enter, which stays ("asked", with its text and
+// the ms since "退出"), and says what stayed on the screen ("stayed"); once
+// ZELK_CHILD_GO_AGAIN is there it chooses "退出" again ("quit-again"). As the
+// program ends it says how long the end took from the last "退出"
+// ("ended") and its boxes.
+int runEssayQuitChild(int argc, char **argv)
+{
+    const QString go = qEnvironmentVariable("ZELK_CHILD_GO");
+    const QString goAgain = qEnvironmentVariable("ZELK_CHILD_GO_AGAIN");
+    const int quitAfterMs = qEnvironmentVariableIntValue("ZELK_CHILD_QUIT_AFTER");
+    static QElapsedTimer sinceQuit;
+    const auto chooseExit = [](QWidget *essay, const char *key) {
+        auto *asked = new DialogDriver(qApp);
+        QObject::connect(asked, &DialogDriver::dialogHandled, asked, [asked](int count) {
+            boxesAnswered = count;
+            lastBoxText = asked->dialogText();
+            say("asked " + base64(lastBoxText) + ' ' + QByteArray::number(sinceQuit.elapsed()));
+        });
+        asked->pressKeys({Qt::Key_Return}, 60000);
+        say(key + (' ' + base64(static_cast<test_xiezuo *>(essay)->essayText())));
+        sinceQuit.start();
+        if (!chooseFromMenuAfterPress(essay, QStringLiteral("退出")))
+            say("no 退出 in the menu");
+    };
+    const int code = runProgram(argc, argv, [=]() {
+        QTimer::singleShot(0, qApp, [=]() {
+            walkToEssay([=](const QString &failure) {
+                if (!failure.isEmpty()) {
+                    say("failed " + failure.toUtf8());
+                    QCoreApplication::exit(4);
+                    return;
+                }
+                QWidget *essay = PaperDriver::visibleScreen("test_xiezuo");
+                auto *editor = essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+                QApplication::setActiveWindow(essay);
+                editor->setFocus();
+                const QString first = QStringLiteral("Kept before the file is held. ");
+                QTest::keyClicks(editor, first);
+                say("typed " + base64(first));
+                whenReady([go]() { return QFileInfo::exists(go); },
+                          [=]() {
+                              QElapsedTimer *held = new QElapsedTimer;
+                              held->start();
+                              QTest::keyClicks(editor, QStringLiteral("And the second sentence, "));
+                              whenReady(
+                                  [held, quitAfterMs]() {
+                                      return EssayDraftKeeper::isKeeping(ExamSession::testId)
+                                             && held->hasExpired(quitAfterMs);
+                                  },
+                                  [=]() {
+                                      delete held;
+                                      // Typed a moment before "退出": not handed over yet.
+                                      QTest::keyClicks(editor, QStringLiteral("typed just before quitting."));
+                                      chooseExit(essay, "quit");
+                                      whenReady(
+                                          [editor]() {
+                                              return boxesAnswered > 0 && !QApplication::activeModalWidget()
+                                                     && !editor->isReadOnly();
+                                          },
+                                          [=]() {
+                                              say(QByteArray("stayed ")
+                                                  + (essay->isVisible() ? "shown" : "hidden")
+                                                  + (editor->isReadOnly() ? " read-only " : " writable ")
+                                                  + base64(editor->toPlainText()));
+                                              whenReady([goAgain]() { return QFileInfo::exists(goAgain); },
+                                                        [=]() { chooseExit(essay, "quit-again"); });
+                                          });
+                                  });
+                          });
+            });
+        });
+    });
+    say("ended " + QByteArray::number(sinceQuit.elapsed()));
+    printBoxes();
+    return code;
+}
+
 // "first entry": the program's start whose Mock Test is clicked at once,
 // killed where ZELK_CHILD_KILL_AT ("<file name>:<copy step>") says; ends if
 // the records are prepared without that.
@@ -2841,6 +3120,8 @@ int main(int argc, char **argv)
         return runFirstEntryChild(argc, argv);
     if (child == QLatin1String("keep at the end"))
         return runKeepAtEndChild(argc, argv);
+    if (child == QLatin1String("essay quit"))
+        return runEssayQuitChild(argc, argv);
     if (child == QLatin1String("home"))
         return runHomeChild(argc, argv);
     if (child == QLatin1String("planter"))

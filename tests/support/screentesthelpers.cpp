@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlDatabase>
@@ -340,6 +341,32 @@ QStringList menuAfterPress(QWidget *screen, Qt::MouseButton button)
     const QList<QStringList> menus =
         menusDuring([&] { QTest::mousePress(screen, button, Qt::NoModifier, QPoint(20, 20)); });
     return menus.value(0);
+}
+
+bool chooseFromMenuAfterPress(QWidget *screen, const QString &item)
+{
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        for (QAction *action : menu->actions()) {
+            if (action->text() == item) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                  menu->actionGeometry(action).center());
+                chosen = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    poll.start();
+    QTest::mousePress(screen, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    poll.stop();
+    return chosen;
 }
 
 QList<QStringList> menusAfterRightClick(QWidget *target)

@@ -148,6 +148,9 @@ QStringList wheelOverChoiceFaults(QComboBox *box, ChoiceUse use, QAbstractScroll
 // Presses a mouse button on `screen` and returns the items of the menu
 // that popped up (closing it), or nothing when none did.
 QStringList menuAfterPress(QWidget *screen, Qt::MouseButton button);
+// Presses the right button on `screen` and clicks `item` in the menu that
+// pops up, as a candidate does; true when it was there to click.
+bool chooseFromMenuAfterPress(QWidget *screen, const QString &item);
 
 // A right click on `target` through its window, as the window system
 // delivers it (press, context-menu request, release): the items of every
