@@ -3,6 +3,7 @@
 #include "store/appconfig.h"
 #include "store/privateconnection.h"
 #include "store/recorddatabase.h"
+#include "store/recordstall.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -187,10 +188,16 @@ void deliverEnded()
                 return;
             }
         }
-        if (settled)
+        if (settled) {
             settled();
-        else
+        } else {
+            // A screen may be waiting for this outcome as part of a press
+            // (End waits for the keep): a file found held here was that
+            // press's wait, and what it goes on to open waits no more.
+            RecordStall::note(ended.kept.outcome);
+            RecordStall::note(ended.read.failure);
             ended.deliver(ended.kept, ended.read);
+        }
     }
 }
 

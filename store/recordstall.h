@@ -14,7 +14,9 @@
 // runs.
 //
 // Every failure of a statement passes through here (RecordWrite::
-// fromSqlError), so no screen needs to know of it.
+// fromSqlError), so no screen needs to know of it. Work done for the GUI
+// thread elsewhere (the essay's keeper) notes its failure as it is
+// delivered: a press may have waited for it.
 namespace RecordStall {
 
 // Notes a failed read or write: a file held by another program (Busy) on

@@ -238,6 +238,8 @@ private slots:
     void heldOpeningTakesNoTime();
     void heldHandInStaysOnEssay_data();
     void heldHandInStaysOnEssay();
+    void heldEndWaitsOnce_data();
+    void heldEndWaitsOnce();
     void stuckKeepHandInGoesOnLive_data();
     void stuckKeepHandInGoesOnLive();
     void noBoxWhileLeavingWaits_data();
@@ -1953,6 +1955,71 @@ void tst_essay::heldHandInStaysOnEssay()
     QCOMPARE(ExamSession::position, kind == QLatin1String("1") ? 2 : 80);
     if (!essay.isEmpty())
         QTRY_COMPARE(getAnswersCount(), 1);
+}
+
+void tst_essay::heldEndWaitsOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("nextScreen");
+    QTest::newRow("order 1, to the paper list") << "1"
+                                                << "test_List"
+                                                << "test_list";
+    QTest::newRow("order 2, to the paper list") << "2"
+                                                << "test_List"
+                                                << "test_list";
+    QTest::newRow("order 3, to the wrong-answer book") << "3"
+                                                       << "test_Ctb"
+                                                       << "test_ctb";
+}
+
+// End, YES on the essay while another program holds the record file: the
+// newest text waits once to be kept, the candidate chooses to leave
+// without it, and the screen that End opens reads without waiting again,
+// saying why it is empty. Nothing of the file changes.
+void tst_essay::heldEndWaitsOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, origin);
+    QFETCH(QString, nextScreen);
+    shortenBusyWait();
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, origin);
+    editor(screen)->setPlainText(QStringLiteral("Kept before."));
+    QTRY_COMPARE(draftRow(paperOne.testId).essay, QStringLiteral("Kept before."));
+    const QStringList stored = recordFileContents();
+
+    {
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        editor(screen)->setPlainText(QStringLiteral("Typed while the file is held."));
+        // The keep waits for the file as long as a keep does.
+        const int keepWaitMs = EssayDraftKeeper::busyWaitMs + 10000;
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("YES"));
+        driver.clickButton(QStringLiteral("btnOk"), keepWaitMs);
+        driver.clickButton(QStringLiteral("btnOk"), keepWaitMs);
+        QStringList told;
+        connect(&driver, &DialogDriver::dialogHandled, this, [&] { told << driver.dialogText(); });
+        DebugCapture capture;
+        QCOMPARE(runInEventLoop([&] {
+                     namedButton(screen, "endButton")->click();
+                     QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 2 * keepWaitMs);
+                 }),
+                 42);
+        QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+        const RecordWrite held = RecordWrite::failed(RecordFailure::Busy);
+        QCOMPARE(told.size(), 3);
+        QCOMPARE(told.at(1), QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(held.reason));
+        QCOMPARE(told.at(2), QStringLiteral("错误\n") + recordWriteFailureMessage(held, RecordItem::Read));
+        // The keep's wait was the press's only one: the screen it opened found
+        // the file held without waiting.
+        QCOMPARE(busyWaitsIn(capture), 0);
+        QVERIFY(heldFileFailuresIn(capture) >= 1);
+        QTRY_VERIFY(!screen);
+        QCOMPARE(openScreenClasses(), QStringList{nextScreen});
+    }
+    QCOMPARE(recordFileContents(), stored);
 }
 
 void tst_essay::stuckKeepHandInGoesOnLive_data()
