@@ -822,11 +822,6 @@ void SqliteCipherDriver::setWaitsForHeldFile(bool wait)
     t_waitsForHeldFile = wait;
 }
 
-bool SqliteCipherDriver::waitsForHeldFile()
-{
-    return t_waitsForHeldFile;
-}
-
 QString SqliteCipherDriver::messageOf(sqlite3 *db)
 {
     return sqliteMessage(db);

@@ -59,7 +59,6 @@ public:
     // its message ending in " (not waited for)". On for every thread until
     // set; a thread's own setting, whatever connection it uses.
     static void setWaitsForHeldFile(bool wait);
-    static bool waitsForHeldFile();
 
     // How many times a pass phrase was turned into a key in this process.
     static int keyDerivationCount();

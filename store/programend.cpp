@@ -138,11 +138,6 @@ void callOff(QObject *window)
     }
 }
 
-bool isRequested()
-{
-    return state().requested;
-}
-
 QDeadlineTimer deadline()
 {
     const State &s = state();

@@ -49,7 +49,6 @@ void ready(QObject *window);
 // take up again.
 void callOff(QObject *window);
 
-bool isRequested();
 // The whole end's bound: from the request, or from now when the event loop
 // ended without one (its last window closed).
 QDeadlineTimer deadline();
