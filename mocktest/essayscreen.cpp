@@ -355,7 +355,7 @@ void test_xiezuo::readDraftAgain()
 
 void test_xiezuo::draftReadAgain(const EssayDraftRead &read)
 {
-    if (draftState != DraftState::Reading || leavingByOwnWay)
+    if (draftState != DraftState::Reading || isGone())
         return;
     // The draft's read, off this thread, tells when the file can be read
     // again; the row and the prompt follow here.
@@ -368,7 +368,7 @@ void test_xiezuo::draftReadAgain(const EssayDraftRead &read)
     if (!unread) {
         showNotice(rowAndPromptRead ? EssayFlow::draftUnreadableNotice(unread.reason)
                                     : EssayFlow::essayUnreadableNotice(unread.reason));
-        if (leaving == Leave::None)
+        if (!leaving)
             draftReadTimer->start();
         return;
     }
@@ -392,7 +392,7 @@ void test_xiezuo::draftReadAgain(const EssayDraftRead &read)
     essayEditor->moveCursor(QTextCursor::End);
     essayEditor->setReadOnly(false);
     showNotice(QString());
-    if (leaving == Leave::None)
+    if (!leaving)
         keepTimer->start();
 }
 
@@ -454,7 +454,6 @@ void test_xiezuo::leaveViewingMode(bool fromNext)
         ExamSession::position = 2;
         ExamSession::questionNumber = ExamSession::activeOrder[2];
     }
-    leavingByOwnWay = true;
     handOverScreen(this, LeaveMode::Close, [target] { return openScreenFor(target); });
 }
 
@@ -482,7 +481,7 @@ void test_xiezuo::next_clicked()
     }
     // Not while the draft is still to be read (an empty essay handed in
     // would take its place), nor while the screen is being left.
-    if (draftState == DraftState::Reading || leaving != Leave::None)
+    if (draftState == DraftState::Reading || leaving)
         return;
     // Blanks only are an answer here; only a truly empty essay asks whether
     // to go on unanswered.
@@ -525,53 +524,39 @@ void test_xiezuo::next_btn_yes_clicked()
 {
     if (unansweredDialog)
         unansweredDialog->close();
-    handIn(false);
+    if (leaving)
+        return;
+    beginLeaving(EssayLeave::Way::HandIn);
+    goOnLeaving();
 }
 
 void test_xiezuo::next1_btn_yes_clicked()
 {
     if (confirmDialog)
         confirmDialog->close();
-    handIn(true);
+    if (leaving)
+        return;
+    beginLeaving(EssayLeave::Way::HandIn);
+    leaving->uploads = true;
+    goOnLeaving();
 }
 
-void test_xiezuo::handIn(bool upload)
+void test_xiezuo::handInNow()
 {
-    // The essay as it was confirmed is the one handed in: nothing more is
-    // typed, kept or read meanwhile, and the clock waits.
-    beginLeaving(Leave::HandIn);
-    handInUploads = upload;
-    essayEditor->setReadOnly(true);
-    continueHandIn();
-}
-
-void test_xiezuo::continueHandIn()
-{
-    if (leaving != Leave::HandIn || leavingByOwnWay)
-        return;
-    // After every keep of this essay: none may bring its draft back once
-    // it is handed in. One held up by a slow disk is waited for with the
-    // screen running; the hand-in goes on once it has ended.
-    if (!EssayDraftKeeper::settle(paperId, leaveWaitMs, this, [this] { continueHandIn(); })) {
-        showNotice(EssayFlow::handInWaitNotice());
-        return;
-    }
     const QString essay = essayText();
     // An essay that could not be saved stays in the editor, with the reason,
     // and can be written on and handed in again.
     const RecordWrite stored = storeEssay(essay);
     if (!stored) {
-        // A hand-in begins only from an essay that can be written.
-        essayEditor->setReadOnly(false);
-        showNotice(failedKeep ? EssayFlow::keepFailureNotice(failedKeep->outcome.reason) : QString());
-        stayOnEssay();
+        stayOnEssay(writingNotice());
         showRecordWriteFailure(stored);
         return;
     }
-    leaving = Leave::None;
-    if (handInUploads)
+    leaving->decided = true;
+    const bool uploads = leaving->uploads;
+    if (uploads)
         uploadEssay(essay);
-    submitAndHandOver(handInUploads);
+    submitAndHandOver(uploads);
 }
 
 void test_xiezuo::submitAndHandOver(bool uploaded)
@@ -587,7 +572,6 @@ void test_xiezuo::submitAndHandOver(bool uploaded)
         ExamSession::questionNumber = ExamSession::activeOrder[2];
     }
     // A screen with a report under way stays alive, hidden, until it is done.
-    leavingByOwnWay = true;
     handOverScreen(this, uploaded ? LeaveMode::Hide : LeaveMode::Close,
                    [target] { return openScreenFor(target); });
 }
@@ -612,7 +596,7 @@ RecordWrite test_xiezuo::storeEssay(const QString &essay)
 
 void test_xiezuo::keepDraftWhenDue()
 {
-    if (draftState != DraftState::Read || leaving != Leave::None)
+    if (draftState != DraftState::Read || leaving)
         return;
     // While a keep is under way (one that waits for a held file, say) the
     // newest text waits to be kept next, in the place of any older one that
@@ -635,37 +619,43 @@ void test_xiezuo::noteKeepEnded(const EssayDraftKeeper::KeepEnd &ended)
     if (ended.outcome) {
         kept = ended.draft;
         failedKeep.reset();
-        keepFailedWhileLeaving = false;
-        showNotice(QString());
-        return;
+    } else {
+        failedKeep = ended;
+        if (leaving)
+            leaving->keepFailed = ended;
     }
-    // Said on the screen until a keep succeeds; the keys stay in the essay.
-    failedKeep = ended;
-    keepFailedWhileLeaving = leaving != Leave::None;
-    showNotice(EssayFlow::keepFailureNotice(ended.outcome.reason));
+    // While the screen is left, what it says is leaving's: a keep that
+    // failed with a newer one under way is no answer yet.
+    if (!leaving)
+        showNotice(writingNotice());
 }
 
 void test_xiezuo::keepEnded(const EssayDraftKeeper::KeepEnd &ended)
 {
-    if (leavingByOwnWay || programEndAllowed)
+    if (isGone())
         return;
     noteKeepEnded(ended);
-    // A newer keep handed over meanwhile has the last word; an open
-    // question whether to leave without it decides what comes next.
-    if (EssayDraftKeeper::isKeeping(paperId) || askingToLeave)
-        return;
-    if (leaving == Leave::HandIn) {
-        continueHandIn();
+    if (leaving) {
+        // A question that the keep made untrue goes; the leaving takes up
+        // again once it has.
+        if (leaving->question) {
+            if (kept.essay == essayText())
+                leaving->question->reject();
+            return;
+        }
+        goOnLeaving();
         return;
     }
-    if (leaving != Leave::None) {
-        continueLeaving();
-        return;
-    }
-    // Keys typed while it was under way are kept at once rather than at
-    // the next look, so that a slow disk does not add up to a lost second.
-    if (ended.outcome && essayText() != kept.essay)
+    // A newer keep handed over meanwhile has the last word. Keys typed while
+    // this one was under way are kept at once rather than at the next look,
+    // so that a slow disk does not add up to a lost second.
+    if (!EssayDraftKeeper::isKeeping(paperId) && ended.outcome && essayText() != kept.essay)
         keepDraftWhenDue();
+}
+
+QString test_xiezuo::writingNotice() const
+{
+    return failedKeep ? EssayFlow::keepFailureNotice(failedKeep->outcome.reason) : QString();
 }
 
 void test_xiezuo::uploadEssay(const QString &essay)
@@ -692,7 +682,7 @@ void test_xiezuo::replyFinished(const ServiceReply &)
 
 void test_xiezuo::end_clicked()
 {
-    if (leaving != Leave::None)
+    if (leaving)
         return;
     controls.showEnd([this] { btn_yes_clicked(); }, [this] { btn_no_clicked(); });
 }
@@ -705,14 +695,12 @@ void test_xiezuo::btn_no_clicked()
 void test_xiezuo::btn_yes_clicked()
 {
     controls.closeEnd();
+    if (leaving)
+        return;
     // End neither hands the essay in nor reports it: what was written is
     // kept for the next time, without the clock, which starts afresh then.
-    beginLeaving(Leave::End);
-    switch (leaveStep()) {
-    case LeaveStep::Go: finishEnd(); break;
-    case LeaveStep::Stay: stayOnEssay(); break;
-    case LeaveStep::Wait: break;
-    }
+    beginLeaving(EssayLeave::Way::End);
+    goOnLeaving();
 }
 
 void test_xiezuo::finishEnd()
@@ -720,10 +708,8 @@ void test_xiezuo::finishEnd()
     ExamSession::introPage = 1;
     sectionClockTimer->stop();
     keepTimer->stop();
-    leaving = Leave::None;
     const EssayFlow::Target target = EssayFlow::endTarget(origin);
     if (target != EssayFlow::Target::None) {
-        leavingByOwnWay = true;
         handOverScreen(this, target == EssayFlow::Target::PaperList ? LeaveMode::Hide : LeaveMode::Close,
                        [target] { return openScreenFor(target); });
     }
@@ -736,77 +722,126 @@ void test_xiezuo::finishEnd()
 
 // ---------------------------------------------------------------- leaving
 
-void test_xiezuo::beginLeaving(Leave how)
+void test_xiezuo::beginLeaving(EssayLeave::Way way)
 {
-    leaving = how;
-    keepFailedWhileLeaving = false;
+    Leaving begun;
+    begun.way = way;
+    // The clock waits with the candidate; it runs on if they stay.
+    begun.clockRan = sectionClockTimer->isActive();
+    leaving = begun;
     keepTimer->stop();
     draftReadTimer->stop();
-    // The clock waits with the candidate; it runs on if they stay.
-    clockRanBeforeLeaving = sectionClockTimer->isActive();
     sectionClockTimer->stop();
+    // What is handed in, or kept as the program ends, is what is on the
+    // screen now.
+    if (way == EssayLeave::Way::HandIn || way == EssayLeave::Way::Quit)
+        essayEditor->setReadOnly(true);
 }
 
-test_xiezuo::LeaveStep test_xiezuo::leaveStep()
+void test_xiezuo::goOnLeaving()
 {
+    if (!leaving || leaving->decided || leaving->question)
+        return;
+    const EssayLeave::Decision next = decideLeaving();
+    switch (next.step) {
+    case EssayLeave::Step::Go:
+        // Only the clock is not kept: its keep, begun or not, is not waited
+        // for.
+        if (next.clockLetGo)
+            EssayDraftKeeper::settle(paperId, 0, this, {});
+        leaveNow();
+        return;
+    case EssayLeave::Step::Wait: showNotice(next.notice); return;
+    case EssayLeave::Step::Ask: break;
+    }
+    // The candidate is told before the screen goes, and may stay to copy
+    // the text; the question alone says what would be lost. Whatever ends
+    // meanwhile waits for the answer.
+    showNotice(QString());
+    programEndTimer->stop();
+    const bool leave = confirmDestructiveMessageBox(next.question, &leaving->question);
+    if (!leaving || leaving->decided)
+        return;
+    leaving->question.clear();
+    if (leave) {
+        leaveNow();
+    } else if (draftState == DraftState::Read && kept.essay == essayText()) {
+        // Kept while the question was open: nothing would be lost now.
+        goOnLeaving();
+    } else {
+        stayOnEssay(EssayFlow::keepFailureNotice(next.reason));
+    }
+}
+
+EssayLeave::Decision test_xiezuo::decideLeaving()
+{
+    EssayLeave::Situation now;
+    now.way = leaving->way;
+    if (now.way == EssayLeave::Way::HandIn) {
+        // After every keep of this essay: none may bring its draft back once
+        // it is handed in. One held up by a slow disk is waited for with the
+        // screen running; the hand-in goes on once it has ended.
+        now.keeping = !EssayDraftKeeper::settle(paperId, leaveWaitMs, this, [this] { goOnLeaving(); });
+        return EssayLeave::decide(now);
+    }
     // Nothing could be written that is not kept.
     if (draftState != DraftState::Read)
-        return LeaveStep::Go;
-    // The window's close and the program's end keep the clock with the
-    // text, as a crash would find it; End lets it go.
-    EssayDraft final{essayText(), std::nullopt};
-    if (leaving == Leave::Close || leaving == Leave::Quit)
-        final.secondsLeft = ExamSession::clockSeconds;
+        return {};
     for (;;) {
-        if (!EssayDraftKeeper::isKeeping(paperId)) {
-            if (final == kept)
-                return LeaveStep::Go;
-            if (keepFailedWhileLeaving && failedKeep && failedKeep->draft == final)
-                return leaveUnkept(failedKeep->outcome.reason) ? LeaveStep::Go : LeaveStep::Stay;
+        now.wanted = EssayLeave::wantedDraft(now.way, essayText(), ExamSession::clockSeconds);
+        now.kept = kept;
+        now.keeping = EssayDraftKeeper::isKeeping(paperId);
+        now.boundReached = leaving->boundReached;
+        if (leaving->keepFailed) {
+            now.failedDraft = leaving->keepFailed->draft;
+            now.failureReason = leaving->keepFailed->outcome.reason;
         }
+        const EssayLeave::Decision next = EssayLeave::decide(now);
+        if (next.step != EssayLeave::Step::Wait)
+            return next;
         // Takes the place of a keep not begun; one under way of the same
-        // draft goes on.
-        offerKeep(final);
+        // draft goes on. A quick keep is waited for here, with no word.
+        offerKeep(now.wanted);
         const std::optional<EssayDraftKeeper::KeepEnd> ended =
             EssayDraftKeeper::waitFor(paperId, leaveWaitMs);
-        if (!ended) {
-            // The screen runs on meanwhile; keepEnded() goes on from here.
-            showNotice(EssayFlow::keepingNotice());
-            return LeaveStep::Wait;
-        }
+        if (!ended)
+            return next; // keepEnded() goes on from here
         noteKeepEnded(*ended);
     }
 }
 
-void test_xiezuo::continueLeaving()
+void test_xiezuo::leaveNow()
 {
-    const Leave how = leaving;
-    switch (leaveStep()) {
-    case LeaveStep::Go:
-        if (how == Leave::End) {
-            finishEnd();
-        } else if (how == Leave::Quit) {
-            programEndTimer->stop();
-            programEndAllowed = true;
-            ProgramEnd::ready(this);
-        } else {
-            closeAllowed = true;
-            close();
-        }
-        break;
-    case LeaveStep::Stay:
-        stayOnEssay();
-        if (how == Leave::Quit)
-            ProgramEnd::callOff(this);
-        break;
-    case LeaveStep::Wait: break;
+    switch (leaving->way) {
+    case EssayLeave::Way::HandIn: handInNow(); return;
+    case EssayLeave::Way::End:
+        leaving->decided = true;
+        finishEnd();
+        return;
+    case EssayLeave::Way::Close:
+        leaving->decided = true;
+        // From the close event itself, the close goes on there.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                close();
+        });
+        return;
+    case EssayLeave::Way::Quit:
+        leaving->decided = true;
+        programEndTimer->stop();
+        ProgramEnd::ready(this);
+        return;
     }
 }
 
-void test_xiezuo::stayOnEssay()
+void test_xiezuo::stayOnEssay(const QString &notice)
 {
-    leaving = Leave::None;
-    if (clockRanBeforeLeaving)
+    const bool clockRan = leaving && leaving->clockRan;
+    const bool quitting = leaving && leaving->way == EssayLeave::Way::Quit;
+    leaving.reset();
+    programEndTimer->stop();
+    showNotice(notice);
+    if (clockRan)
         sectionClockTimer->start();
     if (draftState == DraftState::Read) {
         // A hand-in and the program's end took the keys.
@@ -816,18 +851,8 @@ void test_xiezuo::stayOnEssay()
         draftReadTimer->start();
     }
     essayEditor->setFocus();
-}
-
-bool test_xiezuo::leaveUnkept(const QString &reason)
-{
-    // The candidate is told before the screen goes, and may stay to copy
-    // the text. Whatever ends meanwhile waits for the answer.
-    showNotice(EssayFlow::keepFailureNotice(reason));
-    programEndTimer->stop();
-    askingToLeave = true;
-    const bool leave = confirmDestructiveMessageBox(EssayFlow::leaveUnkeptQuestion(reason));
-    askingToLeave = false;
-    return leave;
+    if (quitting)
+        ProgramEnd::callOff(this);
 }
 
 // ------------------------------------------------------- the program's end
@@ -836,54 +861,41 @@ bool test_xiezuo::programEndAsked()
 {
     // Nothing written here can be missing from the records: it is viewed,
     // not read yet, or handed over.
-    if (viewingMode || leavingByOwnWay || draftState != DraftState::Read)
+    if (viewingMode || isGone() || draftState != DraftState::Read)
         return true;
     // The program ends rather than the screen: a hand-in, End or close that
     // waits for a keep gives way, and what is written is kept as the draft,
     // with its clock, as it stands now.
-    if (leaving == Leave::None) {
-        beginLeaving(Leave::Quit);
+    if (!leaving) {
+        beginLeaving(EssayLeave::Way::Quit);
     } else {
-        leaving = Leave::Quit;
-        keepFailedWhileLeaving = false;
+        leaving->way = EssayLeave::Way::Quit;
+        leaving->keepFailed.reset();
+        leaving->boundReached = false;
+        essayEditor->setReadOnly(true);
     }
-    essayEditor->setReadOnly(true);
     programEndTimer->start(int(qMax<qint64>(0, ProgramEnd::deadline().remainingTime())));
-    switch (leaveStep()) {
-    case LeaveStep::Go:
-        programEndTimer->stop();
-        programEndAllowed = true;
-        return true;
-    case LeaveStep::Stay:
-        stayOnEssay();
-        ProgramEnd::callOff(this);
-        return false;
-    case LeaveStep::Wait: break;
-    }
-    return false;
+    // An open question answers for the end too.
+    if (!leaving->question)
+        goOnLeaving();
+    return isGone();
 }
 
 void test_xiezuo::programEndBoundReached()
 {
-    if (leaving != Leave::Quit || programEndAllowed || askingToLeave)
+    if (!leaving || leaving->way != EssayLeave::Way::Quit || leaving->decided)
         return;
     // A keep still under way at the end's bound (a disk that does not
-    // answer): the candidate decides, with the text on the screen.
-    if (leaveUnkept(EssayFlow::keepStuckReason())) {
-        programEndAllowed = true;
-        ProgramEnd::ready(this);
-        return;
-    }
-    stayOnEssay();
-    ProgramEnd::callOff(this);
+    // answer): the text kept goes, text not kept is the candidate's choice.
+    leaving->boundReached = true;
+    goOnLeaving();
 }
 
 void test_xiezuo::programEndCalledOff()
 {
-    if (leaving != Leave::Quit)
+    if (!leaving || leaving->way != EssayLeave::Way::Quit)
         return;
-    programEndAllowed = false;
-    stayOnEssay();
+    stayOnEssay(writingNotice());
 }
 
 void test_xiezuo::handOverAtLoopEnd()
@@ -891,10 +903,11 @@ void test_xiezuo::handOverAtLoopEnd()
     // The program ends without this screen having had its part (the event
     // loop ended some other way): what is written still goes to be kept,
     // within the end's bound. Not after the candidate chose to go without.
-    if (viewingMode || leavingByOwnWay || programEndAllowed || closeAllowed || draftState != DraftState::Read)
+    if (viewingMode || isGone() || draftState != DraftState::Read)
         return;
-    const EssayDraft final{essayText(), ExamSession::clockSeconds};
-    if (final == kept || (handedOver == final && EssayDraftKeeper::isKeeping(paperId)))
+    const EssayDraft final =
+        EssayLeave::wantedDraft(EssayLeave::Way::Quit, essayText(), ExamSession::clockSeconds);
+    if (final == kept && !EssayDraftKeeper::isKeeping(paperId))
         return;
     offerKeep(final);
 }
@@ -905,7 +918,7 @@ void test_xiezuo::help_clicked()
 {
     // Not while the screen is being left: it may go under the box, whose
     // button would then answer nothing.
-    if (leaving != Leave::None)
+    if (leaving)
         return;
     controls.showHelp([this] { help_btn_no_clicked(); });
 }
@@ -935,7 +948,7 @@ void test_xiezuo::num_clock_clicked()
 void test_xiezuo::pause_clicked()
 {
     // Nor is a pause taken then: the clock waits with the leaving already.
-    if (leaving != Leave::None)
+    if (leaving)
         return;
     controls.pause([this] { resume_clicked(); });
 }
@@ -973,20 +986,16 @@ void test_xiezuo::closeEvent(QCloseEvent *event)
     // Closed by its frame during a test: the essay and its seconds are kept
     // as its draft, and the paper is not finished: the essay can still be
     // written, with no more time than it has now. The window goes once
-    // they are kept, or once the candidate chose to leave without them.
-    if (!viewingMode && !leavingByOwnWay && !closeAllowed && !programEndAllowed) {
-        if (leaving != Leave::None) {
-            event->ignore();
-            return;
+    // they are kept, or once the candidate chose to leave without them;
+    // while it is being left another way, the frame waits for that.
+    if (!viewingMode && !isGone()) {
+        if (!leaving) {
+            beginLeaving(EssayLeave::Way::Close);
+            goOnLeaving();
         }
-        beginLeaving(Leave::Close);
-        switch (leaveStep()) {
-        case LeaveStep::Go: break;
-        case LeaveStep::Stay:
-            stayOnEssay();
+        if (!isGone()) {
             event->ignore();
             return;
-        case LeaveStep::Wait: event->ignore(); return;
         }
     }
     sectionClockTimer->stop();

@@ -2,6 +2,7 @@
 
 #include "platform/servicerequest.h"
 #include "question/examcontrols.h"
+#include "rules/essayleave.h"
 #include "store/essaydraftkeeper.h"
 #include "store/essaydraftstore.h"
 #include "store/recorddatabaseerror.h"
@@ -12,6 +13,7 @@
 #include <optional>
 
 class ExamDialog;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
@@ -81,8 +83,30 @@ private:
         Reading, // the draft could not be read yet: nothing is written
         Read,    // kept as it is written
     };
-    enum class Leave { None, Close, End, HandIn, Quit };
-    enum class LeaveStep { Go, Stay, Wait };
+
+    // The screen being left while the essay is written, from the press
+    // until it has gone or the candidate stays. Every way out (the window's
+    // close, End, the hand-in, the program's end) goes through
+    // goOnLeaving(), where EssayLeave::decide() says whether it goes, waits
+    // for a keep or asks first, and what the screen says meanwhile.
+    struct Leaving
+    {
+        EssayLeave::Way way = EssayLeave::Way::Close;
+        // The clock ran when leaving began: it runs on if the candidate stays.
+        bool clockRan = false;
+        // The hand-in reports the essay.
+        bool uploads = false;
+        // The latest keep that failed since leaving began.
+        std::optional<EssayDraftKeeper::KeepEnd> keepFailed;
+        // The program end's bound has passed.
+        bool boundReached = false;
+        // The question whether to leave without what is not kept, while it
+        // is open.
+        QPointer<QDialog> question;
+        // The screen goes: what is written is kept, or the candidate chose
+        // to go without it. It keeps and says nothing more.
+        bool decided = false;
+    };
 
     void buildScreen();
     // Reads the essay's own row (question 1) and its prompt, stopping at the
@@ -91,11 +115,6 @@ private:
     RecordWrite readRowAndPrompt();
     void loadPromptAndEssay(const EssayDraftRead &draft);
     ExamDialog *buildNextDialog(const QString &message);
-    // Next -> YES: hands the essay in (reported when `upload`) once every
-    // keep of it handed over before has ended, and moves on; said on the
-    // screen while a keep held up by a slow disk is waited for.
-    void handIn(bool upload);
-    void continueHandIn();
     // Stores the essay as the paper's answer with its draft gone, both or
     // neither. Fails, with the reason, when the essay was not saved.
     RecordWrite storeEssay(const QString &essay);
@@ -109,22 +128,31 @@ private:
     void readDraftAgain();
     void draftReadAgain(const EssayDraftRead &read);
     void showNotice(const QString &text);
-    // Leaving by the window's close or End: what is written is kept first,
-    // and a keep that fails asks whether to leave all the same.
-    void beginLeaving(Leave how);
-    LeaveStep leaveStep();
-    void continueLeaving();
-    void stayOnEssay();
-    // OK of the question whether to leave without what could not be kept.
-    bool leaveUnkept(const QString &reason);
-    // The program's end (ProgramEnd::Part): what is written is kept with
-    // its clock first, within the end's bound; a hand-in, End or close
-    // waiting for a keep gives way to it.
+    // What is said while the essay is written: a keep that failed, until
+    // one succeeds.
+    QString writingNotice() const;
+
+    // Leaving: begins by one way (the program's end takes over from any
+    // other), then goes on each time something it waits for has ended.
+    void beginLeaving(EssayLeave::Way way);
+    void goOnLeaving();
+    // Has what leaving keeps handed over and waits briefly for it; what the
+    // screen does next.
+    EssayLeave::Decision decideLeaving();
+    // The way's own end: the next screen, the window's close, the hand-in
+    // or the program's end.
+    void leaveNow();
+    // The candidate stays, told `notice`: the clock, the keys and the keeps
+    // run on.
+    void stayOnEssay(const QString &notice);
+    bool isGone() const { return leaving && leaving->decided; }
+    void handInNow();
+    void finishEnd();
+    // The program's end (ProgramEnd::Part).
     bool programEndAsked();
     void programEndBoundReached();
     void programEndCalledOff();
     void handOverAtLoopEnd();
-    void finishEnd();
     void uploadEssay(const QString &essay);
     void submitAndHandOver(bool upload);
     void leaveViewingMode(bool fromNext);
@@ -136,9 +164,6 @@ private:
     const QString origin;
 
     bool viewingMode = false;
-    // Set when the screen hands over by Next, End or its return button (not
-    // by its frame).
-    bool leavingByOwnWay = false;
     // A draft is kept only for a paper with an essay row.
     DraftState draftState = DraftState::NotKept;
     // The essay handed in before, shown when there is no draft.
@@ -156,20 +181,7 @@ private:
     // The latest keep that ended, while it failed: said on the screen until
     // one succeeds.
     std::optional<EssayDraftKeeper::KeepEnd> failedKeep;
-    // It failed while the screen was being left: a failure from before is
-    // no answer to leaving (the file may be free by now).
-    bool keepFailedWhileLeaving = false;
-    Leave leaving = Leave::None;
-    bool clockRanBeforeLeaving = false;
-    // The hand-in under way reports the essay.
-    bool handInUploads = false;
-    // The window's close may go ahead (what is written is kept, or the
-    // candidate chose to leave without it).
-    bool closeAllowed = false;
-    // The same for the program's end: the screen does nothing more.
-    bool programEndAllowed = false;
-    // The question whether to leave without it is open.
-    bool askingToLeave = false;
+    std::optional<Leaving> leaving;
 
     QWidget *backgroundWidget = nullptr;
     QWidget *contentPanel = nullptr;

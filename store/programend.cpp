@@ -24,6 +24,9 @@ struct State
     bool requested = false;
     // The event loop was told to end; the bound still runs for the records.
     bool ended = false;
+    // The parts are being asked: one ready meanwhile does not end the loop
+    // before the others have been asked.
+    bool asking = false;
     QDeadlineTimer deadline;
 };
 
@@ -75,10 +78,11 @@ void askParts()
         windows.push_back(taking.window);
     }
     // A part may show a question meanwhile, or call the end off.
+    s.asking = true;
     for (const QPointer<QObject> &window : windows) {
         Taking *taking = window ? takingOf(window) : nullptr;
         if (!s.requested)
-            return;
+            break;
         if (!taking || !taking->waiting)
             continue;
         const std::function<bool()> endAsked = taking->part.endAsked;
@@ -87,6 +91,7 @@ void askParts()
                 asked->waiting = false;
         }
     }
+    s.asking = false;
     endWhenReady();
 }
 
@@ -116,12 +121,15 @@ void ready(QObject *window)
 {
     if (Taking *taking = takingOf(window))
         taking->waiting = false;
-    endWhenReady();
+    if (!state().asking)
+        endWhenReady();
 }
 
 void callOff(QObject *window)
 {
     State &s = state();
+    // The program goes on: a loop run later ends with a bound of its own.
+    s.ended = false;
     if (!s.requested)
         return;
     s.requested = false;

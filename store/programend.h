@@ -46,7 +46,8 @@ void request();
 // `window` has what it holds kept, or the candidate chose to leave without it.
 void ready(QObject *window);
 // The candidate stays: the end is called off, and the parts that were ready
-// take up again.
+// take up again. After the event loop, the program goes on (a loop run
+// again has a bound of its own).
 void callOff(QObject *window);
 
 // The whole end's bound: from the request, or from now when the event loop

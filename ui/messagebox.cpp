@@ -132,13 +132,15 @@ void frmMessageBox::on_btnCancel_clicked()
 
 namespace {
 
-void runMessageBox(const QString &text, int kind, bool onCancel)
+void runMessageBox(const QString &text, int kind, bool onCancel, QPointer<QDialog> *shown = nullptr)
 {
     auto *box = new frmMessageBox;
     box->setStyleSheet(UiState::styleSheet);
     box->setTextAndKind(text, kind);
     if (onCancel)
         box->startOnCancel();
+    if (shown)
+        *shown = box;
     box->exec();
 }
 
@@ -163,5 +165,11 @@ bool confirmMessageBox(const QString &text)
 bool confirmDestructiveMessageBox(const QString &text)
 {
     runMessageBox(text, 1, true);
+    return UiState::messageBoxResult == confirmedText;
+}
+
+bool confirmDestructiveMessageBox(const QString &text, QPointer<QDialog> *shown)
+{
+    runMessageBox(text, 1, true, shown);
     return UiState::messageBoxResult == confirmedText;
 }

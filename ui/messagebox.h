@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 
 namespace Ui {
 class frmMessageBox;
@@ -58,3 +59,6 @@ bool confirmMessageBox(const QString &text);
 
 // The same for a question whose OK deletes records: it opens on Cancel.
 bool confirmDestructiveMessageBox(const QString &text);
+// The same, the box open meanwhile left in `shown`: a question that is no
+// longer true may be closed (reject(), which answers Cancel).
+bool confirmDestructiveMessageBox(const QString &text, QPointer<QDialog> *shown);
