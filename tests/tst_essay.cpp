@@ -20,6 +20,7 @@
 #include "results/mockanalysisviewer.h"
 #include "results/mockscorereport.h"
 #include "rules/essayflow.h"
+#include "rules/essayleave.h"
 #include "rules/sectionflow.h"
 #include "store/appconfig.h"
 #include "store/essaydraftkeeper.h"
@@ -190,6 +191,9 @@ private slots:
     void openingSeconds();
     void draftKeepDue_data();
     void draftKeepDue();
+    void leaveDecision_data();
+    void leaveDecision();
+    void wantedDraft();
 
     void opensWithPromptAndStoredEssay();
     void openingStoresNothing_data();
@@ -250,6 +254,12 @@ private slots:
     void menuExitKeepsNewestText();
     void menuExitPastBoundTold_data();
     void menuExitPastBoundTold();
+    void endWaitSaysItKeeps_data();
+    void endWaitSaysItKeeps();
+    void onlyClockUnkeptAsksNothing_data();
+    void onlyClockUnkeptAsksNothing();
+    void loopEndedElsewhereKeepsNewestText_data();
+    void loopEndedElsewhereKeepsNewestText();
     void menuExitWhileHandInWaits_data();
     void menuExitWhileHandInWaits();
     void draftReadFailsAtRetry_data();
@@ -618,6 +628,120 @@ void tst_essay::draftKeepDue()
     const std::optional<int> keptSeconds =
         kept == std::numeric_limits<int>::min() ? std::nullopt : std::optional<int>(kept);
     QCOMPARE(EssayFlow::draftKeepDue(essay, seconds, keptEssay, keptSeconds), due);
+}
+
+void tst_essay::leaveDecision_data()
+{
+    // Seconds of -1: none (End lets the clock go). A failed draft of "":
+    // no keep failed since leaving began.
+    QTest::addColumn<int>("way");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<int>("wantedSeconds");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("keptSeconds");
+    QTest::addColumn<bool>("keeping");
+    QTest::addColumn<QString>("failed");
+    QTest::addColumn<int>("failedSeconds");
+    QTest::addColumn<bool>("bound");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("reason"); // of the question; the notice while waiting otherwise
+    QTest::addColumn<bool>("clockLetGo");
+    const int close = int(EssayLeave::Way::Close);
+    const int end = int(EssayLeave::Way::End);
+    const int quit = int(EssayLeave::Way::Quit);
+    const int handIn = int(EssayLeave::Way::HandIn);
+    const int go = int(EssayLeave::Step::Go);
+    const int wait = int(EssayLeave::Step::Wait);
+    const int ask = int(EssayLeave::Step::Ask);
+    const QString keeping = EssayFlow::keepingNotice();
+    const QString held = QStringLiteral("held");
+    QTest::newRow("everything kept") << close << "T2" << 900 << "T2" << 900 << false << "" << 0 << false << go
+                                     << "" << false;
+    QTest::newRow("kept, but a keep under way may still change it")
+        << quit << "T2" << 900 << "T2" << 900 << true << "" << 0 << false << wait << keeping << false;
+    QTest::newRow("new text, nothing failed yet")
+        << close << "T2" << 900 << "T1" << 950 << false << "" << 0 << false << wait << keeping << false;
+    QTest::newRow("new text, its keep failed")
+        << close << "T2" << 900 << "T1" << 950 << false << "T2" << 900 << false << ask << held << false;
+    QTest::newRow("new text, an older keep failed, the newest under way")
+        << quit << "T2" << 900 << "T1" << 950 << true << "T1b" << 940 << false << wait << keeping << false;
+    QTest::newRow("new text, an older keep failed, the newest not handed over yet")
+        << end << "T2" << -1 << "T1" << 950 << false << "T1b" << 940 << false << wait << keeping << false;
+    QTest::newRow("new text, stuck at the end's bound")
+        << quit << "T2" << 900 << "T1" << 950 << true << "" << 0 << true << ask
+        << EssayFlow::keepStuckReason() << false;
+    QTest::newRow("only the clock, nothing failed yet")
+        << quit << "T1" << 900 << "T1" << 950 << false << "" << 0 << false << wait << keeping << false;
+    QTest::newRow("only the clock, its keep failed")
+        << quit << "T1" << 900 << "T1" << 950 << false << "T1" << 900 << false << go << "" << true;
+    QTest::newRow("only the clock, an older clock's keep failed, the newest under way")
+        << close << "T1" << 900 << "T1" << 950 << true << "T1" << 940 << false << go << "" << true;
+    QTest::newRow("only the clock, a keep of other text failed")
+        << close << "T1" << 900 << "T1" << 950 << true << "T3" << 940 << false << wait << keeping << false;
+    QTest::newRow("End, its keep without the clock failed")
+        << end << "T1" << -1 << "T1" << 950 << false << "T1" << -1 << false << go << "" << true;
+    QTest::newRow("End, everything kept")
+        << end << "T1" << -1 << "T1" << -1 << false << "" << 0 << false << go << "" << false;
+    QTest::newRow("only the clock, stuck at the end's bound")
+        << quit << "T1" << 900 << "T1" << 950 << true << "" << 0 << true << go << "" << true;
+    QTest::newRow("hand-in, a keep under way") << handIn << "" << -1 << "" << -1 << true << "" << 0 << false
+                                               << wait << EssayFlow::handInWaitNotice() << false;
+    QTest::newRow("hand-in, settled")
+        << handIn << "" << -1 << "" << -1 << false << "" << 0 << false << go << "" << false;
+}
+
+// What leaving the essay does next, by what the records hold and what
+// failed since it began: only text that is not kept is asked about; the
+// clock alone gets one wait, and a keep that failed while a newer one is
+// under way is no answer yet.
+void tst_essay::leaveDecision()
+{
+    QFETCH(int, way);
+    QFETCH(QString, wanted);
+    QFETCH(int, wantedSeconds);
+    QFETCH(QString, kept);
+    QFETCH(int, keptSeconds);
+    QFETCH(bool, keeping);
+    QFETCH(QString, failed);
+    QFETCH(int, failedSeconds);
+    QFETCH(bool, bound);
+    QFETCH(int, step);
+    QFETCH(QString, reason);
+    QFETCH(bool, clockLetGo);
+    const auto seconds = [](int value) { return value < 0 ? std::nullopt : std::optional<int>(value); };
+    EssayLeave::Situation situation;
+    situation.way = EssayLeave::Way(way);
+    situation.wanted = {wanted, seconds(wantedSeconds)};
+    situation.kept = {kept, seconds(keptSeconds)};
+    situation.keeping = keeping;
+    if (!failed.isEmpty()) {
+        situation.failedDraft = EssayDraft{failed, seconds(failedSeconds)};
+        situation.failureReason = QStringLiteral("held");
+    }
+    situation.boundReached = bound;
+    const EssayLeave::Decision decision = EssayLeave::decide(situation);
+    QCOMPARE(int(decision.step), step);
+    QCOMPARE(decision.clockLetGo, clockLetGo);
+    if (step == int(EssayLeave::Step::Ask)) {
+        QCOMPARE(decision.reason, reason);
+        QCOMPARE(decision.question, EssayFlow::leaveUnkeptQuestion(reason));
+        QVERIFY(decision.notice.isEmpty());
+    } else {
+        QCOMPARE(decision.notice, reason);
+        QVERIFY(decision.question.isEmpty());
+    }
+}
+
+void tst_essay::wantedDraft()
+{
+    // The window's close and the program's end keep the clock, as a crash
+    // would find it; End lets it go.
+    QVERIFY((EssayLeave::wantedDraft(EssayLeave::Way::Close, QStringLiteral("T"), 321)
+             == EssayDraft{QStringLiteral("T"), 321}));
+    QVERIFY((EssayLeave::wantedDraft(EssayLeave::Way::Quit, QStringLiteral("T"), 321)
+             == EssayDraft{QStringLiteral("T"), 321}));
+    QVERIFY((EssayLeave::wantedDraft(EssayLeave::Way::End, QStringLiteral("T"), 321)
+             == EssayDraft{QStringLiteral("T"), std::nullopt}));
 }
 
 // ---------------------------------------------------------------- screen
@@ -2249,18 +2373,21 @@ void tst_essay::menuExitKeepsNewestText()
 
 void tst_essay::menuExitPastBoundTold_data()
 {
-    QTest::addColumn<bool>("leave"); // OK to the question
-    QTest::newRow("the candidate stays") << false;
-    QTest::newRow("the candidate leaves without it") << true;
+    QTest::addColumn<QString>("answer"); // to the question
+    QTest::newRow("the candidate stays") << "stay";
+    QTest::newRow("the candidate leaves without it") << "leave";
+    QTest::newRow("the disk answers while it is asked") << "disk";
 }
 
 // "退出" while a keep stays stuck in a disk that does not answer: at the
 // end's bound the candidate is told, with the text on the screen, and may
 // stay. The program then runs on as before, and once the disk has answered
-// "退出" keeps the text and ends without a word. OK ends without it.
+// "退出" keeps the text and ends without a word. OK ends without it. A disk
+// that answers while the question is open makes it untrue: it goes, and the
+// program ends with the text kept.
 void tst_essay::menuExitPastBoundTold()
 {
-    QFETCH(bool, leave);
+    QFETCH(QString, answer);
     QPointer<test_xiezuo> screen = openEssay(QStringLiteral("3"), 80, QStringLiteral("test_List"));
     QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
     const std::unique_ptr<StalledDisk> stall =
@@ -2268,10 +2395,14 @@ void tst_essay::menuExitPastBoundTold()
     const QString typed = typeAtEnd(screen, QStringLiteral(" Typed just before the end."));
 
     DialogDriver told;
-    if (leave)
-        told.clickButton(QStringLiteral("btnOk"), ProgramEnd::exitWaitMs + 10000);
-    else
-        told.pressKeys({Qt::Key_Return}, ProgramEnd::exitWaitMs + 10000);
+    const int boundMs = ProgramEnd::exitWaitMs + 10000;
+    if (answer == QLatin1String("leave")) {
+        told.clickButton(QStringLiteral("btnOk"), boundMs);
+    } else if (answer == QLatin1String("stay")) {
+        told.pressKeys({Qt::Key_Return}, boundMs);
+    } else {
+        told.run([&](QWidget *) { stall->release(); }, boundMs);
+    }
     QElapsedTimer asked;
     asked.start();
     const int end = menuExit(
@@ -2283,9 +2414,15 @@ void tst_essay::menuExitPastBoundTold()
              QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(EssayFlow::keepStuckReason()));
     // Not before the end's bound: the keep could still have ended.
     QVERIFY2(asked.elapsed() >= ProgramEnd::exitWaitMs - 1000, qPrintable(QString::number(asked.elapsed())));
-    if (leave) {
+    if (answer == QLatin1String("leave")) {
         QCOMPARE(end, 0);
         stall->release();
+        return;
+    }
+    if (answer == QLatin1String("disk")) {
+        // Unanswered: the question went by itself once the text was kept.
+        QCOMPARE(end, 0);
+        QCOMPARE(draftRow(paperOne.testId).essay, typed);
         return;
     }
     QCOMPARE(end, 42);
@@ -2302,6 +2439,193 @@ void tst_essay::menuExitPastBoundTold()
     QTRY_COMPARE_WITH_TIMEOUT(draftRow(paperOne.testId).essay, typed, 10000);
     QVERIFY(menuExitEndsAskingNothing(screen));
     QCOMPARE(draftRow(paperOne.testId).essay, typed);
+}
+
+void tst_essay::endWaitSaysItKeeps_data()
+{
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<bool>("asked");
+    // "退出" comes 2.5 s into the hold; the keep under way then fails at the
+    // end of its wait, 5 s in, and the newest text's keep waits after it.
+    QTest::newRow("free again while the newest text waits: kept, nothing asked") << 6000 << false;
+    QTest::newRow("held past both waits: asked, the candidate stays") << 15000 << true;
+}
+
+// "退出" while a keep of the essay waits for a record file another program
+// holds, with more typed since: until the program ends or asks, the screen
+// says only that it is keeping the essay, also when the keep under way
+// fails meanwhile while the newest text's keep still waits. Asked, the
+// question alone says what would be lost; staying, the screen says the
+// essay could not be kept, which it then is not.
+void tst_essay::endWaitSaysItKeeps()
+{
+    QFETCH(int, holdMs);
+    QFETCH(bool, asked);
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"));
+    clockTimer(screen)->stop();
+    ExamSession::clockSeconds = 1500;
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
+
+    RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, holdMs);
+    QVERIFY(holder.isHolding());
+    QElapsedTimer held;
+    held.start();
+    typeAtEnd(screen, QStringLiteral(" Typed while the file is held."));
+    QTRY_VERIFY(EssayDraftKeeper::isKeeping(paperOne.testId)); // its keep waits for the file
+    const QString typed = typeAtEnd(screen, QStringLiteral(" And more."));
+    while (held.elapsed() < 2500)
+        QTest::qWait(20);
+
+    auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+    QStringList said; // each change of what the screen says, until the end or its question
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        if (QApplication::activeModalWidget())
+            look.stop();
+        const QString now = notice->isVisible() ? notice->text() : QString();
+        if (look.isActive() && (said.isEmpty() || said.last() != now))
+            said << now;
+    });
+    DialogDriver question;
+    question.pressKeys({Qt::Key_Return}, asked ? holdMs + 10000 : 3 * EssayDraftKeeper::busyWaitMs);
+    const int end = menuExit(
+        screen, [&] { look.start(5); },
+        [&] { return question.hasHandled() && !QApplication::activeModalWidget(); }, holdMs + 20000);
+    look.stop();
+    question.dropPendingSteps();
+    // Asked for, the end had not begun yet.
+    if (!said.isEmpty() && said.first().isEmpty())
+        said.removeFirst();
+    QCOMPARE(said, QStringList{EssayFlow::keepingNotice()});
+    if (!asked) {
+        QCOMPARE(end, 0);
+        QVERIFY(!question.hasHandled());
+        QCOMPARE(draftRow(paperOne.testId).essay, typed);
+        return;
+    }
+    // Return answers the question's Cancel: the candidate stays.
+    QCOMPARE(end, 42);
+    QCOMPARE(question.handledCount(), 1);
+    const RecordWrite busy = RecordWrite::failed(RecordFailure::Busy);
+    QCOMPARE(question.dialogText(), QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(busy.reason));
+    QVERIFY(screen && screen->isVisible());
+    QCOMPARE(screen->essayText(), typed);
+    QVERIFY(!editor(screen)->isReadOnly());
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), EssayFlow::keepFailureNotice(busy.reason));
+}
+
+void tst_essay::onlyClockUnkeptAsksNothing_data()
+{
+    QTest::addColumn<QString>("leaveBy");
+    QTest::newRow("退出") << "menu";
+    QTest::newRow("End, YES") << "end";
+    QTest::newRow("the window's close") << "close";
+}
+
+// Every character is kept and only the clock has run on since, when
+// another program holds the record file and the candidate leaves: nothing
+// says text is lost and nothing is asked. The screen goes after at most one
+// wait for the clock, and the text kept stays as it was.
+void tst_essay::onlyClockUnkeptAsksNothing()
+{
+    QFETCH(QString, leaveBy);
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    clockTimer(screen)->stop();
+    ExamSession::clockSeconds = 1500;
+    const QString essay = QStringLiteral("Every word of it kept.");
+    QVERIFY(keepEssay(screen, essay));
+    QCOMPARE(draftRow(paperOne.testId).secondsLeft, QStringLiteral("1500"));
+    // The clock alone ran on, less than a keep of it is due.
+    ExamSession::clockSeconds = 1497;
+
+    QStringList told;
+    QElapsedTimer leaving;
+    {
+        RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+        QVERIFY(holder.isHolding());
+        const int waitMs = 3 * EssayDraftKeeper::busyWaitMs;
+        DialogDriver boxes;
+        if (leaveBy == QLatin1String("end"))
+            boxes.clickButton(QStringLiteral("YES"));
+        // A question opens on Cancel: Return would stay. The list End opens
+        // says once why it is empty.
+        for (int i = 0; i < 3; ++i)
+            boxes.pressKeys({Qt::Key_Return}, waitMs);
+        connect(&boxes, &DialogDriver::dialogHandled, this, [&] { told << boxes.dialogText(); });
+        leaving.start();
+        if (leaveBy == QLatin1String("menu")) {
+            QCOMPARE(menuExit(screen, {}, {}, waitMs), 0);
+        } else {
+            // The essay is the last window: once it has closed, the loop ends.
+            survivesInEventLoopUntil(
+                [&] {
+                    if (leaveBy == QLatin1String("end"))
+                        namedButton(screen, "endButton")->click();
+                    else
+                        QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
+                },
+                [&] { return !screen || !screen->isVisible(); }, waitMs);
+            QVERIFY(!screen || !screen->isVisible());
+        }
+        // One wait for the clock's keep, not two.
+        QVERIFY2(leaving.elapsed() < 2 * EssayDraftKeeper::busyWaitMs,
+                 qPrintable(QString::number(leaving.elapsed())));
+        boxes.dropPendingSteps();
+    }
+    for (const QString &text : told)
+        QVERIFY2(!text.startsWith(QStringLiteral("询问")), qPrintable(text));
+    if (leaveBy == QLatin1String("end"))
+        QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_list")});
+    EssayDraftKeeper::finish();
+    const DraftRow draft = draftRow(paperOne.testId);
+    QCOMPARE(draft.essay, essay);
+    QCOMPARE(draft.secondsLeft, QStringLiteral("1500"));
+    QCOMPARE(essayRow(paperOne.testId).personalAnswer, QStringLiteral("An earlier essay, kept."));
+}
+
+void tst_essay::loopEndedElsewhereKeepsNewestText_data()
+{
+    QTest::addColumn<int>("holdMs"); // 0: the file is free
+    QTest::newRow("the file free") << 0;
+    QTest::newRow("the file held for less than the end's bound") << 3000;
+}
+
+// The event loop ends some other way than the program's end asked for (the
+// essay has no part in it): what was typed since the screen last looked,
+// with its clock, still goes to be kept, and the end's wait for the keeper
+// has it kept within the bound, as the program's end does.
+void tst_essay::loopEndedElsewhereKeepsNewestText()
+{
+    QFETCH(int, holdMs);
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("3"), 80, QStringLiteral("test_List"));
+    clockTimer(screen)->stop();
+    ExamSession::clockSeconds = 1400;
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
+    // Keys typed between two of the screen's looks.
+    screen->findChild<QTimer *>(QStringLiteral("keepTimer"))->stop();
+    std::unique_ptr<RecordFileHolder> holder;
+    if (holdMs > 0) {
+        holder = std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, AppConfig::dbPassPhrase, holdMs);
+        QVERIFY(holder->isHolding());
+    }
+    QString typed;
+    QCOMPARE(runInEventLoop([&] {
+                 typed = typeAtEnd(screen, QStringLiteral(" Typed as the loop ended."));
+                 ExamSession::clockSeconds = 1390;
+                 QCoreApplication::exit(7);
+             }),
+             7);
+    QCOMPARE(draftRow(paperOne.testId).essay, QStringLiteral("Kept before."));
+    // What the program does once its loop has ended.
+    const QDeadlineTimer endWait = ProgramEnd::deadline();
+    ProgramEnd::loopEnded();
+    QVERIFY(EssayDraftKeeper::finishWithin(int(endWait.remainingTime())));
+    holder.reset();
+    const DraftRow draft = draftRow(paperOne.testId);
+    QCOMPARE(draft.essay, typed);
+    QCOMPARE(draft.secondsLeft, QStringLiteral("1390"));
+    QCOMPARE(essayRow(paperOne.testId).personalAnswer, QStringLiteral("An earlier essay, kept."));
 }
 
 void tst_essay::menuExitWhileHandInWaits_data()
