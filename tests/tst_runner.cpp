@@ -206,6 +206,8 @@ private slots:
     void nextKeepsItsWritesTogether();
     void heldPressWaitsOnce_data();
     void heldPressWaitsOnce();
+    void laterPressInProgramLoopWaitsAgain_data();
+    void laterPressInProgramLoopWaitsAgain();
     void nextAgainTakesShownAnswer_data();
     void nextAgainTakesShownAnswer();
     void failureKeepsTheQuestionShown_data();
@@ -1331,6 +1333,107 @@ void tst_runner::heldPressWaitsOnce()
         QVERIFY(server->waitForRequests(1));
         QCOMPARE(server->lastRequest().formValue(QStringLiteral("type")), reportType);
         QVERIFY(server->lastRequest().formValue(QStringLiteral("content")).contains(":" + answer + "|"));
+    }
+}
+
+void tst_runner::laterPressInProgramLoopWaitsAgain_data()
+{
+    QTest::addColumn<QString>("press"); // "choice" or "next", both times
+    QTest::newRow("a choice, then the same choice") << "choice";
+    QTest::newRow("Next, then Next again") << "next";
+}
+
+// Two presses on one question, one after the other inside the program's own
+// event loop, as a candidate makes them. The first, on a record file another
+// program holds past the wait, is told after one wait. The second comes while
+// the file is held again: it waits for it as any first press does, and goes
+// through once the other program lets go within the wait. Nothing of the
+// first press's stall is left to the second.
+void tst_runner::laterPressInProgramLoopWaitsAgain()
+{
+    QFETCH(QString, press);
+    const bool choice = press == QLatin1String("choice");
+    const FixtureBuilder::Paper paper = makePaper();
+    // The second hold lets go well within the wait, even on a loaded machine.
+    const int waitMs = 3000;
+    const int secondHoldMs = 800;
+    shortenBusyWait(waitMs);
+    ExamSession::clockSeconds = 1500;
+    QPointer<test> runner = openRunner(paper, "1", 20);
+    const int questionNumber = ExamSession::questionNumber;
+    if (!choice)
+        PaperDriver::answerQuestion(runner);
+    const QString answer = QStringLiteral("B");
+    const auto pressOnce = [&] {
+        if (choice)
+            button(runner, answer)->click();
+        else
+            button(runner, "nextButton")->click();
+    };
+
+    auto held = std::make_unique<RecordFileHolder>(bankPath, env->passPhrase(), 60000);
+    QVERIFY(held->isHolding());
+    std::unique_ptr<RecordFileHolder> heldAgain;
+    bool heldAtSecond = false;
+    const auto holdAgain = [&] {
+        heldAgain = std::make_unique<RecordFileHolder>(bankPath, env->passPhrase(), secondHoldMs);
+        heldAtSecond = heldAgain->isHolding();
+    };
+    DialogDriver first;
+    DialogDriver second;
+    DebugCapture capture;
+    int firstWaits = -1;
+    int firstHeldFailures = -1;
+    QuitWatch quitWatch;
+    const int over = runPressesInEventLoop({
+        {[&] {
+             if (!choice)
+                 first.clickButton(QStringLiteral("YES"));
+             first.clickButton(QStringLiteral("btnOk"));
+             pressOnce();
+             firstWaits = busyWaitsIn(capture);
+             firstHeldFailures = heldFileFailuresIn(capture);
+             capture.clear();
+         },
+         {}},
+        {[&] {
+             held.reset();
+             // Held again just before the press's writes begin: Next's come
+             // once its confirmation is answered.
+             if (choice)
+                 holdAgain();
+             else
+                 second.run([&](QWidget *dialog) {
+                     holdAgain();
+                     DialogDriver::findButton(dialog, QStringLiteral("YES"))->click();
+                 });
+             // Only if the press fails, which it must not.
+             second.clickButton(QStringLiteral("btnOk"));
+             pressOnce();
+             second.dropPendingSteps();
+         },
+         {}},
+    });
+    QCOMPARE(over, 2);
+    QVERIFY(!quitWatch.quitRequested);
+    QVERIFY(runner && runner->isVisible());
+
+    QCOMPARE(firstWaits, 1);
+    QCOMPARE(firstHeldFailures, 1);
+    QCOMPARE(first.handledCount(), choice ? 1 : 2);
+    QCOMPARE(first.dialogText(), answerNotSaved(RecordFailure::Busy));
+
+    QVERIFY(heldAtSecond);
+    QVERIFY2(heldFileFailuresIn(capture) == 0 && second.handledCount() == (choice ? 0 : 1),
+             qPrintable(QStringLiteral("the second press did not wait: %1").arg(second.dialogText())));
+    heldAgain.reset();
+    QCOMPARE(row(paper.answerIds[questionNumber]).personalAnswer, answer);
+    if (choice) {
+        QCOMPARE(shownAnswer(runner), answer);
+        QCOMPARE(ExamSession::position, 20);
+    } else {
+        QCOMPARE(ExamSession::position, 21);
+        QCOMPARE(row(paper.answerIds[ExamSession::questionNumber]).answered, QStringLiteral("已做"));
     }
 }
 

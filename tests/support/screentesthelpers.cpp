@@ -424,3 +424,33 @@ bool survivesInEventLoopUntil(const std::function<void()> &action, const std::fu
     });
     return QCoreApplication::exec() == 42;
 }
+
+int runPressesInEventLoop(const QList<LoopPress> &presses, int pauseMs, int patienceMs)
+{
+    QObject scope; // no timer of this run outlives it
+    int next = 0;
+    int over = 0;
+    QElapsedTimer sincePress;
+    QTimer poll;
+    std::function<void()> pressNext = [&] {
+        presses.at(next++).press();
+        sincePress.start();
+        poll.start(10);
+    };
+    QObject::connect(&poll, &QTimer::timeout, &scope, [&] {
+        const std::function<bool()> &isOver = presses.at(next - 1).over;
+        const bool done = !isOver || isOver();
+        if (!done && !sincePress.hasExpired(patienceMs))
+            return;
+        poll.stop();
+        over += done ? 1 : 0;
+        if (next < presses.size())
+            QTimer::singleShot(pauseMs, &scope, [&] { pressNext(); });
+        else
+            QTimer::singleShot(100, &scope, [] { QCoreApplication::exit(42); });
+    });
+    if (presses.isEmpty())
+        return 0;
+    QTimer::singleShot(0, &scope, [&] { pressNext(); });
+    return QCoreApplication::exec() == 42 ? over : -1;
+}

@@ -172,3 +172,23 @@ bool survivesInEventLoop(const std::function<void()> &action);
 // quit was processed. True when the program kept running.
 bool survivesInEventLoopUntil(const std::function<void()> &action, const std::function<bool()> &done,
                               int timeoutMs = 60000);
+
+// One press of runPressesInEventLoop(): what the candidate does, and when
+// what it does is over (null: once the press has returned; boxes it shows
+// run inside it).
+struct LoopPress
+{
+    std::function<void()> press;
+    std::function<bool()> over;
+};
+
+// Runs `presses` one after another inside the application's own event loop,
+// each delivered by that loop as a candidate's click is, never from a
+// test's own wait (which runs outside any loop): the next comes `pauseMs`
+// after the one before is over, as a candidate's next click comes a moment
+// after what the last one showed, or `patienceMs` after that press when it
+// is not over by then. The loop ends after the last, once every deferred
+// close, delete and quit was processed. How many presses were over in
+// time; -1 when something else ended the loop (a quit, the last window
+// closed).
+int runPressesInEventLoop(const QList<LoopPress> &presses, int pauseMs = 200, int patienceMs = 60000);
