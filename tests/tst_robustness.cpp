@@ -294,6 +294,15 @@ QString fromChildText(const QString &base64)
     return QString::fromUtf8(QByteArray::fromBase64(base64.toLatin1()));
 }
 
+// Now, in ms of the machine's monotonic clock: one clock for every process,
+// so that the moments a child tells compare with the test's own.
+qint64 monotonicNowMs()
+{
+    QElapsedTimer now;
+    now.start();
+    return now.msecsSinceReference();
+}
+
 int fileMode(const QString &path)
 {
     struct stat info;
@@ -381,6 +390,8 @@ private slots:
     void programEndWaitsForKeepsBounded();
     void menuExitKeepsEssayOnHeldFile_data();
     void menuExitKeepsEssayOnHeldFile();
+    void programEndBoundCountedOnce_data();
+    void programEndBoundCountedOnce();
     void folderAtSocketPath();
     void socketRemovedAsItIsPlaced();
     void instanceWithoutChannelIsTold_data();
@@ -1912,6 +1923,108 @@ void tst_robustness::menuExitKeepsEssayOnHeldFile()
     QCOMPARE(stored.answered, QString());
 }
 
+void tst_robustness::programEndBoundCountedOnce_data()
+{
+    // How the event loop ends: "退出" in the essay, the candidate asked and
+    // leaving at the end's bound ("essay"), or the close of the last window
+    // with nothing asked for ("close").
+    QTest::addColumn<QString>("way");
+    QTest::newRow("退出 in the essay, left at the bound") << "essay";
+    QTest::newRow("the last window closed") << "close";
+}
+
+// The program's end waits for work on the records still under way after its
+// event loop (a keep of the essay stuck in a disk that does not answer)
+// within its one bound: from "退出" where the candidate asked for the end,
+// and where the loop ended at that bound (asked whether to leave without the
+// text, the candidate leaves only then) nothing more is waited for; from the
+// loop's end where nothing asked for it. Counted again once the loop has
+// ended, the end would come about twice as late. The bound is waited out
+// (the keep could still end within it), and what was kept before stays.
+void tst_robustness::programEndBoundCountedOnce()
+{
+    QFETCH(QString, way);
+    const bool essay = way == QLatin1String("essay");
+    const QString folder = RecordLocation::recordFolder();
+    const QString records = folder + "/ZELK.db";
+    QVERIFY(QDir().mkpath(folder));
+    QFile::remove(records);
+    {
+        FixtureBuilder fixture(records, env->passPhrase());
+        FixtureBuilder::PaperOptions options;
+        options.testKind = QStringLiteral("1");
+        QCOMPARE(fixture.addPaper(QStringLiteral("Paper 1"), options).testId, 1);
+        if (!essay)
+            QVERIFY(fixture.exec(QStringLiteral("insert into EssayDraft (TestId, Essay, SecondsLeft) "
+                                                "values (1, 'Kept before.', 1000)")));
+        QVERIFY(fixture.ok());
+    }
+    QVERIFY(FixtureBuilder::writeVersionMarker(folder, "103"));
+
+    const QString go = env->workFolder() + "/go";
+    QFile::remove(go);
+    QProcessEnvironment extra;
+    if (essay) {
+        extra.insert("ZELK_CHILD_GO", go);
+        extra.insert("ZELK_CHILD_GO_AGAIN", env->workFolder() + "/never");
+        extra.insert("ZELK_CHILD_QUIT_AFTER", "0");
+        extra.insert("ZELK_CHILD_STALL_AT_GO", "1");
+        extra.insert("ZELK_CHILD_LEAVE_AT_BOUND", "1");
+    } else {
+        extra.insert("ZELK_CHILD_STALL", "1");
+        extra.insert("ZELK_CHILD_END_BY_CLOSE", "1");
+    }
+    QProcess *child = startChild(essay ? "essay quit" : "keep at the end", {}, extra);
+    QObject watch; // no moment is noted after the test
+    qint64 endedAt = -1;
+    connect(child, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &watch,
+            [&endedAt] { endedAt = monotonicNowMs(); });
+    QVERIFY(child->waitForStarted(10000));
+    QByteArray said;
+    const auto childSaid = [&](const char *key) {
+        said += child->readAllStandardOutput();
+        return !childReport(said, key).isEmpty();
+    };
+    QString kept = QStringLiteral("Kept before.");
+    if (essay) {
+        QTRY_VERIFY2_WITH_TIMEOUT(childSaid("typed") || child->state() == QProcess::NotRunning,
+                                  said.constData(), 60000);
+        QVERIFY2(childSaid("typed"), said.constData());
+        kept = fromChildText(childReport(said, "typed").value(0));
+        QTRY_COMPARE_WITH_TIMEOUT(storedEssay(records, env->passPhrase()).draft, kept, 10000);
+        QVERIFY(writeBytes(go, "go\n"));
+    }
+    const char *endAsked = essay ? "quit" : "stuck";
+    QTRY_VERIFY2_WITH_TIMEOUT(childSaid(endAsked) || child->state() == QProcess::NotRunning, said.constData(),
+                              60000);
+    QVERIFY2(childSaid(endAsked), said.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 3 * ProgramEnd::exitWaitMs + 30000);
+    said += child->readAllStandardOutput();
+    QVERIFY2(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0, said.constData());
+
+    const qint64 loopEndedAt = childReport(said, "loop-ended").value(0).toLongLong();
+    QVERIFY2(loopEndedAt > 0, said.constData());
+    qint64 boundFrom = loopEndedAt;
+    if (essay) {
+        boundFrom = childReport(said, "quit").value(1).toLongLong();
+        QVERIFY2(boundFrom > 0, said.constData());
+        // The case at stake: the loop ended only at the bound.
+        QVERIFY2(loopEndedAt - boundFrom >= ProgramEnd::exitWaitMs, said.constData());
+        QVERIFY2(childReport(said, "asked").size() >= 1, said.constData());
+    }
+    const qint64 took = endedAt - boundFrom;
+    const QByteArray figures = "the end took " + QByteArray::number(took) + " ms of a bound of "
+                               + QByteArray::number(ProgramEnd::exitWaitMs) + " ms\n" + said;
+    QVERIFY2(took >= ProgramEnd::exitWaitMs - 1000, figures.constData());
+    // With room for a loaded machine, far from a bound counted twice.
+    QVERIFY2(took <= ProgramEnd::exitWaitMs + 5000, figures.constData());
+
+    const StoredEssay stored = storedEssay(records, env->passPhrase());
+    QCOMPARE(stored.integrity, QStringLiteral("ok"));
+    QCOMPARE(stored.draft, kept);
+    QCOMPARE(stored.handedIn, QString());
+}
+
 void tst_robustness::folderAtSocketPath()
 {
     const QString channel = childChannel();
@@ -2731,41 +2844,60 @@ int runClosingHomeChild(int argc, char **argv)
     });
 }
 
-// "keep at the end": the program's start, whose essay of paper 1 hands a
-// draft over to be kept and then ends, as 退出 ends it; with
-// ZELK_CHILD_STALL set the disk stalls in that keep's commit first, for
-// 45 s. Prints "stuck" once it is held there.
-int runKeepAtEndChild(int argc, char **argv)
-{
-    const bool stall = !qEnvironmentVariableIsEmpty("ZELK_CHILD_STALL");
-    return runProgram(argc, argv, [stall]() {
-        QTimer::singleShot(0, qApp, [stall]() {
-            StalledDisk *held = stall ? new StalledDisk(StalledDisk::Step::Sync, 45000) : nullptr;
-            EssayDraftKeeper::keep(1, {QStringLiteral("Typed at the end."), 900}, qApp,
-                                   [](const EssayDraftKeeper::KeepEnd &) {});
-            if (!held) {
-                QCoreApplication::quit();
-                return;
-            }
-            auto *watch = new QTimer(qApp);
-            QObject::connect(watch, &QTimer::timeout, watch, [held, watch]() {
-                if (held->heldCount() == 0)
-                    return;
-                watch->stop();
-                std::printf("stuck\n");
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-            watch->start(20);
-        });
-    });
-}
-
 // Says `words` on a line of its own, at once.
 void say(const QByteArray &words)
 {
     std::printf("%s\n", words.constData());
     std::fflush(stdout);
+}
+
+// Says "loop-ended" with the moment (monotonicNowMs) once the program's
+// event loop has ended, however it ended.
+void sayWhenLoopEnds()
+{
+    ProgramEnd::takePart(new QObject(qApp),
+                         {[]() { return true; },
+                          {},
+                          []() { say("loop-ended " + QByteArray::number(monotonicNowMs())); }});
+}
+
+// "keep at the end": the program's start, whose essay of paper 1 hands a
+// draft over to be kept and then ends, as 退出 ends it, or with
+// ZELK_CHILD_END_BY_CLOSE set as the close of its last window does; with
+// ZELK_CHILD_STALL set the disk stalls in that keep's commit first, for
+// 45 s. Prints "stuck" with the moment (monotonicNowMs) once it is held
+// there, and "loop-ended" (sayWhenLoopEnds).
+int runKeepAtEndChild(int argc, char **argv)
+{
+    const bool stall = !qEnvironmentVariableIsEmpty("ZELK_CHILD_STALL");
+    const bool byClose = !qEnvironmentVariableIsEmpty("ZELK_CHILD_END_BY_CLOSE");
+    return runProgram(argc, argv, [stall, byClose]() {
+        sayWhenLoopEnds();
+        QTimer::singleShot(0, qApp, [stall, byClose]() {
+            const auto end = [byClose]() {
+                if (!byClose)
+                    QCoreApplication::quit();
+                else if (MainWindow *home = openScreen<MainWindow>())
+                    home->close();
+            };
+            StalledDisk *held = stall ? new StalledDisk(StalledDisk::Step::Sync, 45000) : nullptr;
+            EssayDraftKeeper::keep(1, {QStringLiteral("Typed at the end."), 900}, qApp,
+                                   [](const EssayDraftKeeper::KeepEnd &) {});
+            if (!held) {
+                end();
+                return;
+            }
+            auto *watch = new QTimer(qApp);
+            QObject::connect(watch, &QTimer::timeout, watch, [held, watch, end]() {
+                if (held->heldCount() == 0)
+                    return;
+                watch->stop();
+                say("stuck " + QByteArray::number(monotonicNowMs()));
+                end();
+            });
+            watch->start(20);
+        });
+    });
 }
 
 // Runs `then` once `ready` holds, looking every 20 ms.
@@ -2819,35 +2951,59 @@ QByteArray base64(const QString &text)
 
 // "essay quit": the program's start, walked the candidate's way to the
 // essay (walkToEssay). It types a sentence and says "typed" with it. Once
-// the file ZELK_CHILD_GO is there (the record file is held by then) it
-// types half a second sentence, and once its keep is under way and
-// ZELK_CHILD_QUIT_AFTER ms have passed, the rest, and at once chooses "退出"
-// from the essay's right-click menu ("quit", with the essay). A question
-// then asked it answers with Enter, which stays ("asked", with its text and
-// the ms since "退出"), and says what stayed on the screen ("stayed"); once
-// ZELK_CHILD_GO_AGAIN is there it chooses "退出" again ("quit-again"). As the
+// the file ZELK_CHILD_GO is there (the record file is held by then; with
+// ZELK_CHILD_STALL_AT_GO set, the disk stalls from then on in the commits of
+// the essay's keeps, for 60 s) it types half a second sentence, and once its
+// keep is under way (stuck there, with the stall) and ZELK_CHILD_QUIT_AFTER
+// ms have passed, the rest, and at once chooses "退出" from the essay's
+// right-click menu ("quit", with the essay and the moment, monotonicNowMs).
+// A question then asked it answers with Enter, which stays ("asked", with
+// its text and the ms since "退出"), and says what stayed on the screen
+// ("stayed"); once ZELK_CHILD_GO_AGAIN is there it chooses "退出" again
+// ("quit-again"). With ZELK_CHILD_LEAVE_AT_BOUND set it reads the question
+// until the end's bound has passed since "退出" instead, and leaves. As the
 // program ends it says how long the end took from the last "退出"
-// ("ended") and its boxes.
+// ("ended") and its boxes, and when its event loop ended (sayWhenLoopEnds).
 int runEssayQuitChild(int argc, char **argv)
 {
     const QString go = qEnvironmentVariable("ZELK_CHILD_GO");
     const QString goAgain = qEnvironmentVariable("ZELK_CHILD_GO_AGAIN");
     const int quitAfterMs = qEnvironmentVariableIntValue("ZELK_CHILD_QUIT_AFTER");
+    const bool stallAtGo = !qEnvironmentVariableIsEmpty("ZELK_CHILD_STALL_AT_GO");
+    const bool leaveAtBound = !qEnvironmentVariableIsEmpty("ZELK_CHILD_LEAVE_AT_BOUND");
     static QElapsedTimer sinceQuit;
-    const auto chooseExit = [](QWidget *essay, const char *key) {
+    const auto chooseExit = [leaveAtBound](QWidget *essay, const char *key) {
         auto *asked = new DialogDriver(qApp);
         QObject::connect(asked, &DialogDriver::dialogHandled, asked, [asked](int count) {
             boxesAnswered = count;
             lastBoxText = asked->dialogText();
             say("asked " + base64(lastBoxText) + ' ' + QByteArray::number(sinceQuit.elapsed()));
         });
-        asked->pressKeys({Qt::Key_Return}, 60000);
-        say(key + (' ' + base64(static_cast<test_xiezuo *>(essay)->essayText())));
+        if (leaveAtBound) {
+            asked->run(
+                [](QWidget *box) {
+                    QPointer<QWidget> question(box);
+                    const bool read = QTest::qWaitFor(
+                        [&question]() { return !question || sinceQuit.hasExpired(ProgramEnd::exitWaitMs); },
+                        ProgramEnd::exitWaitMs + 60000);
+                    QAbstractButton *leave = read && question
+                                                 ? DialogDriver::findButton(question, QStringLiteral("btnOk"))
+                                                 : nullptr;
+                    if (leave)
+                        leave->click();
+                },
+                60000);
+        } else {
+            asked->pressKeys({Qt::Key_Return}, 60000);
+        }
+        say(key + (' ' + base64(static_cast<test_xiezuo *>(essay)->essayText())) + ' '
+            + QByteArray::number(monotonicNowMs()));
         sinceQuit.start();
         if (!chooseFromMenuAfterPress(essay, QStringLiteral("退出")))
             say("no 退出 in the menu");
     };
     const int code = runProgram(argc, argv, [=]() {
+        sayWhenLoopEnds();
         QTimer::singleShot(0, qApp, [=]() {
             walkToEssay([=](const QString &failure) {
                 if (!failure.isEmpty()) {
@@ -2864,13 +3020,17 @@ int runEssayQuitChild(int argc, char **argv)
                 say("typed " + base64(first));
                 whenReady([go]() { return QFileInfo::exists(go); },
                           [=]() {
+                              // Left to the process's end.
+                              StalledDisk *stalled =
+                                  stallAtGo ? new StalledDisk(StalledDisk::Step::Sync, 60000) : nullptr;
                               QElapsedTimer *held = new QElapsedTimer;
                               held->start();
                               QTest::keyClicks(editor, QStringLiteral("And the second sentence, "));
                               whenReady(
-                                  [held, quitAfterMs]() {
+                                  [held, quitAfterMs, stalled]() {
                                       return EssayDraftKeeper::isKeeping(ExamSession::testId)
-                                             && held->hasExpired(quitAfterMs);
+                                             && held->hasExpired(quitAfterMs)
+                                             && (!stalled || stalled->heldCount() > 0);
                                   },
                                   [=]() {
                                       delete held;
