@@ -21,6 +21,7 @@
 #include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -113,20 +114,77 @@ private:
     int value;
 };
 
-// Whether `gid` is the user's own group, which no one else is in: the
-// group a system that gives every user one makes folders writable for.
+// Reads one entry of the account database into `buffer`, grown while the
+// entry does not fit; the look-up's error number (0 when found).
+template<typename Entry, typename Read>
+int readAccountEntry(Entry *entry, std::vector<char> &buffer, Read read)
+{
+    for (;;) {
+        Entry *found = nullptr;
+        const int error = read(entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (size_t(1) << 24)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        return error != 0 ? error : found ? 0 : ENOENT;
+    }
+}
+
+// Whether an account other than this user's has `gid` as its primary
+// group, looked through the whole account database. Also true where the
+// database cannot be looked through: a failed read, or a walk that does not
+// even meet this user (a directory service that lists none of its
+// accounts).
+bool anotherAccountHasPrimaryGroup(gid_t gid)
+{
+    // The walk's place in the database is one for the whole process.
+    static QBasicMutex mutex;
+    const QMutexLocker locker(&mutex);
+    const uid_t self = ::geteuid();
+    std::vector<char> buffer(4096);
+    bool metSelf = false;
+    bool another = false;
+    ::setpwent();
+    for (;;) {
+        passwd entry = {};
+        const int error = readAccountEntry(&entry, buffer, ::getpwent_r);
+        if (error == ENOENT)
+            break;
+        if (error != 0) {
+            another = true;
+            break;
+        }
+        if (entry.pw_uid == self) {
+            metSelf = true;
+        } else if (entry.pw_gid == gid) {
+            another = true;
+            break;
+        }
+    }
+    ::endpwent();
+    return another || !metSelf;
+}
+
+// Whether `gid` is the user's own group, which no other account can be in:
+// the group a system that gives every user one makes folders writable for.
+// Named after the user, it lists no one else and is no one else's primary
+// group; a group whose accounts cannot be looked through is shared.
 bool isUsersOwnGroup(gid_t gid)
 {
     if (gid != ::getegid())
         return false;
-    char userBuffer[4096];
-    char groupBuffer[16384];
+    std::vector<char> userBuffer(4096);
+    std::vector<char> groupBuffer(16384);
     passwd user = {};
     group entry = {};
-    passwd *foundUser = nullptr;
-    group *foundGroup = nullptr;
-    if (::getpwuid_r(::geteuid(), &user, userBuffer, sizeof userBuffer, &foundUser) != 0 || !foundUser
-        || ::getgrgid_r(gid, &entry, groupBuffer, sizeof groupBuffer, &foundGroup) != 0 || !foundGroup)
+    const auto userById = [](passwd *into, char *buffer, size_t size, passwd **found) {
+        return ::getpwuid_r(::geteuid(), into, buffer, size, found);
+    };
+    const auto groupById = [gid](group *into, char *buffer, size_t size, group **found) {
+        return ::getgrgid_r(gid, into, buffer, size, found);
+    };
+    if (readAccountEntry(&user, userBuffer, userById) != 0
+        || readAccountEntry(&entry, groupBuffer, groupById) != 0)
         return false;
     if (qstrcmp(entry.gr_name, user.pw_name) != 0)
         return false;
@@ -134,7 +192,7 @@ bool isUsersOwnGroup(gid_t gid)
         if (qstrcmp(*member, user.pw_name) != 0)
             return false;
     }
-    return true;
+    return !anotherAccountHasPrimaryGroup(gid);
 }
 
 // Whether a user other than this one (and root, who can do anything

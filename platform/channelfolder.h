@@ -25,7 +25,9 @@
 // Whether a name could be taken by someone else is judged by the folder
 // that holds it, whoever gave the name (the environment, Qt's fallback or
 // this program): a folder that another user may write in, sticky or not
-// (the temporary folder, a folder open to a group of others). Such a name
+// (the temporary folder, a folder open to a group of others: a group counts
+// as the user's alone only where no other account has it, listed or as its
+// primary group, and where the accounts can be looked through). Such a name
 // is never followed as a link, and what is found at it is used as it is:
 // a folder of the user's that others may enter is neither closed nor
 // emptied there, only where every name on the way was the user's or
