@@ -172,7 +172,7 @@ void SingleApplication::connectToRunningInstance()
     }
     // The records' holder took no lock here. Where others could have taken
     // this folder's name, it is likely this session's instance, whose folder
-    // went from that name and which uses no other found there: nothing
+    // went from that name and which found none there it could use: nothing
     // reaches it. Elsewhere it runs in another session.
     refuseStart(recordsHolderUnreached && channelFolder->isReachedThroughOthersNames());
 }
@@ -344,15 +344,22 @@ void SingleApplication::keepListening()
     // The folder's name leads elsewhere now (a clean-up took the folder, or
     // something else took its name): nothing at the name is this instance's
     // to touch. The channel goes with the folder it was in; a folder at the
-    // same name takes its place (where others could take the name, only one
-    // made here), or there is none until one does.
+    // same name takes its place where a first start would use it (made
+    // anew, or made again by a start or another program of the user's), or
+    // there is none until one does.
     if (channelFolder && !channelFolder->isAtItsName())
         leaveChannelFolder();
     if (!channelFolder) {
         auto found = ChannelFolder::foundAgain(serverName, channelFolderName);
         if (!found->isValid())
             return;
+        // Taken with its lock, so that a start meets this instance there; a
+        // start that holds it for a moment leaves it at the next check.
+        auto renewed = std::make_unique<InstanceLock>();
+        if (found->lock(*renewed) != InstanceLock::Result::Taken)
+            return;
         channelFolder = std::move(found);
+        instanceLock = std::move(renewed);
         nextListenTry = QDeadlineTimer();
     }
     // A clean-up of the folder may take the lock file: a new one is locked

@@ -48,7 +48,9 @@ class RecordFolderLock;
 // makes one instance, which runs without a channel, and a later start says
 // that it runs out of reach. So does a start whose folder's name others
 // could have taken, when the records' holder takes no lock there: an
-// instance whose folder went from such a name runs on without a channel.
+// instance whose folder went from such a name runs on without a channel
+// until a folder there is one a first start would use (ChannelFolder::
+// foundAgain), which it takes back within its check.
 class SingleApplication : public QApplication
 {
     Q_OBJECT

@@ -429,10 +429,6 @@ void ChannelFolder::open(Look look)
         throughOthersNames = reached.throughOthersNames;
         Descriptor found;
         if (reached.folder.isOpen()) {
-            // Anyone may have put it there, also a folder of the user's from
-            // elsewhere: it is the one the instance had, or nothing.
-            if (look == Look::Again && throughOthersNames)
-                return;
             found.reset(::openat(reached.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         } else if (reached.error == ENOENT && reached.holder.isOpen()) {
             // A clean-up may have taken it: made anew, private.
@@ -457,8 +453,18 @@ void ChannelFolder::open(Look look)
         }
         // A folder of the user's open to others is closed and emptied only
         // where no one else could have put it at its name.
-        if (found.isOpen() && makePrivate(found.get(), !throughOthersNames))
-            fd = found.release();
+        if (!found.isOpen() || !makePrivate(found.get(), !throughOthersNames))
+            return;
+        fd = found.release();
+        // Found again where others could have put it there, it is any folder
+        // of the user's, perhaps another program's: used as a first start
+        // would use it, and only when nothing at the channel's names is
+        // anything but what the program puts there; else left as it is.
+        if (look == Look::Again && throughOthersNames && !madeHere
+            && (!socketNameIsProgramsOwn() || !lockNameIsProgramsOwn())) {
+            ::close(fd);
+            fd = -1;
+        }
         return;
     }
 }

@@ -43,10 +43,14 @@ public:
     // start's look, or the instance's first.
     explicit ChannelFolder(const QString &serverName);
     // The running instance's look at `folder`, the name its folder had,
-    // once that folder has gone from it. Where others could have taken the
-    // name, only a folder made here and now is used: whatever else is there
-    // (a link, another user's folder, a folder of the user's) is left as it
-    // is, and there is no folder.
+    // once that folder has gone from it: a folder there is used where a
+    // first start would use it, or one is made there. Where others could
+    // have taken the name, that is a private folder of the user's with
+    // nothing at the socket's or the lock file's name but what the program
+    // puts there (whoever made it: a start, another program of the user's,
+    // the user by hand); whatever else is there (a link, another user's folder, a
+    // folder of the user's open to others or holding other files at those
+    // names) is left as it is, and there is no folder.
     static std::unique_ptr<ChannelFolder> foundAgain(const QString &serverName, const QString &folder);
     ~ChannelFolder();
     ChannelFolder(const ChannelFolder &) = delete;
