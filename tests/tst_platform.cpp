@@ -656,7 +656,9 @@ void tst_platform::channelFolderUsedThroughItsDescriptor_data()
 // socket is cleared and where a socket is made and reached at its address;
 // the link's target keeps its mode, entries, links and bytes. Looked for
 // again where anyone could have put the link, the name gives no folder
-// until one is made there; a folder of the user's moved there is not used.
+// until one is made there, or one that a first start would use is: a
+// folder of the user's moved there with the user's files at the channel's
+// names is not used, nor one open to others.
 void tst_platform::channelFolderUsedThroughItsDescriptor()
 {
     QFETCH(int, outerMode);
@@ -733,6 +735,32 @@ void tst_platform::channelFolderUsedThroughItsDescriptor()
     const auto privateOne = folderSnapshot(runtime, true);
     QVERIFY(!ChannelFolder::foundAgain(QStringLiteral("zelk"), runtime)->isValid());
     QCOMPARE(folderSnapshot(runtime, true), privateOne);
+    // One made there again as a first start would use it (private, nothing
+    // at the channel's names but what the program puts there: here a
+    // stale socket) is used again, and the rest of it is left as it is.
+    QVERIFY(QFile::rename(runtime, own));
+    QVERIFY(QDir().mkdir(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    QVERIFY(QDir().mkdir(runtime + "/another program"));
+    QVERIFY(leaveStaleSocket(runtime + "/zelk"));
+    const auto anotherProgram = folderSnapshot(runtime + "/another program", true);
+    {
+        const auto usedAgain = ChannelFolder::foundAgain(QStringLiteral("zelk"), runtime);
+        QVERIFY(usedAgain->isValid());
+        QVERIFY(usedAgain->isAtItsName());
+        QVERIFY(usedAgain->socketNameIsFree());
+        usedAgain->clearSocketName();
+        QVERIFY(!usedAgain->socketEntry().exists);
+        QCOMPARE(usedAgain->lock(lock), InstanceLock::Result::Taken);
+        QCOMPARE(InstanceLock::holderProcessId(runtime + "/zelk.lock"), QCoreApplication::applicationPid());
+        lock.unlock();
+    }
+    QCOMPARE(folderSnapshot(runtime + "/another program", true), anotherProgram);
+    // Open to others, it is left as it is, as a first start leaves it.
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
+    const auto openOne = folderSnapshot(runtime, true);
+    QVERIFY(!ChannelFolder::foundAgain(QStringLiteral("zelk"), runtime)->isValid());
+    QCOMPARE(folderSnapshot(runtime, true), openOne);
 }
 
 void tst_platform::channelFolderKeepsWhatItDidNotPut_data()

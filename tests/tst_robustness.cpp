@@ -86,7 +86,9 @@
 #include <sqlite3.h>
 #include <thread>
 #include <sys/file.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -185,6 +187,10 @@ qint64 listeningProcess(const QString &path)
 // temporary folder.
 const uint kCandidateUser = 65534;
 const uint kOtherUser = 65533;
+
+// The bound of every wait on the two users' programs: generous, so that it
+// holds with the suite run beside a full build.
+const int kTwoUsersWaitMs = 60000;
 
 // Waits until a process opens the file at `path` for reading and closes it
 // again (what a start does when it reads who holds a lock), up to
@@ -480,6 +486,13 @@ private:
     // The candidate's program, and the channel it found (false when it
     // said none in time).
     bool startCandidateInstance(const TwoUsers &users, QProcess **first, QString *channel);
+    // Gives the candidate's programs an account database of the test's own,
+    // in which the candidate's group is named after the candidate and the
+    // other user has it as its primary group (`asPrimary`) or is listed in
+    // it; the other user's programs run in that group from then on.
+    void shareCandidatesGroup(TwoUsers &users, bool asPrimary);
+    // Whether a child can be given an account database of the test's own.
+    static bool ownAccountsAvailable();
 };
 
 void tst_robustness::initTestCase()
@@ -2150,7 +2163,7 @@ void tst_robustness::instanceWithoutChannelIsTold()
 
 void tst_robustness::checkOutOfReach(QProcess *second)
 {
-    QVERIFY(second->waitForFinished(30000));
+    QVERIFY(second->waitForFinished(kTwoUsersWaitMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), recordsHeldExitCode);
     const QStringList boxes = childReport(second->readAllStandardOutput(), "boxes");
@@ -2360,13 +2373,55 @@ bool tst_robustness::startCandidateInstance(const TwoUsers &users, QProcess **fi
 {
     *first = startChild("program", {}, users.candidate, users.asCandidate);
     QByteArray said;
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(kTwoUsersWaitMs);
     while (!said.contains("channel") && !deadline.hasExpired()) {
         (*first)->waitForReadyRead(100);
         said += (*first)->readAllStandardOutput();
     }
     *channel = fromChildText(childReport(said, "channel").value(0));
     return said.contains("channel") && (*first)->state() == QProcess::Running;
+}
+
+void tst_robustness::shareCandidatesGroup(TwoUsers &users, bool asPrimary)
+{
+    const QString candidate = QStringLiteral("zelk-candidate");
+    const QString other = QStringLiteral("zelk-other");
+    const QString accounts = QStringLiteral("root:x:0:0:root:/root:/bin/sh\n"
+                                            "%1:x:%2:%2::%3:/usr/sbin/nologin\n"
+                                            "%4:x:%5:%6::/nonexistent:/usr/sbin/nologin\n")
+                                 .arg(candidate)
+                                 .arg(kCandidateUser)
+                                 .arg(users.candidate.value("HOME"), other)
+                                 .arg(kOtherUser)
+                                 .arg(asPrimary ? kCandidateUser : kOtherUser);
+    const QString groups = QStringLiteral("root:x:0:\n%1:x:%2:%3\n%4:x:%5:\n")
+                               .arg(candidate)
+                               .arg(kCandidateUser)
+                               .arg(asPrimary ? QString() : other, other)
+                               .arg(kOtherUser);
+    const QString passwdFile = twoUsersFolder->filePath("passwd");
+    const QString groupFile = twoUsersFolder->filePath("group");
+    QVERIFY(writeBytes(passwdFile, accounts.toUtf8()));
+    QVERIFY(writeBytes(groupFile, groups.toUtf8()));
+    for (const QString &file : {passwdFile, groupFile})
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    users.asCandidate =
+        QStringList{QCoreApplication::applicationFilePath(), "--accounts", passwdFile, groupFile}
+        + users.asCandidate;
+    users.asOther[2] = asPrimary ? QStringLiteral("%1:%2").arg(kOtherUser).arg(kCandidateUser)
+                                 : QStringLiteral("%1:%1:%2").arg(kOtherUser).arg(kCandidateUser);
+}
+
+bool tst_robustness::ownAccountsAvailable()
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ZELK_ROBUSTNESS_CHILD", "probe");
+    probe.setProcessEnvironment(environment);
+    probe.start(QCoreApplication::applicationFilePath(),
+                {"--accounts", "/etc/passwd", "/etc/group", QCoreApplication::applicationFilePath()});
+    return probe.waitForFinished(kTwoUsersWaitMs) && probe.exitStatus() == QProcess::NormalExit
+           && probe.exitCode() == 0;
 }
 
 void tst_robustness::anotherUsersObjectsAreNeverTrusted_data()
@@ -2471,7 +2526,8 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
     QProcess *planter =
         startPlanter(users, planted == "in the channel folder" ? QStringLiteral("nothing") : planted, true);
     QByteArray planterSaid;
-    QTRY_VERIFY_WITH_TIMEOUT((planterSaid += planter->readAllStandardOutput()).contains("planted\n"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((planterSaid += planter->readAllStandardOutput()).contains("planted\n"),
+                             kTwoUsersWaitMs);
     QVERIFY2(!planterSaid.contains("not planted"), planterSaid.constData());
     const auto victim = folderSnapshot(users.victim, true);
     // A folder of the candidate's at the fallback's name.
@@ -2496,7 +2552,7 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
         QVERIFY(S_ISDIR(folder.st_mode));
         QCOMPARE(uint(folder.st_uid), kCandidateUser);
         QCOMPARE(int(folder.st_mode & 0777), 0700);
-        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, kTwoUsersWaitMs);
     }
 
     // Root's listener answers as an instance does and keeps what it is sent.
@@ -2518,15 +2574,15 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
         // Stopped, the instance cannot take its socket's name back before
         // the start has found root's listener there.
         QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), kTwoUsersWaitMs);
         QVERIFY(QFile::remove(channel));
         QVERIFY(rootListener.listen(channel));
     }
 
     QProcess *second =
         startChild("second start", {users.victim + "/my essay.txt"}, users.candidate, users.asCandidate);
-    QVERIFY(second->waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 30000);
+    QVERIFY(second->waitForStarted(kTwoUsersWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, kTwoUsersWaitMs);
     // No start connected to another user's socket, so nothing reached it.
     QCOMPARE(rootConnections, 0);
     QCOMPARE(sentToRoot, QByteArray());
@@ -2548,7 +2604,7 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
         QVERIFY2(text.contains(QStringLiteral("请先关闭它")) != outOfReach, qPrintable(text));
     }
     if (outcome != "out of reach")
-        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, kTwoUsersWaitMs);
     // The first start is the instance all along.
     QCOMPARE(first->state(), QProcess::Running);
     planterSaid += planter->readAllStandardOutput();
@@ -2570,19 +2626,36 @@ void tst_robustness::channelFolderTakenFromRunningInstance_data()
     // Where the running instance's channel is: in "the program's own"
     // fallback (no runtime folder set, and Qt's fallback taken by the other
     // user first), in a runtime folder "set inside the temporary folder" (a
-    // private folder of the candidate's there), or in Qt's fallback,
+    // private folder of the candidate's there), in Qt's fallback,
     // runtime-<user>, the runtime folder "set but unusable" (open to
-    // others).
+    // others); or in a private folder of the candidate's "set inside a
+    // folder of the candidate's group" (named after the candidate, open to
+    // it, in a sticky temporary folder), a group the other user is in as
+    // its "primary group" or as a "listed member".
     QTest::addColumn<QString>("runtime");
     // How its folder goes: "removed" by a clean-up of the temporary folder,
     // or "renamed" away by the other user where the temporary folder has no
-    // sticky bit; and what the other user then puts at its name: a link to
-    // a folder of the candidate's ("linked"), or a folder of the
-    // candidate's in the temporary folder, renamed to it ("moved in"); or
-    // nothing.
+    // sticky bit (or inside the group's folder); and what the other user
+    // then puts at its name: a link to a folder of the candidate's
+    // ("linked"), or a folder of the candidate's in the temporary folder,
+    // renamed to it ("moved in"); or nothing. Or, before the instance looks
+    // again, a private folder of the candidate's is "made again" at its
+    // name: by another program of the candidate's that keeps a folder of
+    // its own there, by a start that runs meanwhile ("by a start"), or
+    // holding the candidate's program and notes under the channel's names
+    // ("with the candidate's files").
     QTest::addColumn<QString>("taken");
     for (const char *runtime : {"the program's own", "set inside the temporary folder", "set but unusable"}) {
-        for (const char *taken : {"removed", "removed, linked", "renamed, linked", "renamed, moved in"}) {
+        for (const char *taken :
+             {"removed", "removed, linked", "renamed, linked", "renamed, moved in", "removed, made again",
+              "removed, made again by a start", "removed, made again with the candidate's files"}) {
+            QTest::addRow("%s; %s", runtime, taken)
+                << QString::fromLatin1(runtime) << QString::fromLatin1(taken);
+        }
+    }
+    for (const char *runtime : {"set inside a folder of the candidate's group, its primary group",
+                                "set inside a folder of the candidate's group, a listed member"}) {
+        for (const char *taken : {"removed, linked", "renamed, linked", "removed, made again"}) {
             QTest::addRow("%s; %s", runtime, taken)
                 << QString::fromLatin1(runtime) << QString::fromLatin1(taken);
         }
@@ -2593,9 +2666,13 @@ void tst_robustness::channelFolderTakenFromRunningInstance_data()
 // once the name leads elsewhere it touches nothing there, whatever gave the
 // name (the candidate's folder a link or a move leads to stays as it was,
 // in its mode, entries, links and bytes, also once the instance has
-// ended), runs on, and a start says that it runs out of its reach. Where
-// nothing took the name, the instance makes its folder there anew and a
-// start hands over to it.
+// ended), runs on, and a start says that it runs out of its reach. A folder
+// of a group that another account has, listed or as its primary group, is
+// one where others could have given the name. Where nothing took the name,
+// the instance makes its folder there anew; where a private folder of the
+// candidate's with nothing at the channel's names was made there again, it
+// takes that one back, leaving the rest of it as it is; either way a start
+// then hands over to it.
 void tst_robustness::channelFolderTakenFromRunningInstance()
 {
     QFETCH(QString, runtime);
@@ -2605,10 +2682,17 @@ void tst_robustness::channelFolderTakenFromRunningInstance()
     childProgram = programForOtherUsers();
     if (childProgram.isEmpty())
         QSKIP("root cannot run a process as another user here");
+    const bool groupFolder = runtime.startsWith("set inside a folder of the candidate's group");
+    if (groupFolder && !ownAccountsAvailable())
+        QSKIP("no account database of the test's own can be given to a child here");
     const bool removed = taken.startsWith("removed");
     const bool movedIn = taken.endsWith("moved in");
+    const bool candidatesFiles = taken.endsWith("with the candidate's files");
+    // Where the instance takes its channel back.
+    const bool takenBack =
+        taken == "removed" || taken == "removed, made again" || taken == "removed, made again by a start";
     TwoUsers users;
-    setUpTwoUsers(users, removed);
+    setUpTwoUsers(users, removed || groupFolder);
     if (QTest::currentTestFailed())
         return;
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -2622,66 +2706,127 @@ void tst_robustness::channelFolderTakenFromRunningInstance()
     } else if (runtime == "set but unusable") {
         folder = users.qtFallback;
         users.candidate.insert("XDG_RUNTIME_DIR", users.candidate.value("HOME"));
+    } else if (groupFolder) {
+        shareCandidatesGroup(users, runtime.endsWith("its primary group"));
+        if (QTest::currentTestFailed())
+            return;
+        const QString shared = users.temp + "/group-of-" + QString::number(kCandidateUser);
+        folder = shared + "/run";
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0770), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        for (const QString &made : {shared, folder})
+            QCOMPARE(::chown(QFile::encodeName(made).constData(), kCandidateUser, kCandidateUser), 0);
+        users.candidate.insert("XDG_RUNTIME_DIR", folder);
     }
     QProcess *planter = startPlanter(users, "nothing", runtime == "the program's own");
     QByteArray planterSaid;
-    QTRY_VERIFY_WITH_TIMEOUT((planterSaid += planter->readAllStandardOutput()).contains("planted\n"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((planterSaid += planter->readAllStandardOutput()).contains("planted\n"),
+                             kTwoUsersWaitMs);
     QProcess *first = nullptr;
     QString channel;
     QVERIFY(startCandidateInstance(users, &first, &channel));
     QCOMPARE(channel, folder + '/' + name);
     const qint64 pid = first->processId();
-    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, kTwoUsersWaitMs);
 
     // Where the link or the move leads.
-    const QString leadsTo = movedIn ? folder : users.victim;
-    const auto before = folderSnapshot(movedIn ? users.movable : users.victim, true);
+    const QString leadsTo = movedIn || candidatesFiles ? folder : users.victim;
+    const auto victim = folderSnapshot(users.victim, true);
+    // The folder the instance holds: it lets go of it at its first check
+    // once the name leads elsewhere.
+    struct stat held = {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &held), 0);
+    const auto letGo = [pid, held]() {
+        return !LocalPeer::hasFileOpen(pid, quint64(held.st_dev), quint64(held.st_ino));
+    };
     // Stopped meanwhile, so that it meets what is at its name at its next
     // check.
     QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), kTwoUsersWaitMs);
     if (removed)
         QVERIFY(QDir(folder).removeRecursively());
-    if (taken == "removed") {
+    // A folder of the candidate's own, as `mkdir -m 700` makes it, holding
+    // `files` under their names.
+    const auto makeCandidatesFolder = [&folder](const QMap<QString, QByteArray> &files) {
+        bool made = QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0
+                    && ::chown(QFile::encodeName(folder).constData(), kCandidateUser, kCandidateUser) == 0;
+        for (auto file = files.cbegin(); file != files.cend(); ++file) {
+            const QString path = folder + '/' + file.key();
+            made = made && QDir().mkpath(QFileInfo(path).path()) && writeBytes(path, file.value());
+            for (QString at = path; made && at != folder; at = QFileInfo(at).path())
+                made = ::chown(QFile::encodeName(at).constData(), kCandidateUser, kCandidateUser) == 0;
+        }
+        return made;
+    };
+    if (takenBack) {
+        // Another program's folder beside the channel, left as it is.
+        const QString anotherProgram = folder + "/another program";
+        QMap<QString, QByteArray> kept;
+        if (taken == "removed, made again") {
+            QVERIFY(makeCandidatesFolder({{"another program/state", "another program's\n"}}));
+            kept = folderSnapshot(anotherProgram, true);
+        } else if (taken == "removed, made again by a start") {
+            // It makes the folder, finds the records held and nothing to
+            // reach while the instance cannot look.
+            checkOutOfReach(startChild("second start", {"file.txt"}, users.candidate, users.asCandidate));
+            QVERIFY(QFileInfo(folder).isDir());
+        }
         QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, kTwoUsersWaitMs);
         struct stat made = {};
         QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &made), 0);
         QVERIFY(S_ISDIR(made.st_mode));
         QCOMPARE(uint(made.st_uid), kCandidateUser);
         QCOMPARE(int(made.st_mode & 07777), 0700);
         QProcess *second = startChild("second start", {"file.txt"}, users.candidate, users.asCandidate);
-        QVERIFY(second->waitForFinished(30000));
+        QVERIFY(second->waitForFinished(kTwoUsersWaitMs));
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(childReport(second->readAllStandardOutput(), "boxes").value(0), QStringLiteral("0"));
         QCOMPARE(first->state(), QProcess::Running);
-        QCOMPARE(folderSnapshot(users.victim, true), before);
+        QCOMPARE(folderSnapshot(users.victim, true), victim);
+        if (!kept.isEmpty())
+            QCOMPARE(folderSnapshot(anotherProgram, true), kept);
         stopPrograms();
         return;
     }
-    const QString swap = QStringLiteral("%1candidate's folder %2")
-                             .arg(removed ? QString() : QStringLiteral("renamed, "),
-                                  movedIn ? QStringLiteral("moved in") : QStringLiteral("linked"));
-    QProcess *swapper = startPlanter(users, swap, false, folder);
-    QByteArray swapperSaid;
-    QTRY_VERIFY_WITH_TIMEOUT((swapperSaid += swapper->readAllStandardOutput()).contains("planted\n"), 20000);
-    QVERIFY2(!swapperSaid.contains("not planted"), swapperSaid.constData());
-    if (!movedIn)
-        QCOMPARE(QFileInfo(folder).symLinkTarget(), users.victim);
+    if (candidatesFiles) {
+        // Files a first start leaves as they are, under the channel's names.
+        QVERIFY(makeCandidatesFolder({{name, "the candidate's program\n"},
+                                      {name + ".lock", "the candidate's notes\n"},
+                                      {"essay.txt", "the candidate's essay\n"}}));
+    }
+    const auto before = folderSnapshot(candidatesFiles ? folder
+                                       : movedIn       ? users.movable
+                                                       : users.victim,
+                                       true);
+    if (!candidatesFiles) {
+        const QString swap = QStringLiteral("%1candidate's folder %2")
+                                 .arg(removed ? QString() : QStringLiteral("renamed, "),
+                                      movedIn ? QStringLiteral("moved in") : QStringLiteral("linked"));
+        QProcess *swapper = startPlanter(users, swap, false, folder);
+        QByteArray swapperSaid;
+        QTRY_VERIFY_WITH_TIMEOUT((swapperSaid += swapper->readAllStandardOutput()).contains("planted\n"),
+                                 kTwoUsersWaitMs);
+        QVERIFY2(!swapperSaid.contains("not planted"), swapperSaid.constData());
+        if (!movedIn)
+            QCOMPARE(QFileInfo(folder).symLinkTarget(), users.victim);
+    }
     QCOMPARE(folderSnapshot(leadsTo, true), before);
     QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
-    // About time: several of its checks (once a second) come and go.
-    QTest::qWait(3500);
+    QTRY_VERIFY_WITH_TIMEOUT(letGo(), kTwoUsersWaitMs);
     QCOMPARE(folderSnapshot(leadsTo, true), before);
     QCOMPARE(first->state(), QProcess::Running);
     // It let go of its channel, through the folder it holds.
     if (!removed)
         QVERIFY(!QFileInfo::exists(folder + "-moved/" + name));
 
+    // Meanwhile the instance looks at the name again, a few times.
     QProcess *second = startChild("second start", {"file.txt"}, users.candidate, users.asCandidate);
     checkOutOfReach(second);
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(folderSnapshot(leadsTo, true), before);
+    QCOMPARE(folderSnapshot(users.victim, true), victim);
     endProgram(first);
     QCOMPARE(folderSnapshot(leadsTo, true), before);
     stopPrograms();
@@ -2706,7 +2851,7 @@ void tst_robustness::anotherUsersConnectionIsDropped()
     QVERIFY(startCandidateInstance(users, &first, &channel));
     QVERIFY(!channel.isEmpty());
     const qint64 pid = first->processId();
-    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, kTwoUsersWaitMs);
 
     // A descriptor of the socket itself, which the other user inherits, and
     // a mode that lets anyone connect.
@@ -2717,14 +2862,14 @@ void tst_robustness::anotherUsersConnectionIsDropped()
     QProcessEnvironment connect;
     connect.insert("ZELK_CONNECT_TO", QStringLiteral("/proc/self/fd/%1").arg(way));
     QProcess *other = startChild("connector", {}, connect, users.asOther, QProcess::SeparateChannels);
-    QVERIFY(other->waitForFinished(30000));
+    QVERIFY(other->waitForFinished(kTwoUsersWaitMs));
     const QStringList report = childReport(other->readAllStandardOutput(), "connection");
     // The kernel let it in; the instance said nothing and dropped it.
     QCOMPARE(report, (QStringList{"connected", "silent", "dropped"}));
     QCOMPARE(first->state(), QProcess::Running);
 
     QProcess *second = startChild("second start", {"file.txt"}, users.candidate, users.asCandidate);
-    QVERIFY(second->waitForFinished(30000));
+    QVERIFY(second->waitForFinished(kTwoUsersWaitMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(childReport(second->readAllStandardOutput(), "boxes").value(0), QStringLiteral("0"));
@@ -3257,12 +3402,28 @@ static int runHomeChild(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    // "--as-user <id> <program> <arguments>": the program run as that user
-    // and group, without root's other groups.
+    // "--accounts <passwd> <group> <program> <arguments>": the program run
+    // with those files as the account database, in a mount namespace of its
+    // own: nothing outside it sees them, and they go with it.
+    if (argc > 4 && std::strcmp(argv[1], "--accounts") == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(argv[2], "/etc/passwd", nullptr, MS_BIND, nullptr) != 0
+            || ::mount(argv[3], "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+            return 125;
+        ::execv(argv[4], argv + 4);
+        return 127;
+    }
+    // "--as-user <id>[:<group>[:<other group>]] <program> <arguments>": the
+    // program run as that user, in that group (the user's number when none
+    // is given) and the other one, without root's other groups.
     if (argc > 3 && std::strcmp(argv[1], "--as-user") == 0) {
-        const auto user = uid_t(std::strtoul(argv[2], nullptr, 10));
-        if (user == 0 || ::setgroups(0, nullptr) != 0
-            || ::setresgid(gid_t(user), gid_t(user), gid_t(user)) != 0 || ::setresuid(user, user, user) != 0)
+        char *rest = nullptr;
+        const auto user = uid_t(std::strtoul(argv[2], &rest, 10));
+        const auto group = *rest == ':' ? gid_t(std::strtoul(rest + 1, &rest, 10)) : gid_t(user);
+        const bool another = *rest == ':';
+        const auto otherGroup = another ? gid_t(std::strtoul(rest + 1, nullptr, 10)) : gid_t(0);
+        if (user == 0 || ::setgroups(another ? 1 : 0, &otherGroup) != 0
+            || ::setresgid(group, group, group) != 0 || ::setresuid(user, user, user) != 0)
             return 126;
         ::execv(argv[3], argv + 3);
         return 127;
