@@ -316,7 +316,12 @@ bool SingleApplication::listenOnChannel()
         listening = localServer->listen(address);
     }
     if (listening) {
+        // Looked at after the listen: what another user put at the name
+        // meanwhile is not the server's socket, and the next check makes it
+        // again.
         channelSocket = channelFolder->socketEntry();
+        if (!channelSocket.ownSocket)
+            channelSocket = ChannelFolder::Entry();
         listenFailures = 0;
         nextListenTry = QDeadlineTimer();
     } else {

@@ -134,7 +134,8 @@ private:
     std::unique_ptr<ChannelFolder> channelFolder;
     // The name of the instance's folder: the only one it looks at again.
     QString channelFolderName;
-    // Which file the socket's name named when the server began to listen.
+    // Which file the socket's name named when the server began to listen;
+    // none when that was not a socket of the user's.
     ChannelFolder::Entry channelSocket;
     // Failed listens in a row, and when the next may be tried.
     int listenFailures = 0;
