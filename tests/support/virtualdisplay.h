@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPoint>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// An X server of the test process's own (Xvfb), with or without a window
+// manager (openbox), and the candidate's real mouse and keyboard on it
+// (xdotool, through the X server's test extension): for what only a real
+// window system decides, such as which window gets the keys. Start it
+// before the application object, which then connects to it:
+//
+//     VirtualDisplay display(QSize(1024, 768), VirtualDisplay::Manager::Openbox);
+//     if (!display.isRunning()) ... display.problem()
+//     qputenv("QT_QPA_PLATFORM", "xcb");
+//     QApplication app(argc, argv);
+//
+// DISPLAY names it while it lives; the destructor stops what it started.
+class VirtualDisplay
+{
+public:
+    enum class Manager { None, Openbox };
+
+    VirtualDisplay(const QSize &size, Manager manager);
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay &) = delete;
+    VirtualDisplay &operator=(const VirtualDisplay &) = delete;
+
+    bool isRunning() const { return m_problem.isEmpty(); }
+    // Why it is not running (a program missing, a start that failed).
+    QString problem() const { return m_problem; }
+    QString name() const { return m_name; } // ":N"
+
+    // The programs `manager` needs that are not installed.
+    static QStringList missingPrograms(Manager manager);
+
+    // The real pointer moved to `globalPoint` and its left button clicked.
+    static bool click(const QPoint &globalPoint);
+    // `text` typed key by key on the real keyboard.
+    static bool type(const QString &text);
+    // One real key combination in xdotool's names ("Return", "alt+F4").
+    static bool pressKey(const QString &keys);
+
+private:
+    bool startServer(const QSize &size);
+    bool startOpenbox();
+
+    QString m_problem;
+    QString m_name;
+    QByteArray savedDisplay;
+    bool hadDisplay = false;
+    std::unique_ptr<QProcess> server;
+    std::unique_ptr<QProcess> windowManager;
+    QTemporaryDir managerHome; // what the window manager may write, never the user's home
+};
