@@ -21,9 +21,8 @@
 #include "results/practicereviewlist.h"
 #include "results/practicescorereport.h"
 #include "ui/navigation.h"
+#include "ui/windowkeys.h"
 #include "vocabulary/vocabularywindows.h"
-
-#include <QPointer>
 
 QWidget *createScreen(Screen screen)
 {
@@ -53,22 +52,18 @@ QWidget *createScreen(Screen screen)
 void openToolWindow(ToolWindow window, QWidget *host)
 {
     switch (window) {
-    case ToolWindow::WordBook: openWordBook(); return;
-    case ToolWindow::SentenceBook: openSentenceBook(); return;
+    case ToolWindow::WordBook: openWordBook(host); return;
+    case ToolWindow::SentenceBook: openSentenceBook(host); return;
     case ToolWindow::Dictionary: openDictionary(host); return;
-    case ToolWindow::WordDrill: openWordDrill(); return;
-    case ToolWindow::Calculator: {
+    case ToolWindow::WordDrill: openWordDrill(host); return;
+    case ToolWindow::Calculator:
         // The calculator deletes itself when it closes.
-        auto *calculator = new Calculator(nullptr);
-        calculator->exec();
+        execWithKeys(new Calculator(nullptr), host);
         return;
-    }
-    case ToolWindow::UpdateCheck: {
+    case ToolWindow::UpdateCheck:
         // The dialog deletes itself when it closes.
-        QPointer<UpDate> dialog = new UpDate(nullptr);
-        dialog->exec();
+        execWithKeys(new UpDate(nullptr), host);
         return;
-    }
     }
 }
 

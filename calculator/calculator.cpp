@@ -5,6 +5,7 @@
 #include "rules/expressionevaluator.h"
 #include "ui/screengeometry.h"
 #include "ui/sharedicon.h"
+#include "ui/windowkeys.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -249,7 +250,7 @@ void Calculator::showVariable()
         // the evaluation runs again.
         connect(variableDialogInstance->calcButton, &QPushButton::clicked, this, &Calculator::getResult);
     }
-    variableDialogInstance->show();
+    showWithKeys(variableDialogInstance, this);
 }
 
 void Calculator::insertNewResult()

@@ -6,6 +6,7 @@
 #include "ui/messagebox.h"
 #include "ui/uistate.h"
 #include "ui/wheelguard.h"
+#include "ui/windowkeys.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -53,12 +54,11 @@ ErrorReportForm *ErrorReportForm::open(QWidget *host, ErrorReport::Host kind, QP
 {
     if (form) {
         qDebug() << "不存在";
-        form->raise();
-        form->activateWindow();
+        showWithKeys(form, host);
         return form;
     }
     form = new ErrorReportForm(host, kind);
-    form->show();
+    showWithKeys(form, host);
     return form;
 }
 

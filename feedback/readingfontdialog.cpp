@@ -2,6 +2,7 @@
 
 #include "store/appconfig.h"
 #include "ui/uistate.h"
+#include "ui/windowkeys.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -97,7 +98,7 @@ void ReadingFontDialog::run(QWidget *host, const Targets &targets, QPointer<Read
     // exec() returns.
     QPointer<ReadingFontDialog> shown = new ReadingFontDialog(host, targets);
     dialog = shown;
-    shown->exec();
+    execWithKeys(shown, host);
     // Nothing uses a closed dialog.
     delete shown.data();
 }

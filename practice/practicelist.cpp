@@ -296,7 +296,7 @@ RecordWrite practice_list::refreshSet(const PracticeTables &tables, int testId)
 
 void practice_list::beidanci_clicked()
 {
-    openToolWindow(ToolWindow::WordDrill);
+    openToolWindow(ToolWindow::WordDrill, this);
 }
 
 void practice_list::fanhui_clicked()

@@ -2,6 +2,7 @@
 
 #include "ui/recordfailurebox.h"
 #include "ui/uistate.h"
+#include "ui/windowkeys.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -37,7 +38,7 @@ QuestionNoteDialog *QuestionNoteDialog::open(QWidget *host, QuestionTable table,
     // Its screen gone, the window stays in front of the screen that follows.
     if (host)
         connect(host, &QObject::destroyed, note, &QWidget::raise);
-    note->show();
+    showWithKeys(note, host);
     return note;
 }
 

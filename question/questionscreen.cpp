@@ -39,12 +39,12 @@ void QuestionScreen::setUpSoftKeyboard()
 
 void QuestionScreen::shengciben_clicked()
 {
-    openToolWindow(ToolWindow::WordBook);
+    openToolWindow(ToolWindow::WordBook, this);
 }
 
 void QuestionScreen::juziben_clicked()
 {
-    openToolWindow(ToolWindow::SentenceBook);
+    openToolWindow(ToolWindow::SentenceBook, this);
 }
 
 void QuestionScreen::zidian_clicked()
@@ -54,7 +54,7 @@ void QuestionScreen::zidian_clicked()
 
 void QuestionScreen::calculator_clicked()
 {
-    openToolWindow(ToolWindow::Calculator);
+    openToolWindow(ToolWindow::Calculator, this);
 }
 
 void QuestionScreen::textchange(const QString &selection)

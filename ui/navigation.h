@@ -18,7 +18,10 @@ QWidget *createScreen(Screen screen);
 // screen, or null when `current` refused to close.
 QWidget *openScreen(Screen next, QWidget *current, LeaveMode mode = LeaveMode::Close);
 
-// The tool windows of the tool bars and the right-click menu.
+// The tool windows of the tool bars and the right-click menu. `host` is the
+// screen the press was on: the window opens in front of it holding the
+// keys, and gives them back to it when it closes (without a host, to the
+// window that held them; see ui/windowkeys.h).
 enum class ToolWindow {
     WordBook,     // at most one, without a parent; an open one is left as it is
     SentenceBook, // likewise

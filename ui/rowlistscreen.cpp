@@ -80,17 +80,17 @@ void RowListScreen::zidian_clicked()
 
 void RowListScreen::shengciben_clicked()
 {
-    openToolWindow(ToolWindow::WordBook);
+    openToolWindow(ToolWindow::WordBook, this);
 }
 
 void RowListScreen::juziben_clicked()
 {
-    openToolWindow(ToolWindow::SentenceBook);
+    openToolWindow(ToolWindow::SentenceBook, this);
 }
 
 void RowListScreen::jcgx_clicked()
 {
-    openToolWindow(ToolWindow::UpdateCheck);
+    openToolWindow(ToolWindow::UpdateCheck, this);
 }
 
 void RowListScreen::show_menu()

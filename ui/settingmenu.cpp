@@ -104,7 +104,7 @@ void SettingMenu::danciben()
 {
     if (!isQuestionScreen(ExamSession::currentScreen))
         return;
-    openToolWindow(ToolWindow::WordBook);
+    openToolWindow(ToolWindow::WordBook, parentWidget());
     close();
 }
 
@@ -112,7 +112,7 @@ void SettingMenu::juziben()
 {
     if (!isQuestionScreen(ExamSession::currentScreen))
         return;
-    openToolWindow(ToolWindow::SentenceBook);
+    openToolWindow(ToolWindow::SentenceBook, parentWidget());
     close();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/screengeometry.h"
 #include "ui/sharedicon.h"
 #include "ui/uistate.h"
+#include "ui/windowkeys.h"
 #include "vocabulary/confirmationtoast.h"
 #include "vocabulary/paraphrase.h"
 #include "vocabulary/pronunciationmodule.h"
@@ -242,6 +243,8 @@ void Dictionary::moveToHost(QWidget *host)
     if (shown)
         show();
     followSelectionOf(host);
+    // Closed later, it gives the keys to the screen it is with by then.
+    returnKeysTo(this, host);
 }
 
 Dictionary *Dictionary::openWindow()

@@ -2,6 +2,7 @@
 
 #include "question/questionscreen.h"
 #include "ui/uistate.h"
+#include "ui/windowkeys.h"
 #include "vocabulary/dictionary.h"
 #include "vocabulary/sentencebook.h"
 #include "vocabulary/wordbook.h"
@@ -11,26 +12,26 @@ namespace {
 
 // A book window without parent, made only while its pointer is null.
 template<typename Book>
-Book *openBookOnce(QPointer<Book> &openWindow)
+Book *openBookOnce(QPointer<Book> &openWindow, QWidget *opener)
 {
     if (openWindow)
         return nullptr;
     auto *window = new Book(nullptr);
     openWindow = window;
-    window->show();
+    showWithKeys(window, opener);
     return window;
 }
 
 } // namespace
 
-DanCiBen *openWordBook()
+DanCiBen *openWordBook(QWidget *opener)
 {
-    return openBookOnce(UiState::wordBookWindow);
+    return openBookOnce(UiState::wordBookWindow, opener);
 }
 
-JuZiBen_Widget *openSentenceBook()
+JuZiBen_Widget *openSentenceBook(QWidget *opener)
 {
-    return openBookOnce(UiState::sentenceBookWindow);
+    return openBookOnce(UiState::sentenceBookWindow, opener);
 }
 
 Dictionary *openDictionary(QWidget *host)
@@ -38,7 +39,7 @@ Dictionary *openDictionary(QWidget *host)
     if (UiState::dictionaryOpen == 1)
         return nullptr;
     auto *window = new Dictionary(host);
-    window->show();
+    showWithKeys(window, host);
     return window;
 }
 
@@ -61,9 +62,9 @@ void takeOverDictionary(QWidget *questionScreen)
         window->moveToHost(questionScreen);
 }
 
-BeiDanCi *openWordDrill()
+BeiDanCi *openWordDrill(QWidget *opener)
 {
     auto *window = new BeiDanCi(nullptr);
-    window->show();
+    showWithKeys(window, opener);
     return window;
 }

@@ -1,0 +1,96 @@
+#include "ui/windowkeys.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+QWidget *keysOwnerFor(QWidget *opener)
+{
+    return opener ? opener->window() : QApplication::activeWindow();
+}
+
+void giveKeysTo(QWidget *owner)
+{
+    // Not past a window the candidate has gone on to.
+    if (owner && owner->isVisible() && !QApplication::activeWindow())
+        owner->activateWindow();
+}
+
+// Sees a window go, and whether it held the keys then. As it hides, the
+// window system has not yet moved them: the window is still the one they
+// are sent to.
+class KeysWatch : public QObject
+{
+    Q_OBJECT
+public:
+    KeysWatch(QWidget *window, QObject *parent, bool giveBackOnHide)
+        : QObject(parent)
+        , window(window)
+        , giveBackOnHide(giveBackOnHide)
+    {
+        window->installEventFilter(this);
+    }
+
+    QPointer<QWidget> owner;
+    bool heldKeys = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A hide the window system makes (a minimised window) leaves the
+        // keys to it.
+        if (watched == window && event->type() == QEvent::Hide && !event->spontaneous()) {
+            const QWindow *focus = QGuiApplication::focusWindow();
+            heldKeys = focus && focus == window->windowHandle();
+            if (heldKeys && giveBackOnHide)
+                giveKeysTo(owner);
+        }
+        return false;
+    }
+
+private:
+    QWidget *window;
+    bool giveBackOnHide;
+};
+
+KeysWatch *watchOf(QWidget *window)
+{
+    const auto watches = window->findChildren<KeysWatch *>(QString(), Qt::FindDirectChildrenOnly);
+    return watches.isEmpty() ? new KeysWatch(window, window, true) : watches.first();
+}
+
+} // namespace
+
+void showWithKeys(QWidget *window, QWidget *opener)
+{
+    if (!window)
+        return;
+    watchOf(window)->owner = keysOwnerFor(opener);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void returnKeysTo(QWidget *window, QWidget *opener)
+{
+    if (window && opener)
+        watchOf(window)->owner = opener->window();
+}
+
+int execWithKeys(QDialog *dialog, QWidget *opener)
+{
+    const QPointer<QWidget> owner = keysOwnerFor(opener);
+    // Outlives a dialog that deletes itself when it closes.
+    KeysWatch watch(dialog, nullptr, false);
+    const int result = dialog->exec();
+    if (watch.heldKeys)
+        giveKeysTo(owner);
+    return result;
+}
+
+#include "windowkeys.moc"
