@@ -159,6 +159,9 @@ ErrorReportForm::ErrorReportForm(QWidget *host, ErrorReport::Host kind)
     }
     buttonRow->addStretch();
     layout->addLayout(buttonRow);
+    // The form opens with the keys in the description, so a candidate who
+    // starts typing writes it; the type is a Shift+Tab away.
+    feedbackTextEdit->setFocus();
 }
 
 void ErrorReportForm::btn_sure_clicked()

@@ -168,6 +168,9 @@ void VocabularyBook::buildWindow()
                  width() - layout->contentsMargins().left() - layout->contentsMargins().right());
 
     connect(dictionaryApi, &YoudaoAPI::searchWordFinished, this, &VocabularyBook::processingData);
+    // The book opens with the keys in its line, so a candidate who starts
+    // typing writes the word or sentence to add (not on a letter button).
+    entryEdit->setFocus();
 }
 
 void VocabularyBook::closeEvent(QCloseEvent *event)
