@@ -1,0 +1,479 @@
+// Every window a candidate opens to type in holds the keys once it is on
+// show, in the control its typing belongs in, and the screen it came from
+// has them back when it closes: what the candidate types right after the
+// press lands there. Offscreen, and on a real X display (Xvfb, 1024x768)
+// with and without a window manager (openbox), where the window system
+// decides who gets the keys and the candidate's mouse and keyboard are the
+// real ones (xdotool). The X functions run this program again on each
+// display, where the same rows run.
+
+#include "support/fixturebuilder.h"
+#include "support/processrecords.h"
+#include "support/screentesthelpers.h"
+#include "support/testenvironment.h"
+#include "support/virtualdisplay.h"
+
+#include "calculator/calculator.h"
+#include "calculator/variable.h"
+#include "mocktest/paperlist.h"
+#include "practice/practicelist.h"
+#include "practice/practicerunner.h"
+#include "store/appconfig.h"
+#include "store/examsession.h"
+#include "ui/uistate.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Practice = FixtureBuilder::Practice;
+
+// The display this run of the program is on: empty offscreen, else the X
+// display's kind.
+const char *const kDisplayVariable = "ZELK_WINDOWKEYS_DISPLAY";
+const QString kBare = QStringLiteral("Xvfb, no window manager");
+const QString kOpenbox = QStringLiteral("Xvfb, openbox");
+
+QString displayKind()
+{
+    return qEnvironmentVariable(kDisplayVariable);
+}
+
+bool onRealDisplay()
+{
+    return !displayKind().isEmpty();
+}
+
+FixtureBuilder::PracticeSet readingSet;
+FixtureBuilder::PracticeSet mathSet;
+
+QString describe(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("none");
+    const QString name = widget->objectName();
+    return QString::fromLatin1(widget->metaObject()->className())
+           + (name.isEmpty() ? QString() : QLatin1Char(' ') + name);
+}
+
+QString whoHasTheKeys()
+{
+    return QStringLiteral("active window %1, focus %2")
+        .arg(describe(QApplication::activeWindow()), describe(QApplication::focusWidget()));
+}
+
+QWidget *visibleWindowOf(const char *className)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->inherits(className))
+            return widget;
+    }
+    return nullptr;
+}
+
+QWidget *openPracticeRunner(const FixtureBuilder::PracticeSet &set, const QString &section)
+{
+    ExamSession::section = section;
+    ExamSession::testId = set.testId;
+    ExamSession::testName = QStringLiteral("Set");
+    ExamSession::questionNumber = 1;
+    ExamSession::listOrigin = QStringLiteral("practice_List");
+    auto *runner = new practice(nullptr);
+    runner->show();
+    return runner;
+}
+
+// A calculator the candidate has opened (modal, as its button runs it)
+// with an expression that names x, which has no value yet.
+QWidget *openCalculatorAskingForX()
+{
+    auto *calculator = new Calculator(nullptr);
+    calculator->setWindowModality(Qt::ApplicationModal);
+    calculator->show();
+    calculator->express_lineEdit->setText(QStringLiteral("x*3"));
+    calculator->express_lineEdit->setFocus();
+    return calculator;
+}
+
+// What a control shows of what was typed into it.
+QString shownText(QWidget *control)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(control))
+        return line->text();
+    if (auto *box = qobject_cast<QTextEdit *>(control))
+        return box->toPlainText();
+    if (auto *table = qobject_cast<QTableWidget *>(control)) {
+        // Typed into the current cell: its editor while it is open.
+        if (auto *editor = table->findChild<QLineEdit *>())
+            return editor->text();
+        return table->currentItem() ? table->currentItem()->text() : QString();
+    }
+    return QString();
+}
+
+struct WindowCase
+{
+    std::function<QWidget *()> openScreen; // built and shown
+    QString press;                         // its button that opens the window
+    const char *windowClass = nullptr;
+    QString keysControl; // object name of the control the keys belong in
+    QString typed;       // what the candidate types right after the press
+    QString closeButton; // the window's own button that closes it; empty: the frame
+};
+
+// The windows a candidate opens to type in (or to work in by keys), each
+// from a screen that offers it.
+QList<QPair<QString, WindowCase>> windowCases()
+{
+    const auto paperList = [] {
+        auto *list = new test_list(nullptr);
+        list->show();
+        return static_cast<QWidget *>(list);
+    };
+    const auto practiceList = [] {
+        auto *list = new practice_list(nullptr);
+        list->show();
+        return static_cast<QWidget *>(list);
+    };
+    const auto readingRunner = [] { return openPracticeRunner(readingSet, QStringLiteral("Reading")); };
+    const auto mathRunner = [] { return openPracticeRunner(mathSet, QStringLiteral("Math")); };
+    return {
+        {QStringLiteral("dictionary from the paper list"),
+         {paperList, QStringLiteral("zidianButton"), "Dictionary", QStringLiteral("searchEdit"),
+          QStringLiteral("apple"), QString()}},
+        {QStringLiteral("dictionary from the practice runner"),
+         {readingRunner, QStringLiteral("zidianButton"), "Dictionary", QStringLiteral("searchEdit"),
+          QStringLiteral("apple"), QString()}},
+        {QStringLiteral("word book from the paper list"),
+         {paperList, QStringLiteral("shengcibenButton"), "DanCiBen", QStringLiteral("wordEdit"),
+          QStringLiteral("apple"), QString()}},
+        {QStringLiteral("sentence book from the practice list"),
+         {practiceList, QStringLiteral("juzibenButton"), "JuZiBen_Widget", QStringLiteral("sentenceEdit"),
+          QStringLiteral("an apple"), QString()}},
+        {QStringLiteral("word drill from the practice list"),
+         {practiceList, QStringLiteral("beidanciButton"), "BeiDanCi", QStringLiteral("paraphraseBox"),
+          QString(), QString()}},
+        {QStringLiteral("note window from the practice runner"),
+         {readingRunner, QStringLiteral("noteButton"), "QuestionNoteDialog", QStringLiteral("noteEditor"),
+          QStringLiteral("apple"), QStringLiteral("saveNoteButton")}},
+        {QStringLiteral("error report from the practice runner"),
+         {readingRunner, QStringLiteral("fankuiButton"), "ErrorReportForm",
+          QStringLiteral("feedbackTextEdit"), QStringLiteral("apple"), QStringLiteral("closeButton")}},
+        {QStringLiteral("reading-font dialog from the practice runner"),
+         {readingRunner, QStringLiteral("zitiButton"), "ReadingFontDialog", QStringLiteral("fontFamilyCombo"),
+          QString(), QString()}},
+        {QStringLiteral("calculator from the practice runner"),
+         {mathRunner, QStringLiteral("calculatorButton"), "Calculator", QStringLiteral("express_lineEdit"),
+          QStringLiteral("12+3"), QString()}},
+        {QStringLiteral("variable dialog from the calculator"),
+         {openCalculatorAskingForX, QStringLiteral("result_pushButton"), "Variable",
+          QStringLiteral("tableWidget"), QStringLiteral("7"), QStringLiteral("calcButton")}},
+    };
+}
+
+// The candidate's steps, each taken as soon as it can be from a timer, so
+// that they go on inside the event loop of a modal window a press opened.
+// A step that cannot be taken in time ends the run with what held the
+// keys then, and every window it opened is closed.
+class CandidateSteps : public QObject
+{
+public:
+    struct Step
+    {
+        QString what;
+        std::function<bool()> ready;
+        std::function<void()> act;
+        bool opensModal = false; // act from a timer of its own: it may not return until the window closes
+    };
+
+    explicit CandidateSteps(std::function<void()> closeAll)
+        : closeAll(std::move(closeAll))
+    {
+        connect(&timer, &QTimer::timeout, this, &CandidateSteps::tick);
+    }
+
+    // `act` once `ready` holds (at once without it).
+    void add(const QString &what, const std::function<bool()> &ready, const std::function<void()> &act = {},
+             bool opensModal = false)
+    {
+        steps << Step{what, ready, act, opensModal};
+    }
+
+    void start()
+    {
+        clock.start();
+        timer.start(20);
+    }
+
+    bool isDone() const { return done; }
+    QString failure() const { return m_failure; }
+
+private:
+    void tick()
+    {
+        if (done)
+            return;
+        const Step &step = steps.at(next);
+        if (!step.ready || step.ready()) {
+            ++next;
+            done = next == steps.size();
+            clock.restart();
+            if (step.act) {
+                if (step.opensModal)
+                    QTimer::singleShot(0, this, step.act);
+                else
+                    step.act();
+            }
+            if (done)
+                timer.stop();
+            return;
+        }
+        // Generous (each step takes a moment) for a suite run beside a full
+        // build, and short enough that a program's every row can fail
+        // within Qt Test's bound for one test function.
+        if (clock.elapsed() > 10000) {
+            m_failure = QStringLiteral("%1: not after 10 s; %2").arg(step.what, whoHasTheKeys());
+            done = true;
+            timer.stop();
+            closeAll();
+        }
+    }
+
+    QList<Step> steps;
+    int next = 0;
+    bool done = false;
+    QString m_failure;
+    QTimer timer;
+    QElapsedTimer clock;
+    std::function<void()> closeAll;
+};
+
+} // namespace
+
+class tst_windowkeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void openedWindowTakesTheKeys_data();
+    void openedWindowTakesTheKeys();
+    // The same rows on X displays of their own, each in a run of this
+    // program on it.
+    void keysOnXvfbWithoutWindowManager();
+    void keysOnXvfbWithOpenbox();
+
+private:
+    void runOnRealDisplay(const QString &kind);
+
+    std::unique_ptr<TestEnvironment> environment;
+};
+
+void tst_windowkeys::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    environment = std::make_unique<TestEnvironment>();
+    QVERIFY(environment->isValid());
+    useScreenTestSettings(*environment);
+    if (onRealDisplay()) {
+        UiState::screenWidth = 1024;
+        UiState::screenHeight = 768;
+    }
+    FixtureBuilder bank(AppConfig::recordDbPath);
+    bank.addPaper(QStringLiteral("Paper A"));
+    FixtureBuilder::PracticeOptions three;
+    three.questionCount = 3;
+    readingSet = bank.addPracticeSet(Practice::Reading, QStringLiteral("Reading set"), three);
+    mathSet = bank.addPracticeSet(Practice::Math, QStringLiteral("Math set"), three);
+    QVERIFY(bank.addDrillWord(QStringLiteral("meticulous"), QStringLiteral("very careful")));
+    QVERIFY2(bank.ok(), qPrintable(bank.error()));
+}
+
+void tst_windowkeys::init()
+{
+    resetProcessRecords();
+    closeEveryScreen();
+}
+
+void tst_windowkeys::cleanup()
+{
+    closeEveryScreen();
+}
+
+void tst_windowkeys::cleanupTestCase()
+{
+    closeEveryScreen();
+    environment.reset();
+}
+
+void tst_windowkeys::runOnRealDisplay(const QString &kind)
+{
+    if (onRealDisplay())
+        QSKIP("run from the offscreen run only");
+    const QStringList missing = VirtualDisplay::missingPrograms(
+        kind == kOpenbox ? VirtualDisplay::Manager::Openbox : VirtualDisplay::Manager::None);
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("not installed: ") + missing.join(QStringLiteral(", "))));
+    QProcess child;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QString::fromLatin1(kDisplayVariable), kind);
+    child.setProcessEnvironment(variables);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("openedWindowTakesTheKeys")});
+    // Within Qt Test's 300 s for this function, so that a child that hangs
+    // is told here.
+    QVERIFY(child.waitForFinished(240000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("Totals: ") && !output.contains("SKIP   :"), output.constData());
+}
+
+void tst_windowkeys::openedWindowTakesTheKeys_data()
+{
+    QTest::addColumn<QString>("windowCase");
+    for (const auto &entry : windowCases())
+        QTest::newRow(qPrintable(entry.first)) << entry.first;
+}
+
+// The press opens the window in front, holding the keys in the control they
+// belong in: what is typed next shows there. Once the window is closed (by
+// its frame, or its own button where it has one) the screen it came from
+// holds the keys again, in the control that had them.
+void tst_windowkeys::openedWindowTakesTheKeys()
+{
+    QFETCH(QString, windowCase);
+    WindowCase it;
+    for (const auto &entry : windowCases()) {
+        if (entry.first == windowCase)
+            it = entry.second;
+    }
+    const bool real = onRealDisplay();
+    const bool windowManager = displayKind() == kOpenbox;
+
+    QPointer<QWidget> screen = it.openScreen();
+    QVERIFY(screen);
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    QPointer<QPushButton> press = screen->findChild<QPushButton *>(it.press);
+    QVERIFY2(press && press->isVisible(), qPrintable(it.press));
+    // The candidate works in the screen: it holds the keys.
+    screen->activateWindow();
+
+    QPointer<QWidget> window;
+    QPointer<QWidget> control;
+    QPointer<QWidget> screenFocus;
+    const auto realClick = [](QWidget *widget) {
+        QVERIFY(VirtualDisplay::click(widget->mapToGlobal(widget->rect().center())));
+    };
+    CandidateSteps steps([&window] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        if (window)
+            window->close();
+    });
+    steps.add(QStringLiteral("the screen holds the keys"),
+              [&] { return screen && screen->isActiveWindow(); });
+    steps.add(
+        QStringLiteral("the press"), {},
+        [&] {
+            if (real)
+                realClick(press);
+            else
+                QTest::mouseClick(press, Qt::LeftButton);
+        },
+        true);
+    steps.add(
+        QStringLiteral("the window opens"),
+        [&] {
+            window = visibleWindowOf(it.windowClass);
+            return window != nullptr;
+        },
+        [&] {
+            control = window->findChild<QWidget *>(it.keysControl);
+            screenFocus = screen->focusWidget();
+        });
+    steps.add(QStringLiteral("the window holds the keys, in ") + it.keysControl, [&] {
+        return window && control && QApplication::activeWindow() == window
+               && QApplication::focusWidget() == control;
+    });
+    if (!it.typed.isEmpty()) {
+        steps.add(QStringLiteral("typing"), {}, [&] {
+            if (real)
+                QVERIFY(VirtualDisplay::type(it.typed));
+            else
+                QTest::keyClicks(QApplication::focusWidget(), it.typed);
+        });
+        steps.add(QStringLiteral("what was typed shows in ") + it.keysControl,
+                  [&] { return control && shownText(control) == it.typed; });
+    }
+    steps.add(QStringLiteral("closing the window"), {}, [&] {
+        QPushButton *button =
+            it.closeButton.isEmpty() ? nullptr : window->findChild<QPushButton *>(it.closeButton);
+        if (!it.closeButton.isEmpty() && !button)
+            QFAIL(qPrintable(it.closeButton));
+        if (button && real)
+            realClick(button);
+        else if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else if (windowManager)
+            QVERIFY(VirtualDisplay::pressKey(QStringLiteral("alt+F4")));
+        else
+            window->close();
+    });
+    steps.add(QStringLiteral("the screen holds the keys again"), [&] {
+        return (!window || !window->isVisible()) && screen && QApplication::activeWindow() == screen
+               && QApplication::focusWidget() == screenFocus;
+    });
+    steps.start();
+    QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 120000);
+    QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()));
+}
+
+void tst_windowkeys::keysOnXvfbWithoutWindowManager()
+{
+    runOnRealDisplay(kBare);
+}
+
+void tst_windowkeys::keysOnXvfbWithOpenbox()
+{
+    runOnRealDisplay(kOpenbox);
+}
+
+int main(int argc, char **argv)
+{
+    // The X rows' own run: on a display of its own, before the application
+    // object connects to one.
+    std::unique_ptr<VirtualDisplay> display;
+    if (onRealDisplay()) {
+        display = std::make_unique<VirtualDisplay>(QSize(1024, 768), displayKind() == kOpenbox
+                                                                         ? VirtualDisplay::Manager::Openbox
+                                                                         : VirtualDisplay::Manager::None);
+        if (!display->isRunning()) {
+            std::fprintf(stderr, "no X display: %s\n", qPrintable(display->problem()));
+            return 2;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_windowkeys test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowkeys.moc"
