@@ -2445,9 +2445,9 @@ void tst_essay::endWaitSaysItKeeps_data()
 {
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<bool>("asked");
-    // "退出" comes 2.5 s into the hold; the keep under way then fails at the
-    // end of its wait, 5 s in, and the newest text's keep waits after it.
-    QTest::newRow("free again while the newest text waits: kept, nothing asked") << 6000 << false;
+    // "退出" comes as soon as more is typed; the keep under way then fails at
+    // the end of its wait, 5 s in, and the newest text's keep waits after it.
+    QTest::newRow("free again while the newest text waits: kept, nothing asked") << 8000 << false;
     QTest::newRow("held past both waits: asked, the candidate stays") << 15000 << true;
 }
 
@@ -2468,13 +2468,9 @@ void tst_essay::endWaitSaysItKeeps()
 
     RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, holdMs);
     QVERIFY(holder.isHolding());
-    QElapsedTimer held;
-    held.start();
     typeAtEnd(screen, QStringLiteral(" Typed while the file is held."));
     QTRY_VERIFY(EssayDraftKeeper::isKeeping(paperOne.testId)); // its keep waits for the file
     const QString typed = typeAtEnd(screen, QStringLiteral(" And more."));
-    while (held.elapsed() < 2500)
-        QTest::qWait(20);
 
     auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
     QStringList said; // each change of what the screen says, until the end or its question
@@ -2493,9 +2489,12 @@ void tst_essay::endWaitSaysItKeeps()
         [&] { return question.hasHandled() && !QApplication::activeModalWidget(); }, holdMs + 20000);
     look.stop();
     question.dropPendingSteps();
-    // Asked for, the end had not begun yet.
+    // Asked for, the end had not begun yet; nor had the keep under way
+    // failed (on a machine too slow for that, this says so).
     if (!said.isEmpty() && said.first().isEmpty())
         said.removeFirst();
+    QVERIFY2(said.isEmpty() || said.first() == EssayFlow::keepingNotice(),
+             qPrintable(QStringLiteral("before the end began: ") + said.first()));
     QCOMPARE(said, QStringList{EssayFlow::keepingNotice()});
     if (!asked) {
         QCOMPARE(end, 0);
