@@ -1,6 +1,7 @@
 #include "question/examdialog.h"
 
 #include "ui/uistate.h"
+#include "ui/windowkeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +37,15 @@ ExamDialog::ExamDialog()
     layout->addStretch();
     layout->addLayout(buttonRow);
     layout->addSpacing(10);
+}
+
+int ExamDialog::exec()
+{
+    // As the dialog goes, the window system gives the keys to no window
+    // (without a window manager they follow the pointer, into whatever lies
+    // under the dialog's buttons) or to one of its own choosing.
+    const KeysBackAfterModal keysBack(this, nullptr);
+    return QDialog::exec();
 }
 
 QPushButton *ExamDialog::addButton(const QString &text)

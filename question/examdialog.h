@@ -23,6 +23,10 @@ public:
     QHBoxLayout *topRow() const { return m_topRow; }
     QHBoxLayout *middleRow() const { return m_middleRow; }
 
+    // Modal, as before; when the dialog held the keys as it closed, they go
+    // back to the window that held them when it opened (the screen).
+    int exec() override;
+
     // Adds a button to the centred button row (10 px between buttons).
     QPushButton *addButton(const QString &text);
 

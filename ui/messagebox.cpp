@@ -5,6 +5,7 @@
 #include "ui/screengeometry.h"
 #include "ui/sharedicon.h"
 #include "ui/uistate.h"
+#include "ui/windowkeys.h"
 
 #include <QMouseEvent>
 
@@ -88,6 +89,15 @@ void frmMessageBox::growToShowText()
     const int needed = layout()->totalMinimumSize().height();
     setFixedHeight(qBound(geometry.box.height(), needed, qMax(geometry.box.height(), screen.height())));
     move(centredPosition(screen, size()));
+}
+
+int frmMessageBox::exec()
+{
+    // As the box goes, the window system gives the keys to no window
+    // (without a window manager they follow the pointer, into whatever lies
+    // under the box's buttons) or to one of its own choosing.
+    const KeysBackAfterModal keysBack(this, nullptr);
+    return QDialog::exec();
 }
 
 void frmMessageBox::reject()

@@ -29,6 +29,9 @@ public:
     void startOnCancel();
 
 public slots:
+    // Modal, as before; when the box held the keys as it closed, they go
+    // back to the window that held them when it opened.
+    int exec() override;
     void reject() override;
 
 protected:

@@ -21,6 +21,8 @@ void giveKeysTo(QWidget *owner)
         owner->activateWindow();
 }
 
+} // namespace
+
 // Sees a window go, and whether it held the keys then. As it hides, the
 // window system has not yet moved them: the window is still the one they
 // are sent to.
@@ -58,6 +60,8 @@ private:
     bool giveBackOnHide;
 };
 
+namespace {
+
 KeysWatch *watchOf(QWidget *window)
 {
     const auto watches = window->findChildren<KeysWatch *>(QString(), Qt::FindDirectChildrenOnly);
@@ -84,13 +88,21 @@ void returnKeysTo(QWidget *window, QWidget *opener)
 
 int execWithKeys(QDialog *dialog, QWidget *opener)
 {
-    const QPointer<QWidget> owner = keysOwnerFor(opener);
+    const KeysBackAfterModal keysBack(dialog, opener);
+    return dialog->exec();
+}
+
+KeysBackAfterModal::KeysBackAfterModal(QDialog *dialog, QWidget *opener)
+    : owner(keysOwnerFor(opener))
     // Outlives a dialog that deletes itself when it closes.
-    KeysWatch watch(dialog, nullptr, false);
-    const int result = dialog->exec();
-    if (watch.heldKeys)
+    , watch(std::make_unique<KeysWatch>(dialog, nullptr, false))
+{
+}
+
+KeysBackAfterModal::~KeysBackAfterModal()
+{
+    if (watch->heldKeys)
         giveKeysTo(owner);
-    return result;
 }
 
 #include "windowkeys.moc"

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
 class QDialog;
-class QWidget;
+class KeysWatch;
 
 // A window the candidate opens to type in holds the keys once it is on
 // show, and gives them back when it goes. A window manager may leave a new
@@ -26,3 +31,19 @@ void returnKeysTo(QWidget *window, QWidget *opener);
 // once it has ended, gives the keys back to `opener`. Returns exec()'s
 // result; `dialog` may have deleted itself by then.
 int execWithKeys(QDialog *dialog, QWidget *opener);
+
+// The same around a modal run that is not execWithKeys() (a dialog whose
+// own exec() runs this way): as it ends, the keys go back to `opener` when
+// `dialog` held them as it closed. `dialog` may have deleted itself by then.
+class KeysBackAfterModal
+{
+public:
+    KeysBackAfterModal(QDialog *dialog, QWidget *opener);
+    ~KeysBackAfterModal();
+    KeysBackAfterModal(const KeysBackAfterModal &) = delete;
+    KeysBackAfterModal &operator=(const KeysBackAfterModal &) = delete;
+
+private:
+    QPointer<QWidget> owner;
+    std::unique_ptr<KeysWatch> watch;
+};
