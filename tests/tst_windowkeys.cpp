@@ -1,7 +1,7 @@
 // Every window a candidate opens to type in holds the keys once it is on
 // show, in the control its typing belongs in, and the screen it came from
 // has them back when it closes: what the candidate types right after the
-// press lands there. Offscreen, and on a real X display (Xvfb, 1024x768)
+// press lands there. So do the boxes and exam dialogs a screen runs. Offscreen, and on a real X display (Xvfb, 1024x768)
 // with and without a window manager (openbox), where the window system
 // decides who gets the keys and the candidate's mouse and keyboard are the
 // real ones (xdotool). The X functions run this program again on each
@@ -9,17 +9,21 @@
 
 #include "support/fixturebuilder.h"
 #include "support/processrecords.h"
+#include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 #include "support/virtualdisplay.h"
 
 #include "calculator/calculator.h"
 #include "calculator/variable.h"
+#include "mocktest/essayscreen.h"
 #include "mocktest/paperlist.h"
 #include "practice/practicelist.h"
 #include "practice/practicerunner.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
+#include "store/sectionorder.h"
+#include "ui/navigation.h"
 #include "ui/uistate.h"
 
 #include <QApplication>
@@ -29,8 +33,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -58,6 +64,7 @@ bool onRealDisplay()
 
 FixtureBuilder::PracticeSet readingSet;
 FixtureBuilder::PracticeSet mathSet;
+FixtureBuilder::Paper essayPaper;
 
 QString describe(const QWidget *widget)
 {
@@ -107,6 +114,36 @@ QWidget *openCalculatorAskingForX()
     return calculator;
 }
 
+// The essay of the paper's first section, its draft read and the editor
+// ready to be written in.
+test_xiezuo *openEssay()
+{
+    ExamSession::testId = essayPaper.testId;
+    ExamSession::testName = QStringLiteral("Paper A");
+    ExamSession::testKind = QStringLiteral("1");
+    ExamSession::activeOrder = defaultSectionOrders[sectionOrderIndex(QStringLiteral("1"))];
+    ExamSession::position = 1;
+    ExamSession::questionNumber = ExamSession::activeOrder[1];
+    ExamSession::clockSeconds = 1799;
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    auto *essay = new test_xiezuo(nullptr);
+    essay->show();
+    return essay;
+}
+
+// The button of `window` with that object name or caption.
+QPushButton *buttonOf(QWidget *window, const QString &nameOrText)
+{
+    if (!window)
+        return nullptr;
+    const auto buttons = window->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->isVisible() && (button->objectName() == nameOrText || button->text() == nameOrText))
+            return button;
+    }
+    return nullptr;
+}
+
 // What a control shows of what was typed into it.
 QString shownText(QWidget *control)
 {
@@ -131,6 +168,7 @@ struct WindowCase
     QString keysControl; // object name of the control the keys belong in
     QString typed;       // what the candidate types right after the press
     QString closeButton; // the window's own button that closes it; empty: the frame
+    QString typedAfter;  // typed once it has closed, into the screen's control
 };
 
 // The windows a candidate opens to type in (or to work in by keys), each
@@ -147,39 +185,75 @@ QList<QPair<QString, WindowCase>> windowCases()
         list->show();
         return static_cast<QWidget *>(list);
     };
+    const auto dictionaryOverList = [] {
+        auto *list = new test_list(nullptr);
+        list->show();
+        openToolWindow(ToolWindow::Dictionary, list);
+        return visibleWindowOf("Dictionary");
+    };
     const auto readingRunner = [] { return openPracticeRunner(readingSet, QStringLiteral("Reading")); };
     const auto mathRunner = [] { return openPracticeRunner(mathSet, QStringLiteral("Math")); };
     return {
         {QStringLiteral("dictionary from the paper list"),
          {paperList, QStringLiteral("zidianButton"), "Dictionary", QStringLiteral("searchEdit"),
-          QStringLiteral("apple"), QString()}},
+          QStringLiteral("apple"), QString(), QString()}},
         {QStringLiteral("dictionary from the practice runner"),
          {readingRunner, QStringLiteral("zidianButton"), "Dictionary", QStringLiteral("searchEdit"),
-          QStringLiteral("apple"), QString()}},
+          QStringLiteral("apple"), QString(), QString()}},
         {QStringLiteral("word book from the paper list"),
          {paperList, QStringLiteral("shengcibenButton"), "DanCiBen", QStringLiteral("wordEdit"),
-          QStringLiteral("apple"), QString()}},
+          QStringLiteral("apple"), QString(), QString()}},
         {QStringLiteral("sentence book from the practice list"),
          {practiceList, QStringLiteral("juzibenButton"), "JuZiBen_Widget", QStringLiteral("sentenceEdit"),
-          QStringLiteral("an apple"), QString()}},
+          QStringLiteral("an apple"), QString(), QString()}},
         {QStringLiteral("word drill from the practice list"),
          {practiceList, QStringLiteral("beidanciButton"), "BeiDanCi", QStringLiteral("paraphraseBox"),
-          QString(), QString()}},
+          QString(), QString(), QString()}},
         {QStringLiteral("note window from the practice runner"),
          {readingRunner, QStringLiteral("noteButton"), "QuestionNoteDialog", QStringLiteral("noteEditor"),
-          QStringLiteral("apple"), QStringLiteral("saveNoteButton")}},
+          QStringLiteral("apple"), QStringLiteral("saveNoteButton"), QString()}},
         {QStringLiteral("error report from the practice runner"),
          {readingRunner, QStringLiteral("fankuiButton"), "ErrorReportForm",
-          QStringLiteral("feedbackTextEdit"), QStringLiteral("apple"), QStringLiteral("closeButton")}},
+          QStringLiteral("feedbackTextEdit"), QStringLiteral("apple"), QStringLiteral("closeButton"),
+          QString()}},
         {QStringLiteral("reading-font dialog from the practice runner"),
          {readingRunner, QStringLiteral("zitiButton"), "ReadingFontDialog", QStringLiteral("fontFamilyCombo"),
-          QString(), QString()}},
+          QString(), QString(), QString()}},
         {QStringLiteral("calculator from the practice runner"),
          {mathRunner, QStringLiteral("calculatorButton"), "Calculator", QStringLiteral("express_lineEdit"),
-          QStringLiteral("12+3"), QString()}},
+          QStringLiteral("12+3"), QString(), QString()}},
         {QStringLiteral("variable dialog from the calculator"),
          {openCalculatorAskingForX, QStringLiteral("result_pushButton"), "Variable",
-          QStringLiteral("tableWidget"), QStringLiteral("7"), QStringLiteral("calcButton")}},
+          QStringLiteral("tableWidget"), QStringLiteral("7"), QStringLiteral("calcButton"), QString()}},
+        // A box holds the keys on its OK button; the window it came from
+        // has them back, in its line, once it closes.
+        {QStringLiteral("message box from the dictionary (nothing to add)"),
+         {dictionaryOverList, QStringLiteral("addWordButton"), "frmMessageBox", QStringLiteral("btnOk"),
+          QString(), QStringLiteral("btnOk"), QStringLiteral("apple")}},
+    };
+}
+
+struct BoxCase
+{
+    QString press;         // the essay's button
+    QString through;       // a button of a window the press leads through first; empty: none
+    const char *boxClass;  // the box or dialog
+    QString closeButton;   // its button that closes it, by object name or caption
+    bool heldFile = false; // another program holds the record file meanwhile
+};
+
+// A box or exam dialog the essay runs while the dictionary, opened from it,
+// lies over it (at the middle of the screen, as the box is).
+QList<QPair<QString, BoxCase>> boxCases()
+{
+    return {
+        {QStringLiteral("End dialog, NO"),
+         {QStringLiteral("endButton"), QString(), "ExamDialog", QStringLiteral("NO")}},
+        {QStringLiteral("Next's answer confirmation, NO"),
+         {QStringLiteral("nextButton"), QString(), "ExamDialog", QStringLiteral("NO")}},
+        {QStringLiteral("failure box of a hand-in on a held file"),
+         {QStringLiteral("nextButton"), QStringLiteral("YES"), "frmMessageBox", QStringLiteral("btnOk"),
+          true}},
     };
 }
 
@@ -274,8 +348,10 @@ private slots:
 
     void openedWindowTakesTheKeys_data();
     void openedWindowTakesTheKeys();
-    // The same rows on X displays of their own, each in a run of this
+    // The rows of both on X displays of their own, each in a run of this
     // program on it.
+    void closedBoxGivesKeysBack_data();
+    void closedBoxGivesKeysBack();
     void keysOnXvfbWithoutWindowManager();
     void keysOnXvfbWithOpenbox();
 
@@ -302,6 +378,7 @@ void tst_windowkeys::initTestCase()
     readingSet = bank.addPracticeSet(Practice::Reading, QStringLiteral("Reading set"), three);
     mathSet = bank.addPracticeSet(Practice::Math, QStringLiteral("Math set"), three);
     QVERIFY(bank.addDrillWord(QStringLiteral("meticulous"), QStringLiteral("very careful")));
+    essayPaper = bank.addPaper(QStringLiteral("Paper with an essay"));
     QVERIFY2(bank.ok(), qPrintable(bank.error()));
 }
 
@@ -335,7 +412,8 @@ void tst_windowkeys::runOnRealDisplay(const QString &kind)
     variables.insert(QString::fromLatin1(kDisplayVariable), kind);
     child.setProcessEnvironment(variables);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("openedWindowTakesTheKeys")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("openedWindowTakesTheKeys"), QStringLiteral("closedBoxGivesKeysBack")});
     // Within Qt Test's 300 s for this function, so that a child that hangs
     // is told here.
     QVERIFY(child.waitForFinished(240000));
@@ -439,9 +517,154 @@ void tst_windowkeys::openedWindowTakesTheKeys()
         return (!window || !window->isVisible()) && screen && QApplication::activeWindow() == screen
                && QApplication::focusWidget() == screenFocus;
     });
+    if (!it.typedAfter.isEmpty()) {
+        steps.add(QStringLiteral("typing after it closed"), {}, [&] {
+            if (real)
+                QVERIFY(VirtualDisplay::type(it.typedAfter));
+            else
+                QTest::keyClicks(QApplication::focusWidget(), it.typedAfter);
+        });
+        steps.add(QStringLiteral("what was typed after shows in the screen"),
+                  [&] { return screenFocus && shownText(screenFocus) == it.typedAfter; });
+    }
     steps.start();
     QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 120000);
     QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()));
+}
+
+void tst_windowkeys::closedBoxGivesKeysBack_data()
+{
+    QTest::addColumn<QString>("boxCase");
+    for (const auto &entry : boxCases())
+        QTest::newRow(qPrintable(entry.first)) << entry.first;
+}
+
+// The candidate writes the essay, the dictionary open over it. A press on
+// the essay runs a box (or exam dialog) in front of both; closed, it gives
+// the keys back to the essay, into its editor: what is typed next lands
+// there, not in the window that happens to lie under the box's button.
+void tst_windowkeys::closedBoxGivesKeysBack()
+{
+    QFETCH(QString, boxCase);
+    BoxCase it;
+    for (const auto &entry : boxCases()) {
+        if (entry.first == boxCase)
+            it = entry.second;
+    }
+    const bool real = onRealDisplay();
+    const bool windowManager = displayKind() == kOpenbox;
+    if (it.heldFile)
+        shortenBusyWait();
+
+    QPointer<test_xiezuo> essay = openEssay();
+    QVERIFY(QTest::qWaitForWindowExposed(essay));
+    QPointer<QTextEdit> editor = essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+    QVERIFY(editor);
+    QTRY_VERIFY(!editor->isReadOnly());
+    editor->setPlainText(QStringLiteral("Written so far. "));
+    editor->moveCursor(QTextCursor::End);
+    openToolWindow(ToolWindow::Dictionary, essay);
+    QPointer<QWidget> dictionary = visibleWindowOf("Dictionary");
+    QVERIFY(dictionary);
+    QVERIFY(QTest::qWaitForWindowExposed(dictionary));
+    QPointer<QLineEdit> searchLine = dictionary->findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+    QVERIFY(searchLine);
+
+    std::unique_ptr<RecordFileHolder> holder;
+    QPointer<QWidget> box;
+    // The candidate's click on a window's button.
+    const auto press = [&](QPushButton *button) {
+        if (real)
+            QVERIFY(VirtualDisplay::click(button->mapToGlobal(button->rect().center())));
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
+    };
+    // The modal window of that class, once it is on the display holding
+    // the keys.
+    const auto frontModal = [](const char *className) -> QWidget * {
+        QWidget *modal = QApplication::activeModalWidget();
+        return modal && modal->inherits(className) && modal->isActiveWindow() && modal->windowHandle()
+                       && modal->windowHandle()->isExposed()
+                   ? modal
+                   : nullptr;
+    };
+    CandidateSteps steps([] {
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    steps.add(QStringLiteral("the dictionary holds the keys"),
+              [&] { return dictionary && dictionary->isActiveWindow(); });
+    steps.add(QStringLiteral("the candidate goes back to the essay"), {}, [&] {
+        const QPoint at = editor->mapToGlobal(QPoint(20, 20));
+        QVERIFY(!dictionary->frameGeometry().contains(at));
+        if (real) {
+            QVERIFY(VirtualDisplay::click(at));
+        } else {
+            essay->activateWindow();
+            editor->setFocus();
+        }
+    });
+    steps.add(QStringLiteral("the essay holds the keys, in its editor"), [&] {
+        return essay && QApplication::activeWindow() == essay && QApplication::focusWidget() == editor;
+    });
+    steps.add(
+        QStringLiteral("the press"), {},
+        [&] {
+            editor->moveCursor(QTextCursor::End);
+            if (it.heldFile)
+                holder = std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, AppConfig::dbPassPhrase,
+                                                            60000);
+            press(buttonOf(essay, it.press));
+        },
+        true);
+    if (!it.through.isEmpty()) {
+        steps.add(
+            QStringLiteral("pressing ") + it.through,
+            [&] { return buttonOf(frontModal("QDialog"), it.through) != nullptr; },
+            [&] {
+                QPushButton *button = buttonOf(frontModal("QDialog"), it.through);
+                // With a window manager the dictionary stays on top, over
+                // the exam dialog: the candidate answers it by its key.
+                if (windowManager && frontModal("ExamDialog")) {
+                    QCOMPARE(QApplication::focusWidget(), button);
+                    QVERIFY(VirtualDisplay::pressKey(QStringLiteral("Return")));
+                } else {
+                    press(button);
+                }
+            },
+            true);
+    }
+    steps.add(
+        QStringLiteral("the box opens in front"),
+        [&] {
+            box = frontModal(it.boxClass);
+            return box && buttonOf(box, it.closeButton);
+        },
+        [&] {
+            if (windowManager && box->inherits("ExamDialog"))
+                QVERIFY(VirtualDisplay::pressKey(QStringLiteral("Escape")));
+            else
+                press(buttonOf(box, it.closeButton));
+        });
+    steps.add(QStringLiteral("the essay holds the keys again, in its editor"), [&] {
+        return !box && essay && QApplication::activeWindow() == essay
+               && QApplication::focusWidget() == editor;
+    });
+    steps.add(QStringLiteral("typing"), {}, [&] {
+        if (real)
+            QVERIFY(VirtualDisplay::type(QStringLiteral("apple")));
+        else
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("apple"));
+    });
+    steps.add(QStringLiteral("what was typed shows in the editor"),
+              [&] { return editor && editor->toPlainText() == QStringLiteral("Written so far. apple"); });
+    steps.start();
+    QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 120000);
+    holder.reset();
+    QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()
+                                                   + QStringLiteral("; the dictionary's line shows \"%1\"")
+                                                         .arg(searchLine ? searchLine->text() : QString())));
+    QVERIFY(searchLine && searchLine->text().isEmpty());
 }
 
 void tst_windowkeys::keysOnXvfbWithoutWindowManager()
