@@ -1,10 +1,12 @@
 // Every window a candidate opens to type in holds the keys once it is on
 // show, in the control its typing belongs in, and the screen it came from
 // has them back when it closes: what the candidate types right after the
-// press lands there. So do the boxes and exam dialogs a screen runs. Offscreen, and on a real X display (Xvfb, 1024x768)
-// with and without a window manager (openbox), where the window system
-// decides who gets the keys and the candidate's mouse and keyboard are the
-// real ones (xdotool). The X functions run this program again on each
+// press lands there. So do the boxes and exam dialogs a screen runs, and
+// an exam dialog run under a tool window that stays on top opens over it,
+// so that the candidate's click reaches its buttons. Offscreen, and on a
+// real X display (Xvfb, 1024x768) with and without a window manager
+// (openbox), where the window system decides who gets the keys and the
+// candidate's mouse and keyboard are the real ones (xdotool). The X functions run this program again on each
 // display, where the same rows run.
 
 #include "support/fixturebuilder.h"
@@ -257,6 +259,43 @@ QList<QPair<QString, BoxCase>> boxCases()
     };
 }
 
+struct DialogCase
+{
+    bool practice = false; // the practice runner; otherwise the essay
+    ToolWindow toolWindow; // opened from the screen, lying over the middle of the screen
+    const char *toolClass = nullptr;
+    QString press;  // the screen's button that runs the exam dialog
+    QString answer; // the dialog's button the candidate clicks
+    // The candidate first clicks the tool window, which the dialog blocks.
+    bool clickToolWindowFirst = false;
+};
+
+// An exam dialog run while a tool window opened from the screen lies over
+// the middle of the screen, where the dialog opens. The essay reaches the
+// dictionary and the books through its menu once a section ran before it
+// (orders 2 and 3), the practice runner through its menu and its buttons.
+// (The mock-test runner offers none of them, and its calculator is modal.)
+QList<QPair<QString, DialogCase>> dialogCases()
+{
+    return {
+        {QStringLiteral("essay, dictionary, End dialog, NO"),
+         {false, ToolWindow::Dictionary, "Dictionary", QStringLiteral("endButton"), QStringLiteral("NO")}},
+        {QStringLiteral("essay, word book, Next's answer confirmation, NO"),
+         {false, ToolWindow::WordBook, "DanCiBen", QStringLiteral("nextButton"), QStringLiteral("NO")}},
+        {QStringLiteral("essay, sentence book, help dialog, Close"),
+         {false, ToolWindow::SentenceBook, "JuZiBen_Widget", QStringLiteral("helpButton"),
+          QStringLiteral("Close")}},
+        {QStringLiteral("practice, dictionary, End dialog, NO"),
+         {true, ToolWindow::Dictionary, "Dictionary", QStringLiteral("endButton"), QStringLiteral("NO")}},
+        {QStringLiteral("practice, dictionary, pause dialog, Resume"),
+         {true, ToolWindow::Dictionary, "Dictionary", QStringLiteral("pauseButton"),
+          QStringLiteral("Resume")}},
+        {QStringLiteral("practice, dictionary clicked first, pause dialog, Resume"),
+         {true, ToolWindow::Dictionary, "Dictionary", QStringLiteral("pauseButton"), QStringLiteral("Resume"),
+          true}},
+    };
+}
+
 // The candidate's steps, each taken as soon as it can be from a timer, so
 // that they go on inside the event loop of a modal window a press opened.
 // A step that cannot be taken in time ends the run with what held the
@@ -352,6 +391,8 @@ private slots:
     // program on it.
     void closedBoxGivesKeysBack_data();
     void closedBoxGivesKeysBack();
+    void examDialogTakesClicksOverToolWindow_data();
+    void examDialogTakesClicksOverToolWindow();
     void keysOnXvfbWithoutWindowManager();
     void keysOnXvfbWithOpenbox();
 
@@ -413,7 +454,8 @@ void tst_windowkeys::runOnRealDisplay(const QString &kind)
     child.setProcessEnvironment(variables);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("openedWindowTakesTheKeys"), QStringLiteral("closedBoxGivesKeysBack")});
+                {QStringLiteral("openedWindowTakesTheKeys"), QStringLiteral("closedBoxGivesKeysBack"),
+                 QStringLiteral("examDialogTakesClicksOverToolWindow")});
     // Within Qt Test's 300 s for this function, so that a child that hangs
     // is told here.
     QVERIFY(child.waitForFinished(240000));
@@ -665,6 +707,115 @@ void tst_windowkeys::closedBoxGivesKeysBack()
                                                    + QStringLiteral("; the dictionary's line shows \"%1\"")
                                                          .arg(searchLine ? searchLine->text() : QString())));
     QVERIFY(searchLine && searchLine->text().isEmpty());
+}
+
+void tst_windowkeys::examDialogTakesClicksOverToolWindow_data()
+{
+    QTest::addColumn<QString>("dialogCase");
+    for (const auto &entry : dialogCases())
+        QTest::newRow(qPrintable(entry.first)) << entry.first;
+}
+
+// A tool window the candidate opened from the screen stays on top of it.
+// An exam dialog the screen runs opens over the tool window all the same:
+// the candidate's click on the dialog's button answers it, and nothing of
+// it reaches the tool window (a click there would only be blocked, and
+// the screen would take no input at all). The candidate's click on the
+// blocked tool window meanwhile does not bury the dialog either.
+void tst_windowkeys::examDialogTakesClicksOverToolWindow()
+{
+    QFETCH(QString, dialogCase);
+    DialogCase it;
+    for (const auto &entry : dialogCases()) {
+        if (entry.first == dialogCase)
+            it = entry.second;
+    }
+    const bool real = onRealDisplay();
+
+    QPointer<QWidget> screen =
+        it.practice ? openPracticeRunner(readingSet, QStringLiteral("Reading")) : openEssay();
+    QVERIFY(screen);
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    if (!it.practice) {
+        auto *editor = screen->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+        QVERIFY(editor);
+        QTRY_VERIFY(!editor->isReadOnly());
+        editor->setPlainText(QStringLiteral("Written so far."));
+    }
+    openToolWindow(it.toolWindow, screen);
+    QPointer<QWidget> toolWindow = visibleWindowOf(it.toolClass);
+    QVERIFY(toolWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(toolWindow));
+    QPointer<QLineEdit> toolLine = toolWindow->findChild<QLineEdit *>();
+    QVERIFY(toolLine);
+    const QString toolLineText = toolLine->text();
+
+    QPointer<QWidget> dialog;
+    // Where a widget lies on the screen. In a frameless window on X, from the
+    // window system: Qt's own idea of the place of a frameless dialog can
+    // stay at the corner of the frame the window manager put it in, and a
+    // click aimed from that would miss it. (What xdotool says of a window
+    // with a title bar counts the bar twice.)
+    const auto onScreen = [real](QWidget *widget) {
+        QRect area(widget->mapToGlobal(QPoint()), widget->size());
+        QWidget *window = widget->window();
+        if (real && window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+            const std::optional<QPoint> place = VirtualDisplay::windowPlace(window->winId());
+            area.moveTopLeft(place ? *place + widget->mapTo(window, QPoint()) : QPoint(-10000, -10000));
+        }
+        return area;
+    };
+    const auto click = [real, &onScreen](QWidget *widget, const QPoint &at) {
+        if (real)
+            QVERIFY(VirtualDisplay::click(onScreen(widget).topLeft() + at));
+        else
+            QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    const auto clickCentre = [&click](QWidget *widget) { click(widget, widget->rect().center()); };
+    CandidateSteps steps([] {
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    steps.add(QStringLiteral("the tool window is on show"),
+              [&] { return toolWindow && toolWindow->isActiveWindow(); });
+    steps.add(
+        QStringLiteral("the press"), {}, [&] { clickCentre(buttonOf(screen, it.press)); }, true);
+    steps.add(
+        QStringLiteral("the dialog opens holding the keys"),
+        [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->inherits("ExamDialog") && modal->isActiveWindow()
+                && buttonOf(modal, it.answer) && modal->windowHandle() && modal->windowHandle()->isExposed())
+                dialog = modal;
+            return dialog != nullptr;
+        },
+        [&] {
+            // Where the candidate clicks, the tool window lies too (the
+            // offscreen screen is smaller than the program's).
+            if (real)
+                QVERIFY(onScreen(toolWindow).contains(onScreen(buttonOf(dialog, it.answer)).center()));
+        });
+    if (it.clickToolWindowFirst) {
+        steps.add(QStringLiteral("clicking the tool window's line"), {}, [&] {
+            if (real) {
+                QVERIFY(!onScreen(dialog).intersects(onScreen(toolLine).adjusted(-5, -5, 5, 5)));
+            }
+            clickCentre(toolLine);
+        });
+        steps.add(QStringLiteral("the dialog holds the keys again"),
+                  [&] { return dialog && dialog->isActiveWindow(); });
+    }
+    steps.add(QStringLiteral("clicking ") + it.answer, {}, [&] { clickCentre(buttonOf(dialog, it.answer)); });
+    steps.add(QStringLiteral("the dialog is answered"), [&] {
+        QPushButton *pause = buttonOf(screen, QStringLiteral("pauseButton"));
+        return !dialog && !QApplication::activeModalWidget() && screen && screen->isVisible()
+               && (it.answer != QLatin1String("Resume") || (pause && pause->isVisible()));
+    });
+    steps.start();
+    QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 120000);
+    QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()));
+    QVERIFY(toolWindow && toolWindow->isVisible());
+    QVERIFY(toolLine && toolLine->text() == toolLineText);
 }
 
 void tst_windowkeys::keysOnXvfbWithoutWindowManager()

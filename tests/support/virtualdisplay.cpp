@@ -179,6 +179,29 @@ bool VirtualDisplay::click(const QPoint &globalPoint)
                     QString::number(globalPoint.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+std::optional<QPoint> VirtualDisplay::windowPlace(unsigned long long windowId)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"),
+               {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(windowId)});
+    if (!tool.waitForFinished(startMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    // WINDOW=..., X=..., Y=..., WIDTH=..., HEIGHT=..., SCREEN=...
+    std::optional<int> x;
+    std::optional<int> y;
+    for (const QByteArray &line : tool.readAllStandardOutput().split('\n')) {
+        bool ok = false;
+        const int value = line.mid(2).toInt(&ok);
+        if (ok && line.startsWith("X="))
+            x = value;
+        else if (ok && line.startsWith("Y="))
+            y = value;
+    }
+    if (!x || !y)
+        return std::nullopt;
+    return QPoint(*x, *y);
+}
+
 bool VirtualDisplay::type(const QString &text)
 {
     return runTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});

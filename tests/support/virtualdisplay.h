@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 // An X server of the test process's own (Xvfb), with or without a window
 // manager (openbox), and the candidate's real mouse and keyboard on it
@@ -41,6 +42,11 @@ public:
 
     // The real pointer moved to `globalPoint` and its left button clicked.
     static bool click(const QPoint &globalPoint);
+    // Where the window system holds the window `windowId` (a widget's
+    // winId()): its top left corner on the screen, or nothing. Qt's own
+    // idea of a frameless window's place can lag behind, or stay at the
+    // corner of the frame a window manager put it in.
+    static std::optional<QPoint> windowPlace(unsigned long long windowId);
     // `text` typed key by key on the real keyboard.
     static bool type(const QString &text);
     // One real key combination in xdotool's names ("Return", "alt+F4").
