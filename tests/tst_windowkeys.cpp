@@ -6,8 +6,9 @@
 // so that the candidate's click reaches its buttons. Offscreen, and on a
 // real X display (Xvfb, 1024x768) with and without a window manager
 // (openbox), where the window system decides who gets the keys and the
-// candidate's mouse and keyboard are the real ones (xdotool). The X functions run this program again on each
-// display, where the same rows run.
+// candidate's mouse and keyboard are the real ones (xdotool). The X
+// functions run this program again on each display, where the same rows
+// run.
 
 #include "support/fixturebuilder.h"
 #include "support/processrecords.h"
@@ -43,6 +44,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -146,6 +148,22 @@ QPushButton *buttonOf(QWidget *window, const QString &nameOrText)
     return nullptr;
 }
 
+// A book the candidate opened from the paper list by its button. It has no
+// parent, so it stays open over the screens that follow once the paper
+// starts and the list goes: that is how a tool window comes to lie over
+// the essay, which offers none itself.
+QWidget *bookFromPaperList(const QString &button, const char *className)
+{
+    auto *list = new test_list(nullptr);
+    list->show();
+    QPushButton *press = buttonOf(list, button);
+    if (press)
+        press->click();
+    QWidget *book = visibleWindowOf(className);
+    list->close();
+    return book;
+}
+
 // What a control shows of what was typed into it.
 QString shownText(QWidget *control)
 {
@@ -160,6 +178,64 @@ QString shownText(QWidget *control)
         return table->currentItem() ? table->currentItem()->text() : QString();
     }
     return QString();
+}
+
+// Where a widget lies on the screen. In a frameless window on X, from the
+// window system: Qt's own idea of the place of a frameless window (a box,
+// an exam dialog) can stay at the corner of the frame the window manager
+// put it in, and a click aimed from that would miss it. (What xdotool says
+// of a window with a title bar counts the bar twice.)
+QRect onScreen(QWidget *widget)
+{
+    QRect area(widget->mapToGlobal(QPoint()), widget->size());
+    QWidget *window = widget->window();
+    if (onRealDisplay() && window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        const std::optional<QPoint> place = VirtualDisplay::windowPlace(window->winId());
+        area.moveTopLeft(place ? *place + widget->mapTo(window, QPoint()) : QPoint(-10000, -10000));
+    }
+    return area;
+}
+
+// The candidate's click on `widget`, at its middle: on X with the real
+// mouse, wherever the window system then sends it.
+void candidateClicks(QWidget *widget)
+{
+    if (onRealDisplay())
+        QVERIFY(VirtualDisplay::click(onScreen(widget).center()));
+    else
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+// `text` typed by the candidate: on X on the real keyboard, into whatever
+// holds the keys.
+void candidateTypes(const QString &text)
+{
+    if (onRealDisplay())
+        QVERIFY(VirtualDisplay::type(text));
+    else
+        QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+// The modal window of that class, once it is on the display holding the
+// keys; else null.
+QWidget *frontModal(const char *className)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal->inherits(className) && modal->isActiveWindow() && modal->windowHandle()
+                   && modal->windowHandle()->isExposed()
+               ? modal
+               : nullptr;
+}
+
+// The case of that row's name.
+template<typename Case>
+Case caseNamed(const QList<QPair<QString, Case>> &cases, const QString &name)
+{
+    for (const auto &entry : cases) {
+        if (entry.first == name)
+            return entry.second;
+    }
+    return Case();
 }
 
 struct WindowCase
@@ -244,8 +320,9 @@ struct BoxCase
     bool heldFile = false; // another program holds the record file meanwhile
 };
 
-// A box or exam dialog the essay runs while the dictionary, opened from it,
-// lies over it (at the middle of the screen, as the box is).
+// A box or exam dialog the essay runs while the word book, opened from the
+// paper list before the paper started, lies over it (at the middle of the
+// screen, as the box is).
 QList<QPair<QString, BoxCase>> boxCases()
 {
     return {
@@ -262,7 +339,9 @@ QList<QPair<QString, BoxCase>> boxCases()
 struct DialogCase
 {
     bool practice = false; // the practice runner; otherwise the essay
-    ToolWindow toolWindow; // opened from the screen, lying over the middle of the screen
+    // The button that opens the tool window, lying over the middle of the
+    // screen: the practice runner's, or the paper list's before the essay.
+    QString toolButton;
     const char *toolClass = nullptr;
     QString press;  // the screen's button that runs the exam dialog
     QString answer; // the dialog's button the candidate clicks
@@ -270,29 +349,33 @@ struct DialogCase
     bool clickToolWindowFirst = false;
 };
 
-// An exam dialog run while a tool window opened from the screen lies over
-// the middle of the screen, where the dialog opens. The essay reaches the
-// dictionary and the books through its menu once a section ran before it
-// (orders 2 and 3), the practice runner through its menu and its buttons.
-// (The mock-test runner offers none of them, and its calculator is modal.)
+// An exam dialog run while a tool window lies over the middle of the
+// screen, where the dialog opens. The practice runner opens the dictionary
+// by its button; over the essay, which offers no tool window, lies a book
+// opened from the paper list before the paper started. The press is on a
+// button the book leaves free. (The mock-test runner offers no tool window
+// but its calculator, which is modal.)
 QList<QPair<QString, DialogCase>> dialogCases()
 {
     return {
-        {QStringLiteral("essay, dictionary, End dialog, NO"),
-         {false, ToolWindow::Dictionary, "Dictionary", QStringLiteral("endButton"), QStringLiteral("NO")}},
         {QStringLiteral("essay, word book, Next's answer confirmation, NO"),
-         {false, ToolWindow::WordBook, "DanCiBen", QStringLiteral("nextButton"), QStringLiteral("NO")}},
+         {false, QStringLiteral("shengcibenButton"), "DanCiBen", QStringLiteral("nextButton"),
+          QStringLiteral("NO")}},
         {QStringLiteral("essay, sentence book, help dialog, Close"),
-         {false, ToolWindow::SentenceBook, "JuZiBen_Widget", QStringLiteral("helpButton"),
+         {false, QStringLiteral("juzibenButton"), "JuZiBen_Widget", QStringLiteral("helpButton"),
           QStringLiteral("Close")}},
+        {QStringLiteral("essay, word book clicked first, Next's answer confirmation, NO"),
+         {false, QStringLiteral("shengcibenButton"), "DanCiBen", QStringLiteral("nextButton"),
+          QStringLiteral("NO"), true}},
         {QStringLiteral("practice, dictionary, End dialog, NO"),
-         {true, ToolWindow::Dictionary, "Dictionary", QStringLiteral("endButton"), QStringLiteral("NO")}},
+         {true, QStringLiteral("zidianButton"), "Dictionary", QStringLiteral("endButton"),
+          QStringLiteral("NO")}},
         {QStringLiteral("practice, dictionary, pause dialog, Resume"),
-         {true, ToolWindow::Dictionary, "Dictionary", QStringLiteral("pauseButton"),
+         {true, QStringLiteral("zidianButton"), "Dictionary", QStringLiteral("pauseButton"),
           QStringLiteral("Resume")}},
         {QStringLiteral("practice, dictionary clicked first, pause dialog, Resume"),
-         {true, ToolWindow::Dictionary, "Dictionary", QStringLiteral("pauseButton"), QStringLiteral("Resume"),
-          true}},
+         {true, QStringLiteral("zidianButton"), "Dictionary", QStringLiteral("pauseButton"),
+          QStringLiteral("Resume"), true}},
     };
 }
 
@@ -478,12 +561,7 @@ void tst_windowkeys::openedWindowTakesTheKeys_data()
 void tst_windowkeys::openedWindowTakesTheKeys()
 {
     QFETCH(QString, windowCase);
-    WindowCase it;
-    for (const auto &entry : windowCases()) {
-        if (entry.first == windowCase)
-            it = entry.second;
-    }
-    const bool real = onRealDisplay();
+    const WindowCase it = caseNamed(windowCases(), windowCase);
     const bool windowManager = displayKind() == kOpenbox;
 
     QPointer<QWidget> screen = it.openScreen();
@@ -497,9 +575,6 @@ void tst_windowkeys::openedWindowTakesTheKeys()
     QPointer<QWidget> window;
     QPointer<QWidget> control;
     QPointer<QWidget> screenFocus;
-    const auto realClick = [](QWidget *widget) {
-        QVERIFY(VirtualDisplay::click(widget->mapToGlobal(widget->rect().center())));
-    };
     CandidateSteps steps([&window] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
@@ -509,14 +584,7 @@ void tst_windowkeys::openedWindowTakesTheKeys()
     steps.add(QStringLiteral("the screen holds the keys"),
               [&] { return screen && screen->isActiveWindow(); });
     steps.add(
-        QStringLiteral("the press"), {},
-        [&] {
-            if (real)
-                realClick(press);
-            else
-                QTest::mouseClick(press, Qt::LeftButton);
-        },
-        true);
+        QStringLiteral("the press"), {}, [&] { candidateClicks(press); }, true);
     steps.add(
         QStringLiteral("the window opens"),
         [&] {
@@ -532,12 +600,7 @@ void tst_windowkeys::openedWindowTakesTheKeys()
                && QApplication::focusWidget() == control;
     });
     if (!it.typed.isEmpty()) {
-        steps.add(QStringLiteral("typing"), {}, [&] {
-            if (real)
-                QVERIFY(VirtualDisplay::type(it.typed));
-            else
-                QTest::keyClicks(QApplication::focusWidget(), it.typed);
-        });
+        steps.add(QStringLiteral("typing"), {}, [&] { candidateTypes(it.typed); });
         steps.add(QStringLiteral("what was typed shows in ") + it.keysControl,
                   [&] { return control && shownText(control) == it.typed; });
     }
@@ -546,10 +609,8 @@ void tst_windowkeys::openedWindowTakesTheKeys()
             it.closeButton.isEmpty() ? nullptr : window->findChild<QPushButton *>(it.closeButton);
         if (!it.closeButton.isEmpty() && !button)
             QFAIL(qPrintable(it.closeButton));
-        if (button && real)
-            realClick(button);
-        else if (button)
-            QTest::mouseClick(button, Qt::LeftButton);
+        if (button)
+            candidateClicks(button);
         else if (windowManager)
             QVERIFY(VirtualDisplay::pressKey(QStringLiteral("alt+F4")));
         else
@@ -560,12 +621,7 @@ void tst_windowkeys::openedWindowTakesTheKeys()
                && QApplication::focusWidget() == screenFocus;
     });
     if (!it.typedAfter.isEmpty()) {
-        steps.add(QStringLiteral("typing after it closed"), {}, [&] {
-            if (real)
-                QVERIFY(VirtualDisplay::type(it.typedAfter));
-            else
-                QTest::keyClicks(QApplication::focusWidget(), it.typedAfter);
-        });
+        steps.add(QStringLiteral("typing after it closed"), {}, [&] { candidateTypes(it.typedAfter); });
         steps.add(QStringLiteral("what was typed after shows in the screen"),
                   [&] { return screenFocus && shownText(screenFocus) == it.typedAfter; });
     }
@@ -581,23 +637,20 @@ void tst_windowkeys::closedBoxGivesKeysBack_data()
         QTest::newRow(qPrintable(entry.first)) << entry.first;
 }
 
-// The candidate writes the essay, the dictionary open over it. A press on
-// the essay runs a box (or exam dialog) in front of both; closed, it gives
-// the keys back to the essay, into its editor: what is typed next lands
-// there, not in the window that happens to lie under the box's button.
+// The candidate writes the essay, the word book open over it (dragged off
+// the essay's buttons). A press on the essay runs a box (or exam dialog)
+// in front of both; closed, it gives the keys back to the essay, into its
+// editor: what is typed next lands there, not in the window that happens
+// to lie under the box's button.
 void tst_windowkeys::closedBoxGivesKeysBack()
 {
     QFETCH(QString, boxCase);
-    BoxCase it;
-    for (const auto &entry : boxCases()) {
-        if (entry.first == boxCase)
-            it = entry.second;
-    }
-    const bool real = onRealDisplay();
-    const bool windowManager = displayKind() == kOpenbox;
+    const BoxCase it = caseNamed(boxCases(), boxCase);
     if (it.heldFile)
         shortenBusyWait();
 
+    QPointer<QWidget> book = bookFromPaperList(QStringLiteral("shengcibenButton"), "DanCiBen");
+    QVERIFY(book);
     QPointer<test_xiezuo> essay = openEssay();
     QVERIFY(QTest::qWaitForWindowExposed(essay));
     QPointer<QTextEdit> editor = essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
@@ -605,41 +658,29 @@ void tst_windowkeys::closedBoxGivesKeysBack()
     QTRY_VERIFY(!editor->isReadOnly());
     editor->setPlainText(QStringLiteral("Written so far. "));
     editor->moveCursor(QTextCursor::End);
-    openToolWindow(ToolWindow::Dictionary, essay);
-    QPointer<QWidget> dictionary = visibleWindowOf("Dictionary");
-    QVERIFY(dictionary);
-    QVERIFY(QTest::qWaitForWindowExposed(dictionary));
-    QPointer<QLineEdit> searchLine = dictionary->findChild<QLineEdit *>(QStringLiteral("searchEdit"));
-    QVERIFY(searchLine);
+    // Over the middle of the screen, where the box opens, and off the
+    // essay's buttons and the start of its editor.
+    book->move(300, 100);
+    QVERIFY(QTest::qWaitForWindowExposed(book));
+    QPointer<QLineEdit> bookLine = book->findChild<QLineEdit *>(QStringLiteral("wordEdit"));
+    QVERIFY(bookLine);
 
     std::unique_ptr<RecordFileHolder> holder;
     QPointer<QWidget> box;
-    // The candidate's click on a window's button.
-    const auto press = [&](QPushButton *button) {
-        if (real)
-            QVERIFY(VirtualDisplay::click(button->mapToGlobal(button->rect().center())));
-        else
-            QTest::mouseClick(button, Qt::LeftButton);
-    };
-    // The modal window of that class, once it is on the display holding
-    // the keys.
-    const auto frontModal = [](const char *className) -> QWidget * {
-        QWidget *modal = QApplication::activeModalWidget();
-        return modal && modal->inherits(className) && modal->isActiveWindow() && modal->windowHandle()
-                       && modal->windowHandle()->isExposed()
-                   ? modal
-                   : nullptr;
-    };
     CandidateSteps steps([] {
         while (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
-    steps.add(QStringLiteral("the dictionary holds the keys"),
-              [&] { return dictionary && dictionary->isActiveWindow(); });
+    steps.add(QStringLiteral("a window holds the keys"),
+              [&] { return QApplication::activeWindow() != nullptr; });
     steps.add(QStringLiteral("the candidate goes back to the essay"), {}, [&] {
         const QPoint at = editor->mapToGlobal(QPoint(20, 20));
-        QVERIFY(!dictionary->frameGeometry().contains(at));
-        if (real) {
+        QVERIFY(!book->frameGeometry().contains(at));
+        for (const QString &button : {QStringLiteral("endButton"), QStringLiteral("nextButton")}) {
+            QWidget *free = buttonOf(essay, button);
+            QVERIFY(free && !book->frameGeometry().intersects(onScreen(free)));
+        }
+        if (onRealDisplay()) {
             QVERIFY(VirtualDisplay::click(at));
         } else {
             essay->activateWindow();
@@ -656,25 +697,14 @@ void tst_windowkeys::closedBoxGivesKeysBack()
             if (it.heldFile)
                 holder = std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, AppConfig::dbPassPhrase,
                                                             60000);
-            press(buttonOf(essay, it.press));
+            candidateClicks(buttonOf(essay, it.press));
         },
         true);
     if (!it.through.isEmpty()) {
         steps.add(
             QStringLiteral("pressing ") + it.through,
             [&] { return buttonOf(frontModal("QDialog"), it.through) != nullptr; },
-            [&] {
-                QPushButton *button = buttonOf(frontModal("QDialog"), it.through);
-                // With a window manager the dictionary stays on top, over
-                // the exam dialog: the candidate answers it by its key.
-                if (windowManager && frontModal("ExamDialog")) {
-                    QCOMPARE(QApplication::focusWidget(), button);
-                    QVERIFY(VirtualDisplay::pressKey(QStringLiteral("Return")));
-                } else {
-                    press(button);
-                }
-            },
-            true);
+            [&] { candidateClicks(buttonOf(frontModal("QDialog"), it.through)); }, true);
     }
     steps.add(
         QStringLiteral("the box opens in front"),
@@ -682,31 +712,21 @@ void tst_windowkeys::closedBoxGivesKeysBack()
             box = frontModal(it.boxClass);
             return box && buttonOf(box, it.closeButton);
         },
-        [&] {
-            if (windowManager && box->inherits("ExamDialog"))
-                QVERIFY(VirtualDisplay::pressKey(QStringLiteral("Escape")));
-            else
-                press(buttonOf(box, it.closeButton));
-        });
+        [&] { candidateClicks(buttonOf(box, it.closeButton)); });
     steps.add(QStringLiteral("the essay holds the keys again, in its editor"), [&] {
         return !box && essay && QApplication::activeWindow() == essay
                && QApplication::focusWidget() == editor;
     });
-    steps.add(QStringLiteral("typing"), {}, [&] {
-        if (real)
-            QVERIFY(VirtualDisplay::type(QStringLiteral("apple")));
-        else
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("apple"));
-    });
+    steps.add(QStringLiteral("typing"), {}, [&] { candidateTypes(QStringLiteral("apple")); });
     steps.add(QStringLiteral("what was typed shows in the editor"),
               [&] { return editor && editor->toPlainText() == QStringLiteral("Written so far. apple"); });
     steps.start();
     QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 120000);
     holder.reset();
     QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()
-                                                   + QStringLiteral("; the dictionary's line shows \"%1\"")
-                                                         .arg(searchLine ? searchLine->text() : QString())));
-    QVERIFY(searchLine && searchLine->text().isEmpty());
+                                                   + QStringLiteral("; the word book's line shows \"%1\"")
+                                                         .arg(bookLine ? bookLine->text() : QString())));
+    QVERIFY(bookLine && bookLine->text().isEmpty());
 }
 
 void tst_windowkeys::examDialogTakesClicksOverToolWindow_data()
@@ -725,25 +745,27 @@ void tst_windowkeys::examDialogTakesClicksOverToolWindow_data()
 void tst_windowkeys::examDialogTakesClicksOverToolWindow()
 {
     QFETCH(QString, dialogCase);
-    DialogCase it;
-    for (const auto &entry : dialogCases()) {
-        if (entry.first == dialogCase)
-            it = entry.second;
-    }
+    const DialogCase it = caseNamed(dialogCases(), dialogCase);
     const bool real = onRealDisplay();
 
-    QPointer<QWidget> screen =
-        it.practice ? openPracticeRunner(readingSet, QStringLiteral("Reading")) : openEssay();
-    QVERIFY(screen);
-    QVERIFY(QTest::qWaitForWindowExposed(screen));
-    if (!it.practice) {
+    QPointer<QWidget> toolWindow;
+    QPointer<QWidget> screen;
+    if (it.practice) {
+        screen = openPracticeRunner(readingSet, QStringLiteral("Reading"));
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        QPushButton *opens = buttonOf(screen, it.toolButton);
+        QVERIFY(opens);
+        opens->click();
+        toolWindow = visibleWindowOf(it.toolClass);
+    } else {
+        toolWindow = bookFromPaperList(it.toolButton, it.toolClass);
+        screen = openEssay();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
         auto *editor = screen->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
         QVERIFY(editor);
         QTRY_VERIFY(!editor->isReadOnly());
         editor->setPlainText(QStringLiteral("Written so far."));
     }
-    openToolWindow(it.toolWindow, screen);
-    QPointer<QWidget> toolWindow = visibleWindowOf(it.toolClass);
     QVERIFY(toolWindow);
     QVERIFY(QTest::qWaitForWindowExposed(toolWindow));
     QPointer<QLineEdit> toolLine = toolWindow->findChild<QLineEdit *>();
@@ -751,41 +773,21 @@ void tst_windowkeys::examDialogTakesClicksOverToolWindow()
     const QString toolLineText = toolLine->text();
 
     QPointer<QWidget> dialog;
-    // Where a widget lies on the screen. In a frameless window on X, from the
-    // window system: Qt's own idea of the place of a frameless dialog can
-    // stay at the corner of the frame the window manager put it in, and a
-    // click aimed from that would miss it. (What xdotool says of a window
-    // with a title bar counts the bar twice.)
-    const auto onScreen = [real](QWidget *widget) {
-        QRect area(widget->mapToGlobal(QPoint()), widget->size());
-        QWidget *window = widget->window();
-        if (real && window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
-            const std::optional<QPoint> place = VirtualDisplay::windowPlace(window->winId());
-            area.moveTopLeft(place ? *place + widget->mapTo(window, QPoint()) : QPoint(-10000, -10000));
-        }
-        return area;
-    };
-    const auto click = [real, &onScreen](QWidget *widget, const QPoint &at) {
-        if (real)
-            QVERIFY(VirtualDisplay::click(onScreen(widget).topLeft() + at));
-        else
-            QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
-    };
-    const auto clickCentre = [&click](QWidget *widget) { click(widget, widget->rect().center()); };
     CandidateSteps steps([] {
         while (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
-    steps.add(QStringLiteral("the tool window is on show"),
-              [&] { return toolWindow && toolWindow->isActiveWindow(); });
+    steps.add(QStringLiteral("the tool window is on show, and a window holds the keys"), [&] {
+        return toolWindow && toolWindow->windowHandle() && toolWindow->windowHandle()->isExposed()
+               && (toolWindow->isActiveWindow() || screen->isActiveWindow());
+    });
     steps.add(
-        QStringLiteral("the press"), {}, [&] { clickCentre(buttonOf(screen, it.press)); }, true);
+        QStringLiteral("the press"), {}, [&] { candidateClicks(buttonOf(screen, it.press)); }, true);
     steps.add(
         QStringLiteral("the dialog opens holding the keys"),
         [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal->inherits("ExamDialog") && modal->isActiveWindow()
-                && buttonOf(modal, it.answer) && modal->windowHandle() && modal->windowHandle()->isExposed())
+            QWidget *modal = frontModal("ExamDialog");
+            if (buttonOf(modal, it.answer))
                 dialog = modal;
             return dialog != nullptr;
         },
@@ -800,12 +802,13 @@ void tst_windowkeys::examDialogTakesClicksOverToolWindow()
             if (real) {
                 QVERIFY(!onScreen(dialog).intersects(onScreen(toolLine).adjusted(-5, -5, 5, 5)));
             }
-            clickCentre(toolLine);
+            candidateClicks(toolLine);
         });
         steps.add(QStringLiteral("the dialog holds the keys again"),
                   [&] { return dialog && dialog->isActiveWindow(); });
     }
-    steps.add(QStringLiteral("clicking ") + it.answer, {}, [&] { clickCentre(buttonOf(dialog, it.answer)); });
+    steps.add(QStringLiteral("clicking ") + it.answer, {},
+              [&] { candidateClicks(buttonOf(dialog, it.answer)); });
     steps.add(QStringLiteral("the dialog is answered"), [&] {
         QPushButton *pause = buttonOf(screen, QStringLiteral("pauseButton"));
         return !dialog && !QApplication::activeModalWidget() && screen && screen->isVisible()
