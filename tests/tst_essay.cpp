@@ -95,20 +95,21 @@ bool nextAsksNothing(QWidget *screen)
 
 // Chooses "退出" from the right-click menu of `screen` inside the
 // application's own event loop, then runs `meanwhile`. 0 when the program
-// ended; 42 when it still ran once `stillRunning` held, or after
-// `timeoutMs`; -1 when there was no "退出" to choose.
+// ended; 42 when it still ran once `stillRunning` held; -1 when there was
+// no "退出" to choose; -2 when neither came within `timeoutMs` or a box was
+// left unanswered.
 int menuExit(QWidget *screen, const std::function<void()> &meanwhile = {},
              const std::function<bool()> &stillRunning = {}, int timeoutMs = 20000)
 {
     bool chosen = false;
-    const bool ran = survivesInEventLoopUntil(
+    const LoopEnd end = runInEventLoop(
         [&] {
             chosen = chooseFromMenuAfterPress(screen, QStringLiteral("退出"));
             if (meanwhile)
                 meanwhile();
         },
         [&] { return stillRunning && stillRunning(); }, timeoutMs);
-    return !chosen ? -1 : ran ? 42 : 0;
+    return !chosen ? -1 : end == LoopEnd::Reached ? 42 : end == LoopEnd::ProgramEnded ? 0 : -2;
 }
 
 // menuExit() with nothing else: true when the program ended and nothing
@@ -828,7 +829,7 @@ void tst_essay::paperWithoutEssayRow()
     editor(screen)->setPlainText(QStringLiteral("Written for a paper without an essay row."));
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
     QVERIFY(driver.hasHandled());
     QVERIFY(!driver.hasFailed());
 
@@ -894,7 +895,7 @@ void tst_essay::submitHandsOver()
 
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
     QVERIFY(driver.hasHandled());
     QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
     QVERIFY(driver.dialogText().contains(dialogText));
@@ -953,22 +954,21 @@ void tst_essay::runnerToEssayToScoreReport()
     QPointer<test_xiezuo> essayScreen;
     bool essayShown = false;
 
-    QCOMPARE(runInEventLoop([&]() {
-                 namedButton(runner, "B")->click();
-                 DialogDriver confirmAnswer;
-                 confirmAnswer.clickButton(QStringLiteral("YES"));
-                 namedButton(runner, "nextButton")->click();
-                 for (QWidget *widget : openScreens())
-                     essayScreen = qobject_cast<test_xiezuo *>(widget);
-                 if (!essayScreen || essayScreen->isViewingMode())
-                     return;
-                 essayShown = true;
-                 editor(essayScreen)->setPlainText(essay);
-                 DialogDriver confirmEssay;
-                 confirmEssay.clickButton(QStringLiteral("YES"));
-                 namedButton(essayScreen, "nextButton")->click();
-             }),
-             42);
+    QVERIFY(survivesInEventLoop([&]() {
+        namedButton(runner, "B")->click();
+        DialogDriver confirmAnswer;
+        confirmAnswer.clickButton(QStringLiteral("YES"));
+        namedButton(runner, "nextButton")->click();
+        for (QWidget *widget : openScreens())
+            essayScreen = qobject_cast<test_xiezuo *>(widget);
+        if (!essayScreen || essayScreen->isViewingMode())
+            return;
+        essayShown = true;
+        editor(essayScreen)->setPlainText(essay);
+        DialogDriver confirmEssay;
+        confirmEssay.clickButton(QStringLiteral("YES"));
+        namedButton(essayScreen, "nextButton")->click();
+    }));
     QVERIFY(essayShown);
     QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_pingfen")});
     QCOMPARE(essayRow(paperOne.testId).personalAnswer, essay);
@@ -1126,7 +1126,7 @@ void tst_essay::declinedConfirmationChangesNothing()
         driver.pressEscape();
     else
         driver.closeWindow();
-    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
     QVERIFY(driver.hasHandled());
     QVERIFY(!driver.hasFailed());
 
@@ -1164,7 +1164,7 @@ void tst_essay::essayRoundTrip()
 
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
     QVERIFY(driver.hasHandled());
 
     QCOMPARE(essayRow(paperOne.testId).personalAnswer, essay);
@@ -1203,7 +1203,7 @@ void tst_essay::uploadFailureStillHandsOver()
     DebugCapture capture;
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
     // Time for the failure to come back, and to be (wrongly) shown.
     QTest::qWait(200);
 
@@ -1284,9 +1284,8 @@ void tst_essay::viewingScreen()
     namedButton(screen, "pasteButton")->click();
     QCOMPARE(screen->essayText(), QStringLiteral("An earlier essay, kept."));
 
-    QCOMPARE(runInEventLoop(
-                 [&]() { namedButton(screen, fromNext ? "nextButton" : "listReturnButton")->click(); }),
-             42);
+    QVERIFY(survivesInEventLoop(
+        [&]() { namedButton(screen, fromNext ? "nextButton" : "listReturnButton")->click(); }));
     if (nextScreen.isEmpty()) {
         QVERIFY(screen);
         QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
@@ -1345,7 +1344,7 @@ void tst_essay::endAction()
 
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "endButton")->click(); }), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "endButton")->click(); }));
     QVERIFY(driver.hasHandled());
     QVERIFY(!driver.hasFailed());
     QVERIFY(driver.dialogText().contains(QStringLiteral("Are you sure you want to end the quiz?")));
@@ -1389,7 +1388,7 @@ void tst_essay::endDeclined()
             driver.pressEscape();
         else
             driver.clickButton(QStringLiteral("NO"));
-        QCOMPARE(runInEventLoop([&]() { namedButton(screen, "endButton")->click(); }), 42);
+        QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "endButton")->click(); }));
         QVERIFY(driver.hasHandled());
         QVERIFY(screen);
         QVERIFY(screen->isVisible());
@@ -1769,7 +1768,7 @@ void tst_essay::keptWhileWritten()
     // Handed in, the essay is the paper's answer and its draft is gone.
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
     QVERIFY(driver.hasHandled());
     QCOMPARE(essayRow(paperOne.testId).personalAnswer, typed + QStringLiteral("\nA new line."));
     QCOMPARE(essayRow(paperOne.testId).answered, answeredMark);
@@ -1869,7 +1868,7 @@ void tst_essay::keepFailureShownOnScreen()
         DialogDriver leave;
         leave.clickButton(QStringLiteral("YES"));
         leave.clickButton(QStringLiteral("btnOk"));
-        QCOMPARE(runInEventLoop([&]() { namedButton(screen, "endButton")->click(); }), 42);
+        QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "endButton")->click(); }));
         QCOMPARE(leave.handledCount(), 2);
         QCOMPARE(leave.dialogText(), QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(reason));
         QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_list")});
@@ -2044,7 +2043,7 @@ void tst_essay::heldHandInStaysOnEssay()
         DialogDriver driver;
         driver.clickButton(QStringLiteral("YES"));
         driver.clickButton(QStringLiteral("btnOk"));
-        QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+        QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
         QCOMPARE(driver.handledCount(), 2);
         QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
         QCOMPARE(driver.dialogText(),
@@ -2068,7 +2067,7 @@ void tst_essay::heldHandInStaysOnEssay()
     // Once the file is free it is handed in.
     DialogDriver again;
     again.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
     QCOMPARE(again.handledCount(), 1);
     row = essayRow(paperOne.testId);
     QCOMPARE(row.personalAnswer, essay);
@@ -2126,11 +2125,10 @@ void tst_essay::heldEndWaitsOnce()
         QStringList told;
         connect(&driver, &DialogDriver::dialogHandled, this, [&] { told << driver.dialogText(); });
         DebugCapture capture;
-        QCOMPARE(runInEventLoop([&] {
-                     namedButton(screen, "endButton")->click();
-                     QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 2 * keepWaitMs);
-                 }),
-                 42);
+        QVERIFY(survivesInEventLoop([&] {
+            namedButton(screen, "endButton")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 2 * keepWaitMs);
+        }));
         QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
         const RecordWrite held = RecordWrite::failed(RecordFailure::Busy);
         QCOMPARE(told.size(), 3);
@@ -2174,7 +2172,7 @@ void tst_essay::stuckKeepHandInGoesOnLive()
 
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
     QCOMPARE(driver.handledCount(), 1);
     // Back while the keep still waits; the screen runs and says why.
     QCOMPARE(stall->heldCount(), 1);
@@ -2192,8 +2190,8 @@ void tst_essay::stuckKeepHandInGoesOnLive()
     QCOMPARE(getAnswersCount(), 0);
 
     // The disk answers: the keep ends, and the hand-in goes on.
-    QVERIFY(survivesInEventLoopUntil([&]() { stall->release(); },
-                                     [&]() { return !screen || !screen->isVisible(); }));
+    QVERIFY(
+        survivesInEventLoop([&]() { stall->release(); }, [&]() { return !screen || !screen->isVisible(); }));
     QVERIFY(!screen || !screen->isVisible());
     QCOMPARE(openScreenClasses(), QStringList{nextScreen});
     const EssayRow row = essayRow(paperOne.testId);
@@ -2253,7 +2251,7 @@ void tst_essay::noBoxWhileLeavingWaits()
     QTRY_VERIFY(stall->heldCount() > 0); // its keep waits for the disk
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { namedButton(screen, leaveBy.toLatin1().constData())->click(); }), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, leaveBy.toLatin1().constData())->click(); }));
     QCOMPARE(driver.handledCount(), 1);
     QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
 
@@ -2279,8 +2277,8 @@ void tst_essay::noBoxWhileLeavingWaits()
     QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
 
     // The disk answers: the screen goes, and no box is left behind.
-    QVERIFY(survivesInEventLoopUntil([&]() { stall->release(); },
-                                     [&]() { return !screen || !screen->isVisible(); }));
+    QVERIFY(
+        survivesInEventLoop([&]() { stall->release(); }, [&]() { return !screen || !screen->isVisible(); }));
     QCOMPARE(openScreenClasses(), QStringList{nextScreen});
     for (QWidget *window : QApplication::topLevelWidgets())
         QVERIFY2(!qobject_cast<ExamDialog *>(window) || !window->isVisible(),
@@ -2557,7 +2555,7 @@ void tst_essay::onlyClockUnkeptAsksNothing()
             QCOMPARE(menuExit(screen, {}, {}, waitMs), 0);
         } else {
             // The essay is the last window: once it has closed, the loop ends.
-            survivesInEventLoopUntil(
+            survivesInEventLoop(
                 [&] {
                     if (leaveBy == QLatin1String("end"))
                         namedButton(screen, "endButton")->click();
@@ -2609,12 +2607,12 @@ void tst_essay::loopEndedElsewhereKeepsNewestText()
         QVERIFY(holder->isHolding());
     }
     QString typed;
-    QCOMPARE(runInEventLoop([&] {
-                 typed = typeAtEnd(screen, QStringLiteral(" Typed as the loop ended."));
-                 ExamSession::clockSeconds = 1390;
-                 QCoreApplication::exit(7);
-             }),
-             7);
+    QVERIFY(runInEventLoop([&] {
+                typed = typeAtEnd(screen, QStringLiteral(" Typed as the loop ended."));
+                ExamSession::clockSeconds = 1390;
+                QCoreApplication::exit(7);
+            })
+            == LoopEnd::ProgramEnded);
     QCOMPARE(draftRow(paperOne.testId).essay, QStringLiteral("Kept before."));
     // What the program does once its loop has ended.
     const QDeadlineTimer endWait = ProgramEnd::deadline();
@@ -2651,7 +2649,7 @@ void tst_essay::menuExitWhileHandInWaits()
     const std::unique_ptr<StalledDisk> stall = stallKeepOf(screen, essay);
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
     QCOMPARE(driver.handledCount(), 1);
     auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
     QCOMPARE(notice->text(), EssayFlow::handInWaitNotice());

@@ -1038,11 +1038,11 @@ void tst_mocktest_entry::redoWaitsLiveForStuckKeep()
     QCOMPARE(questionsOf(3).at(7).answered, QStringLiteral("已做"));
 
     // The disk answers: the keep ends, and the redo goes on.
-    QVERIFY(survivesInEventLoopUntil([&]() { stall->release(); },
-                                     [&]() {
-                                         return paperValues(3).value(0) == QStringLiteral("1")
-                                                && paperValues(3).value(1).toString().isEmpty();
-                                     }));
+    QVERIFY(survivesInEventLoop([&]() { stall->release(); },
+                                [&]() {
+                                    return paperValues(3).value(0) == QStringLiteral("1")
+                                           && paperValues(3).value(1).toString().isEmpty();
+                                }));
     QVERIFY(!notice->isVisible());
     QCOMPARE(paperValues(3).mid(0, 3), (QVariantList{QStringLiteral("1"), QString(), QString()}));
     for (const QuestionRecord &row : questionsOf(3))
@@ -2238,13 +2238,7 @@ void tst_mocktest_entry::endInRunningLoop()
 
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
-    QTimer::singleShot(0, screen.data(), [&]() {
-        namedButton(screen, "endButton")->click();
-        // Let every deferred close, delete and quit run, then end the loop
-        // with our own code.
-        QTimer::singleShot(100, []() { QCoreApplication::exit(42); });
-    });
-    QCOMPARE(QCoreApplication::exec(), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "endButton")->click(); }));
     QVERIFY(driver.hasHandled());
     QVERIFY(screen.isNull());
     list = openScreen<test_list>();

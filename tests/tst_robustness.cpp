@@ -605,8 +605,8 @@ void tst_robustness::homeScreenStaysWithMessage()
     QVERIFY(testButton);
     DialogDriver driver;
     driver.clickButton("btnOk");
-    const bool kept = survivesInEventLoopUntil([testButton]() { testButton->click(); },
-                                               [&driver]() { return driver.hasHandled(); });
+    const bool kept = survivesInEventLoop([testButton]() { testButton->click(); },
+                                          [&driver]() { return driver.hasHandled(); });
     QVERIFY(kept);
     QVERIFY(driver.hasHandled());
     QVERIFY(!driver.hasFailed());
@@ -1192,7 +1192,7 @@ void tst_robustness::recordNotSavedIsNotShown()
         driver.clickButton("btnOk");
         QVERIFY(clickRowButton(list, 0, 4));
         QTRY_VERIFY(driver.isIdle());
-        QTest::qWait(50); // no late change may take the row away
+        QVERIFY(settleQueuedEvents()); // no late change may take the row away
         QVERIFY(rowCountOf(list) > 0);
         QCOMPARE(cellText(list, 0, 1), QStringLiteral("apple"));
     } else if (kind == "drill mark") {
@@ -3389,11 +3389,11 @@ static int runHomeChild(int argc, char **argv)
     QPointer<MainWindow> home = new MainWindow(nullptr);
     home->show();
     answerBoxesOfThisStart();
-    const bool kept = survivesInEventLoopUntil([&home]() { namedButton(home, "testButton")->click(); },
-                                               []() {
-                                                   return !RecordPreparation::isRunning()
-                                                          && !QApplication::activeModalWidget();
-                                               });
+    const bool kept =
+        survivesInEventLoop([&home]() { namedButton(home, "testButton")->click(); },
+                            []() {
+                                return !RecordPreparation::isRunning() && !QApplication::activeModalWidget();
+                            });
     std::printf("home %s %s %s\n", kept ? "kept" : "quit", home && home->isVisible() ? "shown" : "gone",
                 openScreens().size() == 1 ? "alone" : "with-others");
     printBoxes();

@@ -146,16 +146,6 @@ protected:
     }
 };
 
-// Runs `body` inside the application's own event loop, as the program does.
-void runBodyInEventLoop(const std::function<void()> &body)
-{
-    QTimer::singleShot(0, qApp, [body] {
-        body();
-        QCoreApplication::exit(0);
-    });
-    QApplication::exec();
-}
-
 } // namespace
 
 class tst_runner : public QObject
@@ -1317,7 +1307,7 @@ void tst_runner::heldPressWaitsOnce()
         return;
     }
     QuitWatch quitWatch;
-    runBodyInEventLoop([&] { QVERIFY(confirmNext(runner)); });
+    runInEventLoop([&] { QVERIFY(confirmNext(runner)); });
     QVERIFY(!quitWatch.quitRequested);
     QCOMPARE(row(paper.answerIds[questionNumber]).personalAnswer, answer);
     QCOMPARE(ExamSession::position, position + 1);
@@ -1781,7 +1771,7 @@ void tst_runner::wholePaperInEachOrder()
 
     QuitWatch quitWatch;
     PaperDriver::Result result;
-    runBodyInEventLoop([&] {
+    runInEventLoop([&] {
         openRunner(paper, kind, start);
         result = PaperDriver::run(PaperDriver::Stop::AfterRunners);
     });
@@ -1849,13 +1839,11 @@ void tst_runner::wholePaperLeavesNoScreenBehind()
 
     PaperDriver::Result result;
     int screensSeen = 0;
-    QTimer::singleShot(0, qApp, [&] {
+    QVERIFY(survivesInEventLoop([&] {
         openRunner(paper, "2", 1);
         result = PaperDriver::run(PaperDriver::Stop::AtScoreReport);
         screensSeen = QApplication::topLevelWidgets().size();
-        QCoreApplication::exit(0);
-    });
-    QApplication::exec();
+    }));
     // Left screens go once the loop has had its turn.
     QTRY_COMPARE(windowsLeftBeside(before, PaperDriver::visibleScreen("test_pingfen")), QStringList());
     QVERIFY2(result.failure.isEmpty(), qPrintable(result.failure));
@@ -2205,7 +2193,7 @@ void tst_runner::essayKeptAcrossLeaving()
         // The order choice keeps the paper's order; the instruction pages
         // follow.
         PaperDriver::Result walked;
-        runBodyInEventLoop([&] {
+        runInEventLoop([&] {
             if (!clickRowButton(list->table(), 0, 6))
                 return;
             if (QWidget *choice = PaperDriver::visibleScreen("test_xuanze"))
@@ -2225,7 +2213,7 @@ void tst_runner::essayKeptAcrossLeaving()
         const int questionNumber = defaultSectionOrders[size_t(sectionOrderIndex(kind))][79];
         QCOMPARE(currentQuestion.answerId, paper.answerIds[questionNumber]);
         bool confirmed = false;
-        runBodyInEventLoop([&] { confirmed = confirmNext(runners.first()); });
+        runInEventLoop([&] { confirmed = confirmNext(runners.first()); });
         QVERIFY(confirmed);
     }
     QVERIFY(!quitWatch.quitRequested);
@@ -2267,7 +2255,7 @@ void tst_runner::endReturnsToOrigin()
     QuitWatch quitWatch;
     QPointer<test> runner;
     bool listShown = false;
-    runBodyInEventLoop([&] {
+    runInEventLoop([&] {
         runner = openRunner(paper, "1", 20, origin);
         // The seconds stored are the ones on the clock; keep them still.
         part<QTimer>(runner, "sectionClockTimer")->stop();
@@ -2334,7 +2322,7 @@ void tst_runner::endOnHeldFileWaitsOnce()
     shortenBusyWait();
     QuitWatch quitWatch;
     QPointer<QWidget> runner;
-    runBodyInEventLoop([&] {
+    runInEventLoop([&] {
         auto *list = new test_list(nullptr);
         list->show();
         QVERIFY(clickRowButton(list->table(), 0, 6));
@@ -2360,7 +2348,7 @@ void tst_runner::endOnHeldFileWaitsOnce()
         QStringList told;
         connect(&driver, &DialogDriver::dialogHandled, this, [&] { told << driver.dialogText(); });
         DebugCapture capture;
-        runBodyInEventLoop([&] {
+        runInEventLoop([&] {
             button(runner, "endButton")->click();
             QTRY_VERIFY(driver.isIdle());
         });
@@ -2383,7 +2371,7 @@ void tst_runner::endOnHeldFileWaitsOnce()
         DialogDriver later;
         later.clickButton(QStringLiteral("btnOk"));
         DebugCapture laterCapture;
-        runBodyInEventLoop([&] {
+        runInEventLoop([&] {
             namedButton(list, "cuotibenButton")->click();
             QTRY_VERIFY(later.isIdle());
         });

@@ -11,6 +11,7 @@
 #include "support/fixturebuilder.h"
 #include "support/fixturetemplate.h"
 #include "support/localhttpserver.h"
+#include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include <QDialog>
@@ -91,6 +92,11 @@ private slots:
     void driverReportsMissingButtonWithoutHanging();
 
     void captureCollectsAndRestores();
+
+    void boxInsideTheLoopIsAnsweredOrReported_data();
+    void boxInsideTheLoopIsAnsweredOrReported();
+    void lateProgramEndIsSeen_data();
+    void lateProgramEndIsSeen();
 
     void schemaHasEveryTableAndColumn();
     void schemaCreatesLookupIndexes();
@@ -462,6 +468,118 @@ QList<QVariantList> rows(QSqlDatabase db, const QString &sql, const QVariantList
 }
 
 } // namespace
+
+void tst_testkit::boxInsideTheLoopIsAnsweredOrReported_data()
+{
+    QTest::addColumn<int>("openAfterMs");   // -1: from the queue, as a deferred call opens one
+    QTest::addColumn<int>("answerAfterMs"); // how long the box stays before its answer; -1: never
+    QTest::newRow("queued, answered at once") << -1 << 0;
+    QTest::newRow("queued, answered after 150 ms") << -1 << 150;
+    QTest::newRow("queued, unanswered") << -1 << -1;
+    QTest::newRow("at 0 ms, answered after 95 ms") << 0 << 95;
+    QTest::newRow("at 50 ms, answered after 50 ms") << 50 << 50;
+    QTest::newRow("at 95 ms, answered at once") << 95 << 0;
+    QTest::newRow("at 150 ms, answered after 150 ms") << 150 << 150;
+    QTest::newRow("at 50 ms, unanswered") << 50 << -1;
+    QTest::newRow("at 95 ms, unanswered") << 95 << -1;
+    QTest::newRow("at 150 ms, unanswered") << 150 << -1;
+}
+
+// A box whose own loop runs inside the test's loop ends with the test's
+// answer; one nobody answers is reported with its text, never closed unseen
+// behind a success.
+void tst_testkit::boxInsideTheLoopIsAnsweredOrReported()
+{
+    QFETCH(int, openAfterMs);
+    QFETCH(int, answerAfterMs);
+    const QString text = QStringLiteral("Asked inside the loop");
+    // A screen under the box: the box's close is not the last one's.
+    QWidget screen;
+    screen.show();
+    DialogDriver driver;
+    if (answerAfterMs == 0)
+        driver.clickButton(QStringLiteral("OK"));
+    else if (answerAfterMs > 0)
+        driver.run([answerAfterMs](QWidget *box) {
+            QTimer::singleShot(answerAfterMs, box, [box] { DialogDriver::findButton(box, "OK")->click(); });
+        });
+    QObject opener; // the box's timer goes with the test
+    int result = -1;
+    bool closed = false;
+    auto openBox = [&] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("kit"), text, QMessageBox::Ok);
+        result = box.exec();
+        closed = true;
+    };
+    auto action = [&] {
+        if (openAfterMs < 0)
+            QMetaObject::invokeMethod(&opener, openBox, Qt::QueuedConnection);
+        else
+            QTimer::singleShot(openAfterMs, &opener, openBox);
+    };
+    // What comes from the queue is waited for anyway; a timer's box is
+    // waited for as the test's condition.
+    std::function<bool()> boxOver;
+    if (openAfterMs >= 0)
+        boxOver = [&] { return closed; };
+    if (answerAfterMs < 0)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(
+                                 QStringLiteral("runInEventLoop: left unanswered: QMessageBox .*") + text));
+    const bool survived = survivesInEventLoop(action, boxOver, 3000);
+    QCOMPARE(survived, answerAfterMs >= 0);
+    QVERIFY(closed); // never left open behind the loop
+    QCOMPARE(driver.handledCount(), answerAfterMs >= 0 ? 1 : 0);
+    if (answerAfterMs >= 0) {
+        QCOMPARE(result, int(QMessageBox::Ok));
+        QCOMPARE(driver.dialogText(), text);
+    }
+}
+
+void tst_testkit::lateProgramEndIsSeen_data()
+{
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<bool>("byLastWindow");
+    QTest::newRow("quit at once") << 0 << false;
+    QTest::newRow("quit after 95 ms") << 95 << false;
+    QTest::newRow("quit after 300 ms") << 300 << false;
+    QTest::newRow("quit after 1500 ms") << 1500 << false;
+    QTest::newRow("last window closed after 300 ms") << 300 << true;
+}
+
+// "The program ended its loop" is told from its quit, however late it comes;
+// a state awaited that the quit cuts short is no survival either.
+void tst_testkit::lateProgramEndIsSeen()
+{
+    QFETCH(int, afterMs);
+    QFETCH(bool, byLastWindow);
+    QObject scope; // the program's timer goes with the test
+    QWidget window;
+    if (byLastWindow) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    auto end = [&] {
+        QTimer::singleShot(afterMs, &scope, [&] {
+            if (byLastWindow)
+                window.close();
+            else
+                QCoreApplication::quit();
+        });
+    };
+    QVERIFY(endsEventLoop(end));
+
+    bool reached = false;
+    auto endBeforeTheState = [&] {
+        end();
+        QTimer::singleShot(afterMs + 2000, &scope, [&] { reached = true; });
+    };
+    if (byLastWindow) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    QVERIFY(!survivesInEventLoop(endBeforeTheState, [&] { return reached; }));
+}
 
 void tst_testkit::schemaHasEveryTableAndColumn()
 {

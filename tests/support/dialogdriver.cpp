@@ -24,7 +24,9 @@ bool isDialogLike(QWidget *widget)
     return widget->isModal() || qobject_cast<QMessageBox *>(widget);
 }
 
-QString textOf(QWidget *dialog)
+} // namespace
+
+QString DialogDriver::textOf(QWidget *dialog)
 {
     if (auto *box = qobject_cast<QMessageBox *>(dialog))
         return box->text();
@@ -36,8 +38,6 @@ QString textOf(QWidget *dialog)
     }
     return texts.join(QLatin1Char('\n'));
 }
-
-} // namespace
 
 DialogDriver::DialogDriver(QObject *parent)
     : QObject(parent)

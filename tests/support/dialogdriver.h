@@ -70,6 +70,9 @@ public:
     static class QAbstractButton *findButton(QWidget *dialog, const QString &nameOrText);
     // The dialog a step would act on now, or null.
     QWidget *currentDialog() const;
+    // What `dialog` says: a message box's text, else its labels' texts
+    // joined by "\n".
+    static QString textOf(QWidget *dialog);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,7 @@
 #include "support/screentesthelpers.h"
 
 #include "support/debugcapture.h"
+#include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
 #include "support/testenvironment.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QLabel>
@@ -33,10 +35,16 @@
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
+
+#include <algorithm>
+
+// Events posted to this thread and not yet delivered (exported by QtCore).
+Q_CORE_EXPORT uint qGlobalPostedEventsCount();
 
 void useScreenTestSettings(const TestEnvironment &environment)
 {
@@ -240,13 +248,11 @@ void chooseReadingFont(QWidget *fontDialog, const QString &family, const QString
 namespace {
 
 // Runs `press` and returns the items of every pop-up menu that came up
-// meanwhile and within 300 ms after, closing each as it shows.
+// meanwhile or from what it left queued, closing each as it shows.
 QList<QStringList> menusDuring(const std::function<void()> &press)
 {
     QList<QStringList> menus;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&]() {
+    auto takeMenu = [&menus] {
         if (QWidget *popup = QApplication::activePopupWidget()) {
             QStringList items;
             for (QAction *action : popup->actions())
@@ -254,13 +260,17 @@ QList<QStringList> menusDuring(const std::function<void()> &press)
             menus << items;
             popup->close();
         }
-    });
+    };
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, takeMenu);
     poll.start();
     press();
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 300)
-        QTest::qWait(10);
+    // A menu run with exec() was taken inside the press; one shown from the
+    // queue is up once the queue is empty.
+    if (!settleQueuedEvents())
+        qWarning("menusDuring: the press left work queued");
+    takeMenu();
     poll.stop();
     return menus;
 }
@@ -390,46 +400,146 @@ QList<QStringList> menusAfterRightClick(QWidget *target)
     });
 }
 
-int runInEventLoop(const std::function<void()> &action)
+namespace {
+
+// The code the kit ends a loop with; the program never uses it.
+constexpr int endedByTheTest = 42;
+// How long a box or menu may wait for its answer inside a test's loop: far
+// past any DialogDriver step's own bound.
+constexpr int boxPatienceMs = 30000;
+
+QString describeBox(QWidget *box)
 {
-    QObject scope; // no timer of this run outlives it
-    QTimer::singleShot(0, &scope, [&] {
-        action();
-        QTimer::singleShot(100, &scope, [] { QCoreApplication::exit(42); });
-    });
-    return QCoreApplication::exec();
+    return QStringLiteral("%1 \"%2\" (%3)")
+        .arg(QLatin1String(box->metaObject()->className()), box->windowTitle(), DialogDriver::textOf(box));
 }
 
-bool survivesInEventLoop(const std::function<void()> &action)
+// Runs `start` inside QCoreApplication::exec() and ends the loop once
+// `finished` holds and the loop is at rest: at its own level (no box's or
+// menu's loop inside it), no modal box or menu open, nothing queued. The
+// end itself goes through the queue, so a quit the program makes before it
+// is delivered ends the loop first and is seen as the program's.
+LoopEnd runLoop(const std::function<void()> &start, const std::function<bool()> &finished, int timeoutMs,
+                const QString &awaited)
 {
-    return runInEventLoop(action) == 42;
-}
-
-bool survivesInEventLoopUntil(const std::function<void()> &action, const std::function<bool()> &done,
-                              int timeoutMs)
-{
-    QObject scope; // no timer of this run outlives it
+    if (QThread::currentThread()->loopLevel() > 0) {
+        qWarning("runInEventLoop: called inside an event loop");
+        return LoopEnd::Failed;
+    }
+    QObject scope; // nothing of this run outlives it
+    QString failure;
+    bool started = false;
+    int ownLevel = 1;
     QElapsedTimer clock;
+    QElapsedTimer boxOpen;
+    auto fail = [&](const QString &why) {
+        if (failure.isEmpty())
+            failure = why;
+        qWarning("runInEventLoop: %s", qPrintable(why));
+    };
+    auto waiting = [] {
+        return QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                 : QApplication::activeModalWidget();
+    };
+    auto atRest = [&] {
+        return started && QThread::currentThread()->loopLevel() == ownLevel && !waiting()
+               && qGlobalPostedEventsCount() == 0 && (!failure.isEmpty() || finished());
+    };
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &scope, [&] {
-        if (!done() && !clock.hasExpired(timeoutMs))
+        QWidget *box = waiting();
+        if (box || QThread::currentThread()->loopLevel() > ownLevel) {
+            if (!boxOpen.isValid()) {
+                boxOpen.start();
+            } else if (boxOpen.hasExpired(std::min(timeoutMs, boxPatienceMs))) {
+                boxOpen.invalidate();
+                if (!box) {
+                    fail(QStringLiteral("a loop of its own still runs inside the test's"));
+                    QCoreApplication::exit(endedByTheTest);
+                    return;
+                }
+                fail(QStringLiteral("left unanswered: ") + describeBox(box));
+                if (auto *dialog = qobject_cast<QDialog *>(box))
+                    dialog->reject();
+                else
+                    box->close();
+            }
             return;
-        poll.stop();
-        QTimer::singleShot(100, &scope, [] { QCoreApplication::exit(42); });
+        }
+        boxOpen.invalidate();
+        if (!started)
+            return;
+        if (failure.isEmpty() && !finished()) {
+            if (!clock.hasExpired(timeoutMs))
+                return;
+            fail(QStringLiteral("%1 not within %2 ms").arg(awaited).arg(timeoutMs));
+        }
+        if (!atRest())
+            return;
+        QMetaObject::invokeMethod(
+            &scope,
+            [&] {
+                if (atRest())
+                    QCoreApplication::exit(endedByTheTest);
+            },
+            Qt::QueuedConnection);
     });
     QTimer::singleShot(0, &scope, [&] {
-        action();
+        ownLevel = QThread::currentThread()->loopLevel();
         clock.start();
-        poll.start(10);
+        if (start)
+            start();
+        started = true;
     });
-    return QCoreApplication::exec() == 42;
+    poll.start(10);
+    const int code = QCoreApplication::exec();
+    if (!failure.isEmpty())
+        return LoopEnd::Failed;
+    return code == endedByTheTest ? LoopEnd::Reached : LoopEnd::ProgramEnded;
+}
+
+} // namespace
+
+LoopEnd runInEventLoop(const std::function<void()> &action, const std::function<bool()> &until, int timeoutMs)
+{
+    return runLoop(
+        action, until ? until : [] { return true; }, timeoutMs,
+        QStringLiteral("the state awaited was not reached"));
+}
+
+bool survivesInEventLoop(const std::function<void()> &action, const std::function<bool()> &until,
+                         int timeoutMs)
+{
+    return runInEventLoop(action, until, timeoutMs) == LoopEnd::Reached;
+}
+
+bool endsEventLoop(const std::function<void()> &action, int timeoutMs)
+{
+    return runLoop(
+               action, [] { return false; }, timeoutMs, QStringLiteral("the program did not end its loop"))
+           == LoopEnd::ProgramEnded;
+}
+
+bool settleQueuedEvents(int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [] {
+            QCoreApplication::sendPostedEvents();
+            // Outside a loop only an explicit call frees what was given up.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return qGlobalPostedEventsCount() == 0;
+        },
+        timeoutMs);
 }
 
 int runPressesInEventLoop(const QList<LoopPress> &presses, int pauseMs, int patienceMs)
 {
+    if (presses.isEmpty())
+        return 0;
     QObject scope; // no timer of this run outlives it
     int next = 0;
     int over = 0;
+    bool lastOver = false;
     QElapsedTimer sincePress;
     QTimer poll;
     std::function<void()> pressNext = [&] {
@@ -447,10 +557,10 @@ int runPressesInEventLoop(const QList<LoopPress> &presses, int pauseMs, int pati
         if (next < presses.size())
             QTimer::singleShot(pauseMs, &scope, [&] { pressNext(); });
         else
-            QTimer::singleShot(100, &scope, [] { QCoreApplication::exit(42); });
+            lastOver = true;
     });
-    if (presses.isEmpty())
-        return 0;
-    QTimer::singleShot(0, &scope, [&] { pressNext(); });
-    return QCoreApplication::exec() == 42 ? over : -1;
+    const int bound = (pauseMs + patienceMs) * (presses.size() + 1);
+    const LoopEnd end = runLoop(
+        pressNext, [&] { return lastOver; }, bound, QStringLiteral("the presses' end"));
+    return end == LoopEnd::Reached ? over : -1;
 }

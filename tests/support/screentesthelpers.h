@@ -157,21 +157,43 @@ bool chooseFromMenuAfterPress(QWidget *screen, const QString &item);
 // menu that popped up, in order, each closed as it showed.
 QList<QStringList> menusAfterRightClick(QWidget *target);
 
+// How a loop a test ran with runInEventLoop() ended.
+enum class LoopEnd {
+    // The test's condition held and the program kept running.
+    Reached,
+    // The program ended the loop: a quit, the close of the last window.
+    ProgramEnded,
+    // The condition was not met in time, or a box or menu was left
+    // unanswered and closed by the kit; the warning says which.
+    Failed,
+};
+
 // Runs `action` inside the application's own event loop, as a click would
-// come, and lets every deferred close, delete and quit be processed before
-// the loop is ended with a code of our own: 42 means the program kept
-// running (neither a quit nor the close of the last window ended it).
-int runInEventLoop(const std::function<void()> &action);
+// come. The loop ends when the program ends it, or once `until` holds (null:
+// once the action has returned) with nothing left queued for the loop (a
+// deferred close, delete or quit comes first) and no box or menu running
+// its own loop inside it: a box is waited for until it is answered (a
+// DialogDriver armed before) and is never ended unseen. A box still open
+// after 30 s (or `timeoutMs` when shorter), or `until` still false after
+// `timeoutMs`, is a failure that names the box or the wait; the box is then
+// closed so the test goes on.
+// Call it outside any event loop; without an action it only runs the loop.
+LoopEnd runInEventLoop(const std::function<void()> &action, const std::function<bool()> &until = {},
+                       int timeoutMs = 60000);
 
-// runInEventLoop() ended with 42.
-bool survivesInEventLoop(const std::function<void()> &action);
+// runInEventLoop() reached `until` (or the action's end) and the program
+// kept running. Give the state the action leads to as `until` where it
+// comes later than the queued work (a worker, a reply, a timer).
+bool survivesInEventLoop(const std::function<void()> &action, const std::function<bool()> &until = {},
+                         int timeoutMs = 60000);
 
-// The same for an action whose effect comes later (an entry button that
-// prepares the records on a worker first): the loop is ended once `done`
-// holds, or after `timeoutMs`, again after every deferred close, delete and
-// quit was processed. True when the program kept running.
-bool survivesInEventLoopUntil(const std::function<void()> &action, const std::function<bool()> &done,
-                              int timeoutMs = 60000);
+// runInEventLoop() was ended by the program itself within `timeoutMs`.
+bool endsEventLoop(const std::function<void()> &action, int timeoutMs = 60000);
+
+// Lets the loop's queued work through, outside any event loop: true once
+// nothing is left queued (within `timeoutMs`), so whatever a press left for
+// later (a deferred close, a pop-up shown from the queue) has happened.
+bool settleQueuedEvents(int timeoutMs = 5000);
 
 // One press of runPressesInEventLoop(): what the candidate does, and when
 // what it does is over (null: once the press has returned; boxes it shows
@@ -187,8 +209,7 @@ struct LoopPress
 // test's own wait (which runs outside any loop): the next comes `pauseMs`
 // after the one before is over, as a candidate's next click comes a moment
 // after what the last one showed, or `patienceMs` after that press when it
-// is not over by then. The loop ends after the last, once every deferred
-// close, delete and quit was processed. How many presses were over in
-// time; -1 when something else ended the loop (a quit, the last window
-// closed).
+// is not over by then. The loop ends after the last as runInEventLoop()'s
+// does. How many presses were over in time; -1 when something else ended
+// the loop (a quit, the last window closed) or a box was left unanswered.
 int runPressesInEventLoop(const QList<LoopPress> &presses, int pauseMs = 200, int patienceMs = 60000);
