@@ -962,7 +962,8 @@ private slots:
         const bool unsafe = link.startsWith(QLatin1String("file:"));
         if (unsafe)
             driver.clickButton(QStringLiteral("btnOk"));
-        const bool survived = survivesInEventLoop([&] { label->slotClicked(); });
+        const auto click = [&] { label->slotClicked(); };
+        const bool survived = opensAndQuits ? !endsEventLoop(click) : survivesInEventLoop(click);
         QCOMPARE(survived, !opensAndQuits);
         QCOMPARE(links->links().size(), opensAndQuits ? 1 : 0);
         if (opensAndQuits)
@@ -1066,7 +1067,7 @@ private slots:
     {
         QPointer<MainWindow> home = new MainWindow(nullptr);
         auto *exit = home->findChild<QPushButton *>(QStringLiteral("exitButton"));
-        QVERIFY(!survivesInEventLoop([&] { exit->click(); }));
+        QVERIFY(endsEventLoop([&] { exit->click(); }));
         home->close();
     }
 
@@ -1099,8 +1100,7 @@ private slots:
         }
         QPointer<MainWindow> home = new MainWindow(nullptr);
         auto *entry = home->findChild<QPushButton *>(button);
-        QVERIFY(survivesInEventLoopUntil([&] { entry->click(); },
-                                         [] { return !RecordPreparation::isRunning(); }));
+        QVERIFY(survivesInEventLoop([&] { entry->click(); }, [] { return !RecordPreparation::isRunning(); }));
         QVERIFY(!home); // closed and deleted
         QWidget *list = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets()) {

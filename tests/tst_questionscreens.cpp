@@ -406,7 +406,10 @@ void tst_questionscreens::errorReportOutlivesItsScreen()
 
     if (sentBeforeLeaving)
         send();
-    QVERIFY(survivesInEventLoop([&] { namedButton(host, "reviewButton")->click(); }));
+    // A reply on its way may show its box while the screens change: the
+    // loop ends once that box is answered.
+    QVERIFY(survivesInEventLoop([&] { namedButton(host, "reviewButton")->click(); },
+                                [&] { return !sentBeforeLeaving || driver.hasHandled(); }, replyWaitMs));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!host);
     if (!sentBeforeLeaving) {
@@ -419,10 +422,12 @@ void tst_questionscreens::errorReportOutlivesItsScreen()
         ExamSession::location = QStringLiteral("7");
         send();
         QCOMPARE(ExamSession::location, QStringLiteral("7"));
+        QVERIFY(survivesInEventLoop(
+            {}, [&] { return driver.hasHandled(); }, replyWaitMs));
     }
+    QVERIFY(driver.hasHandled());
     QVERIFY(server->waitForRequests(1, replyWaitMs));
     QVERIFY(server->lastRequest().formValue(QStringLiteral("currentPart")).endsWith(place));
-    QTRY_VERIFY_WITH_TIMEOUT(driver.hasHandled(), replyWaitMs);
     QCOMPARE(driver.dialogText(), QStringLiteral("提示\n提交成功，感谢您的意见和建议！"));
     QTRY_VERIFY(!form);
 }
