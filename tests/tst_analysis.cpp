@@ -463,15 +463,13 @@ void tst_analysis::wholePaperLeavesNoScreenBehind()
         UiState::softKeyboard = new frmInput(nullptr);
     const QList<QWidget *> before = QApplication::topLevelWidgets();
     int steps = 0;
-    QTimer::singleShot(0, qApp, [&] {
+    QVERIFY(survivesInEventLoop([&] {
         QPointer<test_jiexi> viewer = openViewer(first, QStringLiteral("1"), 2);
         while (viewer && viewer->isVisible() && steps < 100) {
             part<QPushButton>(viewer, "nextButton")->click();
             ++steps;
         }
-        QCoreApplication::exit(0);
-    });
-    QApplication::exec();
+    }));
     // Left screens go once the loop has had its turn.
     QTRY_COMPARE(windowsLeftBeside(before, openScreen<test_pingfen>()), QStringList());
     QCOMPARE(steps, 79);

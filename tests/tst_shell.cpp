@@ -685,7 +685,7 @@ void tst_shell::handOverKeepsProgramRunning()
     QPointer<QWidget> second;
     bool oldVisibleWhileBuilding = true;
 
-    QTimer::singleShot(0, [&]() {
+    QVERIFY(survivesInEventLoop([&]() {
         handOverScreen(first, hide ? LeaveMode::Hide : LeaveMode::Close, [&]() -> QWidget * {
             // The old screen is already out of view when the next one is built.
             oldVisibleWhileBuilding = first && first->isVisible();
@@ -702,11 +702,7 @@ void tst_shell::handOverKeepsProgramRunning()
                 QTimer::singleShot(0, second.data(), &QWidget::show);
             return second;
         });
-        // Let every deferred close, delete and quit be processed, then end
-        // the loop with a code of our own.
-        QTimer::singleShot(50, []() { QCoreApplication::exit(42); });
-    });
-    QCOMPARE(QCoreApplication::exec(), 42);
+    }));
     QVERIFY(!oldVisibleWhileBuilding);
     QVERIFY(second);
     QVERIFY(second->isVisible());
@@ -721,14 +717,8 @@ void tst_shell::handOverToNothingEndsProgram()
     auto *only = new QWidget;
     only->setAttribute(Qt::WA_DeleteOnClose);
     only->show();
-    QTimer::singleShot(0, [only]() {
-        handOverScreen(only, LeaveMode::Close, []() -> QWidget * { return nullptr; });
-    });
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    connect(&fallback, &QTimer::timeout, []() { QCoreApplication::exit(42); });
-    fallback.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(endsEventLoop(
+        [only]() { handOverScreen(only, LeaveMode::Close, []() -> QWidget * { return nullptr; }); }));
 }
 
 void tst_shell::handOverRefusedClose()
@@ -806,12 +796,7 @@ void tst_shell::closingLastWindowEndsProgram()
     only->show();
     QVERIFY(QTest::qWaitForWindowExposed(only));
     // The close the window frame sends, delivered through the event loop.
-    QTimer::singleShot(0, [only]() { QCoreApplication::postEvent(only->windowHandle(), new QCloseEvent); });
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    connect(&fallback, &QTimer::timeout, []() { QCoreApplication::exit(42); });
-    fallback.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(endsEventLoop([only]() { QCoreApplication::postEvent(only->windowHandle(), new QCloseEvent); }));
 }
 
 void tst_shell::provisioning_data()
@@ -1258,16 +1243,11 @@ void tst_shell::settingMenuExitEndsProgram()
     auto *screen = new QWidget;
     screen->setAttribute(Qt::WA_DeleteOnClose);
     screen->show();
-    QTimer::singleShot(0, []() {
+    QVERIFY(endsEventLoop([]() {
         SettingMenu menu;
         const QList<QAction *> actions = menu.actions();
         actions.last()->trigger(); // "退出"
-    });
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    connect(&fallback, &QTimer::timeout, []() { QCoreApplication::exit(42); });
-    fallback.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    }));
     delete screen;
 }
 
