@@ -558,8 +558,8 @@ void tst_outsidetext::hostileDictionaryAnswer()
     view->viewport()->update();
     QTRY_VERIFY(paints.count > paintsBefore);
     QVERIFY(!dictionary->grab().isNull());
-    // Room for a late load that must not come.
-    QTest::qWait(50);
+    // A late load would come from what is still queued.
+    QVERIFY(settleQueuedEvents());
     checkUnharmed(watch, reads);
 
     // What is shown is bounded, and still the answer.
@@ -622,8 +622,8 @@ void tst_outsidetext::hostileNotice()
     StallWatch watch;
     QPointer<MainWindow> home = answeredHome(reply);
     QVERIFY(!home->grab().isNull());
-    // Room for a late load that must not come.
-    QTest::qWait(50);
+    // A late load would come from what is still queued.
+    QVERIFY(settleQueuedEvents());
     checkUnharmed(watch, reads);
 
     auto *notice = home->findChild<myLabel *>(QStringLiteral("noticeLabel"));

@@ -336,10 +336,11 @@ void tst_update::closedBeforeReplyShowsNothing()
     QVERIFY(!dialog);
     QTRY_VERIFY(!request);
     DialogDriver driver;
-    driver.closeWindow(500);
-    // No box may come from the dropped reply within this time.
-    QTest::qWait(600);
+    driver.closeWindow();
+    // The request is gone: once what it left queued has run, no box can come.
+    QVERIFY(settleQueuedEvents());
     QVERIFY(!driver.hasHandled());
+    driver.dropPendingSteps();
 }
 
 // -------------------------------------------------------------- download
