@@ -25,6 +25,7 @@
 #include "support/debugcapture.h"
 #include "support/fixturebuilder.h"
 #include "support/processrecords.h"
+#include "support/dialogdriver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
@@ -99,10 +100,14 @@ void onNextModal(std::function<void(QWidget *)> action)
         QApplication::setActiveWindow(modal);
         QPointer<QWidget> guard(modal);
         action(modal);
-        // Never hang a test on a box the action failed to close.
+        // Never hang a test on a box the action failed to close, nor pass
+        // over it: it fails the test with its text.
         QTimer::singleShot(5000, [guard]() {
-            if (guard && guard->isVisible())
-                guard->close();
+            if (!guard || !guard->isVisible())
+                return;
+            QVERIFY2(false,
+                     qPrintable(QStringLiteral("the box stayed open: ") + DialogDriver::textOf(guard)));
+            guard->close();
         });
     });
     poll->start();
