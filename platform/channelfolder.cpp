@@ -534,7 +534,7 @@ bool ChannelFolder::lockNameIsProgramsOwn() const
     struct stat info = {};
     if (::fstatat(fd, lockName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return true;
-    return info.st_size == 0 || InstanceLock::holderProcessId(fd, lockName) > 0;
+    return InstanceLock::holdsOnlyHolderLines(fd, lockName);
 }
 
 void ChannelFolder::clearSocketName() const
