@@ -52,6 +52,11 @@ public:
     // folder of the user's open to others or holding other files at those
     // names) is left as it is, and there is no folder.
     static std::unique_ptr<ChannelFolder> foundAgain(const QString &serverName, const QString &folder);
+    // Looks along the way to the folder of `serverName` as a start's look
+    // does, making and opening nothing: run on a thread of its own while the
+    // application object is made, so that a walk through the accounts that
+    // the start's look needs is done or under way by then.
+    static void lookAhead(const QString &serverName);
     ~ChannelFolder();
     ChannelFolder(const ChannelFolder &) = delete;
     ChannelFolder &operator=(const ChannelFolder &) = delete;
