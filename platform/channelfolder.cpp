@@ -302,6 +302,8 @@ bool makePrivate(int fd, bool mayClose)
     return true;
 }
 
+std::function<void(const QString &)> g_madeHook;
+
 // `folder`, or where none is usable, a folder of this user's own in the
 // temporary folder.
 QString orFallback(const QString &folder, const QString &serverName)
@@ -342,6 +344,11 @@ void ChannelFolder::lookAhead(const QString &serverName)
     lookUp(QFile::encodeName(orFallback(runtimeFolder(), serverName)));
 }
 
+void ChannelFolder::setMadeHook(std::function<void(const QString &)> hook)
+{
+    g_madeHook = std::move(hook);
+}
+
 std::unique_ptr<ChannelFolder> ChannelFolder::foundAgain(const QString &serverName, const QString &folder)
 {
     return std::unique_ptr<ChannelFolder>(new ChannelFolder(serverName, folder, Look::Again));
@@ -364,6 +371,8 @@ void ChannelFolder::open(Look look)
                     continue;
                 return;
             }
+            if (g_madeHook)
+                g_madeHook(folder);
             found.reset(::openat(reached.holder.get(), reached.lastName.constData(),
                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             // Still the one made: another can take its place between the

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 // The folder of the single-instance channel: its socket, named after the
@@ -120,6 +121,10 @@ public:
     qint64 lockHolder() const;
     // What the holder said of itself (InstanceLock::setStatus).
     QByteArray lockHolderStatus() const;
+
+    // For tests: called with the folder's name once a look has made the
+    // folder there, before it opens what is at that name.
+    static void setMadeHook(std::function<void(const QString &folder)> hook);
 
 private:
     enum class Look { First, Again };
