@@ -465,7 +465,10 @@ bool ChannelFolder::socketNameIsProgramsOwn() const
 
 bool ChannelFolder::lockNameIsProgramsOwn() const
 {
-    if (!throughOthersNames || madeHere)
+    // Even in a folder only the user could have named, a file there may be
+    // the candidate's own: only a lock file as the program writes it is
+    // taken, never a text that merely starts with a number.
+    if (madeHere)
         return true;
     struct stat info = {};
     if (::fstatat(fd, lockName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)

@@ -855,9 +855,9 @@ void tst_platform::channelFolderKeepsWhatItDidNotPut_data()
 
 // A private folder of the user's found at a name others could have given
 // it may be any of the user's folders: a file of the user's at the socket's
-// name is not replaced, nor one at the lock file's name that holds anything
-// but a lock file's lines. Only where the name is the user's alone do they
-// count as left over by the program.
+// name is not replaced. Only where the name is the user's alone does that
+// one count as left over by the program. A file at the lock file's name
+// that holds anything but a lock file's lines is the user's wherever it is.
 void tst_platform::channelFolderKeepsWhatItDidNotPut()
 {
     QFETCH(int, holderMode);
@@ -875,13 +875,14 @@ void tst_platform::channelFolderKeepsWhatItDidNotPut()
     QCOMPARE(folder.socketNameIsFree(), !othersNames);
     folder.clearSocketName();
     InstanceLock lock;
-    QCOMPARE(folder.lock(lock),
-             othersNames ? InstanceLock::Result::Unavailable : InstanceLock::Result::Taken);
+    QCOMPARE(folder.lock(lock), InstanceLock::Result::Unavailable);
     if (othersNames) {
         QCOMPARE(folderSnapshot(runtime, true), untouched);
     } else {
         QVERIFY(!QFileInfo::exists(runtime + "/zelk"));
-        QCOMPARE(InstanceLock::holderProcessId(runtime + "/zelk.lock"), QCoreApplication::applicationPid());
+        QFile kept(runtime + "/zelk.lock");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's zelk.lock"));
     }
     // What the program itself leaves there is its own to use again.
     lock.unlock();
@@ -901,36 +902,48 @@ void tst_platform::channelFolderKeepsWhatItDidNotPut()
 // Shared inside one process, exclusive between processes, and waited for.
 void tst_platform::channelLockFileTakenOnlyInItsOwnForm_data()
 {
-    // What is at the lock file's name in a private folder of the user's found
-    // where others could have put it, and whether it is a lock file the
-    // program would write.
+    // What is at the lock file's name in a private folder of the user's, and
+    // whether it is a lock file the program would write.
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("lockFile");
-    QTest::newRow("empty, made but not yet written") << QByteArray() << true;
-    QTest::newRow("a holder's id") << QByteArray("4711\n") << true;
-    QTest::newRow("a holder's id and what it says") << QByteArray("4711\nunreachable\n") << true;
+    // Whether the folder is reached through a name others could have given
+    // (a folder open to all, sticky) or through the user's own names only.
+    QTest::addColumn<bool>("othersNames");
     QByteArray notes = "4711\n";
     while (notes.size() < 4005)
         notes += "the candidate's notes on sentence correction, ";
     notes.truncate(4005);
-    QTest::newRow("a numbered text") << notes << false;
-    QTest::newRow("a number without a line end") << QByteArray("4711") << false;
-    QTest::newRow("a number and two lines more") << QByteArray("4711\nunreachable\nmore\n") << false;
-    QTest::newRow("a number and a sentence") << QByteArray("4711\nthe candidate's notes\n") << false;
-    QTest::newRow("a negative number") << QByteArray("-4711\n") << false;
-    QTest::newRow("the candidate's notes") << QByteArray("the candidate's notes\n") << false;
+    const QList<std::pair<const char *, std::pair<QByteArray, bool>>> contents = {
+        {"empty, made but not yet written", {QByteArray(), true}},
+        {"a holder's id", {QByteArray("4711\n"), true}},
+        {"a holder's id and what it says", {QByteArray("4711\nunreachable\n"), true}},
+        {"a numbered text", {notes, false}},
+        {"a number without a line end", {QByteArray("4711"), false}},
+        {"a number and two lines more", {QByteArray("4711\nunreachable\nmore\n"), false}},
+        {"a number and a sentence", {QByteArray("4711\nthe candidate's notes\n"), false}},
+        {"a negative number", {QByteArray("-4711\n"), false}},
+        {"the candidate's notes", {QByteArray("the candidate's notes\n"), false}},
+    };
+    for (const bool othersNames : {true, false}) {
+        for (const auto &content : contents)
+            QTest::addRow("%s, %s", othersNames ? "others' names" : "own names", content.first)
+                << content.second.first << content.second.second << othersNames;
+    }
 }
 
-// Where others could have given the folder its name, a file at the lock
-// file's name is taken, by a first start and by a look again, only where it
-// is one the program writes; anything else there, a numbered text of the
+// A file at the lock file's name is taken, by a first start and by a look
+// again, only where it is one the program writes, whoever could have given
+// the folder its name; anything else there, a numbered text of the
 // candidate's too, is left whole and no lock is had there.
 void tst_platform::channelLockFileTakenOnlyInItsOwnForm()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, lockFile);
-    const QString holder = env->makeFolder(QStringLiteral("lock-form-%1").arg(QTest::currentDataTag()));
-    QCOMPARE(::chmod(QFile::encodeName(holder).constData(), 01777), 0);
+    QFETCH(bool, othersNames);
+    // Short: the channel's address has little room.
+    const QString holder =
+        env->makeFolder(QStringLiteral("lock-form-%1").arg(qHash(QByteArray(QTest::currentDataTag()))));
+    QCOMPARE(::chmod(QFile::encodeName(holder).constData(), othersNames ? 01777 : 0700), 0);
     const QString runtime = holder + "/runtime";
     QVERIFY(QDir().mkpath(runtime));
     QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
@@ -942,7 +955,7 @@ void tst_platform::channelLockFileTakenOnlyInItsOwnForm()
     {
         ChannelFolder first(QStringLiteral("zelk"));
         QVERIFY(first.isValid());
-        QVERIFY(first.isReachedThroughOthersNames());
+        QCOMPARE(first.isReachedThroughOthersNames(), othersNames);
         QCOMPARE(first.lock(lock),
                  lockFile ? InstanceLock::Result::Taken : InstanceLock::Result::Unavailable);
         if (!lockFile)
@@ -951,10 +964,12 @@ void tst_platform::channelLockFileTakenOnlyInItsOwnForm()
     }
     QVERIFY(writeBytes(runtime + "/zelk.lock", content));
     const auto again = ChannelFolder::foundAgain(QStringLiteral("zelk"), runtime);
-    QCOMPARE(again->isValid(), lockFile);
-    if (lockFile)
-        QCOMPARE(again->lock(lock), InstanceLock::Result::Taken);
-    else
+    // Where others could have named it, a folder holding anything foreign
+    // is not used at all; in the user's own, its lock is not had.
+    QCOMPARE(again->isValid(), lockFile || !othersNames);
+    QCOMPARE(again->isValid() ? again->lock(lock) : InstanceLock::Result::Unavailable,
+             lockFile ? InstanceLock::Result::Taken : InstanceLock::Result::Unavailable);
+    if (!lockFile)
         QCOMPARE(folderSnapshot(runtime, true), untouched);
 }
 
