@@ -4,6 +4,7 @@
 #include "app/singleapplication.h"
 #include "app/startup.h"
 #include "platform/appsettings.h"
+#include "platform/channelfolder.h"
 #include "platform/fontconfigload.h"
 #include "platform/passphrase.h"
 #include "platform/recordlocation.h"
@@ -20,11 +21,14 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 // Outside any namespace: the macro declares the resource initialiser.
 static void initResources()
@@ -75,7 +79,15 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
 {
     initResources();
     FontConfigLoad fontConfig;
+    // Where a folder on the way to the channel's is open to the user's
+    // group, the start's look at it walks the accounts: begun while the
+    // application object is made.
+    std::thread channelLook([]() {
+        ChannelFolder::lookAhead(
+            QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName());
+    });
     SingleApplication app(argc, argv);
+    channelLook.join();
     registerSqliteCipherDriver();
     // Decoded while the fonts and settings load.
     if (!app.instanceAlreadyRunning())

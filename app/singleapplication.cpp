@@ -5,6 +5,7 @@
 #include "platform/localpeer.h"
 #include "platform/recordfolderlock.h"
 #include "platform/recordlocation.h"
+#include "platform/usersowngroup.h"
 #include "store/recorddatabasefiles.h"
 
 #include <QDeadlineTimer>
@@ -352,11 +353,17 @@ void SingleApplication::keepListening()
     // same name takes its place where a first start would use it (made
     // anew, or made again by a start or another program of the user's), or
     // there is none until one does.
-    if (channelFolder && !channelFolder->isAtItsName())
+    // The screen's thread never waits for a walk through the accounts:
+    // a look that needed one is made again at a later check.
+    const UsersOwnGroup::NoWaiting noWaiting;
+    if (channelFolder && !channelFolder->isAtItsName()) {
+        if (noWaiting.wasDeferred())
+            return;
         leaveChannelFolder();
+    }
     if (!channelFolder) {
         auto found = ChannelFolder::foundAgain(serverName, channelFolderName);
-        if (!found->isValid())
+        if (noWaiting.wasDeferred() || !found->isValid())
             return;
         // Taken with its lock, so that a start meets this instance there; a
         // start that holds it for a moment leaves it at the next check.

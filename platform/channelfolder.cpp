@@ -1,6 +1,7 @@
 #include "platform/channelfolder.h"
 
 #include "platform/localpeer.h"
+#include "platform/usersowngroup.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,13 +16,10 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -114,87 +112,6 @@ private:
     int value;
 };
 
-// Reads one entry of the account database into `buffer`, grown while the
-// entry does not fit; the look-up's error number (0 when found).
-template<typename Entry, typename Read>
-int readAccountEntry(Entry *entry, std::vector<char> &buffer, Read read)
-{
-    for (;;) {
-        Entry *found = nullptr;
-        const int error = read(entry, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < (size_t(1) << 24)) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        return error != 0 ? error : found ? 0 : ENOENT;
-    }
-}
-
-// Whether an account other than this user's has `gid` as its primary
-// group, looked through the whole account database. Also true where the
-// database cannot be looked through: a failed read, or a walk that does not
-// even meet this user (a directory service that lists none of its
-// accounts).
-bool anotherAccountHasPrimaryGroup(gid_t gid)
-{
-    // The walk's place in the database is one for the whole process.
-    static QBasicMutex mutex;
-    const QMutexLocker locker(&mutex);
-    const uid_t self = ::geteuid();
-    std::vector<char> buffer(4096);
-    bool metSelf = false;
-    bool another = false;
-    ::setpwent();
-    for (;;) {
-        passwd entry = {};
-        const int error = readAccountEntry(&entry, buffer, ::getpwent_r);
-        if (error == ENOENT)
-            break;
-        if (error != 0) {
-            another = true;
-            break;
-        }
-        if (entry.pw_uid == self) {
-            metSelf = true;
-        } else if (entry.pw_gid == gid) {
-            another = true;
-            break;
-        }
-    }
-    ::endpwent();
-    return another || !metSelf;
-}
-
-// Whether `gid` is the user's own group, which no other account can be in:
-// the group a system that gives every user one makes folders writable for.
-// Named after the user, it lists no one else and is no one else's primary
-// group; a group whose accounts cannot be looked through is shared.
-bool isUsersOwnGroup(gid_t gid)
-{
-    if (gid != ::getegid())
-        return false;
-    std::vector<char> userBuffer(4096);
-    std::vector<char> groupBuffer(16384);
-    passwd user = {};
-    group entry = {};
-    const auto userById = [](passwd *into, char *buffer, size_t size, passwd **found) {
-        return ::getpwuid_r(::geteuid(), into, buffer, size, found);
-    };
-    const auto groupById = [gid](group *into, char *buffer, size_t size, group **found) {
-        return ::getgrgid_r(gid, into, buffer, size, found);
-    };
-    if (readAccountEntry(&user, userBuffer, userById) != 0
-        || readAccountEntry(&entry, groupBuffer, groupById) != 0)
-        return false;
-    if (qstrcmp(entry.gr_name, user.pw_name) != 0)
-        return false;
-    for (char **member = entry.gr_mem; member && *member; ++member) {
-        if (qstrcmp(*member, user.pw_name) != 0)
-            return false;
-    }
-    return !anotherAccountHasPrimaryGroup(gid);
-}
-
 // Whether a user other than this one (and root, who can do anything
 // anyway) may add, remove or rename names in the folder open as `fd`. The
 // sticky bit does not help: a name it keeps for whoever made it may have
@@ -217,7 +134,7 @@ bool othersMayWrite(int fd, bool *sticky = nullptr)
     const ssize_t acl = ::getxattr(self.constData(), "system.posix_acl_access", nullptr, 0);
     if (acl >= 0 || (errno != ENODATA && errno != ENOTSUP))
         return true;
-    return !isUsersOwnGroup(info.st_gid);
+    return !UsersOwnGroup::contains(info.st_gid);
 }
 
 bool noNamesLeft(const QList<QByteArray> &names)
@@ -385,6 +302,21 @@ bool makePrivate(int fd, bool mayClose)
     return true;
 }
 
+std::function<void(const QString &)> g_madeHook;
+
+// `folder`, or where none is usable, a folder of this user's own in the
+// temporary folder.
+QString orFallback(const QString &folder, const QString &serverName)
+{
+    if (!folder.isEmpty())
+        return folder;
+    QString temp = QDir::tempPath();
+    if (!QDir::isAbsolutePath(temp))
+        temp = QStringLiteral("/tmp");
+    return QDir::cleanPath(temp) + QLatin1Char('/') + serverName + QLatin1Char('-')
+           + QString::number(::geteuid());
+}
+
 bool fitsSocketAddress(const QString &path)
 {
     return size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
@@ -398,21 +330,23 @@ ChannelFolder::ChannelFolder(const QString &serverName)
 }
 
 ChannelFolder::ChannelFolder(const QString &serverName, const QString &folderName, Look look)
-    : folder(folderName)
+    : folder(orFallback(folderName, serverName))
     , socketName(QFile::encodeName(serverName))
     , lockName(socketName + ".lock")
 {
-    // None usable: a folder of this user's own in the temporary folder.
-    if (folder.isEmpty()) {
-        QString temp = QDir::tempPath();
-        if (!QDir::isAbsolutePath(temp))
-            temp = QStringLiteral("/tmp");
-        folder = QDir::cleanPath(temp) + QLatin1Char('/') + serverName + QLatin1Char('-')
-                 + QString::number(::geteuid());
-    }
     open(look);
     if (fd < 0)
         folder.clear();
+}
+
+void ChannelFolder::lookAhead(const QString &serverName)
+{
+    lookUp(QFile::encodeName(orFallback(runtimeFolder(), serverName)));
+}
+
+void ChannelFolder::setMadeHook(std::function<void(const QString &)> hook)
+{
+    g_madeHook = std::move(hook);
 }
 
 std::unique_ptr<ChannelFolder> ChannelFolder::foundAgain(const QString &serverName, const QString &folder)
@@ -437,6 +371,8 @@ void ChannelFolder::open(Look look)
                     continue;
                 return;
             }
+            if (g_madeHook)
+                g_madeHook(folder);
             found.reset(::openat(reached.holder.get(), reached.lastName.constData(),
                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             // Still the one made: another can take its place between the
@@ -529,12 +465,15 @@ bool ChannelFolder::socketNameIsProgramsOwn() const
 
 bool ChannelFolder::lockNameIsProgramsOwn() const
 {
-    if (!throughOthersNames || madeHere)
+    // Even in a folder only the user could have named, a file there may be
+    // the candidate's own: only a lock file as the program writes it is
+    // taken, never a text that merely starts with a number.
+    if (madeHere)
         return true;
     struct stat info = {};
     if (::fstatat(fd, lockName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return true;
-    return info.st_size == 0 || InstanceLock::holderProcessId(fd, lockName) > 0;
+    return InstanceLock::holdsOnlyHolderLines(fd, lockName);
 }
 
 void ChannelFolder::clearSocketName() const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 // The folder of the single-instance channel: its socket, named after the
@@ -52,6 +53,11 @@ public:
     // folder of the user's open to others or holding other files at those
     // names) is left as it is, and there is no folder.
     static std::unique_ptr<ChannelFolder> foundAgain(const QString &serverName, const QString &folder);
+    // Looks along the way to the folder of `serverName` as a start's look
+    // does, making and opening nothing: run on a thread of its own while the
+    // application object is made, so that a walk through the accounts that
+    // the start's look needs is done or under way by then.
+    static void lookAhead(const QString &serverName);
     ~ChannelFolder();
     ChannelFolder(const ChannelFolder &) = delete;
     ChannelFolder &operator=(const ChannelFolder &) = delete;
@@ -115,6 +121,10 @@ public:
     qint64 lockHolder() const;
     // What the holder said of itself (InstanceLock::setStatus).
     QByteArray lockHolderStatus() const;
+
+    // For tests: called with the folder's name once a look has made the
+    // folder there, before it opens what is at that name.
+    static void setMadeHook(std::function<void(const QString &folder)> hook);
 
 private:
     enum class Look { First, Again };

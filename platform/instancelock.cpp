@@ -62,6 +62,9 @@ void InstanceLock::writeHolderLines(const QByteArray &status)
 
 namespace {
 
+// The most a holder writes: a process id, a word and their line ends.
+const int kHolderLinesMax = 64;
+
 // The first two lines of the lock file `name` in `folder`; empty when there
 // is no regular file of this user's to read (another user's file says
 // nothing of this user's instance). A holder writes a few bytes: more is not
@@ -72,7 +75,7 @@ QList<QByteArray> holderLines(int folder, const QByteArray &name)
     if (fd < 0)
         return {};
     struct stat info = {};
-    char buffer[64];
+    char buffer[kHolderLinesMax];
     ssize_t length = -1;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
         length = ::pread(fd, buffer, sizeof buffer, 0);
@@ -82,7 +85,52 @@ QList<QByteArray> holderLines(int folder, const QByteArray &name)
     return QByteArray(buffer, int(length)).split('\n').mid(0, 2);
 }
 
+// The holder's lines as writeHolderLines writes them.
+bool areHolderLines(const QByteArray &content)
+{
+    if (content.isEmpty())
+        return true;
+    if (!content.endsWith('\n'))
+        return false;
+    const QList<QByteArray> lines = content.left(content.size() - 1).split('\n');
+    if (lines.size() > 2)
+        return false;
+    const QByteArray &id = lines.at(0);
+    if (id.isEmpty() || id.size() > 19 || id.at(0) < '1' || id.at(0) > '9')
+        return false;
+    for (const char digit : id) {
+        if (digit < '0' || digit > '9')
+            return false;
+    }
+    if (lines.size() == 1)
+        return true;
+    const QByteArray &status = lines.at(1);
+    if (status.isEmpty())
+        return false;
+    for (const char letter : status) {
+        if (letter < 'a' || letter > 'z')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool InstanceLock::holdsOnlyHolderLines(int folder, const QByteArray &name)
+{
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info = {};
+    char buffer[kHolderLinesMax + 1];
+    ssize_t length = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+        && info.st_size <= kHolderLinesMax)
+        length = ::pread(fd, buffer, sizeof buffer, 0);
+    ::close(fd);
+    // Read to its end: a file that grew meanwhile is not what was looked at.
+    return length >= 0 && length <= kHolderLinesMax && areHolderLines(QByteArray(buffer, int(length)));
+}
 
 qint64 InstanceLock::holderProcessId(int folder, const QByteArray &name)
 {

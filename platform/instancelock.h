@@ -36,6 +36,12 @@ public:
     // anything someone wrote there.
     static qint64 holderProcessId(int folder, const QByteArray &name);
     static qint64 holderProcessId(const QString &path);
+    // Whether the file `name` in `folder` is, to the byte, one a holder
+    // leaves: empty (made, not yet written) or its process id and a line
+    // end, perhaps with the word it said of itself on a line of its own.
+    // Anything else there (more lines, more bytes, another user's file) is
+    // not a lock file, whatever its first line says.
+    static bool holdsOnlyHolderLines(int folder, const QByteArray &name);
     // What that holder said of itself (setStatus), or empty; a hint too.
     static QByteArray holderStatus(int folder, const QByteArray &name);
     static QByteArray holderStatus(const QString &path);

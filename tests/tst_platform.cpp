@@ -11,6 +11,7 @@
 #include "platform/recordfolderlock.h"
 #include "platform/recordlocation.h"
 #include "platform/servicesettings.h"
+#include "platform/usersowngroup.h"
 
 #include "support/debugcapture.h"
 #include "support/foldersnapshot.h"
@@ -24,7 +25,11 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <cstring>
 #include <memory>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +75,71 @@ public:
 private:
     const QByteArray before;
 };
+
+// Set while this program runs again with an account database of its own
+// (main's "--accounts"): /etc/passwd and /etc/group are the test's to write.
+const char kOwnAccountsVariable[] = "ZELK_OWN_ACCOUNTS";
+
+bool hasOwnAccounts()
+{
+    return qEnvironmentVariableIsSet(kOwnAccountsVariable);
+}
+
+bool writeBytes(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+// Writes `content` into the file at `path` in place (the name may be a
+// mount of another file), dated `modified` seconds after the epoch.
+bool rewriteInPlace(const QString &path, const QByteArray &content, time_t modified)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate) || file.write(content) != content.size())
+        return false;
+    file.close();
+    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// The account database of a machine with `filler` more accounts, where
+// this user's group is its own: named after it, listing no one, no other
+// account's primary group.
+QByteArray ownAccounts(int filler, const QByteArray &extra = QByteArray())
+{
+    QByteArray accounts = "zelk-self:x:" + QByteArray::number(::geteuid()) + ':'
+                          + QByteArray::number(::getegid()) + "::/root:/bin/sh\n" + extra;
+    for (int account = 0; account < filler; ++account) {
+        const QByteArray id = QByteArray::number(50000 + account);
+        accounts += "user" + id + ":x:" + id + ':' + id + "::/nonexistent:/usr/sbin/nologin\n";
+    }
+    return accounts;
+}
+
+QByteArray ownGroups(const QByteArray &members = QByteArray(), const QByteArray &password = "x")
+{
+    return "zelk-self:" + password + ':' + QByteArray::number(::getegid()) + ':' + members
+           + "\nother:x:4000:\n";
+}
+
+// A folder chain in `base` open to this user's group: a sticky folder, a
+// folder in it and the private runtime folder; the runtime folder's name.
+QString groupFolderChain(const QString &base)
+{
+    const QString sticky = base + "/group-sticky";
+    const QString shared = sticky + "/group-shared";
+    const QString runtime = shared + "/runtime";
+    if (!QDir().mkpath(runtime) || ::chmod(QFile::encodeName(sticky).constData(), 01770) != 0
+        || ::chmod(QFile::encodeName(shared).constData(), 0770) != 0
+        || ::chmod(QFile::encodeName(runtime).constData(), 0700) != 0)
+        return QString();
+    for (const QString &folder : {sticky, shared}) {
+        if (::chown(QFile::encodeName(folder).constData(), ::geteuid(), ::getegid()) != 0)
+            return QString();
+    }
+    return runtime;
+}
 
 // A folder of the user's with what a folder could hold under the
 // channel's names, and a file with two names.
@@ -132,6 +202,15 @@ private slots:
     void channelFolderUsedThroughItsDescriptor();
     void channelFolderKeepsWhatItDidNotPut_data();
     void channelFolderKeepsWhatItDidNotPut();
+    void channelLockFileTakenOnlyInItsOwnForm_data();
+    void channelLockFileTakenOnlyInItsOwnForm();
+    void channelFolderSwappedAfterItsMakingIsLeft_data();
+    void channelFolderSwappedAfterItsMakingIsLeft();
+    void groupRulesWithAccountDatabaseOfItsOwn();
+    void groupVerdictFollowsAccountFiles_data();
+    void groupVerdictFollowsAccountFiles();
+    void unreadableAccountsAreShared_data();
+    void unreadableAccountsAreShared();
 
     void boundedFileReadsOnlySmallRegularFiles_data();
     void boundedFileReadsOnlySmallRegularFiles();
@@ -776,9 +855,9 @@ void tst_platform::channelFolderKeepsWhatItDidNotPut_data()
 
 // A private folder of the user's found at a name others could have given
 // it may be any of the user's folders: a file of the user's at the socket's
-// name is not replaced, nor one at the lock file's name that holds anything
-// but a lock file's lines. Only where the name is the user's alone do they
-// count as left over by the program.
+// name is not replaced. Only where the name is the user's alone does that
+// one count as left over by the program. A file at the lock file's name
+// that holds anything but a lock file's lines is the user's wherever it is.
 void tst_platform::channelFolderKeepsWhatItDidNotPut()
 {
     QFETCH(int, holderMode);
@@ -796,13 +875,14 @@ void tst_platform::channelFolderKeepsWhatItDidNotPut()
     QCOMPARE(folder.socketNameIsFree(), !othersNames);
     folder.clearSocketName();
     InstanceLock lock;
-    QCOMPARE(folder.lock(lock),
-             othersNames ? InstanceLock::Result::Unavailable : InstanceLock::Result::Taken);
+    QCOMPARE(folder.lock(lock), InstanceLock::Result::Unavailable);
     if (othersNames) {
         QCOMPARE(folderSnapshot(runtime, true), untouched);
     } else {
         QVERIFY(!QFileInfo::exists(runtime + "/zelk"));
-        QCOMPARE(InstanceLock::holderProcessId(runtime + "/zelk.lock"), QCoreApplication::applicationPid());
+        QFile kept(runtime + "/zelk.lock");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's zelk.lock"));
     }
     // What the program itself leaves there is its own to use again.
     lock.unlock();
@@ -820,6 +900,288 @@ void tst_platform::channelFolderKeepsWhatItDidNotPut()
 }
 
 // Shared inside one process, exclusive between processes, and waited for.
+void tst_platform::channelLockFileTakenOnlyInItsOwnForm_data()
+{
+    // What is at the lock file's name in a private folder of the user's, and
+    // whether it is a lock file the program would write.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("lockFile");
+    // Whether the folder is reached through a name others could have given
+    // (a folder open to all, sticky) or through the user's own names only.
+    QTest::addColumn<bool>("othersNames");
+    QByteArray notes = "4711\n";
+    while (notes.size() < 4005)
+        notes += "the candidate's notes on sentence correction, ";
+    notes.truncate(4005);
+    const QList<std::pair<const char *, std::pair<QByteArray, bool>>> contents = {
+        {"empty, made but not yet written", {QByteArray(), true}},
+        {"a holder's id", {QByteArray("4711\n"), true}},
+        {"a holder's id and what it says", {QByteArray("4711\nunreachable\n"), true}},
+        {"a numbered text", {notes, false}},
+        {"a number without a line end", {QByteArray("4711"), false}},
+        {"a number and two lines more", {QByteArray("4711\nunreachable\nmore\n"), false}},
+        {"a number and a sentence", {QByteArray("4711\nthe candidate's notes\n"), false}},
+        {"a negative number", {QByteArray("-4711\n"), false}},
+        {"the candidate's notes", {QByteArray("the candidate's notes\n"), false}},
+    };
+    for (const bool othersNames : {true, false}) {
+        for (const auto &content : contents)
+            QTest::addRow("%s, %s", othersNames ? "others' names" : "own names", content.first)
+                << content.second.first << content.second.second << othersNames;
+    }
+}
+
+// A file at the lock file's name is taken, by a first start and by a look
+// again, only where it is one the program writes, whoever could have given
+// the folder its name; anything else there, a numbered text of the
+// candidate's too, is left whole and no lock is had there.
+void tst_platform::channelLockFileTakenOnlyInItsOwnForm()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, lockFile);
+    QFETCH(bool, othersNames);
+    // Short: the channel's address has little room.
+    const QString holder =
+        env->makeFolder(QStringLiteral("lock-form-%1").arg(qHash(QByteArray(QTest::currentDataTag()))));
+    QCOMPARE(::chmod(QFile::encodeName(holder).constData(), othersNames ? 01777 : 0700), 0);
+    const QString runtime = holder + "/runtime";
+    QVERIFY(QDir().mkpath(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    QVERIFY(writeBytes(runtime + "/zelk.lock", content));
+    const auto untouched = folderSnapshot(runtime, true);
+    const RuntimeFolderVariable runtimeVariable(runtime);
+
+    InstanceLock lock;
+    {
+        ChannelFolder first(QStringLiteral("zelk"));
+        QVERIFY(first.isValid());
+        QCOMPARE(first.isReachedThroughOthersNames(), othersNames);
+        QCOMPARE(first.lock(lock),
+                 lockFile ? InstanceLock::Result::Taken : InstanceLock::Result::Unavailable);
+        if (!lockFile)
+            QCOMPARE(folderSnapshot(runtime, true), untouched);
+        lock.unlock();
+    }
+    QVERIFY(writeBytes(runtime + "/zelk.lock", content));
+    const auto again = ChannelFolder::foundAgain(QStringLiteral("zelk"), runtime);
+    // Where others could have named it, a folder holding anything foreign
+    // is not used at all; in the user's own, its lock is not had.
+    QCOMPARE(again->isValid(), lockFile || !othersNames);
+    QCOMPARE(again->isValid() ? again->lock(lock) : InstanceLock::Result::Unavailable,
+             lockFile ? InstanceLock::Result::Taken : InstanceLock::Result::Unavailable);
+    if (!lockFile)
+        QCOMPARE(folderSnapshot(runtime, true), untouched);
+}
+
+void tst_platform::channelFolderSwappedAfterItsMakingIsLeft_data()
+{
+    // Whether a first start makes the folder, or a look again.
+    QTest::addColumn<bool>("firstLook");
+    QTest::newRow("first start") << true;
+    QTest::newRow("looked at again") << false;
+}
+
+// Made where anyone may rename names (a folder open to all without the
+// sticky bit), the folder may be swapped for a folder of the user's before
+// it is opened: that one holds the user's files, is not the one made and is
+// left as it is, as is what is in it.
+void tst_platform::channelFolderSwappedAfterItsMakingIsLeft()
+{
+    QFETCH(bool, firstLook);
+    const QString holder = env->makeFolder(QStringLiteral("swapped-%1").arg(firstLook));
+    QCOMPARE(::chmod(QFile::encodeName(holder).constData(), 0777), 0);
+    // A first start makes the folder where no runtime folder can be used:
+    // <temporary folder>/<name>-<user id>.
+    const QString runtime = holder + "/zelk-" + QString::number(::geteuid());
+    const QByteArray temp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(holder));
+    const auto tempBack = qScopeGuard([temp]() {
+        if (temp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temp);
+    });
+    const QString own = holder + "/notes";
+    QVERIFY(makeUsersFolder(own, 0700));
+    const auto untouched = folderSnapshot(own, true);
+    int swaps = 0;
+    ChannelFolder::setMadeHook([&](const QString &made) {
+        if (made == runtime && QFile::rename(runtime, runtime + "-made") && QFile::rename(own, runtime))
+            ++swaps;
+    });
+    const auto noHook = qScopeGuard([]() { ChannelFolder::setMadeHook(nullptr); });
+    // No runtime folder to use: the environment names a file, and so does
+    // Qt's fallback, runtime-<user>.
+    QVERIFY(writeBytes(holder + "/not a folder", "x"));
+    const passwd *user = ::getpwuid(::geteuid());
+    QVERIFY(user);
+    QVERIFY(writeBytes(holder + "/runtime-" + QString::fromLocal8Bit(user->pw_name), "x"));
+    const RuntimeFolderVariable runtimeVariable(holder + "/not a folder");
+
+    std::unique_ptr<ChannelFolder> folder = firstLook
+                                                ? std::make_unique<ChannelFolder>(QStringLiteral("zelk"))
+                                                : ChannelFolder::foundAgain(QStringLiteral("zelk"), runtime);
+    QCOMPARE(swaps, 1);
+    if (folder->isValid()) {
+        InstanceLock lock;
+        folder->lock(lock);
+        folder->clearSocketName();
+    }
+    QVERIFY(!folder->isValid());
+    QCOMPARE(folderSnapshot(runtime, true), untouched);
+}
+
+// Runs the account rules' tests again with an account database of their
+// own: this program in a mount namespace where /etc/passwd and /etc/group
+// are files of the test's.
+void tst_platform::groupRulesWithAccountDatabaseOfItsOwn()
+{
+    if (hasOwnAccounts())
+        QSKIP("run from the run on the machine's own accounts only");
+    const QString accounts = env->makeFolder(QStringLiteral("accounts"));
+    QVERIFY(writeBytes(accounts + "/passwd", ownAccounts(24)));
+    QVERIFY(writeBytes(accounts + "/group", ownGroups()));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--accounts"), accounts + "/passwd", accounts + "/group",
+                 QStringLiteral("groupVerdictFollowsAccountFiles"),
+                 QStringLiteral("unreadableAccountsAreShared")});
+    QVERIFY(child.waitForFinished(240000));
+    const QByteArray output = child.readAll();
+    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 125)
+        QSKIP("no account database of the test's own can be given to a child here");
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("Totals: ") && !output.contains("SKIP   :"), output.constData());
+}
+
+void tst_platform::groupVerdictFollowsAccountFiles_data()
+{
+    // What changes in the account database once its verdict is had, and
+    // whether the user's group is then still its own.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("ownAfter");
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("another account's primary group, same size, another time")
+        << "primary, same size" << false;
+    QTest::newRow("another file of the same size and modification time at /etc/passwd")
+        << "another file" << false;
+    QTest::newRow("another member listed") << "listed" << false;
+    QTest::newRow("the group renamed in place, same size and modification time")
+        << "renamed in place" << false;
+}
+
+// The group rule walks the accounts at most once for a look, however many
+// folders on the way are open to the group, and its verdict is taken again
+// while /etc/passwd and /etc/group stay as they were: the same file, size
+// and times. Once either changes the accounts are walked again; a look
+// that may not wait (the screen's) does not wait for that walk, counts the
+// group as shared meanwhile and says it must look again.
+void tst_platform::groupVerdictFollowsAccountFiles()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, ownAfter);
+    if (!hasOwnAccounts())
+        QSKIP("run from groupRulesWithAccountDatabaseOfItsOwn only");
+    const time_t anHourAgo = ::time(nullptr) - 3600;
+    const QByteArray otherPrimary = "other:x:4000:4000::/:/bin/false\n";
+    QVERIFY(rewriteInPlace("/etc/passwd", ownAccounts(24, otherPrimary), anHourAgo));
+    QVERIFY(rewriteInPlace("/etc/group", ownGroups(), anHourAgo));
+    const QString runtime = groupFolderChain(env->makeFolder("verdict-" + change));
+    QVERIFY(!runtime.isEmpty());
+    const RuntimeFolderVariable runtimeVariable(runtime);
+
+    int walks = UsersOwnGroup::walks();
+    {
+        ChannelFolder first(QStringLiteral("zelk"));
+        QVERIFY(first.isValid());
+        QVERIFY(!first.isReachedThroughOthersNames());
+        QVERIFY(first.isAtItsName());
+    }
+    QCOMPARE(UsersOwnGroup::walks(), walks + 1);
+    {
+        UsersOwnGroup::NoWaiting screen;
+        ChannelFolder again(QStringLiteral("zelk"));
+        QVERIFY(!again.isReachedThroughOthersNames());
+        QVERIFY(!screen.wasDeferred());
+    }
+    QCOMPARE(UsersOwnGroup::walks(), walks + 1);
+
+    if (change == "primary, same size") {
+        // The other account's primary group becomes the user's.
+        const QByteArray primary =
+            "other:x:4000:" + QByteArray::number(::getegid()).rightJustified(4, '0') + "::/:/bin/false\n";
+        QCOMPARE(primary.size(), otherPrimary.size());
+        QVERIFY(rewriteInPlace("/etc/passwd", ownAccounts(24, primary), anHourAgo + 60));
+    } else if (change == "another file") {
+        const QByteArray primary =
+            "other:x:4000:" + QByteArray::number(::getegid()).rightJustified(4, '0') + "::/:/bin/false\n";
+        const QString replacement = env->makeFolder("verdict-replacement") + "/passwd";
+        QVERIFY(rewriteInPlace(replacement, ownAccounts(24, primary), anHourAgo));
+        QCOMPARE(::mount(QFile::encodeName(replacement).constData(), "/etc/passwd", nullptr, MS_BIND,
+                         nullptr),
+                 0);
+    } else if (change == "listed") {
+        QVERIFY(rewriteInPlace("/etc/group", ownGroups("other"), anHourAgo + 60));
+    } else if (change == "renamed in place") {
+        QByteArray groups = ownGroups();
+        groups.replace("zelk-self:", "zelk-selg:");
+        QVERIFY(rewriteInPlace("/etc/group", groups, anHourAgo));
+    }
+    {
+        UsersOwnGroup::NoWaiting screen;
+        ChannelFolder looked(QStringLiteral("zelk"));
+        QCOMPARE(screen.wasDeferred(), change != "nothing");
+        // Meanwhile the group counts as shared.
+        QCOMPARE(looked.isReachedThroughOthersNames(), change != "nothing");
+    }
+    UsersOwnGroup::waitForWalks();
+    walks = change == "nothing" ? walks + 1 : walks + 2;
+    QCOMPARE(UsersOwnGroup::walks(), walks);
+    {
+        UsersOwnGroup::NoWaiting screen;
+        ChannelFolder looked(QStringLiteral("zelk"));
+        QVERIFY(!screen.wasDeferred());
+        QCOMPARE(looked.isReachedThroughOthersNames(), !ownAfter);
+    }
+    QCOMPARE(UsersOwnGroup::walks(), walks);
+    if (change == "another file")
+        QCOMPARE(::umount("/etc/passwd"), 0);
+}
+
+void tst_platform::unreadableAccountsAreShared_data()
+{
+    QTest::addColumn<QByteArray>("accounts");
+    QTest::addColumn<QByteArray>("groups");
+    // An entry longer than any read of the database takes.
+    const QByteArray tooLong(17 << 20, 'x');
+    QTest::newRow("another account's entry cannot be read")
+        << ownAccounts(2, "long:x:4001:4001:" + tooLong + ":/:/bin/false\n") << ownGroups();
+    QTest::newRow("the group's entry cannot be read") << ownAccounts(2) << ownGroups(QByteArray(), tooLong);
+    QTest::newRow("readable, for comparison") << ownAccounts(2) << ownGroups();
+}
+
+// A read of the account database that fails never counts the group as the
+// user's own.
+void tst_platform::unreadableAccountsAreShared()
+{
+    QFETCH(QByteArray, accounts);
+    QFETCH(QByteArray, groups);
+    if (!hasOwnAccounts())
+        QSKIP("run from groupRulesWithAccountDatabaseOfItsOwn only");
+    const time_t anHourAgo = ::time(nullptr) - 3600;
+    QVERIFY(rewriteInPlace("/etc/passwd", accounts, anHourAgo));
+    QVERIFY(rewriteInPlace("/etc/group", groups, anHourAgo));
+    const QString runtime =
+        groupFolderChain(env->makeFolder(QStringLiteral("unreadable-%1").arg(QTest::currentDataTag())));
+    QVERIFY(!runtime.isEmpty());
+    const RuntimeFolderVariable runtimeVariable(runtime);
+    const bool readable = accounts.size() < (1 << 20) && groups.size() < (1 << 20);
+    ChannelFolder folder(QStringLiteral("zelk"));
+    QVERIFY(folder.isValid());
+    QCOMPARE(folder.isReachedThroughOthersNames(), !readable);
+}
+
 void tst_platform::recordFolderLock()
 {
     QTemporaryDir dir;
@@ -929,5 +1291,25 @@ void tst_platform::boundedFileReadsOnlySmallRegularFiles()
         QCOMPARE(BoundedFile::isWritableTarget(path), writable);
 }
 
-QTEST_MAIN(tst_platform)
+int main(int argc, char **argv)
+{
+    // "--accounts <passwd> <group> <test arguments>": this program again,
+    // with those files as the account database, in a mount namespace of its
+    // own: nothing outside it sees them, and they go with it.
+    if (argc > 3 && std::strcmp(argv[1], "--accounts") == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(argv[2], "/etc/passwd", nullptr, MS_BIND, nullptr) != 0
+            || ::mount(argv[3], "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+            return 125;
+        qputenv(kOwnAccountsVariable, "1");
+        argv[3] = argv[0];
+        ::execv("/proc/self/exe", argv + 3);
+        return 127;
+    }
+    QCoreApplication app(argc, argv);
+    tst_platform test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_platform.moc"

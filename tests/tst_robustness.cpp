@@ -400,6 +400,8 @@ private slots:
     void programEndBoundCountedOnce();
     void folderAtSocketPath();
     void socketRemovedAsItIsPlaced();
+    void folderMadeAgainTakenBackOnlyWithItsLock_data();
+    void folderMadeAgainTakenBackOnlyWithItsLock();
     void instanceWithoutChannelIsTold_data();
     void instanceWithoutChannelIsTold();
     void idleInstanceWarnsOnce_data();
@@ -2110,6 +2112,97 @@ void tst_robustness::socketRemovedAsItIsPlaced()
     stop = true;
     QCOMPARE(running->state(), QProcess::Running);
     QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 5000);
+}
+
+void tst_robustness::folderMadeAgainTakenBackOnlyWithItsLock_data()
+{
+    // What is at the lock file's name in a private folder of the candidate's
+    // made again at the instance's folder's name, where others could have
+    // given that name: a lock file another process "holds" for a while, or
+    // the candidate's "numbered notes", a text whose first line is a number.
+    QTest::addColumn<QString>("atLockName");
+    QTest::newRow("a lock file another process holds") << "holds";
+    QTest::newRow("the candidate's numbered notes") << "numbered notes";
+}
+
+// Once its folder went from its name, the running instance takes a folder
+// made there again back only with its lock: not while another process holds
+// it, and never over a file of the candidate's at the lock file's name,
+// which stays whole, as the rest of the folder does (a start meanwhile says
+// that the program runs out of its reach). Once the lock is free, the
+// instance listens there again and holds it.
+void tst_robustness::folderMadeAgainTakenBackOnlyWithItsLock()
+{
+    QFETCH(QString, atLockName);
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // In a folder anyone may write to, as the temporary folder.
+    const QString shared = env->makeFolder(QStringLiteral("made-again%1").arg(folderCount));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString folder = shared + "/runtime";
+    const auto makeFolder = [&folder]() {
+        return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
+    };
+    QVERIFY(makeFolder());
+    const QString channel = folder + '/' + name;
+    const QString lockFile = channel + ".lock";
+    QProcessEnvironment session;
+    session.insert("XDG_RUNTIME_DIR", folder);
+    QProcess *first = startChild("program", {}, session);
+    QVERIFY(first->waitForStarted(10000));
+    const qint64 pid = first->processId();
+    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
+
+    // Stopped while its folder goes and one is made there again.
+    QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(processState(pid), QByteArray("T"), 10000);
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(makeFolder());
+    InstanceLock another;
+    if (atLockName == "holds") {
+        QCOMPARE(another.tryLock(lockFile), InstanceLock::Result::Taken);
+    } else {
+        QByteArray notes = "4711\n";
+        while (notes.size() < 4005)
+            notes += "the candidate's notes on critical reasoning, ";
+        notes.truncate(4005);
+        QVERIFY(writeBytes(lockFile, notes));
+    }
+    const auto madeAgain = folderSnapshot(folder, true);
+    // The instance looks at the lock file at each of its checks: a few of
+    // them go by.
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch]() { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(lockFile).constData(), IN_OPEN) >= 0);
+    int opens = 0;
+    const auto countOpens = [watch, &opens]() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length; ++opens)
+                at += ssize_t(sizeof(inotify_event)
+                              + reinterpret_cast<const inotify_event *>(buffer + at)->len);
+        }
+        return opens;
+    };
+    QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(countOpens() >= 3 || QFileInfo::exists(channel), 20000);
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(folderSnapshot(folder, true), madeAgain);
+    if (atLockName == "numbered notes") {
+        checkOutOfReach(startChild("second start", {"file.txt"}, session));
+        endProgram(first);
+        QCOMPARE(folderSnapshot(folder, true), madeAgain);
+        return;
+    }
+    another.unlock();
+    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
+    QCOMPARE(InstanceLock::holderProcessId(lockFile), pid);
+    QCOMPARE(another.tryLock(lockFile), InstanceLock::Result::HeldByOther);
+    QProcess *second = startChild("second start", {"file.txt"}, session);
+    QVERIFY(second->waitForFinished(kTwoUsersWaitMs));
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(childReport(second->readAllStandardOutput(), "boxes").value(0), QStringLiteral("0"));
+    QCOMPARE(first->state(), QProcess::Running);
 }
 
 void tst_robustness::instanceWithoutChannelIsTold_data()
