@@ -113,12 +113,19 @@ ExamDialog *ExamDialog::createHelpDialog(const QString &text)
 
 ExamDialog *ExamDialog::createEndDialog()
 {
+    return createSafeQuestion(QStringLiteral("End Quiz"),
+                              QStringLiteral("Are you sure you want to end the quiz?"));
+}
+
+ExamDialog *ExamDialog::createSafeQuestion(const QString &title, const QString &message)
+{
     auto *dialog = new ExamDialog;
-    dialog->setTitleAndMessage(QStringLiteral("End Quiz"),
-                               QStringLiteral("Are you sure you want to end the quiz?"));
+    dialog->setTitleAndMessage(title, message);
     dialog->m_yesButton = dialog->addButton(QStringLiteral("YES"));
+    dialog->m_yesButton->setObjectName(QStringLiteral("YES"));
     dialog->m_noButton = dialog->addButton(QStringLiteral("NO"));
-    // YES ends the section or the run: a stray Enter or Space lands on NO.
+    dialog->m_noButton->setObjectName(QStringLiteral("NO"));
+    // YES ends something for good: a stray Enter or Space lands on NO.
     // The candidate reaches YES by a click or by Tab.
     dialog->m_noButton->setDefault(true);
     dialog->m_noButton->setFocus();
