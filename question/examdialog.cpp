@@ -1,5 +1,6 @@
 #include "question/examdialog.h"
 
+#include "ui/ownwindowsontop.h"
 #include "ui/uistate.h"
 #include "ui/windowkeys.h"
 
@@ -13,10 +14,12 @@
 ExamDialog::ExamDialog()
     : QDialog(nullptr)
 {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     // Above the tool windows that stay on top (the dictionary, the books,
     // the calculator): opened under one of them, its buttons could not be
-    // reached, and the screen it blocks would take no input at all.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // reached, and the screen it blocks would take no input at all. Never
+    // over another program the candidate went on to.
+    keepOverOwnWindows(this);
     // exec() deletes the dialog on its way out; nobody else owns it.
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(sizeFor(UiState::screenWidth, UiState::screenHeight));
