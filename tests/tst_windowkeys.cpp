@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -946,9 +947,10 @@ void tst_windowkeys::examDialogUnderOtherProgram()
 
 void tst_windowkeys::keysStayWhereTheCandidateWent_data()
 {
-    QTest::addColumn<bool>("boxOpensIt"); // else the candidate goes there
-    QTest::newRow("a window a box's button opens as the box goes") << true;
-    QTest::newRow("a window the candidate went on to, as another goes") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a window a box's button opens as the box goes") << "opened";
+    QTest::newRow("a window the candidate went on to while a box's button worked") << "box";
+    QTest::newRow("a window the candidate went on to, as another goes") << "window";
 }
 
 // A window that goes gives the keys back only where nothing else has
@@ -957,7 +959,8 @@ void tst_windowkeys::keysStayWhereTheCandidateWent_data()
 // What is typed next lands there.
 void tst_windowkeys::keysStayWhereTheCandidateWent()
 {
-    QFETCH(bool, boxOpensIt);
+    QFETCH(QString, how);
+    const bool boxOpensIt = how != QLatin1String("window");
     const bool real = onRealDisplay();
     // The opener, holding the keys in its line; the window the keys go to.
     auto makeWindow = [](const QString &name, const QPoint &at) {
@@ -981,7 +984,17 @@ void tst_windowkeys::keysStayWhereTheCandidateWent()
     openerLine->setFocus();
 
     QPointer<QDialog> box;
+    QEventLoop buttonWorks; // the box's button still at work, the box gone
+    const auto goOnTo = [&] {
+        if (real) {
+            candidateClicks(goneToLine);
+        } else {
+            goneTo->activateWindow();
+            goneToLine->setFocus();
+        }
+    };
     CandidateSteps steps([&] {
+        buttonWorks.quit();
         while (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
@@ -996,7 +1009,12 @@ void tst_windowkeys::keysStayWhereTheCandidateWent()
                 button->setObjectName(QStringLiteral("openButton"));
                 QObject::connect(button, &QPushButton::clicked, box, [&] {
                     box->accept();
-                    showWithKeys(goneTo, opener);
+                    if (how == QLatin1String("opened")) {
+                        showWithKeys(goneTo, opener);
+                    } else {
+                        goneTo->show();
+                        buttonWorks.exec();
+                    }
                 });
                 execWithKeys(box, opener);
             },
@@ -1004,7 +1022,19 @@ void tst_windowkeys::keysStayWhereTheCandidateWent()
         steps.add(
             QStringLiteral("its button opens a window to type in"),
             [&] { return box && box->isActiveWindow() && box->windowHandle()->isExposed(); },
-            [&] { candidateClicks(buttonOf(box, QStringLiteral("openButton"))); });
+            [&] { candidateClicks(buttonOf(box, QStringLiteral("openButton"))); }, true);
+        if (how == QLatin1String("box")) {
+            steps.add(
+                QStringLiteral("the candidate goes on to another window"),
+                [&] {
+                    return (!box || !box->isVisible()) && goneTo->windowHandle()
+                           && goneTo->windowHandle()->isExposed();
+                },
+                goOnTo);
+            steps.add(
+                QStringLiteral("it holds the keys, and the button's work ends"),
+                [&] { return goneTo->isActiveWindow(); }, [&] { buttonWorks.quit(); });
+        }
     } else {
         steps.add(QStringLiteral("a window opens to type in"), {}, [&] { showWithKeys(going, opener); });
         steps.add(
@@ -1012,15 +1042,7 @@ void tst_windowkeys::keysStayWhereTheCandidateWent()
             [&] { goneTo->show(); });
         steps.add(
             QStringLiteral("the candidate goes on to another window"),
-            [&] { return goneTo->windowHandle() && goneTo->windowHandle()->isExposed(); },
-            [&] {
-                if (real) {
-                    candidateClicks(goneToLine);
-                } else {
-                    goneTo->activateWindow();
-                    goneToLine->setFocus();
-                }
-            });
+            [&] { return goneTo->windowHandle() && goneTo->windowHandle()->isExposed(); }, goOnTo);
         steps.add(
             QStringLiteral("it holds the keys, and the window opened before goes"),
             [&] { return goneTo->isActiveWindow(); }, [&] { going->close(); });
