@@ -53,6 +53,9 @@ const int draftReadIntervalMs = 1000;
 // The longest a keep may hold the screen up as it is left; a longer keep
 // is waited for with the screen running.
 const int leaveWaitMs = 100;
+// The last try to keep the text once the candidate chose to leave without
+// it: long enough for a file just let go, or a slow disk's second.
+const int lastKeepWaitMs = 1000;
 
 QWidget *openScreenFor(EssayFlow::Target target)
 {
@@ -278,9 +281,9 @@ void test_xiezuo::buildScreen()
     draftReadTimer->setSingleShot(true);
     draftReadTimer->setInterval(draftReadIntervalMs);
     connect(draftReadTimer, &QTimer::timeout, this, &test_xiezuo::readDraftAgain);
-    programEndTimer = new QTimer(this);
-    programEndTimer->setSingleShot(true);
-    connect(programEndTimer, &QTimer::timeout, this, &test_xiezuo::programEndBoundReached);
+    boundTimer = new QTimer(this);
+    boundTimer->setSingleShot(true);
+    connect(boundTimer, &QTimer::timeout, this, &test_xiezuo::leaveBoundReached);
 }
 
 RecordWrite test_xiezuo::readRowAndPrompt()
@@ -466,11 +469,8 @@ void test_xiezuo::fanhui_clicked()
 
 ExamDialog *test_xiezuo::buildNextDialog(const QString &message)
 {
-    auto *dialog = new ExamDialog;
-    dialog->setTitleAndMessage(QStringLiteral("Answer Confirmation"), message);
-    dialog->addButton(QStringLiteral("YES"))->setObjectName(QStringLiteral("YES"));
-    dialog->addButton(QStringLiteral("NO"))->setObjectName(QStringLiteral("NO"));
-    return dialog;
+    // YES hands the essay in: a key meant for the essay lands on NO.
+    return ExamDialog::createSafeQuestion(QStringLiteral("Answer Confirmation"), message);
 }
 
 void test_xiezuo::next_clicked()
@@ -596,8 +596,16 @@ RecordWrite test_xiezuo::storeEssay(const QString &essay)
 
 void test_xiezuo::keepDraftWhenDue()
 {
-    if (draftState != DraftState::Read || leaving)
+    if (draftState != DraftState::Read || isGone())
         return;
+    if (leaving) {
+        // While the candidate is asked whether to leave without it, what
+        // leaving keeps is tried again at the usual pace: once it is kept
+        // the question is no longer true and goes.
+        if (leaving->question)
+            offerLeavingKeep();
+        return;
+    }
     // While a keep is under way (one that waits for a held file, say) the
     // newest text waits to be kept next, in the place of any older one that
     // has not begun: so it is what the program's end, too, keeps.
@@ -605,6 +613,14 @@ void test_xiezuo::keepDraftWhenDue()
     const QString essay = essayText();
     if (EssayFlow::draftKeepDue(essay, ExamSession::clockSeconds, newest.essay, newest.secondsLeft))
         offerKeep({essay, ExamSession::clockSeconds});
+}
+
+void test_xiezuo::offerLeavingKeep()
+{
+    const EssayDraft wanted = EssayLeave::wantedDraft(leaving->way, essayText(), ExamSession::clockSeconds);
+    const bool underWay = handedOver && EssayDraftKeeper::isKeeping(paperId);
+    if (!(wanted == (underWay ? *handedOver : kept)))
+        offerKeep(wanted);
 }
 
 void test_xiezuo::offerKeep(const EssayDraft &draft)
@@ -641,6 +657,8 @@ void test_xiezuo::keepEnded(const EssayDraftKeeper::KeepEnd &ended)
         if (leaving->question) {
             if (kept.essay == essayText())
                 leaving->question->reject();
+            else if (!ended.outcome)
+                askedAgain(ended.outcome.reason);
             return;
         }
         goOnLeaving();
@@ -655,7 +673,19 @@ void test_xiezuo::keepEnded(const EssayDraftKeeper::KeepEnd &ended)
 
 QString test_xiezuo::writingNotice() const
 {
-    return failedKeep ? EssayFlow::keepFailureNotice(failedKeep->outcome.reason) : QString();
+    // Only text that is not kept is told about: where the keep that failed
+    // held the very text the records have, only its clock is missing.
+    if (!failedKeep || failedKeep->draft.essay == kept.essay)
+        return QString();
+    return EssayFlow::keepFailureNotice(failedKeep->outcome.reason);
+}
+
+void test_xiezuo::askedAgain(const QString &reason)
+{
+    // What the question tells of the latest keep stays true.
+    if (auto *box = qobject_cast<frmMessageBox *>(leaving->question.data()))
+        box->setTextAndKind(EssayFlow::leaveUnkeptQuestion(reason), 1);
+    leaving->askedReason = reason;
 }
 
 void test_xiezuo::uploadEssay(const QString &essay)
@@ -732,6 +762,11 @@ void test_xiezuo::beginLeaving(EssayLeave::Way way)
     keepTimer->stop();
     draftReadTimer->stop();
     sectionClockTimer->stop();
+    // End and the window's close end as the program's end does: a keep
+    // that has not ended by the same bound (a disk that does not answer)
+    // is asked about.
+    if (way == EssayLeave::Way::End || way == EssayLeave::Way::Close)
+        boundTimer->start(ProgramEnd::exitWaitMs);
     // What is handed in, or kept as the program ends, is what is on the
     // screen now.
     if (way == EssayLeave::Way::HandIn || way == EssayLeave::Way::Quit)
@@ -755,22 +790,40 @@ void test_xiezuo::goOnLeaving()
     case EssayLeave::Step::Ask: break;
     }
     // The candidate is told before the screen goes, and may stay to copy
-    // the text; the question alone says what would be lost. Whatever ends
-    // meanwhile waits for the answer.
+    // the text; the question alone says what would be lost. Meanwhile the
+    // text is kept again at the usual pace; a keep that succeeds closes
+    // the question, and the leaving goes on.
     showNotice(QString());
-    programEndTimer->stop();
+    boundTimer->stop();
+    leaving->askedReason = next.reason;
+    keepTimer->start();
     const bool leave = confirmDestructiveMessageBox(next.question, &leaving->question);
     if (!leaving || leaving->decided)
         return;
+    keepTimer->stop();
     leaving->question.clear();
     if (leave) {
+        keepLastTime();
         leaveNow();
     } else if (draftState == DraftState::Read && kept.essay == essayText()) {
         // Kept while the question was open: nothing would be lost now.
         goOnLeaving();
     } else {
-        stayOnEssay(EssayFlow::keepFailureNotice(next.reason));
+        stayOnEssay(EssayFlow::keepFailureNotice(leaving->askedReason));
     }
+}
+
+void test_xiezuo::keepLastTime()
+{
+    // The candidate chose to go without what is not kept: one more try
+    // first, briefly waited for; one still under way goes on after the
+    // screen, and the program's end waits for it within its bound.
+    if (draftState != DraftState::Read || leaving->way == EssayLeave::Way::HandIn)
+        return;
+    offerLeavingKeep();
+    if (const std::optional<EssayDraftKeeper::KeepEnd> ended =
+            EssayDraftKeeper::waitFor(paperId, lastKeepWaitMs))
+        noteKeepEnded(*ended);
 }
 
 EssayLeave::Decision test_xiezuo::decideLeaving()
@@ -828,7 +881,7 @@ void test_xiezuo::leaveNow()
         return;
     case EssayLeave::Way::Quit:
         leaving->decided = true;
-        programEndTimer->stop();
+        boundTimer->stop();
         ProgramEnd::ready(this);
         return;
     }
@@ -839,7 +892,7 @@ void test_xiezuo::stayOnEssay(const QString &notice)
     const bool clockRan = leaving && leaving->clockRan;
     const bool quitting = leaving && leaving->way == EssayLeave::Way::Quit;
     leaving.reset();
-    programEndTimer->stop();
+    boundTimer->stop();
     showNotice(notice);
     if (clockRan)
         sectionClockTimer->start();
@@ -874,19 +927,19 @@ bool test_xiezuo::programEndAsked()
         leaving->boundReached = false;
         essayEditor->setReadOnly(true);
     }
-    programEndTimer->start(int(qMax<qint64>(0, ProgramEnd::deadline().remainingTime())));
+    boundTimer->start(int(qMax<qint64>(0, ProgramEnd::deadline().remainingTime())));
     // An open question answers for the end too.
     if (!leaving->question)
         goOnLeaving();
     return isGone();
 }
 
-void test_xiezuo::programEndBoundReached()
+void test_xiezuo::leaveBoundReached()
 {
-    if (!leaving || leaving->way != EssayLeave::Way::Quit || leaving->decided)
+    if (!leaving || leaving->way == EssayLeave::Way::HandIn || leaving->decided)
         return;
-    // A keep still under way at the end's bound (a disk that does not
-    // answer): the text kept goes, text not kept is the candidate's choice.
+    // A keep still under way at the bound (a disk that does not answer):
+    // the text kept goes, text not kept is the candidate's choice.
     leaving->boundReached = true;
     goOnLeaving();
 }

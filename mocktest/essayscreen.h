@@ -98,8 +98,11 @@ private:
         bool uploads = false;
         // The latest keep that failed since leaving began.
         std::optional<EssayDraftKeeper::KeepEnd> keepFailed;
-        // The program end's bound has passed.
+        // The bound of leaving (the program end's, or as long for End and
+        // the close) has passed.
         bool boundReached = false;
+        // What the open question tells of the latest keep that failed.
+        QString askedReason;
         // The question whether to leave without what is not kept, while it
         // is open.
         QPointer<QDialog> question;
@@ -121,6 +124,12 @@ private:
     void keepDraftWhenDue();
     // Hands `draft` over to be kept; its outcome comes to keepEnded().
     void offerKeep(const EssayDraft &draft);
+    // Hands over what leaving keeps unless it is kept or under way already.
+    void offerLeavingKeep();
+    // A keep failed while the question to leave is open: it tells why.
+    void askedAgain(const QString &reason);
+    // "Leave" in that question: what would be lost is tried once more.
+    void keepLastTime();
     void keepEnded(const EssayDraftKeeper::KeepEnd &ended);
     void noteKeepEnded(const EssayDraftKeeper::KeepEnd &ended);
     // What the records hold of the essay once its draft was read.
@@ -150,7 +159,7 @@ private:
     void finishEnd();
     // The program's end (ProgramEnd::Part).
     bool programEndAsked();
-    void programEndBoundReached();
+    void leaveBoundReached();
     void programEndCalledOff();
     void handOverAtLoopEnd();
     void uploadEssay(const QString &essay);
@@ -198,8 +207,9 @@ private:
     // Reads again what could not be read: the draft, and the essay's row
     // and prompt.
     QTimer *draftReadTimer = nullptr;
-    // The program's end waits for a keep only until its bound.
-    QTimer *programEndTimer = nullptr;
+    // Leaving waits for a keep only until its bound (the program end's, or
+    // ProgramEnd::exitWaitMs for End and the close).
+    QTimer *boundTimer = nullptr;
     // Says on the screen what cannot be kept or read.
     QLabel *noticeLabel = nullptr;
     QPushButton *helpButton = nullptr;

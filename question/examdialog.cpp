@@ -1,5 +1,6 @@
 #include "question/examdialog.h"
 
+#include "ui/ownwindowsontop.h"
 #include "ui/uistate.h"
 #include "ui/windowkeys.h"
 
@@ -13,10 +14,12 @@
 ExamDialog::ExamDialog()
     : QDialog(nullptr)
 {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     // Above the tool windows that stay on top (the dictionary, the books,
     // the calculator): opened under one of them, its buttons could not be
-    // reached, and the screen it blocks would take no input at all.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // reached, and the screen it blocks would take no input at all. Never
+    // over another program the candidate went on to.
+    keepOverOwnWindows(this);
     // exec() deletes the dialog on its way out; nobody else owns it.
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(sizeFor(UiState::screenWidth, UiState::screenHeight));
@@ -113,12 +116,19 @@ ExamDialog *ExamDialog::createHelpDialog(const QString &text)
 
 ExamDialog *ExamDialog::createEndDialog()
 {
+    return createSafeQuestion(QStringLiteral("End Quiz"),
+                              QStringLiteral("Are you sure you want to end the quiz?"));
+}
+
+ExamDialog *ExamDialog::createSafeQuestion(const QString &title, const QString &message)
+{
     auto *dialog = new ExamDialog;
-    dialog->setTitleAndMessage(QStringLiteral("End Quiz"),
-                               QStringLiteral("Are you sure you want to end the quiz?"));
+    dialog->setTitleAndMessage(title, message);
     dialog->m_yesButton = dialog->addButton(QStringLiteral("YES"));
+    dialog->m_yesButton->setObjectName(QStringLiteral("YES"));
     dialog->m_noButton = dialog->addButton(QStringLiteral("NO"));
-    // YES ends the section or the run: a stray Enter or Space lands on NO.
+    dialog->m_noButton->setObjectName(QStringLiteral("NO"));
+    // YES ends something for good: a stray Enter or Space lands on NO.
     // The candidate reaches YES by a click or by Tab.
     dialog->m_noButton->setDefault(true);
     dialog->m_noButton->setFocus();

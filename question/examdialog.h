@@ -41,6 +41,10 @@ public:
     // The End dialog: "End Quiz", the question and "YES" / "NO"; it opens
     // with the keyboard focus on NO.
     static ExamDialog *createEndDialog();
+    // A YES/NO question whose YES ends something for good (a section, a
+    // run, a hand-in): it opens with the keyboard focus on NO. The buttons
+    // are named "YES" and "NO".
+    static ExamDialog *createSafeQuestion(const QString &title, const QString &message);
 
     // Buttons the factories made; null when the dialog has none.
     QPushButton *closeButton() const { return m_closeButton; }

@@ -118,8 +118,10 @@ QString handInWaitNotice()
 
 QString leaveUnkeptQuestion(const QString &reason)
 {
-    return QStringLiteral("您写的作文未能保存：%1。\n现在离开，最近写的文字将会丢失。\n"
-                          "仍要离开吗？（点取消留在本页，可先复制文字另存。）")
+    return QStringLiteral(
+               "您最近写的文字还没有保存下来（最近一次保存时：%1）。程序仍在重试，"
+               "保存成功后本提示会自动关闭。\n现在离开，离开前会再试一次；仍未保存的文字将会丢失。\n"
+               "仍要离开吗？（点取消留在本页，可先复制文字另存。）")
         .arg(reason);
 }
 

@@ -80,7 +80,9 @@ QString keepingNotice();
 // While a hand-in waits for a keep held up by a slow disk.
 QString handInWaitNotice();
 // The question before the screen goes while what is written is not kept:
-// OK leaves, anything else stays.
+// OK leaves, anything else stays. It tells what the latest keep met, never
+// how the file is now: the keeps go on while it is open, and it closes once
+// one of them succeeds.
 QString leaveUnkeptQuestion(const QString &reason);
 // The reason given when the program's end found a keep still under way at
 // its bound (a disk that does not answer).

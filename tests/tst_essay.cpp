@@ -266,6 +266,14 @@ private slots:
     void draftReadFailsAtRetry_data();
     void draftReadFailsAtRetry();
     void storesIntoItsOwnPaper();
+    void questionGoesOnceKept_data();
+    void questionGoesOnceKept();
+    void clockOnlyFailureSaysNothing_data();
+    void clockOnlyFailureSaysNothing();
+    void nextConfirmationsOpenOnNo_data();
+    void nextConfirmationsOpenOnNo();
+    void stalledDiskEndAndCloseAsk_data();
+    void stalledDiskEndAndCloseAsk();
     void screenshot();
 
 private:
@@ -2393,13 +2401,21 @@ void tst_essay::menuExitPastBoundTold()
     const QString typed = typeAtEnd(screen, QStringLiteral(" Typed just before the end."));
 
     DialogDriver told;
+    bool closedItself = false;
     const int boundMs = ProgramEnd::exitWaitMs + 10000;
     if (answer == QLatin1String("leave")) {
         told.clickButton(QStringLiteral("btnOk"), boundMs);
     } else if (answer == QLatin1String("stay")) {
         told.pressKeys({Qt::Key_Return}, boundMs);
     } else {
-        told.run([&](QWidget *) { stall->release(); }, boundMs);
+        told.run(
+            [&](QWidget *box) {
+                // finished() comes only from an answer or a close, never
+                // from the end of the loop the question runs in.
+                connect(qobject_cast<QDialog *>(box), &QDialog::finished, this, [&] { closedItself = true; });
+                stall->release();
+            },
+            boundMs);
     }
     QElapsedTimer asked;
     asked.start();
@@ -2419,6 +2435,7 @@ void tst_essay::menuExitPastBoundTold()
     }
     if (answer == QLatin1String("disk")) {
         // Unanswered: the question went by itself once the text was kept.
+        QVERIFY(closedItself);
         QCOMPARE(end, 0);
         QCOMPARE(draftRow(paperOne.testId).essay, typed);
         return;
@@ -2772,6 +2789,299 @@ void tst_essay::storesIntoItsOwnPaper()
     QVERIFY(!draftRow(paperTwo.testId).found);
     QCOMPARE(columnOf(paperTwo.testId, 0, QStringLiteral("TestDate")), QString());
     QVERIFY(!essayRow(paperTwo.testId).found);
+}
+
+void tst_essay::questionGoesOnceKept_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("way");    // "menu" (退出), "end" or "close"
+    QTest::addColumn<QString>("answer"); // "none", or "leave" as the file is let go
+    QTest::newRow("order 1, End, unanswered") << "1"
+                                              << "end"
+                                              << "none";
+    QTest::newRow("order 2, the close, unanswered") << "2"
+                                                    << "close"
+                                                    << "none";
+    QTest::newRow("order 3, 退出, unanswered") << "3"
+                                               << "menu"
+                                               << "none";
+    QTest::newRow("order 1, the close, leave once the file is free") << "1"
+                                                                     << "close"
+                                                                     << "leave";
+    QTest::newRow("order 2, 退出, leave once the file is free") << "2"
+                                                                << "menu"
+                                                                << "leave";
+    QTest::newRow("order 3, End, leave once the file is free") << "3"
+                                                               << "end"
+                                                               << "leave";
+}
+
+// The candidate leaves while another program holds the record file, with
+// text typed since the last keep: the question comes. While it is open the
+// text is kept again at the usual pace; once the file is let go it is kept,
+// the question goes by itself and the screen goes on leaving with nothing
+// lost. "Leave" given at once as the file is let go, with no keep under way,
+// tries once more first and loses nothing either.
+void tst_essay::questionGoesOnceKept()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, way);
+    QFETCH(QString, answer);
+    shortenBusyWait();
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    clockTimer(screen)->stop();
+    ExamSession::clockSeconds = 1500;
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
+
+    auto holder =
+        std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 120000);
+    QVERIFY(holder->isHolding());
+    const QString typed = typeAtEnd(screen, QStringLiteral(" Typed while the file is held."));
+
+    DialogDriver driver;
+    if (way == QLatin1String("end"))
+        driver.clickButton(QStringLiteral("YES"));
+    bool closedItself = false;
+    bool keepingAsLetGo = true;
+    const int waitMs = 30000;
+    driver.run(
+        [&](QWidget *box) {
+            connect(qobject_cast<QDialog *>(box), &QDialog::finished, this,
+                    [&](int result) { closedItself = result == QDialog::Rejected; });
+            if (answer == QLatin1String("leave")) {
+                // Between two of the question's keeps: only "leave" may
+                // keep the text now.
+                QTRY_VERIFY_WITH_TIMEOUT(!EssayDraftKeeper::isKeeping(paperOne.testId), waitMs);
+                keepingAsLetGo = false;
+                holder->release();
+                DialogDriver::findButton(box, QStringLiteral("btnOk"))->click();
+            } else {
+                holder->release();
+            }
+        },
+        waitMs);
+    const auto gone = [&] { return !screen || !screen->isVisible(); };
+    if (way == QLatin1String("menu")) {
+        QCOMPARE(menuExit(screen, {}, gone, waitMs), 0);
+    } else {
+        survivesInEventLoopUntil(
+            [&] {
+                if (way == QLatin1String("end"))
+                    namedButton(screen, "endButton")->click();
+                else
+                    QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
+            },
+            gone, waitMs);
+    }
+    QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+    QCOMPARE(driver.handledCount(), way == QLatin1String("end") ? 2 : 1);
+    QCOMPARE(driver.dialogText(),
+             QStringLiteral("询问\n")
+                 + EssayFlow::leaveUnkeptQuestion(RecordWrite::failed(RecordFailure::Busy).reason));
+    if (answer == QLatin1String("leave"))
+        QVERIFY(!keepingAsLetGo);
+    else
+        QVERIFY(closedItself);
+    // The program's end leaves its windows to the end of the process.
+    if (way != QLatin1String("menu"))
+        QVERIFY(gone());
+    if (way == QLatin1String("end"))
+        QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_list")});
+    holder.reset();
+    EssayDraftKeeper::finish();
+    QCOMPARE(draftRow(paperOne.testId).essay, typed);
+    QCOMPARE(essayRow(paperOne.testId).personalAnswer, QStringLiteral("An earlier essay, kept."));
+}
+
+void tst_essay::clockOnlyFailureSaysNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("handInFirst");
+    QTest::newRow("order 1, writing") << "1" << false;
+    QTest::newRow("order 2, after a hand-in that failed") << "2" << true;
+    QTest::newRow("order 3, after a hand-in that failed") << "3" << true;
+}
+
+// Every character is kept when another program takes the record file, and
+// only the clock runs on: its keeps fail, and nothing on the screen says
+// the essay is not saved, also after a hand-in that failed on the held file.
+void tst_essay::clockOnlyFailureSaysNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, handInFirst);
+    shortenBusyWait();
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    clockTimer(screen)->stop();
+    ExamSession::clockSeconds = 1500;
+    const QString essay = QStringLiteral("Every word of it kept.");
+    QVERIFY(keepEssay(screen, essay));
+    auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+
+    RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
+    QVERIFY(holder.isHolding());
+    if (handInFirst) {
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("YES"));
+        driver.clickButton(QStringLiteral("btnOk"), 10000); // the hand-in failed
+        QCOMPARE(runInEventLoop([&] {
+                     namedButton(screen, "nextButton")->click();
+                     QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 20000);
+                 }),
+                 42);
+        QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+        QVERIFY(screen && screen->isVisible());
+    }
+    // The clock alone runs on, past when its keep is due; that keep waits
+    // for the file and fails.
+    ExamSession::clockSeconds = 1490;
+    QTRY_VERIFY_WITH_TIMEOUT(EssayDraftKeeper::isKeeping(paperOne.testId), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!EssayDraftKeeper::isKeeping(paperOne.testId), 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(screen->essayText(), essay);
+    QVERIFY2(!notice->isVisible() || !notice->text().contains(QStringLiteral("作文")),
+             qPrintable(notice->text()));
+}
+
+void tst_essay::nextConfirmationsOpenOnNo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("essay");
+    QTest::addColumn<QList<int>>("keys"); // none: a click on YES
+    QTest::addColumn<bool>("handsIn");
+    const QList<int> click;
+    QTest::newRow("order 1, empty, Space") << "1"
+                                           << "" << QList<int>{Qt::Key_Space} << false;
+    QTest::newRow("order 2, empty, Enter") << "2"
+                                           << "" << QList<int>{Qt::Key_Return} << false;
+    QTest::newRow("order 3, written, Space") << "3"
+                                             << "Text" << QList<int>{Qt::Key_Space} << false;
+    QTest::newRow("order 1, written, Enter") << "1"
+                                             << "Text" << QList<int>{Qt::Key_Return} << false;
+    QTest::newRow("order 2, empty, a click on YES") << "2"
+                                                    << "" << click << true;
+    QTest::newRow("order 3, written, a click on YES") << "3"
+                                                      << "Text" << click << true;
+    QTest::newRow("order 1, written, Tab then Enter")
+        << "1"
+        << "Text" << QList<int>{Qt::Key_Tab, Qt::Key_Return} << true;
+}
+
+// A candidate writing clicks Next and types on: both of Next's confirmations
+// open with the keys on NO, so a blank or an Enter meant for the essay
+// changes nothing. A deliberate YES, clicked or reached by Tab, hands in.
+void tst_essay::nextConfirmationsOpenOnNo()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, essay);
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, handsIn);
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    editor(screen)->setPlainText(essay);
+
+    DialogDriver driver;
+    if (keys.isEmpty())
+        driver.clickButton(QStringLiteral("YES"));
+    else
+        driver.pressKeys(keys);
+    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QCOMPARE(driver.handledCount(), 1);
+    QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+    QCOMPARE(driver.dialogObjectName(),
+             essay.isEmpty() ? QStringLiteral("unansweredDialog") : QStringLiteral("confirmDialog"));
+    if (!keys.isEmpty())
+        QCOMPARE(driver.firstKeyButton(), QStringLiteral("NO"));
+    const EssayRow row = essayRow(paperOne.testId);
+    if (handsIn) {
+        QVERIFY(!screen || !screen->isVisible());
+        QCOMPARE(row.answered, answeredMark);
+        QCOMPARE(row.personalAnswer, essay);
+        return;
+    }
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(screen && screen->isVisible());
+    QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
+    QCOMPARE(screen->essayText(), essay);
+    QVERIFY(clockTimer(screen)->isActive());
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(row.answered.isEmpty());
+    QCOMPARE(getAnswersCount(), 0);
+}
+
+void tst_essay::stalledDiskEndAndCloseAsk_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("way");    // "end" or "close"
+    QTest::addColumn<QString>("answer"); // "leave" or "stay"
+    QTest::newRow("order 1, End, leave") << "1"
+                                         << "end"
+                                         << "leave";
+    QTest::newRow("order 2, the close, stay") << "2"
+                                              << "close"
+                                              << "stay";
+    QTest::newRow("order 3, the close, leave") << "3"
+                                               << "close"
+                                               << "leave";
+    QTest::newRow("order 3, End, stay") << "3"
+                                        << "end"
+                                        << "stay";
+}
+
+// End or the window's close while a keep is stuck in a disk that does not
+// answer, with more typed since: as "退出" does, the screen asks at the
+// program end's bound, and the candidate may leave without the text or
+// stay with it.
+void tst_essay::stalledDiskEndAndCloseAsk()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, way);
+    QFETCH(QString, answer);
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
+    const std::unique_ptr<StalledDisk> stall =
+        stallKeepOf(screen, QStringLiteral("Kept before. Then the disk stalls."), 60000);
+    const QString typed = typeAtEnd(screen, QStringLiteral(" Typed before leaving."));
+
+    DialogDriver told;
+    const int boundMs = ProgramEnd::exitWaitMs + 10000;
+    if (way == QLatin1String("end"))
+        told.clickButton(QStringLiteral("YES"));
+    if (answer == QLatin1String("leave"))
+        told.clickButton(QStringLiteral("btnOk"), boundMs);
+    else
+        told.pressKeys({Qt::Key_Return}, boundMs);
+    QElapsedTimer asked;
+    asked.start();
+    survivesInEventLoopUntil(
+        [&] {
+            if (way == QLatin1String("end"))
+                namedButton(screen, "endButton")->click();
+            else
+                QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
+        },
+        [&] { return told.isIdle() && !QApplication::activeModalWidget(); }, boundMs + 10000);
+    QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
+    QCOMPARE(told.handledCount(), way == QLatin1String("end") ? 2 : 1);
+    QCOMPARE(told.dialogText(),
+             QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(EssayFlow::keepStuckReason()));
+    // Not before the bound: the keep could still have ended.
+    QVERIFY2(asked.elapsed() >= ProgramEnd::exitWaitMs - 1000, qPrintable(QString::number(asked.elapsed())));
+    if (answer == QLatin1String("leave")) {
+        QTRY_VERIFY(!screen || !screen->isVisible());
+        if (way == QLatin1String("end"))
+            QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_list")});
+    } else {
+        QVERIFY(screen && screen->isVisible());
+        QCOMPARE(screen->essayText(), typed);
+        QVERIFY(!editor(screen)->isReadOnly());
+        auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+        QCOMPARE(notice->text(), EssayFlow::keepFailureNotice(EssayFlow::keepStuckReason()));
+    }
+    stall->release();
+    EssayDraftKeeper::finish();
 }
 
 void tst_essay::screenshot()

@@ -28,13 +28,16 @@
 #include "store/sectionorder.h"
 #include "ui/navigation.h"
 #include "ui/uistate.h"
+#include "ui/windowkeys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -42,6 +45,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +57,9 @@ using Practice = FixtureBuilder::Practice;
 // The display this run of the program is on: empty offscreen, else the X
 // display's kind.
 const char *const kDisplayVariable = "ZELK_WINDOWKEYS_DISPLAY";
+// Set in a run of this program that plays another program: a plain window
+// over the screen that takes the keys, its id on the first line out.
+const char *const kOtherProgramVariable = "ZELK_WINDOWKEYS_OTHER_PROGRAM";
 const QString kBare = QStringLiteral("Xvfb, no window manager");
 const QString kOpenbox = QStringLiteral("Xvfb, openbox");
 
@@ -476,6 +483,10 @@ private slots:
     void closedBoxGivesKeysBack();
     void examDialogTakesClicksOverToolWindow_data();
     void examDialogTakesClicksOverToolWindow();
+    void examDialogUnderOtherProgram_data();
+    void examDialogUnderOtherProgram();
+    void keysStayWhereTheCandidateWent_data();
+    void keysStayWhereTheCandidateWent();
     void keysOnXvfbWithoutWindowManager();
     void keysOnXvfbWithOpenbox();
 
@@ -538,7 +549,9 @@ void tst_windowkeys::runOnRealDisplay(const QString &kind)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("openedWindowTakesTheKeys"), QStringLiteral("closedBoxGivesKeysBack"),
-                 QStringLiteral("examDialogTakesClicksOverToolWindow")});
+                 QStringLiteral("examDialogTakesClicksOverToolWindow"),
+                 QStringLiteral("examDialogUnderOtherProgram"),
+                 QStringLiteral("keysStayWhereTheCandidateWent")});
     // Within Qt Test's 300 s for this function, so that a child that hangs
     // is told here.
     QVERIFY(child.waitForFinished(240000));
@@ -742,6 +755,29 @@ void tst_windowkeys::examDialogTakesClicksOverToolWindow_data()
 // it reaches the tool window (a click there would only be blocked, and
 // the screen would take no input at all). The candidate's click on the
 // blocked tool window meanwhile does not bury the dialog either.
+// The screen of `it` with its tool window over the middle of the screen.
+void openUnderToolWindow(const DialogCase &it, QPointer<QWidget> *screen, QPointer<QWidget> *toolWindow)
+{
+    if (it.practice) {
+        *screen = openPracticeRunner(readingSet, QStringLiteral("Reading"));
+        QVERIFY(QTest::qWaitForWindowExposed(*screen));
+        QPushButton *opens = buttonOf(*screen, it.toolButton);
+        QVERIFY(opens);
+        opens->click();
+        *toolWindow = visibleWindowOf(it.toolClass);
+    } else {
+        *toolWindow = bookFromPaperList(it.toolButton, it.toolClass);
+        *screen = openEssay();
+        QVERIFY(QTest::qWaitForWindowExposed(*screen));
+        auto *editor = (*screen)->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+        QVERIFY(editor);
+        QTRY_VERIFY(!editor->isReadOnly());
+        editor->setPlainText(QStringLiteral("Written so far."));
+    }
+    QVERIFY(*toolWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(*toolWindow));
+}
+
 void tst_windowkeys::examDialogTakesClicksOverToolWindow()
 {
     QFETCH(QString, dialogCase);
@@ -750,24 +786,9 @@ void tst_windowkeys::examDialogTakesClicksOverToolWindow()
 
     QPointer<QWidget> toolWindow;
     QPointer<QWidget> screen;
-    if (it.practice) {
-        screen = openPracticeRunner(readingSet, QStringLiteral("Reading"));
-        QVERIFY(QTest::qWaitForWindowExposed(screen));
-        QPushButton *opens = buttonOf(screen, it.toolButton);
-        QVERIFY(opens);
-        opens->click();
-        toolWindow = visibleWindowOf(it.toolClass);
-    } else {
-        toolWindow = bookFromPaperList(it.toolButton, it.toolClass);
-        screen = openEssay();
-        QVERIFY(QTest::qWaitForWindowExposed(screen));
-        auto *editor = screen->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
-        QVERIFY(editor);
-        QTRY_VERIFY(!editor->isReadOnly());
-        editor->setPlainText(QStringLiteral("Written so far."));
-    }
-    QVERIFY(toolWindow);
-    QVERIFY(QTest::qWaitForWindowExposed(toolWindow));
+    openUnderToolWindow(it, &screen, &toolWindow);
+    if (QTest::currentTestFailed())
+        return;
     QPointer<QLineEdit> toolLine = toolWindow->findChild<QLineEdit *>();
     QVERIFY(toolLine);
     const QString toolLineText = toolLine->text();
@@ -821,6 +842,229 @@ void tst_windowkeys::examDialogTakesClicksOverToolWindow()
     QVERIFY(toolLine && toolLine->text() == toolLineText);
 }
 
+void tst_windowkeys::examDialogUnderOtherProgram_data()
+{
+    QTest::addColumn<QString>("dialogCase");
+    QTest::newRow("practice, dictionary, pause dialog") << "practice, dictionary, pause dialog, Resume";
+    QTest::newRow("essay, sentence book, help dialog") << "essay, sentence book, help dialog, Close";
+}
+
+// An exam dialog open over a tool window of the program, when the candidate
+// goes on to another program: that program's window lies over the dialog,
+// which stays where it was among the program's own. Back in the program
+// (a click on the blocked tool window), the dialog is on top of the tool
+// window again and a click answers it.
+void tst_windowkeys::examDialogUnderOtherProgram()
+{
+    if (!onRealDisplay())
+        QSKIP("another program's window needs a window system");
+    QFETCH(QString, dialogCase);
+    const DialogCase it = caseNamed(dialogCases(), dialogCase);
+    QPointer<QWidget> toolWindow;
+    QPointer<QWidget> screen;
+    openUnderToolWindow(it, &screen, &toolWindow);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<QLineEdit> toolLine = toolWindow->findChild<QLineEdit *>();
+    QVERIFY(toolLine);
+
+    QProcess other;
+    std::optional<unsigned long long> otherWindow;
+    QPointer<QWidget> dialog;
+    // The dialog's middle row, where the tool window lies over the screen
+    // (`overTool`) and where it does not.
+    const auto dialogPoint = [&](bool overTool) {
+        const QRect area = onScreen(dialog);
+        return QPoint(overTool ? area.right() - area.width() / 4 : area.left() + area.width() / 4,
+                      area.center().y());
+    };
+    const auto onTopAtDialog = [&](unsigned long long windowId, bool overTool) {
+        return dialog && VirtualDisplay::isOnTopAt(windowId, dialogPoint(overTool));
+    };
+    // The tool windows stay on top, of other programs too: it lies over half
+    // of the dialog, where it opens, so that the other half shows what is
+    // over the dialog itself.
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    toolWindow->move(desk.center().x(), desk.center().y() - toolWindow->height() / 2);
+    CandidateSteps steps([&other] {
+        other.kill();
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    steps.add(QStringLiteral("the tool window is on show, and a window holds the keys"), [&] {
+        return toolWindow && toolWindow->windowHandle() && toolWindow->windowHandle()->isExposed()
+               && (toolWindow->isActiveWindow() || screen->isActiveWindow());
+    });
+    steps.add(
+        QStringLiteral("the press"), {}, [&] { candidateClicks(buttonOf(screen, it.press)); }, true);
+    steps.add(QStringLiteral("the dialog opens over the tool window"), [&] {
+        QWidget *modal = frontModal("ExamDialog");
+        if (buttonOf(modal, it.answer))
+            dialog = modal;
+        return dialog && onScreen(toolWindow).contains(dialogPoint(true))
+               && !onScreen(toolWindow).contains(dialogPoint(false)) && onTopAtDialog(dialog->winId(), true)
+               && onTopAtDialog(dialog->winId(), false);
+    });
+    steps.add(QStringLiteral("another program opens its window"), {}, [&] {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(QString::fromLatin1(kOtherProgramVariable), QStringLiteral("1"));
+        other.setProcessEnvironment(variables);
+        other.start(QCoreApplication::applicationFilePath(), QStringList());
+    });
+    steps.add(QStringLiteral("the other program's window holds the keys"), [&] {
+        if (!otherWindow) {
+            bool ok = false;
+            const unsigned long long id = other.readLine().trimmed().toULongLong(&ok);
+            if (ok)
+                otherWindow = id;
+        }
+        return otherWindow && QGuiApplication::applicationState() != Qt::ApplicationActive;
+    });
+    steps.add(QStringLiteral("the other program's window lies over the dialog"),
+              [&] { return otherWindow && onTopAtDialog(*otherWindow, false); });
+    steps.add(QStringLiteral("the other program ends"), {}, [&] {
+        other.kill();
+        other.waitForFinished(5000);
+    });
+    steps.add(QStringLiteral("clicking the tool window's line"), {}, [&] {
+        QVERIFY(!onScreen(dialog).intersects(onScreen(toolLine).adjusted(-5, -5, 5, 5)));
+        candidateClicks(toolLine);
+    });
+    steps.add(QStringLiteral("the dialog holds the keys, on top again"), [&] {
+        return dialog && dialog->isActiveWindow() && onTopAtDialog(dialog->winId(), true)
+               && onTopAtDialog(dialog->winId(), false);
+    });
+    steps.add(QStringLiteral("clicking ") + it.answer, {},
+              [&] { candidateClicks(buttonOf(dialog, it.answer)); });
+    steps.add(QStringLiteral("the dialog is answered"),
+              [&] { return !dialog && !QApplication::activeModalWidget() && screen && screen->isVisible(); });
+    steps.start();
+    QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 120000);
+    other.kill();
+    other.waitForFinished(5000);
+    QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()));
+}
+
+void tst_windowkeys::keysStayWhereTheCandidateWent_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a window a box's button opens as the box goes") << "opened";
+    QTest::newRow("a window the candidate went on to while a box's button worked") << "box";
+    QTest::newRow("a window the candidate went on to, as another goes") << "window";
+}
+
+// A window that goes gives the keys back only where nothing else has
+// them: not while a window opened to type in has just taken them (a box's
+// button that opens one), nor from a window the candidate has gone on to.
+// What is typed next lands there.
+void tst_windowkeys::keysStayWhereTheCandidateWent()
+{
+    QFETCH(QString, how);
+    const bool boxOpensIt = how != QLatin1String("window");
+    const bool real = onRealDisplay();
+    // The opener, holding the keys in its line; the window the keys go to.
+    auto makeWindow = [](const QString &name, const QPoint &at) {
+        auto *window = new QWidget(nullptr, Qt::Window);
+        window->setObjectName(name);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto *line = new QLineEdit(window);
+        line->setObjectName(name + QStringLiteral("Line"));
+        line->setGeometry(20, 20, 200, 30);
+        window->setGeometry(QRect(at, QSize(300, 200)));
+        return window;
+    };
+    QPointer<QWidget> opener = makeWindow(QStringLiteral("opener"), QPoint(50, 50));
+    QPointer<QWidget> goneTo = makeWindow(QStringLiteral("goneTo"), QPoint(500, 50));
+    QPointer<QWidget> going = makeWindow(QStringLiteral("going"), QPoint(50, 400));
+    QPointer<QLineEdit> openerLine = opener->findChild<QLineEdit *>();
+    QPointer<QLineEdit> goneToLine = goneTo->findChild<QLineEdit *>();
+    opener->show();
+    QVERIFY(QTest::qWaitForWindowExposed(opener));
+    opener->activateWindow();
+    openerLine->setFocus();
+
+    QPointer<QDialog> box;
+    QEventLoop buttonWorks; // the box's button still at work, the box gone
+    const auto goOnTo = [&] {
+        if (real) {
+            candidateClicks(goneToLine);
+        } else {
+            goneTo->activateWindow();
+            goneToLine->setFocus();
+        }
+    };
+    CandidateSteps steps([&] {
+        buttonWorks.quit();
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    steps.add(QStringLiteral("the opener holds the keys"), [&] { return opener->isActiveWindow(); });
+    if (boxOpensIt) {
+        steps.add(
+            QStringLiteral("a box opens"), {},
+            [&] {
+                box = new QDialog;
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                auto *button = new QPushButton(QStringLiteral("Open"), box);
+                button->setObjectName(QStringLiteral("openButton"));
+                QObject::connect(button, &QPushButton::clicked, box, [&] {
+                    box->accept();
+                    if (how == QLatin1String("opened")) {
+                        showWithKeys(goneTo, opener);
+                    } else {
+                        goneTo->show();
+                        buttonWorks.exec();
+                    }
+                });
+                execWithKeys(box, opener);
+            },
+            true);
+        steps.add(
+            QStringLiteral("its button opens a window to type in"),
+            [&] { return box && box->isActiveWindow() && box->windowHandle()->isExposed(); },
+            [&] { candidateClicks(buttonOf(box, QStringLiteral("openButton"))); }, true);
+        if (how == QLatin1String("box")) {
+            steps.add(
+                QStringLiteral("the candidate goes on to another window"),
+                [&] {
+                    return (!box || !box->isVisible()) && goneTo->windowHandle()
+                           && goneTo->windowHandle()->isExposed();
+                },
+                goOnTo);
+            steps.add(
+                QStringLiteral("it holds the keys, and the button's work ends"),
+                [&] { return goneTo->isActiveWindow(); }, [&] { buttonWorks.quit(); });
+        }
+    } else {
+        steps.add(QStringLiteral("a window opens to type in"), {}, [&] { showWithKeys(going, opener); });
+        steps.add(
+            QStringLiteral("it holds the keys"), [&] { return going && going->isActiveWindow(); },
+            [&] { goneTo->show(); });
+        steps.add(
+            QStringLiteral("the candidate goes on to another window"),
+            [&] { return goneTo->windowHandle() && goneTo->windowHandle()->isExposed(); }, goOnTo);
+        steps.add(
+            QStringLiteral("it holds the keys, and the window opened before goes"),
+            [&] { return goneTo->isActiveWindow(); }, [&] { going->close(); });
+    }
+    steps.add(QStringLiteral("the window gone on to holds the keys"), [&] {
+        return goneTo && goneTo->isActiveWindow() && QApplication::focusWidget() == goneToLine;
+    });
+    steps.add(QStringLiteral("typing"), {}, [&] { candidateTypes(QStringLiteral("apple")); });
+    steps.add(QStringLiteral("what was typed shows there"),
+              [&] { return goneToLine && goneToLine->text() == QStringLiteral("apple"); });
+    steps.start();
+    QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 60000);
+    const QString failure = steps.failure();
+    const QString inOpener = openerLine ? openerLine->text() : QString();
+    for (QWidget *window : {opener.data(), goneTo.data(), going.data()}) {
+        if (window)
+            window->close();
+    }
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(inOpener, QString());
+}
+
 void tst_windowkeys::keysOnXvfbWithoutWindowManager()
 {
     runOnRealDisplay(kBare);
@@ -833,6 +1077,19 @@ void tst_windowkeys::keysOnXvfbWithOpenbox()
 
 int main(int argc, char **argv)
 {
+    // Another program on the display of the run that started it.
+    if (qEnvironmentVariableIsSet(kOtherProgramVariable)) {
+        QApplication app(argc, argv);
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another program"));
+        other.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        other.showMaximized();
+        other.raise();
+        other.activateWindow();
+        std::printf("%llu\n", static_cast<unsigned long long>(other.winId()));
+        std::fflush(stdout);
+        return app.exec();
+    }
     // The X rows' own run: on a display of its own, before the application
     // object connects to one.
     std::unique_ptr<VirtualDisplay> display;

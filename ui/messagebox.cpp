@@ -2,6 +2,7 @@
 
 #include "ui_messagebox.h"
 
+#include "ui/ownwindowsontop.h"
 #include "ui/screengeometry.h"
 #include "ui/sharedicon.h"
 #include "ui/uistate.h"
@@ -27,6 +28,8 @@ frmMessageBox::frmMessageBox(QWidget *parent)
     UiState::messageBoxResult = cancelledText;
     dragging = false;
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // On top of the program's own windows, and only while it is in use.
+    keepOverOwnWindows(this);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->lab_Title->setFont(UiState::uiFont);
     ui->labInfo->setFont(UiState::uiFont);

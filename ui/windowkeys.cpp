@@ -2,12 +2,26 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
+
+// A window shown to take the keys that the window system has not made
+// active yet: it has them already, whatever goes meanwhile. The window
+// system answers within moments, or not at all.
+QPointer<QWidget> pendingTaker;
+QElapsedTimer pendingSince;
+const int pendingAtMostMs = 2000;
+
+bool takerPending(const QWidget *besides)
+{
+    return pendingTaker && pendingTaker != besides && pendingTaker->isVisible()
+           && !pendingSince.hasExpired(pendingAtMostMs);
+}
 
 QWidget *keysOwnerFor(QWidget *opener)
 {
@@ -16,8 +30,9 @@ QWidget *keysOwnerFor(QWidget *opener)
 
 void giveKeysTo(QWidget *owner)
 {
-    // Not past a window the candidate has gone on to.
-    if (owner && owner->isVisible() && !QApplication::activeWindow())
+    // Not past a window the candidate has gone on to, nor one opened to
+    // take them meanwhile.
+    if (owner && owner->isVisible() && !QApplication::activeWindow() && !takerPending(owner))
         owner->activateWindow();
 }
 
@@ -44,6 +59,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Made active, a window shown to take the keys is no longer waited for.
+        if (watched == window && event->type() == QEvent::WindowActivate && pendingTaker == window)
+            pendingTaker.clear();
         // A hide the window system makes (a minimised window) leaves the
         // keys to it.
         if (watched == window && event->type() == QEvent::Hide && !event->spontaneous()) {
@@ -75,6 +93,8 @@ void showWithKeys(QWidget *window, QWidget *opener)
     if (!window)
         return;
     watchOf(window)->owner = keysOwnerFor(opener);
+    pendingTaker = window;
+    pendingSince.start();
     window->show();
     window->raise();
     window->activateWindow();

@@ -202,6 +202,33 @@ std::optional<QPoint> VirtualDisplay::windowPlace(unsigned long long windowId)
     return QPoint(*x, *y);
 }
 
+bool VirtualDisplay::isOnTopAt(unsigned long long windowId, const QPoint &globalPoint)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(globalPoint.x()),
+                                           QString::number(globalPoint.y()),
+                                           QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    if (!tool.waitForFinished(startMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return false;
+    // X=..., Y=..., SCREEN=..., WINDOW=... (a window manager's frame)
+    QByteArray top;
+    for (const QByteArray &line : tool.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("WINDOW="))
+            top = line.mid(7).trimmed();
+    }
+    if (top.isEmpty())
+        return false;
+    if (top.toULongLong() == windowId)
+        return true;
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"),
+               {QStringLiteral("-tree"), QStringLiteral("-id"), QString::fromLatin1(top)});
+    if (!tree.waitForFinished(startMs) || tree.exitStatus() != QProcess::NormalExit || tree.exitCode() != 0)
+        return false;
+    const QByteArray held = "0x" + QByteArray::number(windowId, 16) + ' ';
+    return tree.readAllStandardOutput().contains(held);
+}
+
 bool VirtualDisplay::type(const QString &text)
 {
     return runTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});

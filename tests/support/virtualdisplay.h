@@ -47,6 +47,10 @@ public:
     // idea of a frameless window's place can lag behind, or stay at the
     // corner of the frame a window manager put it in.
     static std::optional<QPoint> windowPlace(unsigned long long windowId);
+    // Whether the window `windowId` (a widget's winId()) is the one on top
+    // at `globalPoint`, by itself or inside the frame a window manager gave
+    // it. The pointer moves there.
+    static bool isOnTopAt(unsigned long long windowId, const QPoint &globalPoint);
     // `text` typed key by key on the real keyboard.
     static bool type(const QString &text);
     // One real key combination in xdotool's names ("Return", "alt+F4").
