@@ -1452,25 +1452,12 @@ void tst_essay::clockRunsOutByItself()
     DialogDriver driver;
     driver.clickButton(QStringLiteral("btnOk"));
     QPointer<test_xiezuo> screen;
-    QTimer::singleShot(0, [&]() {
-        screen = new test_xiezuo(nullptr);
-        screen->show();
-    });
-    QTimer::singleShot(0, [&]() {
-        QTimer *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [&, poll]() {
-            if (screen && !clockTimer(screen)->isActive()) {
-                poll->deleteLater();
-                QCoreApplication::exit(42);
-            }
-        });
-        poll->start(50);
-    });
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    connect(&fallback, &QTimer::timeout, []() { QCoreApplication::exit(1); });
-    fallback.start(10000);
-    QCOMPARE(QCoreApplication::exec(), 42);
+    QVERIFY(survivesInEventLoop(
+        [&]() {
+            screen = new test_xiezuo(nullptr);
+            screen->show();
+        },
+        [&]() { return screen && !clockTimer(screen)->isActive() && driver.isIdle(); }));
     QVERIFY(screen);
     QCOMPARE(driver.handledCount(), 1);
     QVERIFY(driver.dialogText().endsWith(QStringLiteral("Time is out.")));
@@ -2865,14 +2852,16 @@ void tst_essay::questionGoesOnceKept()
     if (way == QLatin1String("menu")) {
         QCOMPARE(menuExit(screen, {}, gone, waitMs), 0);
     } else {
-        survivesInEventLoopUntil(
-            [&] {
-                if (way == QLatin1String("end"))
-                    namedButton(screen, "endButton")->click();
-                else
-                    QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
-            },
-            gone, waitMs);
+        // The window's close of the last screen may end the program too.
+        QVERIFY(runInEventLoop(
+                    [&] {
+                        if (way == QLatin1String("end"))
+                            namedButton(screen, "endButton")->click();
+                        else
+                            QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
+                    },
+                    gone, waitMs)
+                != LoopEnd::Failed);
     }
     QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
     QCOMPARE(driver.handledCount(), way == QLatin1String("end") ? 2 : 1);
@@ -2925,11 +2914,8 @@ void tst_essay::clockOnlyFailureSaysNothing()
         DialogDriver driver;
         driver.clickButton(QStringLiteral("YES"));
         driver.clickButton(QStringLiteral("btnOk"), 10000); // the hand-in failed
-        QCOMPARE(runInEventLoop([&] {
-                     namedButton(screen, "nextButton")->click();
-                     QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 20000);
-                 }),
-                 42);
+        QVERIFY(survivesInEventLoop([&] { namedButton(screen, "nextButton")->click(); },
+                                    [&] { return driver.isIdle(); }, 20000));
         QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
         QVERIFY(screen && screen->isVisible());
     }
@@ -2986,7 +2972,7 @@ void tst_essay::nextConfirmationsOpenOnNo()
         driver.clickButton(QStringLiteral("YES"));
     else
         driver.pressKeys(keys);
-    QCOMPARE(runInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }), 42);
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
     QCOMPARE(driver.handledCount(), 1);
     QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
     QCOMPARE(driver.dialogObjectName(),
@@ -3055,14 +3041,16 @@ void tst_essay::stalledDiskEndAndCloseAsk()
         told.pressKeys({Qt::Key_Return}, boundMs);
     QElapsedTimer asked;
     asked.start();
-    survivesInEventLoopUntil(
-        [&] {
-            if (way == QLatin1String("end"))
-                namedButton(screen, "endButton")->click();
-            else
-                QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
-        },
-        [&] { return told.isIdle() && !QApplication::activeModalWidget(); }, boundMs + 10000);
+    // The window's close of the last screen may end the program too.
+    QVERIFY(runInEventLoop(
+                [&] {
+                    if (way == QLatin1String("end"))
+                        namedButton(screen, "endButton")->click();
+                    else
+                        QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
+                },
+                [&] { return told.isIdle() && !QApplication::activeModalWidget(); }, boundMs + 10000)
+            != LoopEnd::Failed);
     QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
     QCOMPARE(told.handledCount(), way == QLatin1String("end") ? 2 : 1);
     QCOMPARE(told.dialogText(),
