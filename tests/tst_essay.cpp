@@ -3035,10 +3035,22 @@ void tst_essay::stalledDiskEndAndCloseAsk()
     const int boundMs = ProgramEnd::exitWaitMs + 10000;
     if (way == QLatin1String("end"))
         told.clickButton(QStringLiteral("YES"));
-    if (answer == QLatin1String("leave"))
-        told.clickButton(QStringLiteral("btnOk"), boundMs);
-    else
+    QString question;
+    if (answer == QLatin1String("leave")) {
+        told.run(
+            [&](QWidget *box) {
+                question = DialogDriver::textOf(box);
+                DialogDriver::findButton(box, QStringLiteral("btnOk"))->click();
+            },
+            boundMs);
+    } else {
         told.pressKeys({Qt::Key_Return}, boundMs);
+    }
+    // The list End leads to cannot read the records while the stalled keep
+    // holds the file whole: it says so.
+    const bool listTellsHeldFile = way == QLatin1String("end") && answer == QLatin1String("leave");
+    if (listTellsHeldFile)
+        told.clickButton(QStringLiteral("btnOk"), boundMs);
     QElapsedTimer asked;
     asked.start();
     // The window's close of the last screen may end the program too.
@@ -3052,9 +3064,13 @@ void tst_essay::stalledDiskEndAndCloseAsk()
                 [&] { return told.isIdle() && !QApplication::activeModalWidget(); }, boundMs + 10000)
             != LoopEnd::Failed);
     QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
-    QCOMPARE(told.handledCount(), way == QLatin1String("end") ? 2 : 1);
-    QCOMPARE(told.dialogText(),
+    QCOMPARE(told.handledCount(), (way == QLatin1String("end") ? 2 : 1) + (listTellsHeldFile ? 1 : 0));
+    if (answer != QLatin1String("leave"))
+        question = told.dialogText();
+    QCOMPARE(question,
              QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(EssayFlow::keepStuckReason()));
+    if (listTellsHeldFile)
+        QVERIFY2(told.dialogText().contains(QStringLiteral("未能读取")), qPrintable(told.dialogText()));
     // Not before the bound: the keep could still have ended.
     QVERIFY2(asked.elapsed() >= ProgramEnd::exitWaitMs - 1000, qPrintable(QString::number(asked.elapsed())));
     if (answer == QLatin1String("leave")) {
