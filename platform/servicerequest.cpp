@@ -8,7 +8,12 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<int> requestsStarted{0};
+std::atomic<int> requestsAlive{0};
 
 constexpr qint64 readChunkBytes = 64 * 1024;
 
@@ -39,6 +44,7 @@ ServiceRequest *ServiceRequest::send(Method method, const QUrl &url, const QByte
                                      const Options &options, QObject *receiver, Done done)
 {
     auto *request = new ServiceRequest(options, receiver, std::move(done));
+    ++requestsStarted;
     request->start(method, url, body);
     return request;
 }
@@ -53,6 +59,7 @@ ServiceRequest::ServiceRequest(const Options &options, QObject *receiver, Done d
     , m_done(std::move(done))
     , m_deadline(new QTimer(this))
 {
+    ++requestsAlive;
     m_deadline->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this,
             [this] { fail(ServiceReply::Failure::Timeout, QStringLiteral("timed out")); });
@@ -62,6 +69,17 @@ ServiceRequest::~ServiceRequest()
 {
     m_done = nullptr;
     stopReply();
+    --requestsAlive;
+}
+
+int ServiceRequest::startedCount()
+{
+    return requestsStarted;
+}
+
+int ServiceRequest::aliveCount()
+{
+    return requestsAlive;
 }
 
 void ServiceRequest::start(Method method, const QUrl &url, const QByteArray &body)

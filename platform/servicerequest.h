@@ -85,6 +85,12 @@ public:
     // https only, never from https down to http.
     static bool isRedirectAllowed(const QUrl &from, const QUrl &to);
 
+    // Requests sent in this process so far, and those not yet deleted (under
+    // way, or ended and awaiting their deletion): a test tells from these
+    // that a press sent nothing, or that nothing it sent can answer any more.
+    static int startedCount();
+    static int aliveCount();
+
 signals:
     // Bytes received so far and the announced total (-1 when unknown).
     void progress(qint64 received, qint64 total);

@@ -1,6 +1,7 @@
 #include "rules/answerpadrules.h"
 #include "ui/inputpad.h"
 
+#include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 
 #include <QDialog>
@@ -311,9 +312,10 @@ private slots:
         QTest::mouseRelease(held, Qt::LeftButton);
         QVERIFY(!pad->repeatActive());
         const int afterRelease = clicks.count();
-        // About time: no repeat may come after the release.
-        QTest::qWait(100);
+        // No repeat comes after the release: none is queued, none is timed.
+        QVERIFY(settleQueuedEvents());
         QCOMPARE(clicks.count(), afterRelease);
+        QVERIFY(!pad->repeatActive());
         // The next press starts again with the long first delay.
         if (repeats) {
             QTest::mousePress(held, Qt::LeftButton);

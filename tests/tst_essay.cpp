@@ -15,6 +15,7 @@
 #include "mocktest/essayscreen.h"
 #include "mocktest/examrunner.h"
 #include "mocktest/paperlist.h"
+#include "platform/serviceclient.h"
 #include "platform/servicesettings.h"
 #include "question/examdialog.h"
 #include "results/mockanalysisviewer.h"
@@ -31,6 +32,7 @@
 #include "store/sectionorder.h"
 #include "ui/uistate.h"
 
+#include <QScopeGuard>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QClipboard>
@@ -289,6 +291,10 @@ private:
     // then `essay` written into `screen`, whose keep waits in it.
     std::unique_ptr<StalledDisk> stallKeepOf(test_xiezuo *screen, const QString &essay,
                                              int answersAfterMs = 30000);
+    // Whatever the last press set going has run to its end: the paper's
+    // keeps, the queued work, every request sent (the service has had each
+    // upload sent).
+    bool programSettled();
     int getAnswersCount() const;
 
     std::unique_ptr<TestEnvironment> environment;
@@ -420,6 +426,12 @@ std::unique_ptr<StalledDisk> tst_essay::stallKeepOf(test_xiezuo *screen, const Q
     if (stall->heldCount() == 0)
         qWarning() << "no keep waits for the stalled disk";
     return stall;
+}
+
+bool tst_essay::programSettled()
+{
+    return QTest::qWaitFor([this] { return !EssayDraftKeeper::isKeeping(paperOne.testId); }, 30000)
+           && settleQueuedEvents() && requestsEnded();
 }
 
 int tst_essay::getAnswersCount() const
@@ -936,8 +948,7 @@ void tst_essay::submitHandsOver()
         QCOMPARE(request.formValue(QStringLiteral("partNumber")),
                  QStringLiteral("ZELK%1").arg(paperOne.testId));
     } else {
-        // No upload may come within this time.
-        QTest::qWait(200);
+        QVERIFY(programSettled());
         QCOMPARE(getAnswersCount(), 0);
     }
 }
@@ -1204,6 +1215,9 @@ void tst_essay::uploadFailureStillHandsOver()
         server->setMode(SectionFlow::getAnswersPath(), LocalHttpServer::Mode::Garbage);
     else
         server->setMode(SectionFlow::getAnswersPath(), LocalHttpServer::Mode::Stall);
+    // An upload with no answer fails soon, so that its failure comes back.
+    ServiceClient::setTimeoutOverrideMs(service == QLatin1String("stall") ? 500 : 0);
+    const auto timeoutBack = qScopeGuard([] { ServiceClient::setTimeoutOverrideMs(0); });
 
     const QString essay = QStringLiteral("Secret essay text");
     QPointer<test_xiezuo> screen = openEssay(QStringLiteral("2"), 80, QStringLiteral("test_List"));
@@ -1212,8 +1226,8 @@ void tst_essay::uploadFailureStillHandsOver()
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
     QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
-    // Time for the failure to come back, and to be (wrongly) shown.
-    QTest::qWait(200);
+    // The failure has come back, and would be (wrongly) shown.
+    QVERIFY(programSettled());
 
     ServiceSettings::setMakerServiceBase(address);
     server->setMode(SectionFlow::getAnswersPath(), LocalHttpServer::Mode::Reply);
@@ -1312,8 +1326,7 @@ void tst_essay::viewingScreen()
     QVERIFY(row.answered.isEmpty());
     QVERIFY(!draftRow(paperOne.testId).found);
     QCOMPARE(ExamSession::clockSeconds, clockBefore);
-    // No upload may come within this time.
-    QTest::qWait(100);
+    QVERIFY(programSettled());
     QCOMPARE(getAnswersCount(), 0);
 }
 
@@ -1380,9 +1393,8 @@ void tst_essay::endAction()
     QVERIFY(draft.found);
     QCOMPARE(draft.essay, essay);
     QCOMPARE(draft.secondsLeft, QStringLiteral("NULL"));
-    // Nothing is reported before the essay is handed in; no upload may
-    // come within this time.
-    QTest::qWait(200);
+    // Nothing is reported before the essay is handed in.
+    QVERIFY(programSettled());
     QCOMPARE(getAnswersCount(), 0);
 }
 
@@ -1987,7 +1999,8 @@ void tst_essay::heldOpeningTakesNoTime()
     paused.run([&](QWidget *dialog) {
         holder->release();
         QTRY_VERIFY_WITH_TIMEOUT(!text->isReadOnly(), 10000);
-        QTest::qWait(100);
+        // What the read's outcome queued has run.
+        QVERIFY(settleQueuedEvents());
         stoodWhilePaused = !clockTimer(screen)->isActive();
         DialogDriver::findButton(dialog, QStringLiteral("Resume"))->click();
     });
@@ -2050,7 +2063,7 @@ void tst_essay::heldHandInStaysOnEssay()
         QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
         QCOMPARE(screen->essayText(), essay);
         QCOMPARE(ExamSession::position, position);
-        QTest::qWait(200);
+        QVERIFY(programSettled());
         QCOMPARE(getAnswersCount(), 0);
     }
     // Nothing stored over the essay handed in before; the draft holds it.
@@ -2196,7 +2209,7 @@ void tst_essay::stuckKeepHandInGoesOnLive()
     QCOMPARE(ExamSession::position, kind == QLatin1String("1") ? 2 : 80);
     if (!essay.isEmpty())
         QTRY_COMPARE(getAnswersCount(), 1);
-    QTest::qWait(200);
+    QVERIFY(programSettled());
     QCOMPARE(getAnswersCount(), essay.isEmpty() ? 0 : 1);
 }
 
@@ -2668,7 +2681,7 @@ void tst_essay::menuExitWhileHandInWaits()
     QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
     QVERIFY(!row.answered.contains(answeredMark));
     QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
-    QTest::qWait(200);
+    QVERIFY(programSettled());
     QCOMPARE(getAnswersCount(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "feedback/errorreportform.h"
 #include "feedback/readingfontdialog.h"
+#include "platform/servicerequest.h"
 #include "platform/serviceclient.h"
 #include "platform/servicesettings.h"
 #include "rules/errorreport.h"
@@ -442,15 +443,19 @@ void tst_feedback::replyCodes()
 
     server->setReply(QStringLiteral("/zep/submitmessage"), 200, body);
     ErrorReportForm *open = openForm(Host::PracticeRunner);
+    // Armed also where no box may come, so that one that does is answered
+    // and counted.
     DialogDriver driver;
-    if (!box.isEmpty())
-        driver.clickButton(QStringLiteral("btnOk"));
+    driver.clickButton(QStringLiteral("btnOk"));
     send(open, QStringLiteral("题目有误"));
     QVERIFY(server->waitForRequests(1));
     if (box.isEmpty()) {
-        // No box may follow the reply within this time.
-        QTest::qWait(300);
+        // The reply has come and what it queued has run.
+        QVERIFY(requestsEnded());
+        QVERIFY(settleQueuedEvents());
         QVERIFY(!driver.hasHandled());
+        QVERIFY(!QApplication::activeModalWidget());
+        driver.dropPendingSteps();
     } else {
         QTRY_VERIFY(driver.hasHandled());
         QCOMPARE(driver.dialogText(), box);
@@ -507,13 +512,16 @@ void tst_feedback::emptyDescriptionSendsNothing()
     ErrorReportForm *open = openForm(Host::MockAnalysis);
     DialogDriver driver;
     driver.clickButton(QStringLiteral("btnOk"));
+    const int sentBefore = ServiceRequest::startedCount();
     send(open, QStringLiteral("    "));
     QTRY_VERIFY(driver.hasHandled());
     QCOMPARE(driver.dialogText(), errorBox(QStringLiteral("错误内容不能为空，请输入内容后再次提交")));
     QVERIFY(form);
     QCOMPARE(open->feedbackTextEdit->toPlainText(), QStringLiteral("    "));
-    // Nothing may be sent within this time.
-    QTest::qWait(100);
+    // Nothing was sent, nor is on its way.
+    QVERIFY(settleQueuedEvents());
+    QCOMPARE(ServiceRequest::startedCount(), sentBefore);
+    QVERIFY(requestsEnded());
     QCOMPARE(server->requestCount(), 0);
 }
 

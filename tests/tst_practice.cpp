@@ -331,8 +331,10 @@ void tst_practice::wholeSetThroughScreens()
     QCOMPARE(ExamSession::testId, 1);
 
     QVERIFY(server.waitForRequests(1));
-    // No second request may follow within this time.
-    QTest::qWait(100);
+    // No second request follows: the first has ended, none other is queued
+    // or under way.
+    QVERIFY(settleQueuedEvents());
+    QVERIFY(requestsEnded());
     QCOMPARE(server.requestCount(), 1);
     const RecordedRequest request = server.lastRequest();
     QCOMPARE(request.path(), QStringLiteral("/zep/getanswers"));

@@ -1411,8 +1411,12 @@ void tst_robustness::simultaneousStartsRunOneInstance()
             QVERIFY(process->waitForStarted(10000));
         // The losers end by themselves with 0; the winner keeps running.
         QTRY_COMPARE_WITH_TIMEOUT(runningCount(), 1, 30000);
-        // About time: the winner keeps running a while after the others ended.
-        QTest::qWait(1500);
+        // The winner keeps running after the others ended: it turns one
+        // more start away.
+        QProcess *late = startProgram({QStringLiteral("late")});
+        QVERIFY(late->waitForFinished(20000));
+        QCOMPARE(late->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(late->exitCode(), 0);
         QCOMPARE(runningCount(), 1);
         for (QProcess *process : qAsConst(programs)) {
             if (process->state() == QProcess::NotRunning) {

@@ -20,6 +20,7 @@
 #include "mocktest/essayscreen.h"
 #include "mocktest/examrunner.h"
 #include "mocktest/paperlist.h"
+#include "platform/servicerequest.h"
 #include "platform/servicesettings.h"
 #include "question/questionview.h"
 #include "rules/essayflow.h"
@@ -1895,8 +1896,9 @@ void tst_runner::uploadOncePerSectionType()
         QTRY_COMPARE(server.requestCount(), 1);
         delete visibleWindows("test_jieshao").first();
     }
-    // No second report may follow within this time.
-    QTest::qWait(100);
+    // No second report follows: nothing is queued or under way any more.
+    QVERIFY(settleQueuedEvents());
+    QVERIFY(requestsEnded());
     QCOMPARE(server.requestCount(), 1);
     QCOMPARE(ExamSession::postedSections, QString("IR"));
 }
@@ -1934,12 +1936,15 @@ void tst_runner::uploadWithoutServiceAddress()
     ServiceSettings::setMakerServiceBase(QString());
     test *runner = openRunner(paper, "1", 13);
     PaperDriver::answerQuestion(runner);
+    const int sentBefore = ServiceRequest::startedCount();
     QVERIFY(confirmNext(runner));
     // The section ends as usual; nothing goes out.
     QVERIFY(!runner->isVisible());
     QCOMPARE(visibleWindows("test_jieshao").size(), 1);
-    // Nothing may go out within this time.
-    QTest::qWait(100);
+    // Nothing went out, nor is on its way.
+    QVERIFY(settleQueuedEvents());
+    QCOMPARE(ServiceRequest::startedCount(), sentBefore);
+    QVERIFY(requestsEnded());
     QCOMPARE(server.requestCount(), 0);
 }
 

@@ -519,8 +519,8 @@ void tst_serviceclient::abortedRequestNeverCallsBack()
     request->abort();
     request->abort(); // twice is harmless
     QTRY_VERIFY(!request);
-    // No late callback may come within this time.
-    QTest::qWait(200);
+    // Gone, and what it queued with it: no callback can come any more.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(outcome.calls, 0);
 }
 

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <memory>
 
@@ -262,9 +263,13 @@ void tst_update::checkOutcome()
         QCOMPARE(view->font().pointSize(), 32);
         QCOMPARE(view->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     }
-    // Sent once per dialog, however long it stays open (so: about time).
-    QTest::qWait(300);
+    // Sent once per dialog: with the reply in, nothing is queued, under way
+    // or timed to ask again.
+    QVERIFY(requestsEnded());
+    QVERIFY(settleQueuedEvents());
     QCOMPARE(server->requestCount(), 1);
+    for (const QTimer *timer : dialog->findChildren<QTimer *>())
+        QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
     dialog->close();
 }
 
@@ -494,10 +499,11 @@ void tst_update::closedMidTransferLeavesNothing()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog);
     QVERIFY(downloadFolderEntries().isEmpty());
-    // The transfer stopped with the dialog: the server cannot push on.
+    // The transfer stopped with the dialog: the server cannot push on once
+    // the connection is closed, and pushed little before it saw that.
     const qint64 streamed = server->streamedBytes();
-    // About time: what the server could push meanwhile.
-    QTest::qWait(300);
+    QVERIFY(requestsEnded());
+    QTRY_COMPARE(server->openConnectionCount(), 0);
     QVERIFY(server->streamedBytes() - streamed < 4 * 1024 * 1024);
     QVERIFY(!driver.hasHandled());
 }

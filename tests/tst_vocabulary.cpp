@@ -439,8 +439,10 @@ void tst_vocabulary::lookupRequest()
     QCOMPARE(request.rawQuery(), "w=" + encoded + "&key=" + dictionaryKey.toLatin1());
     QCOMPARE(request.queryValue(QStringLiteral("w")), word);
     QCOMPARE(request.queryValue(QStringLiteral("key")), dictionaryKey);
-    // Room for late debug lines, which must not hold the key.
-    QTest::qWait(50);
+    // Late debug lines, which must not hold the key, have come: the look-up
+    // has ended.
+    QVERIFY(requestsEnded());
+    QVERIFY(settleQueuedEvents());
     QVERIFY(!capture.contains(dictionaryKey));
 }
 
@@ -470,8 +472,9 @@ void tst_vocabulary::lookupAnswer()
     server->setMode(QStringLiteral("/api/dictionary.php"), LocalHttpServer::Mode::Reply);
     api->searchWord(QStringLiteral("go"));
     QTRY_COMPARE(finished.count(), 2);
-    // The dropped look-up may not answer within this time.
-    QTest::qWait(100);
+    // The dropped look-up can answer no more once it has ended.
+    QVERIFY(requestsEnded());
+    QVERIFY(settleQueuedEvents());
     QCOMPARE(finished.count(), 2);
 }
 
@@ -1065,8 +1068,10 @@ void tst_vocabulary::closedDuringWait()
     QVERIFY(server->waitForRequests(1));
     book->close();
     QTRY_VERIFY(book.isNull());
-    // About time: past the look-up's own wait.
-    QTest::qWait(VocabularyBook::lookupWaitMs + 200);
+    // With the book gone, its look-up ended and nothing of either queued,
+    // nothing can store the word any more.
+    QVERIFY(requestsEnded());
+    QVERIFY(settleQueuedEvents());
     QCOMPARE(countRows("SELECT count(*) FROM Dictionary_Us"), 0);
 }
 

@@ -258,6 +258,10 @@ int LocalHttpServer::connectionCount() const
 {
     return m_connectionCount;
 }
+int LocalHttpServer::openConnectionCount() const
+{
+    return int(m_connections.size());
+}
 void LocalHttpServer::clearRequests()
 {
     m_requests.clear();

@@ -88,6 +88,8 @@ public:
     int requestCount() const;
     RecordedRequest lastRequest() const;
     int connectionCount() const;
+    // Connections still open (the client has not closed them yet).
+    int openConnectionCount() const;
     // Body bytes written so far by Endless and Huge answers.
     qint64 streamedBytes() const;
     void clearRequests();

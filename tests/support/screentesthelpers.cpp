@@ -6,6 +6,7 @@
 #include "support/localhttpserver.h"
 #include "support/testenvironment.h"
 
+#include "platform/servicerequest.h"
 #include "platform/servicesettings.h"
 #include "question/examdialog.h"
 #include "question/questionview.h"
@@ -528,6 +529,16 @@ bool settleQueuedEvents(int timeoutMs)
             // Outside a loop only an explicit call frees what was given up.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return qGlobalPostedEventsCount() == 0;
+        },
+        timeoutMs);
+}
+
+bool requestsEnded(int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return ServiceRequest::aliveCount() == 0;
         },
         timeoutMs);
 }

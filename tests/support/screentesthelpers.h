@@ -195,6 +195,10 @@ bool endsEventLoop(const std::function<void()> &action, int timeoutMs = 60000);
 // later (a deferred close, a pop-up shown from the queue) has happened.
 bool settleQueuedEvents(int timeoutMs = 5000);
 
+// Every request sent has ended and is gone: nothing can answer any more
+// and the service has had whatever was sent. Waits up to `timeoutMs`.
+bool requestsEnded(int timeoutMs = 30000);
+
 // One press of runPressesInEventLoop(): what the candidate does, and when
 // what it does is over (null: once the press has returned; boxes it shows
 // run inside it).
