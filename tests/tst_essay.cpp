@@ -2149,7 +2149,23 @@ void tst_essay::heldEndWaitsOnce()
         QTRY_VERIFY(!screen);
         QCOMPARE(openScreenClasses(), QStringList{nextScreen});
     }
-    QCOMPARE(recordFileContents(), stored);
+    // "Leave" tried once more to keep the typed text. Where that try still
+    // waited for the file as it was let go, it kept the text, as End keeps
+    // it (without the clock); else nothing was written over what was kept.
+    QTRY_VERIFY_WITH_TIMEOUT(!EssayDraftKeeper::isKeeping(paperOne.testId), 30000);
+    // (A kept NULL reads as 0 here.)
+    QStringList typedKept = stored;
+    const QString draftLine = QStringLiteral("EssayDraft|%1|").arg(paperOne.testId);
+    const QString clockLine = QStringLiteral("EssayDraftClock|%1|").arg(paperOne.testId);
+    for (QString &line : typedKept) {
+        if (line.startsWith(draftLine))
+            line = draftLine + QStringLiteral("Typed while the file is held.|0");
+        else if (line.startsWith(clockLine))
+            line = clockLine + QStringLiteral("0");
+    }
+    QVERIFY(typedKept != stored);
+    const QStringList now = recordFileContents();
+    QVERIFY2(now == stored || now == typedKept, qPrintable(now.mid(0, 2).join(QLatin1Char('\n'))));
 }
 
 void tst_essay::stuckKeepHandInGoesOnLive_data()
