@@ -992,9 +992,12 @@ void tst_essay::runnerToEssayToScoreReport()
     QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_pingfen")});
     QCOMPARE(essayRow(paperOne.testId).personalAnswer, essay);
     QTRY_COMPARE(server->requestCount(), 2);
-    QCOMPARE(server->requests().at(0).formValue(QStringLiteral("type")), QStringLiteral("IR"));
-    QCOMPARE(server->requests().at(1).formValue(QStringLiteral("type")), QStringLiteral("writing"));
-    QCOMPARE(server->requests().at(1).formValue(QStringLiteral("content")), essay);
+    // Two uploads on connections of their own: they may arrive either way.
+    const auto requests = server->requests();
+    const int writing = requests.at(0).formValue(QStringLiteral("type")) == QLatin1String("writing") ? 0 : 1;
+    QCOMPARE(requests.at(1 - writing).formValue(QStringLiteral("type")), QStringLiteral("IR"));
+    QCOMPARE(requests.at(writing).formValue(QStringLiteral("type")), QStringLiteral("writing"));
+    QCOMPARE(requests.at(writing).formValue(QStringLiteral("content")), essay);
 }
 
 QString tst_essay::columnOf(int testId, int qNumber, const QString &column)
