@@ -39,9 +39,6 @@ const int kListenCheckMs = 1000;
 // How often a start waiting for an answer looks whether the channel's path
 // still names the socket it connected to.
 const int kPathLookMs = 100;
-// What an instance that holds its lock but has no channel says of itself in
-// its lock file.
-const char kUnreachableStatus[] = "unreachable";
 // The first pause before the instance tries again to take back a channel
 // path it could not listen at, doubled at each failure up to the longest.
 const int kFirstListenPauseMs = 1000;
@@ -161,7 +158,7 @@ void SingleApplication::connectToRunningInstance()
         // The holder says it could not open its channel: no need to wait
         // for one.
         if (attempt == HandOver::NoAnswer && result == InstanceLock::Result::HeldByOther
-            && channelFolder->lockHolderStatus() == kUnreachableStatus) {
+            && channelFolder->lockHolderIsUnreachable()) {
             refuseStart(true);
             return;
         }
@@ -341,8 +338,7 @@ void SingleApplication::tellReachability()
     // here whether to wait for the channel or to say at once that the
     // program runs out of its reach.
     if (instanceLock)
-        instanceLock->setStatus(localServer && localServer->isListening() ? QByteArray()
-                                                                          : QByteArray(kUnreachableStatus));
+        instanceLock->setUnreachable(!localServer || !localServer->isListening());
 }
 
 void SingleApplication::keepListening()

@@ -473,7 +473,7 @@ bool ChannelFolder::lockNameIsProgramsOwn() const
     struct stat info = {};
     if (::fstatat(fd, lockName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return true;
-    return InstanceLock::holdsOnlyHolderLines(fd, lockName);
+    return InstanceLock::holdsOnlyHolderText(fd, lockName);
 }
 
 void ChannelFolder::clearSocketName() const
@@ -514,7 +514,7 @@ qint64 ChannelFolder::lockHolder() const
     return LocalPeer::hasFileOpen(pid, quint64(info.st_dev), quint64(info.st_ino)) ? pid : -1;
 }
 
-QByteArray ChannelFolder::lockHolderStatus() const
+bool ChannelFolder::lockHolderIsUnreachable() const
 {
-    return fd < 0 ? QByteArray() : InstanceLock::holderStatus(fd, lockName);
+    return fd >= 0 && InstanceLock::holderIsUnreachable(fd, lockName);
 }

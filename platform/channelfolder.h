@@ -119,8 +119,9 @@ public:
     // that has that file open counts (the number may count process ids in
     // another namespace, or be anything); -1 for none.
     qint64 lockHolder() const;
-    // What the holder said of itself (InstanceLock::setStatus).
-    QByteArray lockHolderStatus() const;
+    // Whether the holder said nothing can reach it
+    // (InstanceLock::setUnreachable).
+    bool lockHolderIsUnreachable() const;
 
     // For tests: called with the folder's name once a look has made the
     // folder there, before it opens what is at that name.

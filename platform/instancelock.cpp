@@ -1,7 +1,6 @@
 #include "platform/instancelock.h"
 
 #include <QFile>
-#include <QList>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -31,7 +30,7 @@ InstanceLock::Result InstanceLock::tryLockIn(int folder, const QByteArray &name)
     }
     const Result result = lockDescriptor(fd);
     if (result == Result::Taken)
-        writeHolderLines(QByteArray());
+        writeHolderText(false);
     return result;
 }
 
@@ -40,103 +39,101 @@ InstanceLock::Result InstanceLock::tryLock(const QString &path)
     return tryLockIn(AT_FDCWD, QFile::encodeName(path));
 }
 
-void InstanceLock::setStatus(const QByteArray &status)
-{
-    if (m_fd >= 0 && status != m_status)
-        writeHolderLines(status);
-}
-
-void InstanceLock::writeHolderLines(const QByteArray &status)
-{
-    m_status = status;
-    // Who holds it and what it says of itself, for a start that cannot
-    // reach it. Nothing waits for the disk.
-    QByteArray lines = QByteArray::number(qint64(::getpid())) + '\n';
-    if (!status.isEmpty())
-        lines += status + '\n';
-    if (::ftruncate(m_fd, 0) == 0) {
-        const ssize_t written = ::pwrite(m_fd, lines.constData(), size_t(lines.size()), 0);
-        Q_UNUSED(written)
-    }
-}
-
 namespace {
 
-// The most a holder writes: a process id, a word and their line ends.
-const int kHolderLinesMax = 64;
+// The one word a holder says of itself, on the line after its process id.
+const char kUnreachableWord[] = "unreachable";
+// More than any text a holder writes.
+const int kHolderTextMax = 64;
 
-// The first two lines of the lock file `name` in `folder`; empty when there
-// is no regular file of this user's to read (another user's file says
-// nothing of this user's instance). A holder writes a few bytes: more is not
-// its own.
-QList<QByteArray> holderLines(int folder, const QByteArray &name)
+// The text a holder with process id `pid` writes into its lock file, the
+// only texts taken for one: the id and a line end, then, where nothing can
+// reach it, that word and a line end.
+QByteArray holderText(qint64 pid, bool unreachable)
 {
-    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return {};
-    struct stat info = {};
-    char buffer[kHolderLinesMax];
-    ssize_t length = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-        length = ::pread(fd, buffer, sizeof buffer, 0);
-    ::close(fd);
-    if (length <= 0)
-        return {};
-    return QByteArray(buffer, int(length)).split('\n').mid(0, 2);
+    QByteArray text = QByteArray::number(pid) + '\n';
+    if (unreachable)
+        text += QByteArray(kUnreachableWord) + '\n';
+    return text;
 }
 
-// The holder's lines as writeHolderLines writes them.
-bool areHolderLines(const QByteArray &content)
+// What a holder said in `content`, which is a holder's text to the byte
+// (empty: made, not yet written); false for anything else, whatever it
+// starts with.
+struct HolderText
+{
+    qint64 pid = -1;
+    bool unreachable = false;
+};
+
+bool readHolderText(const QByteArray &content, HolderText *said)
 {
     if (content.isEmpty())
         return true;
-    if (!content.endsWith('\n'))
+    const int lineEnd = content.indexOf('\n');
+    bool ok = false;
+    const qint64 pid = lineEnd > 0 ? content.left(lineEnd).toLongLong(&ok) : -1;
+    if (!ok || pid <= 0)
         return false;
-    const QList<QByteArray> lines = content.left(content.size() - 1).split('\n');
-    if (lines.size() > 2)
-        return false;
-    const QByteArray &id = lines.at(0);
-    if (id.isEmpty() || id.size() > 19 || id.at(0) < '1' || id.at(0) > '9')
-        return false;
-    for (const char digit : id) {
-        if (digit < '0' || digit > '9')
-            return false;
+    for (const bool unreachable : {false, true}) {
+        if (content == holderText(pid, unreachable)) {
+            said->pid = pid;
+            said->unreachable = unreachable;
+            return true;
+        }
     }
-    if (lines.size() == 1)
-        return true;
-    const QByteArray &status = lines.at(1);
-    if (status.isEmpty())
+    return false;
+}
+
+// The lock file `name` in `folder`, read whole, when it is a regular file
+// of this user's (another user's file says nothing of this user's
+// instance) and a holder's text; false otherwise.
+bool readHolderFile(int folder, const QByteArray &name, HolderText *said)
+{
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    for (const char letter : status) {
-        if (letter < 'a' || letter > 'z')
-            return false;
-    }
-    return true;
+    struct stat info = {};
+    char buffer[kHolderTextMax + 1];
+    ssize_t length = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+        && info.st_size <= kHolderTextMax)
+        length = ::pread(fd, buffer, sizeof buffer, 0);
+    ::close(fd);
+    // Read to its end: a file that grew meanwhile is not what was looked at.
+    return length >= 0 && length <= kHolderTextMax && readHolderText(QByteArray(buffer, int(length)), said);
 }
 
 } // namespace
 
-bool InstanceLock::holdsOnlyHolderLines(int folder, const QByteArray &name)
+void InstanceLock::setUnreachable(bool unreachable)
 {
-    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat info = {};
-    char buffer[kHolderLinesMax + 1];
-    ssize_t length = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-        && info.st_size <= kHolderLinesMax)
-        length = ::pread(fd, buffer, sizeof buffer, 0);
-    ::close(fd);
-    // Read to its end: a file that grew meanwhile is not what was looked at.
-    return length >= 0 && length <= kHolderLinesMax && areHolderLines(QByteArray(buffer, int(length)));
+    if (m_fd >= 0 && unreachable != m_unreachable)
+        writeHolderText(unreachable);
+}
+
+void InstanceLock::writeHolderText(bool unreachable)
+{
+    m_unreachable = unreachable;
+    // Who holds it and whether a start can reach it, for a start that
+    // cannot. Nothing waits for the disk.
+    const QByteArray text = holderText(qint64(::getpid()), unreachable);
+    if (::ftruncate(m_fd, 0) == 0) {
+        const ssize_t written = ::pwrite(m_fd, text.constData(), size_t(text.size()), 0);
+        Q_UNUSED(written)
+    }
+}
+
+bool InstanceLock::holdsOnlyHolderText(int folder, const QByteArray &name)
+{
+    HolderText said;
+    return readHolderFile(folder, name, &said);
 }
 
 qint64 InstanceLock::holderProcessId(int folder, const QByteArray &name)
 {
-    bool ok = false;
-    const qint64 id = holderLines(folder, name).value(0).trimmed().toLongLong(&ok);
-    return ok && id > 0 ? id : -1;
+    HolderText said;
+    return readHolderFile(folder, name, &said) ? said.pid : -1;
 }
 
 qint64 InstanceLock::holderProcessId(const QString &path)
@@ -144,14 +141,15 @@ qint64 InstanceLock::holderProcessId(const QString &path)
     return holderProcessId(AT_FDCWD, QFile::encodeName(path));
 }
 
-QByteArray InstanceLock::holderStatus(int folder, const QByteArray &name)
+bool InstanceLock::holderIsUnreachable(int folder, const QByteArray &name)
 {
-    return holderLines(folder, name).value(1).trimmed();
+    HolderText said;
+    return readHolderFile(folder, name, &said) && said.unreachable;
 }
 
-QByteArray InstanceLock::holderStatus(const QString &path)
+bool InstanceLock::holderIsUnreachable(const QString &path)
 {
-    return holderStatus(AT_FDCWD, QFile::encodeName(path));
+    return holderIsUnreachable(AT_FDCWD, QFile::encodeName(path));
 }
 
 bool InstanceLock::holdsFileIn(int folder, const QByteArray &name) const
@@ -196,5 +194,5 @@ void InstanceLock::unlock()
     // while a second one still holds the old one.
     ::close(m_fd);
     m_fd = -1;
-    m_status.clear();
+    m_unreachable = false;
 }

@@ -26,25 +26,27 @@ public:
     // the holder's process id.
     Result tryLockIn(int folder, const QByteArray &name);
     Result tryLock(const QString &path);
-    // Once taken: a word the holder says of itself on the line after its
-    // process id (empty for none), kept in the file until it changes.
-    void setStatus(const QByteArray &status);
-    // The process id a holder of the lock file `name` in `folder` (or at
-    // the path `path`) wrote into it; -1 when there is none to read (also
-    // when the file is another user's). Only a hint: it may be the id of a
-    // holder that has ended, one in another process-id namespace, or
-    // anything someone wrote there.
+    // Once taken: whether nothing can reach the holder, said in the file on
+    // the line after its process id (the word "unreachable") until it
+    // changes.
+    void setUnreachable(bool unreachable);
+    // What a holder wrote into the lock file `name` in `folder` (or at the
+    // path `path`), where the file is one a holder writes (see
+    // holdsOnlyHolderText): its process id, -1 for none; whether it said
+    // nothing can reach it. Only hints: the id may be that of a holder that
+    // has ended, one in another process-id namespace, or anything someone
+    // wrote there in that form.
     static qint64 holderProcessId(int folder, const QByteArray &name);
     static qint64 holderProcessId(const QString &path);
+    static bool holderIsUnreachable(int folder, const QByteArray &name);
+    static bool holderIsUnreachable(const QString &path);
     // Whether the file `name` in `folder` is, to the byte, one a holder
-    // leaves: empty (made, not yet written) or its process id and a line
-    // end, perhaps with the word it said of itself on a line of its own.
-    // Anything else there (more lines, more bytes, another user's file) is
+    // leaves: empty (made, not yet written), or exactly what it writes, its
+    // process id and a line end, perhaps followed by "unreachable" and a
+    // line end. One rule for every reader. Anything else there (another
+    // word, more lines, more bytes, no line end, another user's file) is
     // not a lock file, whatever its first line says.
-    static bool holdsOnlyHolderLines(int folder, const QByteArray &name);
-    // What that holder said of itself (setStatus), or empty; a hint too.
-    static QByteArray holderStatus(int folder, const QByteArray &name);
-    static QByteArray holderStatus(const QString &path);
+    static bool holdsOnlyHolderText(int folder, const QByteArray &name);
     // Whether the file locked is still the one named `name` in `folder`
     // (not removed, nor replaced by another).
     bool holdsFileIn(int folder, const QByteArray &name) const;
@@ -56,8 +58,8 @@ public:
 
 private:
     Result lockDescriptor(int fd);
-    void writeHolderLines(const QByteArray &status);
+    void writeHolderText(bool unreachable);
 
     int m_fd = -1;
-    QByteArray m_status;
+    bool m_unreachable = false;
 };

@@ -672,24 +672,33 @@ void tst_platform::instanceLockNamesItsHolder()
         InstanceLock lock;
         QCOMPARE(lock.tryLock(path), InstanceLock::Result::Taken);
         QCOMPARE(InstanceLock::holderProcessId(path), QCoreApplication::applicationPid());
-        QCOMPARE(InstanceLock::holderStatus(path), QByteArray());
-        lock.setStatus("unreachable");
+        QVERIFY(!InstanceLock::holderIsUnreachable(path));
+        lock.setUnreachable(true);
         QCOMPARE(InstanceLock::holderProcessId(path), QCoreApplication::applicationPid());
-        QCOMPARE(InstanceLock::holderStatus(path), QByteArray("unreachable"));
-        lock.setStatus(QByteArray());
-        QCOMPARE(InstanceLock::holderStatus(path), QByteArray());
+        QVERIFY(InstanceLock::holderIsUnreachable(path));
+        lock.setUnreachable(false);
+        QVERIFY(!InstanceLock::holderIsUnreachable(path));
         QVERIFY(hasOpen(QCoreApplication::applicationPid(), path));
 
         // Another process named in the file has not got it open.
         QProcess other;
         other.start("sleep", {"30"});
         QVERIFY(other.waitForStarted());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray::number(other.processId()) + "\nanything\n");
-        file.close();
+        const auto rewrite = [&path](const QByteArray &content) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                   && file.write(content) == content.size();
+        };
+        QVERIFY(rewrite(QByteArray::number(other.processId()) + '\n'));
         QCOMPARE(InstanceLock::holderProcessId(path), other.processId());
         QVERIFY(!hasOpen(other.processId(), path));
+        // A text a holder does not write names no holder and says nothing,
+        // however it starts.
+        QVERIFY(rewrite(QByteArray::number(other.processId()) + "\nunreachable\nmore\n"));
+        QCOMPARE(InstanceLock::holderProcessId(path), qint64(-1));
+        QVERIFY(!InstanceLock::holderIsUnreachable(path));
+        QVERIFY(rewrite(QByteArray::number(other.processId()) + "\nanything\n"));
+        QCOMPARE(InstanceLock::holderProcessId(path), qint64(-1));
         other.kill();
         other.waitForFinished();
     }
@@ -708,7 +717,7 @@ void tst_platform::instanceLockNamesItsHolder()
     QCOMPARE(lock.tryLock(foreign), InstanceLock::Result::Unavailable);
     // Nor does what it says count.
     QCOMPARE(InstanceLock::holderProcessId(foreign), qint64(-1));
-    QCOMPARE(InstanceLock::holderStatus(foreign), QByteArray());
+    QVERIFY(!InstanceLock::holderIsUnreachable(foreign));
 }
 
 void tst_platform::channelFolderUsedThroughItsDescriptor_data()
@@ -921,6 +930,10 @@ void tst_platform::channelLockFileTakenOnlyInItsOwnForm_data()
         {"a number without a line end", {QByteArray("4711"), false}},
         {"a number and two lines more", {QByteArray("4711\nunreachable\nmore\n"), false}},
         {"a number and a sentence", {QByteArray("4711\nthe candidate's notes\n"), false}},
+        {"a number and a word", {QByteArray("4711\nword\n"), false}},
+        {"a number and 58 letters, 64 bytes", {QByteArray("4711\n") + QByteArray(58, 'q') + '\n', false}},
+        {"a holder's id and its word without its line end", {QByteArray("4711\nunreachable"), false}},
+        {"a holder's id with a leading zero", {QByteArray("04711\n"), false}},
         {"a negative number", {QByteArray("-4711\n"), false}},
         {"the candidate's notes", {QByteArray("the candidate's notes\n"), false}},
     };

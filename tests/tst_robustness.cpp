@@ -2053,7 +2053,7 @@ void tst_robustness::folderAtSocketPath()
     QProcess *first = startChild("program");
     QVERIFY(first->waitForStarted(10000));
     // The program runs without its channel, and says so to a start.
-    QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderStatus(childLockPath()), QByteArray("unreachable"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(InstanceLock::holderIsUnreachable(childLockPath()), 20000);
     QCOMPARE(first->state(), QProcess::Running);
     // It tries to take its path back after pauses that grow, not at each of
     // its checks (once a second, two listens each, a folder made for each).
@@ -2251,8 +2251,7 @@ void tst_robustness::instanceWithoutChannelIsTold()
     session.insert("XDG_RUNTIME_DIR", folder);
     QProcess *first = startChild("program", {}, session);
     QVERIFY(first->waitForStarted(10000));
-    QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderStatus(folder + '/' + name + ".lock"),
-                              QByteArray("unreachable"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(InstanceLock::holderIsUnreachable(folder + '/' + name + ".lock"), 20000);
     QCOMPARE(InstanceLock::holderProcessId(folder + '/' + name + ".lock"), first->processId());
     checkOutOfReach(startChild("second start", {"file.txt"}, session));
     QCOMPARE(first->state(), QProcess::Running);
@@ -2338,8 +2337,7 @@ void tst_robustness::idleInstanceWarnsOnce()
     if (reachable)
         QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
     else
-        QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderStatus(channel + ".lock"), QByteArray("unreachable"),
-                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(InstanceLock::holderIsUnreachable(channel + ".lock"), 20000);
     QCOMPARE(InstanceLock::holderProcessId(channel + ".lock"), pid);
     struct stat listened = {};
     QVERIFY(!reachable || ::lstat(QFile::encodeName(channel).constData(), &listened) == 0);
