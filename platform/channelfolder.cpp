@@ -169,8 +169,8 @@ bool keptBySticky(int fd)
 }
 
 // Follows `path` without following a link at a name that others could
-// have put there; a link at any other name is followed (a system's own,
-// or the user's). On the way to the folder, a name in a sticky folder
+// have put there, nor a link of another account's anywhere; any other link
+// is followed (a system's own, or the user's). On the way to the folder, a name in a sticky folder
 // counts as others' only when what is at it may not be kept by the sticky
 // bit; the folder's own name counts wherever others may write.
 Reached lookUp(const QByteArray &path)
@@ -206,7 +206,11 @@ Reached lookUp(const QByteArray &path)
             return reached;
         }
         if (S_ISLNK(info.st_mode)) {
-            if (takeable || ++links > 40) {
+            // Only the system's links and the user's are followed: another
+            // account's was put there while the folder was open to it,
+            // whatever its mode is now.
+            const bool othersLink = info.st_uid != 0 && info.st_uid != ::geteuid();
+            if (takeable || othersLink || ++links > 40) {
                 reached.error = ELOOP;
                 return reached;
             }

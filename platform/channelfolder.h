@@ -29,7 +29,10 @@
 // (the temporary folder, a folder open to a group of others: a group counts
 // as the user's alone only where no other account has it, listed or as its
 // primary group, and where the accounts can be looked through). Such a name
-// is never followed as a link, and what is found at it is used as it is:
+// is never followed as a link, nor is another account's link anywhere (the
+// folder holding it was open to that account when it was put there, and
+// may have been closed since), and what is found at such a name is used as
+// it is:
 // a folder of the user's that others may enter is neither closed nor
 // emptied there, only where every name on the way was the user's or
 // root's to give. (On the way, a sticky folder keeps a name for a folder

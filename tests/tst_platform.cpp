@@ -206,6 +206,8 @@ private slots:
     void channelLockFileTakenOnlyInItsOwnForm();
     void channelFolderSwappedAfterItsMakingIsLeft_data();
     void channelFolderSwappedAfterItsMakingIsLeft();
+    void anotherAccountsLinkIsNeverFollowed_data();
+    void anotherAccountsLinkIsNeverFollowed();
     void groupRulesWithAccountDatabaseOfItsOwn();
     void groupVerdictFollowsAccountFiles_data();
     void groupVerdictFollowsAccountFiles();
@@ -1042,6 +1044,62 @@ void tst_platform::channelFolderSwappedAfterItsMakingIsLeft()
     }
     QVERIFY(!folder->isValid());
     QCOMPARE(folderSnapshot(runtime, true), untouched);
+}
+
+void tst_platform::anotherAccountsLinkIsNeverFollowed_data()
+{
+    // The mode the folder holding the runtime folder's name had when the
+    // other account put its link there, and the mode it has now.
+    QTest::addColumn<int>("modeThen");
+    QTest::addColumn<int>("modeNow");
+    QTest::newRow("open to all, closed since") << 0777 << 0755;
+    QTest::newRow("open to all, private since") << 0777 << 0700;
+    QTest::newRow("open to all still") << 0777 << 0777;
+}
+
+// A link of another account's on the way to the runtime folder is never
+// followed, whatever the mode of the folder that holds it now: it was put
+// there while that folder was open to that account. Neither a first start
+// (its runtime folder inside the link) nor the instance's look again at the
+// link's own name uses a folder there; the user's folder it leads to keeps
+// its mode, entries, links and bytes.
+void tst_platform::anotherAccountsLinkIsNeverFollowed()
+{
+    QFETCH(int, modeThen);
+    QFETCH(int, modeNow);
+    if (::geteuid() != 0)
+        QSKIP("only the superuser can give a link to another user");
+    const QString holder = env->makeFolder(QStringLiteral("their-link-%1").arg(modeNow, 0, 8));
+    QCOMPARE(::chmod(QFile::encodeName(holder).constData(), mode_t(modeThen)), 0);
+    const QString runtime = holder + "/run";
+    const QString victim = env->makeFolder(QStringLiteral("their-link-victim-%1").arg(modeNow, 0, 8));
+    QVERIFY(makeUsersFolder(victim, 0755));
+    // What a start is given as its runtime folder: one inside the link.
+    QVERIFY(QDir().mkdir(victim + "/inner"));
+    QCOMPARE(::chmod(QFile::encodeName(victim + "/inner").constData(), 0700), 0);
+    {
+        QFile theirs(victim + "/theirs.txt");
+        QVERIFY(theirs.open(QIODevice::WriteOnly) && theirs.write("another account's\n") > 0);
+    }
+    QCOMPARE(::chown(QFile::encodeName(victim + "/theirs.txt").constData(), 65534, 65534), 0);
+    QVERIFY(QFile::link(victim, runtime));
+    QCOMPARE(::lchown(QFile::encodeName(runtime).constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(QFile::encodeName(holder).constData(), mode_t(modeNow)), 0);
+    const auto untouched = folderSnapshot(victim, true);
+    const RuntimeFolderVariable runtimeVariable(runtime + "/inner");
+
+    {
+        ChannelFolder first(QStringLiteral("zelk"));
+        QVERIFY(!first.isValid());
+        InstanceLock lock;
+        QCOMPARE(first.lock(lock), InstanceLock::Result::Unavailable);
+    }
+    QCOMPARE(folderSnapshot(victim, true), untouched);
+    {
+        const auto again = ChannelFolder::foundAgain(QStringLiteral("zelk"), runtime);
+        QVERIFY(!again->isValid());
+    }
+    QCOMPARE(folderSnapshot(victim, true), untouched);
 }
 
 // Runs the account rules' tests again with an account database of their

@@ -2726,7 +2726,11 @@ void tst_robustness::channelFolderTakenFromRunningInstance_data()
     // others); or in a private folder of the candidate's "set inside a
     // folder of the candidate's group" (named after the candidate, open to
     // it, in a sticky temporary folder), a group the other user is in as
-    // its "primary group" or as a "listed member".
+    // its "primary group" or as a "listed member"; or in a private folder
+    // of the candidate's set inside a folder of theirs that is open to all
+    // by mistake, which the candidate closes once the other user has taken
+    // the name (their link stays, in a folder no one else may write in
+    // now).
     QTest::addColumn<QString>("runtime");
     // How its folder goes: "removed" by a clean-up of the temporary folder,
     // or "renamed" away by the other user where the temporary folder has no
@@ -2755,6 +2759,9 @@ void tst_robustness::channelFolderTakenFromRunningInstance_data()
                 << QString::fromLatin1(runtime) << QString::fromLatin1(taken);
         }
     }
+    QTest::newRow("set inside a folder of the candidate's open to all, closed once taken; renamed, linked")
+        << "set inside a folder of the candidate's open to all, closed once taken"
+        << "renamed, linked";
 }
 
 // The instance uses its channel's folder only as the folder it checked:
@@ -2778,6 +2785,7 @@ void tst_robustness::channelFolderTakenFromRunningInstance()
     if (childProgram.isEmpty())
         QSKIP("root cannot run a process as another user here");
     const bool groupFolder = runtime.startsWith("set inside a folder of the candidate's group");
+    const bool openFolder = runtime.startsWith("set inside a folder of the candidate's open to all");
     if (groupFolder && !ownAccountsAvailable())
         QSKIP("no account database of the test's own can be given to a child here");
     const bool removed = taken.startsWith("removed");
@@ -2801,6 +2809,17 @@ void tst_robustness::channelFolderTakenFromRunningInstance()
     } else if (runtime == "set but unusable") {
         folder = users.qtFallback;
         users.candidate.insert("XDG_RUNTIME_DIR", users.candidate.value("HOME"));
+    } else if (openFolder) {
+        // Among the candidate's own folders: only the candidate could have
+        // named it.
+        const QString open = QFileInfo(users.victim).path() + "/open-by-mistake";
+        folder = open + "/run";
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        for (const QString &made : {open, folder})
+            QCOMPARE(::chown(QFile::encodeName(made).constData(), kCandidateUser, kCandidateUser), 0);
+        users.candidate.insert("XDG_RUNTIME_DIR", folder);
     } else if (groupFolder) {
         shareCandidatesGroup(users, runtime.endsWith("its primary group"));
         if (QTest::currentTestFailed())
@@ -2906,6 +2925,9 @@ void tst_robustness::channelFolderTakenFromRunningInstance()
         QVERIFY2(!swapperSaid.contains("not planted"), swapperSaid.constData());
         if (!movedIn)
             QCOMPARE(QFileInfo(folder).symLinkTarget(), users.victim);
+        // The candidate closes the folder: the other user's link stays.
+        if (openFolder)
+            QCOMPARE(::chmod(QFile::encodeName(QFileInfo(folder).path()).constData(), 0755), 0);
     }
     QCOMPARE(folderSnapshot(leadsTo, true), before);
     QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
