@@ -6,9 +6,11 @@
 // accounts walked once), one of the running instance's checks (the verdict
 // known), the idle instance's CPU per minute and its longest event-loop
 // stall over 15 s, the longest stall while the account files change every
-// 5 s, and a second start's hand-over to it. Goal: the checks, the idle CPU
-// and the hand-over the same at both sizes (ratios near 1), no stall longer
-// than at 26 accounts.
+// 5 s (and the walks each change costs), the same with the files dated an
+// hour ahead of the clock (the walks over 15 s), and a second start's
+// hand-over to it then. Goal: the checks, the idle CPU and the hand-over
+// the same at both sizes (ratios near 1), no stall longer than at 26
+// accounts, one walk per change whatever the files' dates.
 //
 // Usage: bench_channelaccounts [rounds | --quick]
 
@@ -260,8 +262,18 @@ int measure(bool quick)
     }
     const QList<QByteArray> changingFigures = readStall(stallFile);
     std::printf("stall-changing %s\n", changingFigures.value(0).constData());
-    std::printf("changing-walks %lld\n",
-                changingFigures.value(1).toLongLong() - idleFigures.value(1).toLongLong());
+    const int changes = (idle + 4) / 5;
+    std::printf("changing-walks %.3f\n",
+                double(changingFigures.value(1).toLongLong() - idleFigures.value(1).toLongLong()) / changes);
+    // Dated ahead of the clock, as after the clock was set back: one walk
+    // for the change, not one at every check.
+    writeFile(stallFile, QByteArray());
+    touchAccounts(::time(nullptr) + 3600);
+    QThread::sleep(ulong(idle));
+    const QList<QByteArray> aheadFigures = readStall(stallFile);
+    std::printf("stall-ahead %s\n", aheadFigures.value(0).constData());
+    std::printf("ahead-walks %lld\n",
+                aheadFigures.value(1).toLongLong() - changingFigures.value(1).toLongLong());
 
     const int starts = quick ? 1 : 5;
     for (int start = 0; start < starts; ++start) {
@@ -358,7 +370,9 @@ int main(int argc, char **argv)
         {QStringLiteral("stall"), "longest stall of the idle instance (ms)"},
         {QStringLiteral("idle-walks"), "walks through the accounts of the idle instance"},
         {QStringLiteral("stall-changing"), "longest stall, account files changing every 5 s (ms)"},
-        {QStringLiteral("changing-walks"), "walks through the accounts, account files changing"},
+        {QStringLiteral("changing-walks"), "walks through the accounts per change of the account files"},
+        {QStringLiteral("stall-ahead"), "longest stall, account files dated an hour ahead (ms)"},
+        {QStringLiteral("ahead-walks"), "walks through the accounts, files dated an hour ahead, one change"},
         {QStringLiteral("handover"), "second start's hand-over (ms)"},
     };
     for (const auto &entry : names) {

@@ -1,14 +1,19 @@
 #include "platform/usersowngroup.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QThreadPool>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -19,9 +24,9 @@ namespace {
 
 const char kAccountsFile[] = "/etc/passwd";
 const char kGroupsFile[] = "/etc/group";
-// A file changed this recently may change again within the same tick of
-// its clock, keeping its size and times: its walk is not kept.
-const time_t kSettledSeconds = 1;
+// The longest a walk waits for the clock to pass the step of the files'
+// last change; past that it walks without keeping its verdict.
+const qint64 kSettleWaitNs = 50 * 1000 * 1000;
 
 // Which file is at a name, and how it was when last written or changed.
 struct FileStamp
@@ -70,17 +75,92 @@ bool stampDatabase(DatabaseStamp *stamp)
     return stampFile(kAccountsFile, &stamp->accounts) && stampFile(kGroupsFile, &stamp->groups);
 }
 
-bool isSettled(const DatabaseStamp &stamp, time_t walkStarted)
+qint64 nanoseconds(const timespec &time)
 {
-    const time_t settled = walkStarted - kSettledSeconds;
-    return stamp.accounts.modified.tv_sec < settled && stamp.groups.modified.tv_sec < settled;
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
-// The last walk's verdict, and what it was taken for.
+std::atomic<UsersOwnGroup::Clock> g_clock{nullptr};
+
+// The clock a change of a file is stamped with, read at one moment: no
+// change from then on is stamped before `low` (the clock of the last
+// tick, which the kernel stamps with), and none made until then after
+// `high`.
+struct ClockReading
+{
+    qint64 low = 0;
+    qint64 high = 0;
+};
+
+ClockReading readClock()
+{
+    if (const UsersOwnGroup::Clock clock = g_clock.load()) {
+        const qint64 now = nanoseconds(clock());
+        return {now, now};
+    }
+    timespec coarse = {};
+    timespec fine = {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+    ::clock_gettime(CLOCK_REALTIME, &fine);
+    return {nanoseconds(coarse), nanoseconds(fine)};
+}
+
+// The step of a file system's times, as far as a time shows it: one of
+// whole seconds may come from a file system that keeps no more, or only
+// every other second; trailing zeros, from one that keeps no finer.
+qint64 timeStep(const timespec &time)
+{
+    if (time.tv_nsec == 0)
+        return qint64(2) * 1000000000;
+    qint64 step = 1;
+    for (long rest = time.tv_nsec; rest % 10 == 0; rest /= 10)
+        step *= 10;
+    return step;
+}
+
+// While a verdict taken over files as stamped holds, whatever their dates
+// say: while no change made since can carry the same stamp. A change is
+// stamped with the clock of its moment, so once the clock is a step past
+// the files' last change, any later one is stamped later; and while the
+// clock is still before a change dated ahead of it (the clock was set
+// back), any change meanwhile is stamped before it. Only a change in the
+// clock's current step could keep the stamp.
+struct Window
+{
+    qint64 from = std::numeric_limits<qint64>::min();
+    qint64 until = std::numeric_limits<qint64>::max();
+    bool contains(const ClockReading &clock) const { return clock.low >= from && clock.high < until; }
+};
+
+// The window of a verdict on `stamp`, the clock read before it was taken
+// and after the walk; false when a file's last change lies in the clock's
+// current step. `wait`, when not null, gets how long until it is past.
+bool settledWindow(const DatabaseStamp &stamp, const ClockReading &before, const ClockReading &after,
+                   Window *window, qint64 *wait = nullptr)
+{
+    bool settled = true;
+    for (const FileStamp *file : {&stamp.accounts, &stamp.groups}) {
+        const qint64 changed = nanoseconds(file->changed);
+        const qint64 settledAt = changed + timeStep(file->changed);
+        if (settledAt <= before.low) {
+            window->from = qMax(window->from, settledAt);
+        } else if (changed > after.high) {
+            window->until = qMin(window->until, changed);
+        } else {
+            settled = false;
+            if (wait)
+                *wait = qMax(*wait, settledAt - before.low);
+        }
+    }
+    return settled;
+}
+
+// The last walk's verdict, what it was taken for, and while it holds.
 struct Verdict
 {
     bool known = false;
     DatabaseStamp stamp;
+    Window window;
     uid_t user = 0;
     gid_t group = 0;
     bool own = false;
@@ -92,6 +172,9 @@ std::condition_variable g_walkEnded;
 bool g_walkRunning = false;
 std::atomic<int> g_walks{0};
 thread_local UsersOwnGroup::NoWaiting *t_noWaiting = nullptr;
+
+QBasicMutex g_hookMutex;
+std::function<void()> g_walkedHook;
 
 // Reads one entry of the account database into `buffer`, grown while the
 // entry does not fit; the look-up's error number (0 when found).
@@ -162,25 +245,48 @@ bool walkAccounts(gid_t gid)
     return true;
 }
 
-// Walks, and keeps the verdict where the files stayed as they were
-// throughout and had settled before.
+// Walks, and keeps the verdict where the files stayed the same throughout
+// and no change after the walk can keep their stamp. A change in the
+// clock's current step is waited out when that takes milliseconds.
 bool walkAndKeep(gid_t gid)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         DatabaseStamp before;
-        const time_t started = ::time(nullptr);
-        if (!stampDatabase(&before))
-            return false;
+        ClockReading started;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            // Read before the files: a change after this look is stamped
+            // at least this late.
+            started = readClock();
+            if (!stampDatabase(&before))
+                return false;
+            Window unused;
+            qint64 wait = 0;
+            if (settledWindow(before, started, started, &unused, &wait) || wait > kSettleWaitNs
+                || waited.nsecsElapsed() + wait > kSettleWaitNs)
+                break;
+            std::this_thread::sleep_for(std::chrono::nanoseconds(qMax<qint64>(wait, 100000)));
+        }
         const bool own = walkAccounts(gid);
+        std::function<void()> hook;
+        {
+            const QMutexLocker locker(&g_hookMutex);
+            hook = g_walkedHook;
+        }
+        if (hook)
+            hook();
         DatabaseStamp after;
         if (!stampDatabase(&after))
             return false;
         if (after != before)
             continue; // changed while walked: a mix of two databases
-        if (isSettled(before, started)) {
+        Window window;
+        if (settledWindow(before, started, readClock(), &window)) {
             const std::lock_guard<std::mutex> locker(g_verdictMutex);
             g_verdict.known = true;
             g_verdict.stamp = before;
+            g_verdict.window = window;
             g_verdict.user = ::geteuid();
             g_verdict.group = gid;
             g_verdict.own = own;
@@ -209,8 +315,16 @@ bool UsersOwnGroup::contains(gid_t gid)
     if (!stampDatabase(&now))
         return false;
     const auto known = [&now, gid]() {
-        return g_verdict.known && g_verdict.stamp == now && g_verdict.user == ::geteuid()
-               && g_verdict.group == gid;
+        if (!g_verdict.known || g_verdict.stamp != now)
+            return false;
+        // A clock that left the window (set back below a change, or come
+        // up to one dated ahead) may stamp a change as before: the verdict
+        // is not taken again, even once the clock is back in it.
+        if (!g_verdict.window.contains(readClock())) {
+            g_verdict.known = false;
+            return false;
+        }
+        return g_verdict.user == ::geteuid() && g_verdict.group == gid;
     };
     {
         std::unique_lock<std::mutex> locker(g_verdictMutex);
@@ -262,4 +376,15 @@ void UsersOwnGroup::waitForWalks()
 {
     std::unique_lock<std::mutex> locker(g_verdictMutex);
     g_walkEnded.wait(locker, []() { return !g_walkRunning; });
+}
+
+void UsersOwnGroup::setClock(Clock clock)
+{
+    g_clock.store(clock);
+}
+
+void UsersOwnGroup::setWalkedHook(std::function<void()> hook)
+{
+    const QMutexLocker locker(&g_hookMutex);
+    g_walkedHook = std::move(hook);
 }

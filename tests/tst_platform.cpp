@@ -117,6 +117,37 @@ QByteArray ownAccounts(int filler, const QByteArray &extra = QByteArray())
     return accounts;
 }
 
+// The clocks the group rule is given in place of the system's: an hour
+// behind it (as after the clock was set back), or stopped at a moment.
+timespec clockAnHourBehind()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec -= 3600;
+    return now;
+}
+
+timespec g_stoppedAt = {};
+
+timespec stoppedClock()
+{
+    return g_stoppedAt;
+}
+
+// The latest change of /etc/passwd and /etc/group, as their times say.
+timespec lastAccountsChange()
+{
+    timespec latest = {};
+    for (const char *file : {"/etc/passwd", "/etc/group"}) {
+        struct stat info = {};
+        if (::stat(file, &info) == 0
+            && (info.st_ctim.tv_sec > latest.tv_sec
+                || (info.st_ctim.tv_sec == latest.tv_sec && info.st_ctim.tv_nsec > latest.tv_nsec)))
+            latest = info.st_ctim;
+    }
+    return latest;
+}
+
 QByteArray ownGroups(const QByteArray &members = QByteArray(), const QByteArray &password = "x")
 {
     return "zelk-self:" + password + ':' + QByteArray::number(::getegid()) + ':' + members
@@ -211,6 +242,8 @@ private slots:
     void groupRulesWithAccountDatabaseOfItsOwn();
     void groupVerdictFollowsAccountFiles_data();
     void groupVerdictFollowsAccountFiles();
+    void groupVerdictNotKeptWithinItsChangesClockStep();
+    void groupVerdictNotKeptFromWalkTheFilesChangedIn();
     void unreadableAccountsAreShared_data();
     void unreadableAccountsAreShared();
 
@@ -1117,6 +1150,8 @@ void tst_platform::groupRulesWithAccountDatabaseOfItsOwn()
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--accounts"), accounts + "/passwd", accounts + "/group",
                  QStringLiteral("groupVerdictFollowsAccountFiles"),
+                 QStringLiteral("groupVerdictNotKeptWithinItsChangesClockStep"),
+                 QStringLiteral("groupVerdictNotKeptFromWalkTheFilesChangedIn"),
                  QStringLiteral("unreadableAccountsAreShared")});
     QVERIFY(child.waitForFinished(240000));
     const QByteArray output = child.readAll();
@@ -1129,36 +1164,53 @@ void tst_platform::groupRulesWithAccountDatabaseOfItsOwn()
 void tst_platform::groupVerdictFollowsAccountFiles_data()
 {
     // What changes in the account database once its verdict is had, and
-    // whether the user's group is then still its own.
+    // whether the user's group is then still its own; and how the files
+    // are dated against the clock: an hour before it, an hour ahead of it
+    // (their modification times), or both their times an hour ahead of it
+    // (the clock set back an hour since).
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("ownAfter");
-    QTest::newRow("nothing") << "nothing" << true;
-    QTest::newRow("another account's primary group, same size, another time")
-        << "primary, same size" << false;
-    QTest::newRow("another file of the same size and modification time at /etc/passwd")
-        << "another file" << false;
-    QTest::newRow("another member listed") << "listed" << false;
-    QTest::newRow("the group renamed in place, same size and modification time")
-        << "renamed in place" << false;
+    QTest::addColumn<QString>("dated");
+    const QList<std::pair<const char *, std::pair<const char *, bool>>> changes = {
+        {"nothing", {"nothing", true}},
+        {"another account's primary group, same size, another time", {"primary, same size", false}},
+        {"another file of the same size and modification time at /etc/passwd", {"another file", false}},
+        {"another member listed", {"listed", false}},
+        {"the group renamed in place, same size and modification time", {"renamed in place", false}},
+    };
+    for (const char *dated : {"an hour ago", "an hour ahead", "clock set back an hour"}) {
+        for (const auto &change : changes) {
+            QTest::addRow("%s; dated %s", change.first, dated)
+                << QString::fromLatin1(change.second.first) << change.second.second
+                << QString::fromLatin1(dated);
+        }
+    }
 }
 
 // The group rule walks the accounts at most once for a look, however many
 // folders on the way are open to the group, and its verdict is taken again
 // while /etc/passwd and /etc/group stay as they were: the same file, size
-// and times. Once either changes the accounts are walked again; a look
-// that may not wait (the screen's) does not wait for that walk, counts the
-// group as shared meanwhile and says it must look again.
+// and times, whatever their dates say against the clock. Once either
+// changes the accounts are walked again, once; a look that may not wait
+// (the screen's) does not wait for that walk, counts the group as shared
+// meanwhile and says it must look again.
 void tst_platform::groupVerdictFollowsAccountFiles()
 {
     QFETCH(QString, change);
     QFETCH(bool, ownAfter);
+    QFETCH(QString, dated);
     if (!hasOwnAccounts())
         QSKIP("run from groupRulesWithAccountDatabaseOfItsOwn only");
-    const time_t anHourAgo = ::time(nullptr) - 3600;
+    const time_t now = ::time(nullptr);
+    const time_t base = dated == "an hour ago" ? now - 3600 : dated == "an hour ahead" ? now + 3600 : now;
+    if (dated == "clock set back an hour")
+        UsersOwnGroup::setClock(clockAnHourBehind);
+    const auto systemClock = qScopeGuard([]() { UsersOwnGroup::setClock(nullptr); });
     const QByteArray otherPrimary = "other:x:4000:4000::/:/bin/false\n";
-    QVERIFY(rewriteInPlace("/etc/passwd", ownAccounts(24, otherPrimary), anHourAgo));
-    QVERIFY(rewriteInPlace("/etc/group", ownGroups(), anHourAgo));
-    const QString runtime = groupFolderChain(env->makeFolder("verdict-" + change));
+    QVERIFY(rewriteInPlace("/etc/passwd", ownAccounts(24, otherPrimary), base));
+    QVERIFY(rewriteInPlace("/etc/group", ownGroups(), base));
+    const QString runtime =
+        groupFolderChain(env->makeFolder(QStringLiteral("verdict-%1").arg(qHash(QTest::currentDataTag()))));
     QVERIFY(!runtime.isEmpty());
     const RuntimeFolderVariable runtimeVariable(runtime);
 
@@ -1170,7 +1222,7 @@ void tst_platform::groupVerdictFollowsAccountFiles()
         QVERIFY(first.isAtItsName());
     }
     QCOMPARE(UsersOwnGroup::walks(), walks + 1);
-    {
+    for (int check = 0; check < 3; ++check) {
         UsersOwnGroup::NoWaiting screen;
         ChannelFolder again(QStringLiteral("zelk"));
         QVERIFY(!again.isReachedThroughOthersNames());
@@ -1183,22 +1235,28 @@ void tst_platform::groupVerdictFollowsAccountFiles()
         const QByteArray primary =
             "other:x:4000:" + QByteArray::number(::getegid()).rightJustified(4, '0') + "::/:/bin/false\n";
         QCOMPARE(primary.size(), otherPrimary.size());
-        QVERIFY(rewriteInPlace("/etc/passwd", ownAccounts(24, primary), anHourAgo + 60));
+        QVERIFY(rewriteInPlace("/etc/passwd", ownAccounts(24, primary), base + 60));
     } else if (change == "another file") {
         const QByteArray primary =
             "other:x:4000:" + QByteArray::number(::getegid()).rightJustified(4, '0') + "::/:/bin/false\n";
-        const QString replacement = env->makeFolder("verdict-replacement") + "/passwd";
-        QVERIFY(rewriteInPlace(replacement, ownAccounts(24, primary), anHourAgo));
+        const QString replacement =
+            env->makeFolder(QStringLiteral("verdict-replacement-%1").arg(qHash(QTest::currentDataTag())))
+            + "/passwd";
+        QVERIFY(rewriteInPlace(replacement, ownAccounts(24, primary), base));
         QCOMPARE(::mount(QFile::encodeName(replacement).constData(), "/etc/passwd", nullptr, MS_BIND,
                          nullptr),
                  0);
     } else if (change == "listed") {
-        QVERIFY(rewriteInPlace("/etc/group", ownGroups("other"), anHourAgo + 60));
+        QVERIFY(rewriteInPlace("/etc/group", ownGroups("other"), base + 60));
     } else if (change == "renamed in place") {
         QByteArray groups = ownGroups();
         groups.replace("zelk-self:", "zelk-selg:");
-        QVERIFY(rewriteInPlace("/etc/group", groups, anHourAgo));
+        QVERIFY(rewriteInPlace("/etc/group", groups, base));
     }
+    const auto unmount = qScopeGuard([change]() {
+        if (change == "another file")
+            ::umount("/etc/passwd");
+    });
     {
         UsersOwnGroup::NoWaiting screen;
         ChannelFolder looked(QStringLiteral("zelk"));
@@ -1209,15 +1267,110 @@ void tst_platform::groupVerdictFollowsAccountFiles()
     UsersOwnGroup::waitForWalks();
     walks = change == "nothing" ? walks + 1 : walks + 2;
     QCOMPARE(UsersOwnGroup::walks(), walks);
-    {
+    for (int check = 0; check < 3; ++check) {
         UsersOwnGroup::NoWaiting screen;
         ChannelFolder looked(QStringLiteral("zelk"));
         QVERIFY(!screen.wasDeferred());
         QCOMPARE(looked.isReachedThroughOthersNames(), !ownAfter);
     }
     QCOMPARE(UsersOwnGroup::walks(), walks);
-    if (change == "another file")
-        QCOMPARE(::umount("/etc/passwd"), 0);
+}
+
+// A verdict taken while the clock has not yet passed the step in which the
+// files last changed is not kept: a change in that same step could leave
+// them with the same size and times. Each look walks again until the clock
+// has passed it; then one walk is kept.
+void tst_platform::groupVerdictNotKeptWithinItsChangesClockStep()
+{
+    if (!hasOwnAccounts())
+        QSKIP("run from groupRulesWithAccountDatabaseOfItsOwn only");
+    const time_t anHourAgo = ::time(nullptr) - 3600;
+    QVERIFY(rewriteInPlace("/etc/passwd", ownAccounts(24), anHourAgo));
+    QVERIFY(rewriteInPlace("/etc/group", ownGroups(), anHourAgo));
+    const QString runtime = groupFolderChain(env->makeFolder(QStringLiteral("verdict-step")));
+    QVERIFY(!runtime.isEmpty());
+    const RuntimeFolderVariable runtimeVariable(runtime);
+    g_stoppedAt = lastAccountsChange();
+    UsersOwnGroup::setClock(stoppedClock);
+    const auto systemClock = qScopeGuard([]() { UsersOwnGroup::setClock(nullptr); });
+
+    // Each look walks again (once for each folder on the way that is open
+    // to the group: no verdict is there to take again).
+    int walks = UsersOwnGroup::walks();
+    for (int look = 0; look < 3; ++look) {
+        ChannelFolder folder(QStringLiteral("zelk"));
+        QVERIFY(folder.isValid());
+        QVERIFY(!folder.isReachedThroughOthersNames());
+        QVERIFY(UsersOwnGroup::walks() > walks);
+        walks = UsersOwnGroup::walks();
+    }
+    {
+        UsersOwnGroup::NoWaiting screen;
+        ChannelFolder looked(QStringLiteral("zelk"));
+        QVERIFY(screen.wasDeferred());
+    }
+    UsersOwnGroup::waitForWalks();
+    QVERIFY(UsersOwnGroup::walks() > walks);
+    walks = UsersOwnGroup::walks();
+
+    // The clock a second past the change: the next walk is kept.
+    g_stoppedAt.tv_sec += 1;
+    for (int look = 0; look < 3; ++look) {
+        UsersOwnGroup::NoWaiting screen;
+        ChannelFolder looked(QStringLiteral("zelk"));
+        QCOMPARE(screen.wasDeferred(), look == 0);
+        if (look > 0)
+            QVERIFY(!looked.isReachedThroughOthersNames());
+        UsersOwnGroup::waitForWalks();
+    }
+    QCOMPARE(UsersOwnGroup::walks(), walks + 1);
+}
+
+// The files changed while they were walked: what the walk read may be a
+// mix of the two databases, so its verdict is neither given nor kept; the
+// accounts are walked again at once, and that verdict (the group now
+// another account's primary group) is the one given and kept.
+void tst_platform::groupVerdictNotKeptFromWalkTheFilesChangedIn()
+{
+    if (!hasOwnAccounts())
+        QSKIP("run from groupRulesWithAccountDatabaseOfItsOwn only");
+    const time_t anHourAgo = ::time(nullptr) - 3600;
+    const QByteArray otherPrimary = "other:x:4000:4000::/:/bin/false\n";
+    QVERIFY(rewriteInPlace("/etc/passwd", ownAccounts(24, otherPrimary), anHourAgo));
+    QVERIFY(rewriteInPlace("/etc/group", ownGroups(), anHourAgo));
+    // One folder on the way open to the group: one look, one verdict.
+    const QString shared = env->makeFolder(QStringLiteral("verdict-during"));
+    const QString runtime = shared + "/runtime";
+    QVERIFY(QDir().mkdir(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0770), 0);
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    const RuntimeFolderVariable runtimeVariable(runtime);
+    const QByteArray primary =
+        "other:x:4000:" + QByteArray::number(::getegid()).rightJustified(4, '0') + "::/:/bin/false\n";
+    QCOMPARE(primary.size(), otherPrimary.size());
+    int changes = 0;
+    UsersOwnGroup::setWalkedHook([&changes, &primary, anHourAgo]() {
+        // Once, right after the first walk read the accounts.
+        if (changes++ == 0)
+            rewriteInPlace("/etc/passwd", ownAccounts(24, primary), anHourAgo);
+    });
+    const auto noHook = qScopeGuard([]() { UsersOwnGroup::setWalkedHook(nullptr); });
+
+    const int walks = UsersOwnGroup::walks();
+    {
+        ChannelFolder folder(QStringLiteral("zelk"));
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.isReachedThroughOthersNames());
+    }
+    QCOMPARE(changes, 2);
+    QCOMPARE(UsersOwnGroup::walks(), walks + 2);
+    {
+        UsersOwnGroup::NoWaiting screen;
+        ChannelFolder looked(QStringLiteral("zelk"));
+        QVERIFY(!screen.wasDeferred());
+        QVERIFY(looked.isReachedThroughOthersNames());
+    }
+    QCOMPARE(UsersOwnGroup::walks(), walks + 2);
 }
 
 void tst_platform::unreadableAccountsAreShared_data()

@@ -16,6 +16,7 @@
 #include "platform/localpeer.h"
 #include "platform/recordlocation.h"
 #include "platform/sqlitecipherdriver.h"
+#include "platform/usersowngroup.h"
 #include "practice/practicelist.h"
 #include "practice/practicerunner.h"
 #include "question/questionview.h"
@@ -409,6 +410,8 @@ private slots:
     void connectionFlood();
     void anotherUsersObjectsAreNeverTrusted_data();
     void anotherUsersObjectsAreNeverTrusted();
+    void checksThatWalkTheAccounts_data();
+    void checksThatWalkTheAccounts();
     void channelFolderTakenFromRunningInstance_data();
     void channelFolderTakenFromRunningInstance();
     void anotherUsersConnectionIsDropped();
@@ -495,6 +498,10 @@ private:
     void shareCandidatesGroup(TwoUsers &users, bool asPrimary);
     // Whether a child can be given an account database of the test's own.
     static bool ownAccountsAvailable();
+    // Files of an account database in `folder` where this user's group is
+    // its own (named after it, listing no one, no other account's primary
+    // group), and the program run on them: what runs a child there.
+    static QStringList withOwnAccounts(const QString &folder);
 };
 
 void tst_robustness::initTestCase()
@@ -2519,6 +2526,22 @@ bool tst_robustness::ownAccountsAvailable()
            && probe.exitCode() == 0;
 }
 
+QStringList tst_robustness::withOwnAccounts(const QString &folder)
+{
+    const QByteArray self = QByteArray::number(::geteuid());
+    const QByteArray group = QByteArray::number(::getegid());
+    QByteArray accounts = "zelk-self:x:" + self + ':' + group + "::/root:/bin/sh\n";
+    for (int account = 0; account < 24; ++account) {
+        const QByteArray id = QByteArray::number(50000 + account);
+        accounts += "user" + id + ":x:" + id + ':' + id + "::/nonexistent:/usr/sbin/nologin\n";
+    }
+    const QString passwd = folder + "/passwd";
+    const QString groups = folder + "/group";
+    if (!writeBytes(passwd, accounts) || !writeBytes(groups, "zelk-self:x:" + group + ":\nother:x:4000:\n"))
+        return {};
+    return {QCoreApplication::applicationFilePath(), QStringLiteral("--accounts"), passwd, groups};
+}
+
 void tst_robustness::anotherUsersObjectsAreNeverTrusted_data()
 {
     // What another user put in the temporary folder the candidate's program
@@ -2714,6 +2737,75 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
     if (candidatesAtFallback)
         QCOMPARE(folderSnapshot(users.fallback, true), atFallback);
     stopPrograms();
+}
+
+void tst_robustness::checksThatWalkTheAccounts_data()
+{
+    // The program's channel is in a folder open to the candidate's own
+    // group, so that its checks walk the accounts, and: /etc/passwd is
+    // dated an hour ahead, and the channel's folder removed by a clean-up
+    // ("dated ahead"); or the accounts change and the walk that follows is
+    // held up ("walk held").
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("account files dated an hour ahead, the channel's folder removed") << "dated ahead";
+    QTest::newRow("a walk through the accounts held up") << "walk held";
+}
+
+// Whatever the account files' dates say, the instance's check takes the
+// verdict of the last walk while they stay unchanged: with /etc/passwd
+// dated ahead of the clock, it takes its folder back after a clean-up and
+// a start hands over to it. And its check never waits for a walk on the
+// screen's thread: while one is held up, a start still hands over.
+void tst_robustness::checksThatWalkTheAccounts()
+{
+    QFETCH(QString, kind);
+    if (!ownAccountsAvailable())
+        QSKIP("no account database of the test's own can be given to a child here");
+    const QString accounts = env->makeFolder(QStringLiteral("accounts%1").arg(folderCount));
+    const QStringList wrapper = withOwnAccounts(accounts);
+    QVERIFY(!wrapper.isEmpty());
+    const time_t modified = kind == "dated ahead" ? ::time(nullptr) + 3600 : ::time(nullptr) - 3600;
+    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(accounts + "/passwd").constData(), times, 0), 0);
+    // A private runtime folder in a folder open to the user's group, in a
+    // sticky one open to it.
+    const QString sticky = env->makeFolder(QStringLiteral("group%1").arg(folderCount));
+    const QString shared = sticky + "/shared";
+    const QString runtime = shared + "/run";
+    QVERIFY(QDir().mkpath(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(sticky).constData(), 01770), 0);
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0770), 0);
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QString hold = env->makeFolder(QStringLiteral("hold%1").arg(folderCount)) + "/hold";
+    QProcessEnvironment session;
+    session.insert("XDG_RUNTIME_DIR", runtime);
+    QProcessEnvironment instanceSession = session;
+    instanceSession.insert("ZELK_CHILD_HOLD_WALKS", hold);
+    QProcess *first = startChild("program", {}, instanceSession, wrapper);
+    QVERIFY(first->waitForStarted(10000));
+    const qint64 pid = first->processId();
+    const QString channel = childChannel(runtime);
+    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
+
+    const auto release = qScopeGuard([hold]() { QFile::remove(hold); });
+    if (kind == "dated ahead") {
+        QVERIFY(QDir(runtime).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
+        QCOMPARE(InstanceLock::holderProcessId(channel + ".lock"), pid);
+    } else {
+        QVERIFY(writeBytes(hold, "held\n"));
+        // A change the next check must walk for.
+        const timespec changed[2] = {{modified - 60, 0}, {modified - 60, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(accounts + "/passwd").constData(), changed, 0), 0);
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += first->readAllStandardOutput()).contains("walk-held"), 20000);
+    }
+    QProcess *second = startChild("second start", {"file.txt"}, session, wrapper);
+    QVERIFY(second->waitForFinished(kTwoUsersWaitMs));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(childReport(second->readAllStandardOutput(), "boxes").value(0), QStringLiteral("0"));
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(first->state(), QProcess::Running);
 }
 
 void tst_robustness::channelFolderTakenFromRunningInstance_data()
@@ -3024,6 +3116,20 @@ void printBoxes()
 // same, but its event loop stops turning once the channel listens.
 int runProgramChild(int argc, char **argv, bool hang)
 {
+    // With ZELK_CHILD_HOLD_WALKS set, a walk through the accounts is held
+    // up while the file it names is there, and says "walk-held".
+    const QString hold = qEnvironmentVariable("ZELK_CHILD_HOLD_WALKS");
+    if (!hold.isEmpty()) {
+        UsersOwnGroup::setWalkedHook([hold]() {
+            if (!QFileInfo::exists(hold))
+                return;
+            std::printf("walk-held\n");
+            std::fflush(stdout);
+            const QDeadlineTimer bound(120000);
+            while (QFileInfo::exists(hold) && !bound.hasExpired())
+                QThread::msleep(20);
+        });
+    }
     return runProgram(argc, argv, [hang]() {
         const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         std::printf("channel %s\n", SingleApplication::channelPath(name).toUtf8().toBase64().constData());
