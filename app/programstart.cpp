@@ -73,6 +73,40 @@ int tellInstanceOutOfReach(QApplication &app)
                             0);
 }
 
+// This session's instance runs, but something the program did not put
+// there has the name of the lock file beside its channel: which file, that
+// it is left as it is, and where to go on.
+int tellChannelBlocked(QApplication &app, const QString &file)
+{
+    qDebug().noquote() << "the channel's lock file is not the program's:" << file;
+    return tellRefusedStart(app,
+                            QStringLiteral("%1已经在运行，但本次启动无法与它取得联系：\n%2\n"
+                                           "原因：这个文件不是%1的锁文件，挡住了启动与它之间的通道。\n"
+                                           "文件保持原样，没有任何改动。\n"
+                                           "请切换到已打开的%1窗口继续使用；移走这个文件后，"
+                                           "以后的启动即可与它取得联系。")
+                                .arg(AppConfig::productLabel, QDir::toNativeSeparators(file)),
+                            0);
+}
+
+// No folder for the channel and no record folder to lock: nothing could
+// tell this start from a second one, so it does not run.
+int tellNothingTellsInstances(QApplication &app, const QString &folder)
+{
+    qDebug().noquote() << "no channel folder and no record folder to lock:" << folder;
+    const QString records = RecordLocation::recordFolder();
+    return tellRefusedStart(app,
+                            QStringLiteral(
+                                "无法确认是否已有%1在运行：\n%2\n原因：这里不是%1可用的私有文件夹，"
+                                "记录文件夹%3也无法创建或锁定。\n文件保持原样，没有任何改动。\n"
+                                "请移走这个文件或文件夹，再启动本程序。")
+                                .arg(AppConfig::productLabel, QDir::toNativeSeparators(folder),
+                                     records.isEmpty()
+                                         ? QString()
+                                         : QStringLiteral("（%1）").arg(QDir::toNativeSeparators(records))),
+                            2);
+}
+
 } // namespace
 
 int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
@@ -118,6 +152,10 @@ int runProgram(int &argc, char **argv, const std::function<void()> &beforeHome)
     if (app.instanceAlreadyRunning()) {
         if (!app.handOverRefused())
             return 0;
+        if (!app.channelBlockedBy().isEmpty()) {
+            return app.instanceUnreachable() ? tellChannelBlocked(app, app.channelBlockedBy())
+                                             : tellNothingTellsInstances(app, app.channelBlockedBy());
+        }
         return app.instanceUnreachable() ? tellInstanceOutOfReach(app) : tellRecordsHeldElsewhere(app);
     }
 

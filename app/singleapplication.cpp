@@ -74,11 +74,18 @@ bool SingleApplication::instanceUnreachable() const
     return unreachable;
 }
 
-void SingleApplication::refuseStart(bool cannotReach)
+QString SingleApplication::channelBlockedBy() const
+{
+    return blockedBy;
+}
+
+void SingleApplication::refuseStart(bool cannotReach, const QString &inTheWay)
 {
     alreadyRunning = true;
     refused = true;
     unreachable = cannotReach;
+    blockedBy = inTheWay;
+    folderLock.reset();
 }
 
 QString SingleApplication::channelPath(const QString &serverName)
@@ -96,28 +103,40 @@ void SingleApplication::connectToRunningInstance()
     alreadyRunning = false;
     refused = false;
     unreachable = false;
+    blockedBy.clear();
     // The lock decides who is first: a dead process holds no lock, a live
     // holder means an instance runs (perhaps still starting, or on its way
     // out, or without its socket for a moment).
     const QDeadlineTimer deadline(kHandOverRetryMs);
     QDeadlineTimer recordsHolderDeadline(QDeadlineTimer::Forever);
     bool recordsHolderUnreached = false;
+    bool folderHeldElsewhere = false;
     for (;;) {
         // Found again once its name leads elsewhere: an instance makes a
         // folder that a clean-up took anew.
         if (!channelFolder || !channelFolder->isAtItsName())
             channelFolder = std::make_unique<ChannelFolder>(serverName);
         if (!channelFolder->isValid()) {
+            const QString lookedAt = channelFolder->lookedAt();
             channelFolder.reset();
-            runByRecordsLockAlone();
+            runByRecordsLockAlone(lookedAt);
             return;
         }
         auto candidate = std::make_unique<InstanceLock>();
         const InstanceLock::Result result = channelFolder->lock(*candidate);
         qint64 holder = -1;
+        folderHeldElsewhere = false;
         if (result == InstanceLock::Result::Taken) {
-            if (holdRecordFolder()) {
+            // The folder's own lock too: an instance that runs here without
+            // the lock file (its name was taken by something else when it
+            // started) holds it, and takes the lock file at its next check.
+            auto folderCandidate = std::make_unique<InstanceLock>();
+            const InstanceLock::Result folderResult = channelFolder->lockFolder(*folderCandidate);
+            folderHeldElsewhere = folderResult == InstanceLock::Result::HeldByOther;
+            if (!folderHeldElsewhere && holdRecordFolder() != RecordsHold::HeldByOther) {
                 instanceLock = std::move(candidate);
+                if (folderResult == InstanceLock::Result::Taken)
+                    folderLock = std::move(folderCandidate);
                 channelFolderName = channelFolder->folderPath();
                 // The lock already makes this the one instance, and a second
                 // start keeps trying to reach it for a while: the channel
@@ -126,18 +145,16 @@ void SingleApplication::connectToRunningInstance()
                 QTimer::singleShot(0, this, &SingleApplication::startInstanceServer);
                 return;
             }
-            // Another process holds the records: another session's instance,
-            // which nothing can reach, or this session's, whose lock file a
-            // clean-up of the runtime folder took and which locks a new one
-            // within its check. The lock goes back to it meanwhile.
+            // Another process holds the records or the folder: another
+            // session's instance, which nothing can reach, or this session's,
+            // whose lock file a clean-up of the runtime folder took (or whose
+            // lock file's name was taken) and which locks a new one within
+            // its check. The lock goes back to it meanwhile.
             candidate.reset();
             if (recordsHolderDeadline.isForever())
                 recordsHolderDeadline.setRemainingTime(kRecordsHolderWaitMs);
         } else if (result == InstanceLock::Result::Unavailable) {
-            // No lock can be made in the folder (a link, another user's file
-            // or a file with a second name at its name): what is beside it
-            // is not to be trusted either.
-            runByRecordsLockAlone();
+            runBesideBlockedLockFile();
             return;
         } else {
             // No socket can be made at the channel's path: the instance that
@@ -171,32 +188,68 @@ void SingleApplication::connectToRunningInstance()
     // The records' holder took no lock here. Where others could have taken
     // this folder's name, it is likely this session's instance, whose folder
     // went from that name and which found none there it could use: nothing
-    // reaches it. Elsewhere it runs in another session.
-    refuseStart(recordsHolderUnreached && channelFolder->isReachedThroughOthersNames());
+    // reaches it. Elsewhere it runs in another session. One that holds this
+    // folder runs here, out of reach.
+    refuseStart(folderHeldElsewhere
+                || (recordsHolderUnreached && channelFolder->isReachedThroughOthersNames()));
 }
 
-void SingleApplication::runByRecordsLockAlone()
+void SingleApplication::runBesideBlockedLockFile()
+{
+    // The lock file's name is taken by something the program did not put
+    // there (a text of the candidate's, a link, another user's file, a file
+    // with a second name): it is left as it is, and what is beside it is
+    // not trusted. The folder's own lock tells whether an instance runs
+    // here, whatever record folder it uses.
+    auto folderCandidate = std::make_unique<InstanceLock>();
+    switch (channelFolder->lockFolder(*folderCandidate)) {
+    case InstanceLock::Result::HeldByOther:
+        // One runs: nothing reaches it past what is in the way.
+        refuseStart(true, channelFolder->lockPath());
+        return;
+    case InstanceLock::Result::Taken:
+        if (holdRecordFolder() == RecordsHold::HeldByOther) {
+            refuseStart(true);
+            return;
+        }
+        // The instance, without a channel until the name is free: its check
+        // takes the lock file then.
+        folderLock = std::move(folderCandidate);
+        channelFolderName = channelFolder->folderPath();
+        QTimer::singleShot(0, this, &SingleApplication::startInstanceServer);
+        return;
+    case InstanceLock::Result::Unavailable: runByRecordsLockAlone(channelFolder->lockPath()); return;
+    }
+}
+
+void SingleApplication::runByRecordsLockAlone(const QString &inTheWay)
 {
     // No channel can be made safe: nothing at its path is told anything or
     // believed. The record folder's lock alone makes this the one instance,
     // which runs without a channel; a start that finds the records held
-    // then says that the program runs out of its reach.
-    if (!holdRecordFolder())
-        refuseStart(true);
+    // then says that the program runs out of its reach. Without a record
+    // folder to lock nothing could tell a second instance from the first:
+    // the start says what is in the way, and ends.
+    switch (holdRecordFolder()) {
+    case RecordsHold::Held: return;
+    case RecordsHold::HeldByOther: refuseStart(true); return;
+    case RecordsHold::NoLock: refuseStart(false, inTheWay); return;
+    }
 }
 
-bool SingleApplication::holdRecordFolder()
+SingleApplication::RecordsHold SingleApplication::holdRecordFolder()
 {
     // The folder is made here when it is missing: a lock needs something
     // to hold, and both sessions must meet on the same folder.
     const QString folder = RecordLocation::recordFolder();
     if (folder.isEmpty() || !makeUserOnlyFolder(folder))
-        return true; // nothing to share: the runtime lock alone guards
+        return RecordsHold::NoLock;
     recordsLock = std::make_unique<RecordFolderLock>(folder, 0);
-    if (recordsLock->outcome() != RecordFolderLock::Outcome::Busy)
-        return true;
+    const RecordFolderLock::Outcome outcome = recordsLock->outcome();
+    if (outcome == RecordFolderLock::Outcome::Held)
+        return RecordsHold::Held;
     recordsLock.reset();
-    return false;
+    return outcome == RecordFolderLock::Outcome::Busy ? RecordsHold::HeldByOther : RecordsHold::NoLock;
 }
 
 SingleApplication::HandOver SingleApplication::handOverToRunningInstance(int waitMs)
@@ -359,15 +412,33 @@ void SingleApplication::keepListening()
     }
     if (!channelFolder) {
         auto found = ChannelFolder::foundAgain(serverName, channelFolderName);
-        if (noWaiting.wasDeferred() || !found->isValid())
+        if (noWaiting.wasDeferred())
             return;
-        // Taken with its lock, so that a start meets this instance there; a
-        // start that holds it for a moment leaves it at the next check.
+        // Taken with its locks, so that a start meets this instance there;
+        // a start that holds one for a moment leaves it at the next check.
+        // What held a folder at the name until now goes first: it may be
+        // the folder found.
+        unusedFolderLock.reset();
+        auto renewedFolder = std::make_unique<InstanceLock>();
+        const InstanceLock::Result folderResult = found->lockFolder(*renewedFolder);
+        if (folderResult == InstanceLock::Result::HeldByOther)
+            return;
+        if (!found->isValid()) {
+            // Not one to use, but one a start would use: held, untouched,
+            // so that a start there meets this instance.
+            if (folderResult == InstanceLock::Result::Taken)
+                unusedFolderLock = std::move(renewedFolder);
+            return;
+        }
+        // Where something else has the lock file's name, the folder is
+        // taken without it, as a first start takes it.
         auto renewed = std::make_unique<InstanceLock>();
-        if (found->lock(*renewed) != InstanceLock::Result::Taken)
+        const InstanceLock::Result result = found->lock(*renewed);
+        if (result == InstanceLock::Result::HeldByOther)
             return;
         channelFolder = std::move(found);
-        instanceLock = std::move(renewed);
+        instanceLock = result == InstanceLock::Result::Taken ? std::move(renewed) : nullptr;
+        folderLock = folderResult == InstanceLock::Result::Taken ? std::move(renewedFolder) : nullptr;
         nextListenTry = QDeadlineTimer();
     }
     // A clean-up of the folder may take the lock file: a new one is locked
@@ -404,6 +475,7 @@ void SingleApplication::leaveChannelFolder()
         localServer->close();
     channelSocket = ChannelFolder::Entry();
     instanceLock.reset();
+    folderLock.reset();
     channelFolder.reset();
 }
 

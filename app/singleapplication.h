@@ -46,11 +46,20 @@ class RecordFolderLock;
 // that is not the instance, whatever it says, is waited out as a silent
 // one. Where no such folder can be had, the record folder's lock alone
 // makes one instance, which runs without a channel, and a later start says
-// that it runs out of reach. So does a start whose folder's name others
+// that it runs out of reach (a start with no record folder to lock either
+// says what is in the way and ends: nothing could tell it from a second
+// one). So does a start whose folder's name others
 // could have taken, when the records' holder takes no lock there: an
 // instance whose folder went from such a name runs on without a channel
 // until a folder there is one a first start would use (ChannelFolder::
 // foundAgain), which it takes back within its check.
+//
+// Where the lock file's name is taken by something the program did not
+// put there, that is left whole: the instance runs without its channel,
+// holding the folder's own lock, which every instance holds with its
+// folder, so that a later start, whatever its records, says which file is
+// in the way and ends; once the name is free, the instance takes the lock
+// file at its check.
 class SingleApplication : public QApplication
 {
     Q_OBJECT
@@ -67,6 +76,13 @@ public:
     // True when the refused start found this session's instance running
     // without a channel it could reach.
     bool instanceUnreachable() const;
+    // What stood in the channel's way when that refused the start: the
+    // lock file's name, taken by something the program did not put there,
+    // beside an instance that runs (instanceUnreachable()); or, where no
+    // start could tell whether an instance runs (no folder for the channel
+    // and no record folder to lock), the channel's folder looked for.
+    // Empty otherwise.
+    QString channelBlockedBy() const;
 
     // The hand-over on the channel: the running instance greets every
     // connection of its user's with `instanceGreeting`; only then does a
@@ -101,12 +117,19 @@ private:
     void leaveChannelFolder();
     // Writes into the lock file whether a start can reach this instance.
     void tellReachability();
-    // Takes the record folder's lock for the instance's life; false when
-    // another process holds it.
-    bool holdRecordFolder();
+    // Takes the record folder's lock for the instance's life: held, held by
+    // another process, or none to hold (no record folder can be made or
+    // locked).
+    enum class RecordsHold { Held, HeldByOther, NoLock };
+    RecordsHold holdRecordFolder();
+    // Where the lock file's name is taken by something else: the folder's
+    // own lock decides, and a start that finds it held says what is in the
+    // way.
+    void runBesideBlockedLockFile();
     // Where no channel and lock can be made safe: the record folder's lock
-    // alone decides; a start that finds it held is refused as out of reach.
-    void runByRecordsLockAlone();
+    // alone decides; a start that finds it held is refused as out of reach,
+    // and one that finds none to hold says that `inTheWay` is.
+    void runByRecordsLockAlone(const QString &inTheWay);
     enum class HandOver {
         NoAnswer, // nobody to reach: nothing listens, something that is not
                   // the lock's holder listens, or the connection was dropped
@@ -120,12 +143,13 @@ private:
     // Answers a start whose whole message has come in.
     static void answerStart(QLocalSocket *connection);
     void dropConnection(QLocalSocket *connection);
-    void refuseStart(bool cannotReach);
+    void refuseStart(bool cannotReach, const QString &inTheWay = QString());
 
     QString serverName;
     bool alreadyRunning = false;
     bool refused = false;
     bool unreachable = false;
+    QString blockedBy;
     QLocalServer *localServer = nullptr;
     QTimer *listenWatch = nullptr;
     // The folder the lock and the channel are in; none when no folder
@@ -141,6 +165,11 @@ private:
     int listenFailures = 0;
     QDeadlineTimer nextListenTry;
     std::unique_ptr<InstanceLock> instanceLock;
+    // The lock on the channel's folder itself, held with it (see
+    // ChannelFolder::lockFolder); and, while the instance has no folder,
+    // the one on a folder at its name that a start would use.
+    std::unique_ptr<InstanceLock> folderLock;
+    std::unique_ptr<InstanceLock> unusedFolderLock;
     std::unique_ptr<RecordFolderLock> recordsLock;
     // Open connections, oldest first.
     QList<QLocalSocket *> openConnections;

@@ -335,6 +335,7 @@ ChannelFolder::ChannelFolder(const QString &serverName)
 
 ChannelFolder::ChannelFolder(const QString &serverName, const QString &folderName, Look look)
     : folder(orFallback(folderName, serverName))
+    , looked(folder)
     , socketName(QFile::encodeName(serverName))
     , lockName(socketName + ".lock")
 {
@@ -402,7 +403,8 @@ void ChannelFolder::open(Look look)
         // anything but what the program puts there; else left as it is.
         if (look == Look::Again && throughOthersNames && !madeHere
             && (!socketNameIsProgramsOwn() || !lockNameIsProgramsOwn())) {
-            ::close(fd);
+            // Kept only to be locked, untouched: a start would use it.
+            unusedFd = fd;
             fd = -1;
         }
         return;
@@ -413,6 +415,8 @@ ChannelFolder::~ChannelFolder()
 {
     if (fd >= 0)
         ::close(fd);
+    if (unusedFd >= 0)
+        ::close(unusedFd);
 }
 
 QString ChannelFolder::channelPath() const
@@ -521,4 +525,14 @@ qint64 ChannelFolder::lockHolder() const
 bool ChannelFolder::lockHolderIsUnreachable() const
 {
     return fd >= 0 && InstanceLock::holderIsUnreachable(fd, lockName);
+}
+
+InstanceLock::Result ChannelFolder::lockFolder(InstanceLock &lock) const
+{
+    const int folderFd = fd >= 0 ? fd : unusedFd;
+    if (folderFd < 0) {
+        lock.unlock();
+        return InstanceLock::Result::Unavailable;
+    }
+    return lock.tryLockOpenFolder(folderFd);
 }

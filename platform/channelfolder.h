@@ -70,6 +70,8 @@ public:
     bool isValid() const { return fd >= 0; }
     // The folder's name, as found; empty without a folder.
     QString folderPath() const { return folder; }
+    // The name looked at, also where no folder could be had there.
+    QString lookedAt() const { return looked; }
     // Where the socket and the lock file were found, to be shown; empty
     // without a folder.
     QString channelPath() const;
@@ -125,6 +127,12 @@ public:
     // Whether the holder said nothing can reach it
     // (InstanceLock::setUnreachable).
     bool lockHolderIsUnreachable() const;
+    // A lock on the folder itself, which the instance holds for as long as
+    // it uses the folder: where the lock file's name is taken by something
+    // else, it alone tells that an instance runs here. Nothing in the folder
+    // is made or changed for it. A folder found again that is not used
+    // (see foundAgain), but that a start would use, is locked all the same.
+    InstanceLock::Result lockFolder(InstanceLock &lock) const;
 
     // For tests: called with the folder's name once a look has made the
     // folder there, before it opens what is at that name.
@@ -141,7 +149,11 @@ private:
     bool lockNameIsProgramsOwn() const;
 
     int fd = -1;
+    // A folder found again that a start would use but the instance does
+    // not: open only to be locked.
+    int unusedFd = -1;
     QString folder;
+    QString looked;
     QByteArray socketName;
     QByteArray lockName;
     bool throughOthersNames = false;

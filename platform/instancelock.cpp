@@ -169,6 +169,12 @@ InstanceLock::Result InstanceLock::tryLockFolder(const QString &folder)
     return lockDescriptor(fd);
 }
 
+InstanceLock::Result InstanceLock::tryLockOpenFolder(int folder)
+{
+    unlock();
+    return lockDescriptor(folder < 0 ? -1 : ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
 InstanceLock::Result InstanceLock::lockDescriptor(int fd)
 {
     if (fd < 0)

@@ -53,6 +53,9 @@ public:
     // The same on a folder itself (links to it are followed): nothing is
     // created in it. Unavailable when it is missing or not a folder.
     Result tryLockFolder(const QString &folder);
+    // The same on the folder open as `folder`, through an open file of its
+    // own (so that it holds however that descriptor is used or closed).
+    Result tryLockOpenFolder(int folder);
     bool isLocked() const { return m_fd >= 0; }
     void unlock();
 

@@ -1126,11 +1126,14 @@ void tst_platform::anotherAccountsLinkIsNeverFollowed()
         QVERIFY(!first.isValid());
         InstanceLock lock;
         QCOMPARE(first.lock(lock), InstanceLock::Result::Unavailable);
+        QCOMPARE(first.lockFolder(lock), InstanceLock::Result::Unavailable);
     }
     QCOMPARE(folderSnapshot(victim, true), untouched);
     {
         const auto again = ChannelFolder::foundAgain(QStringLiteral("zelk"), runtime);
         QVERIFY(!again->isValid());
+        InstanceLock lock;
+        QCOMPARE(again->lockFolder(lock), InstanceLock::Result::Unavailable);
     }
     QCOMPARE(folderSnapshot(victim, true), untouched);
 }

@@ -410,6 +410,10 @@ private slots:
     void connectionFlood();
     void anotherUsersObjectsAreNeverTrusted_data();
     void anotherUsersObjectsAreNeverTrusted();
+    void blockedLockFileKeepsOneInstance_data();
+    void blockedLockFileKeepsOneInstance();
+    void noWayToTellInstancesApart_data();
+    void noWayToTellInstancesApart();
     void checksThatWalkTheAccounts_data();
     void checksThatWalkTheAccounts();
     void channelFolderTakenFromRunningInstance_data();
@@ -2139,8 +2143,8 @@ void tst_robustness::folderMadeAgainTakenBackOnlyWithItsLock_data()
 // Once its folder went from its name, the running instance takes a folder
 // made there again back only with its lock: not while another process holds
 // it, and never over a file of the candidate's at the lock file's name,
-// which stays whole, as the rest of the folder does (a start meanwhile says
-// that the program runs out of its reach). Once the lock is free, the
+// which stays whole, as the rest of the folder does (a start meanwhile,
+// whatever its records, says that the program runs out of its reach). Once the lock is free, the
 // instance listens there again and holds it.
 void tst_robustness::folderMadeAgainTakenBackOnlyWithItsLock()
 {
@@ -2201,6 +2205,12 @@ void tst_robustness::folderMadeAgainTakenBackOnlyWithItsLock()
     QCOMPARE(folderSnapshot(folder, true), madeAgain);
     if (atLockName == "numbered notes") {
         checkOutOfReach(startChild("second start", {"file.txt"}, session));
+        // Nor does a start with records of its own run beside it there.
+        QProcessEnvironment ownRecords = session;
+        ownRecords.insert("APPDATA", env->makeFolder(QStringLiteral("own-records%1").arg(folderCount)));
+        checkOutOfReach(startChild("second start", {"file.txt"}, ownRecords));
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(folderSnapshot(folder, true), madeAgain);
         endProgram(first);
         QCOMPARE(folderSnapshot(folder, true), madeAgain);
         return;
@@ -2737,6 +2747,134 @@ void tst_robustness::anotherUsersObjectsAreNeverTrusted()
     if (candidatesAtFallback)
         QCOMPARE(folderSnapshot(users.fallback, true), atFallback);
     stopPrograms();
+}
+
+void tst_robustness::blockedLockFileKeepsOneInstance_data()
+{
+    // What the candidate keeps at the lock file's name before the program
+    // starts: texts the program never writes there.
+    QTest::addColumn<QByteArray>("atLockName");
+    // The records of a second start: the same as the first's, a record
+    // folder of another's, or one that cannot be made.
+    QTest::addColumn<QString>("records");
+    const QList<std::pair<const char *, QByteArray>> texts = {
+        {"a number without a line end", QByteArray("4711")},
+        {"a number and a word", QByteArray("4711\nword\n")},
+        {"a number and 58 letters", QByteArray("4711\n") + QByteArray(58, 'q') + '\n'},
+    };
+    for (const auto &text : texts) {
+        for (const char *records :
+             {"the same", "another record folder", "a record folder that cannot be made"})
+            QTest::addRow("%s; %s", text.first, records) << text.second << QString::fromLatin1(records);
+    }
+}
+
+// Whatever the candidate keeps at the lock file's name stays there byte for
+// byte, and the program still runs once: the first start runs as the
+// instance without its channel, and a second start, whatever its records,
+// says that it runs and which file is in the way, and ends. Once the file
+// is gone the instance takes the lock file at its check, and a start then
+// hands over to it.
+void tst_robustness::blockedLockFileKeepsOneInstance()
+{
+    QFETCH(QByteArray, atLockName);
+    QFETCH(QString, records);
+    const QString lockFile = childLockPath();
+    QVERIFY(!lockFile.isEmpty());
+    QVERIFY(writeBytes(lockFile, atLockName));
+    const auto removeLockFile = qScopeGuard([lockFile]() { QFile::remove(lockFile); });
+    QProcess *first = startChild("program");
+    QVERIFY(first->waitForStarted(10000));
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += first->readAllStandardOutput()).contains("channel"), 20000);
+    const qint64 pid = first->processId();
+
+    QProcessEnvironment second;
+    if (records == "another record folder") {
+        second.insert("APPDATA", env->makeFolder(QStringLiteral("other-records%1").arg(folderCount)));
+    } else if (records == "a record folder that cannot be made") {
+        const QString file = env->makeFolder(QStringLiteral("no-records%1").arg(folderCount)) + "/a file";
+        QVERIFY(writeBytes(file, "not a folder\n"));
+        second.insert("APPDATA", file);
+    }
+    QProcess *refused = startChild("second start", {"file.txt"}, second);
+    QVERIFY(refused->waitForFinished(kTwoUsersWaitMs));
+    QCOMPARE(refused->exitStatus(), QProcess::NormalExit);
+    const QByteArray output = refused->readAllStandardOutput();
+    // It did not run as an instance.
+    QCOMPARE(childReport(output, "first"), QStringList());
+    QCOMPARE(refused->exitCode(), recordsHeldExitCode);
+    const QStringList boxes = childReport(output, "boxes");
+    QCOMPARE(boxes.value(0), QStringLiteral("1"));
+    const QString text = fromChildText(boxes.value(1));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(lockFile)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("已经在运行")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("关闭")), qPrintable(text));
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(readBytes(lockFile), atLockName);
+
+    QVERIFY(QFile::remove(lockFile));
+    QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderProcessId(lockFile), pid, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(childChannel()), pid, 20000);
+    QProcess *handedOver = startChild("second start", {"file.txt"}, second);
+    QVERIFY(handedOver->waitForFinished(kTwoUsersWaitMs));
+    QCOMPARE(handedOver->exitCode(), 0);
+    QCOMPARE(childReport(handedOver->readAllStandardOutput(), "boxes").value(0), QStringLiteral("0"));
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void tst_robustness::noWayToTellInstancesApart_data()
+{
+    // Whether the start's record folder can be made (and locked).
+    QTest::addColumn<bool>("records");
+    QTest::newRow("no record folder can be made") << false;
+    QTest::newRow("a record folder, for comparison") << true;
+}
+
+// No folder can be had for the channel (no runtime folder, and a file of
+// the candidate's where the program's own would go): the record folder's
+// lock alone tells one instance from another. A start that has none to
+// hold either cannot tell whether it would be a second instance: it does
+// not run, says what is in the way and ends, leaving it as it is.
+void tst_robustness::noWayToTellInstancesApart()
+{
+    QFETCH(bool, records);
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString temp = env->makeFolder(QStringLiteral("no-channel%1").arg(folderCount));
+    QProcessEnvironment session;
+    session.insert("TMPDIR", temp);
+    session.insert("XDG_RUNTIME_DIR", ""); // unset
+    // Qt's own fallback and the program's are files of the candidate's.
+    for (const QString &user :
+         {QStringLiteral("root"), qEnvironmentVariable("USER"), qEnvironmentVariable("LOGNAME")}) {
+        if (!user.isEmpty())
+            QVERIFY(writeBytes(temp + "/runtime-" + user, "the candidate's\n"));
+    }
+    const QString inTheWay = temp + '/' + name + '-' + QString::number(::geteuid());
+    QVERIFY(writeBytes(inTheWay, "the candidate's\n"));
+    if (!records) {
+        const QString file = temp + "/not a folder";
+        QVERIFY(writeBytes(file, "the candidate's\n"));
+        session.insert("APPDATA", file);
+    }
+    const auto before = folderSnapshot(temp, true);
+    QProcess *start = startChild("second start", {"file.txt"}, session);
+    QVERIFY(start->waitForFinished(kTwoUsersWaitMs));
+    QCOMPARE(start->exitStatus(), QProcess::NormalExit);
+    const QByteArray output = start->readAllStandardOutput();
+    const QStringList boxes = childReport(output, "boxes");
+    if (records) {
+        QCOMPARE(childReport(output, "first"), (QStringList{"deaf", "unlocked"}));
+        QCOMPARE(start->exitCode(), 0);
+        QCOMPARE(boxes.value(0), QStringLiteral("0"));
+    } else {
+        QCOMPARE(childReport(output, "first"), QStringList());
+        QCOMPARE(start->exitCode(), recordsHeldExitCode);
+        QCOMPARE(boxes.value(0), QStringLiteral("1"));
+        const QString text = fromChildText(boxes.value(1));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(inTheWay)), qPrintable(text));
+    }
+    QCOMPARE(folderSnapshot(temp, true), before);
 }
 
 void tst_robustness::checksThatWalkTheAccounts_data()
