@@ -7,7 +7,7 @@
 // known), the idle instance's CPU per minute and its longest event-loop
 // stall over 15 s, the longest stall while the account files change every
 // 5 s (and the walks each change costs), the same with the files dated an
-// hour ahead of the clock (the walks over 15 s), and a second start's
+// hour ahead of the clock (its CPU and walks over 15 s), and a second start's
 // hand-over to it then. Goal: the checks, the idle CPU and the hand-over
 // the same at both sizes (ratios near 1), no stall longer than at 26
 // accounts, one walk per change whatever the files' dates.
@@ -248,7 +248,11 @@ int measure(bool quick)
     QThread::sleep(1);
     const QByteArray walksBefore = readStall(stallFile).value(1);
     writeFile(stallFile, QByteArray());
+    // The CPU of the instance watched for stalls (which costs it some),
+    // against which the same with the files dated ahead is told.
+    const qint64 watchedBefore = cpuTicks(instance.processId());
     QThread::sleep(ulong(idle));
+    const qint64 watchedTicks = cpuTicks(instance.processId()) - watchedBefore;
     const QList<QByteArray> idleFigures = readStall(stallFile);
     std::printf("stall %s\n", idleFigures.value(0).constData());
     std::printf("idle-walks %lld\n", idleFigures.value(1).toLongLong() - walksBefore.toLongLong());
@@ -269,7 +273,11 @@ int measure(bool quick)
     // for the change, not one at every check.
     writeFile(stallFile, QByteArray());
     touchAccounts(::time(nullptr) + 3600);
+    const qint64 aheadBefore = cpuTicks(instance.processId());
     QThread::sleep(ulong(idle));
+    const qint64 aheadAfter = cpuTicks(instance.processId());
+    std::printf("cpu-ahead %.3f\n", double(aheadAfter - aheadBefore - watchedTicks)
+                                        / double(::sysconf(_SC_CLK_TCK)) * 60.0 / idle);
     const QList<QByteArray> aheadFigures = readStall(stallFile);
     std::printf("stall-ahead %s\n", aheadFigures.value(0).constData());
     std::printf("ahead-walks %lld\n",
@@ -335,11 +343,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the account files cannot be written\n");
             return 1;
         }
-        const time_t longAgo = ::time(nullptr) - 86400;
-        const timespec times[2] = {{longAgo, 0}, {longAgo, 0}};
-        ::utimensat(AT_FDCWD, QFile::encodeName(passwd).constData(), times, 0);
-        ::utimensat(AT_FDCWD, QFile::encodeName(group).constData(), times, 0);
         for (int round = 0; round < rounds; ++round) {
+            // Each run starts from files dated a day ago (the last one left
+            // them dated ahead).
+            const time_t longAgo = ::time(nullptr) - 86400;
+            const timespec times[2] = {{longAgo, 0}, {longAgo, 0}};
+            ::utimensat(AT_FDCWD, QFile::encodeName(passwd).constData(), times, 0);
+            ::utimensat(AT_FDCWD, QFile::encodeName(group).constData(), times, 0);
             QProcess run;
             run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             run.start(self, {QStringLiteral("--accounts"), passwd, group, QStringLiteral("--measure"),
@@ -371,6 +381,8 @@ int main(int argc, char **argv)
         {QStringLiteral("idle-walks"), "walks through the accounts of the idle instance"},
         {QStringLiteral("stall-changing"), "longest stall, account files changing every 5 s (ms)"},
         {QStringLiteral("changing-walks"), "walks through the accounts per change of the account files"},
+        {QStringLiteral("cpu-ahead"),
+         "instance's CPU per minute, account files dated an hour ahead, beyond the same with them unchanged (s)"},
         {QStringLiteral("stall-ahead"), "longest stall, account files dated an hour ahead (ms)"},
         {QStringLiteral("ahead-walks"), "walks through the accounts, files dated an hour ahead, one change"},
         {QStringLiteral("handover"), "second start's hand-over (ms)"},
