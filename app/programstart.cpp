@@ -89,22 +89,23 @@ int tellChannelBlocked(QApplication &app, const QString &file)
                             0);
 }
 
-// No folder for the channel and no record folder to lock: nothing could
-// tell this start from a second one, so it does not run.
+// No channel (no folder for it, or no lock beside it) and no record folder
+// to lock: nothing could tell this start from a second one, so it does not
+// run.
 int tellNothingTellsInstances(QApplication &app, const QString &folder)
 {
     qDebug().noquote() << "no channel folder and no record folder to lock:" << folder;
     const QString records = RecordLocation::recordFolder();
-    return tellRefusedStart(app,
-                            QStringLiteral(
-                                "无法确认是否已有%1在运行：\n%2\n原因：这里不是%1可用的私有文件夹，"
-                                "记录文件夹%3也无法创建或锁定。\n文件保持原样，没有任何改动。\n"
-                                "请移走这个文件或文件夹，再启动本程序。")
-                                .arg(AppConfig::productLabel, QDir::toNativeSeparators(folder),
-                                     records.isEmpty()
-                                         ? QString()
-                                         : QStringLiteral("（%1）").arg(QDir::toNativeSeparators(records))),
-                            2);
+    return tellRefusedStart(
+        app,
+        QStringLiteral(
+            "无法确认是否已有%1在运行：\n%2\n原因：它挡住了%1的通道（不是%1可用的私有文件夹或锁文件），"
+            "记录文件夹%3也无法创建或锁定。\n文件保持原样，没有任何改动。\n"
+            "请移走这个文件或文件夹，再启动本程序。")
+            .arg(AppConfig::productLabel, QDir::toNativeSeparators(folder),
+                 records.isEmpty() ? QString()
+                                   : QStringLiteral("（%1）").arg(QDir::toNativeSeparators(records))),
+        2);
 }
 
 } // namespace
