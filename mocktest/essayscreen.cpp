@@ -11,6 +11,7 @@
 #include "store/programend.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordstall.h"
 #include "store/recordtransaction.h"
 #include "ui/messagebox.h"
 #include "ui/navigation.h"
@@ -822,8 +823,14 @@ void test_xiezuo::keepLastTime()
         return;
     offerLeavingKeep();
     if (const std::optional<EssayDraftKeeper::KeepEnd> ended =
-            EssayDraftKeeper::waitFor(paperId, lastKeepWaitMs))
+            EssayDraftKeeper::waitFor(paperId, lastKeepWaitMs)) {
         noteKeepEnded(*ended);
+    } else if (EssayDraftKeeper::isKeeping(paperId)) {
+        // That was the press's one wait: a keep stuck in a disk that does
+        // not answer may hold the whole file, and the screen the leaving
+        // opens reads without waiting for it again.
+        RecordStall::begin();
+    }
 }
 
 EssayLeave::Decision test_xiezuo::decideLeaving()

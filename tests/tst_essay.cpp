@@ -30,6 +30,7 @@
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
 #include "store/sectionorder.h"
+#include "ui/ownsavewaitnotice.h"
 #include "ui/uistate.h"
 
 #include <QScopeGuard>
@@ -276,6 +277,8 @@ private slots:
     void nextConfirmationsOpenOnNo();
     void stalledDiskEndAndCloseAsk_data();
     void stalledDiskEndAndCloseAsk();
+    void stalledDiskEndLeaveTellsTruth_data();
+    void stalledDiskEndLeaveTellsTruth();
     void screenshot();
 
 private:
@@ -3078,11 +3081,6 @@ void tst_essay::stalledDiskEndAndCloseAsk()
     } else {
         told.pressKeys({Qt::Key_Return}, boundMs);
     }
-    // The list End leads to cannot read the records while the stalled keep
-    // holds the file whole: it says so.
-    const bool listTellsHeldFile = way == QLatin1String("end") && answer == QLatin1String("leave");
-    if (listTellsHeldFile)
-        told.clickButton(QStringLiteral("btnOk"), boundMs);
     QElapsedTimer asked;
     asked.start();
     // The window's close of the last screen may end the program too.
@@ -3096,13 +3094,14 @@ void tst_essay::stalledDiskEndAndCloseAsk()
                 [&] { return told.isIdle() && !QApplication::activeModalWidget(); }, boundMs + 10000)
             != LoopEnd::Failed);
     QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
-    QCOMPARE(told.handledCount(), (way == QLatin1String("end") ? 2 : 1) + (listTellsHeldFile ? 1 : 0));
+    // The list End leads to, which cannot read the records while the stalled
+    // keep holds the file whole, says so on itself, in no box
+    // (stalledDiskEndLeaveTellsTruth).
+    QCOMPARE(told.handledCount(), way == QLatin1String("end") ? 2 : 1);
     if (answer != QLatin1String("leave"))
         question = told.dialogText();
     QCOMPARE(question,
              QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(EssayFlow::keepStuckReason()));
-    if (listTellsHeldFile)
-        QVERIFY2(told.dialogText().contains(QStringLiteral("未能读取")), qPrintable(told.dialogText()));
     // Not before the bound: the keep could still have ended.
     QVERIFY2(asked.elapsed() >= ProgramEnd::exitWaitMs - 1000, qPrintable(QString::number(asked.elapsed())));
     if (answer == QLatin1String("leave")) {
@@ -3118,6 +3117,82 @@ void tst_essay::stalledDiskEndAndCloseAsk()
     }
     stall->release();
     EssayDraftKeeper::finish();
+}
+
+void tst_essay::stalledDiskEndLeaveTellsTruth_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("nextScreen");
+    QTest::newRow("order 1, to the paper list") << "1"
+                                                << "test_List"
+                                                << "test_list";
+    QTest::newRow("order 2, to the paper list") << "2"
+                                                << "test_List"
+                                                << "test_list";
+    QTest::newRow("order 3, to the wrong-answer book") << "3"
+                                                       << "test_Ctb"
+                                                       << "test_ctb";
+}
+
+// End, YES while a keep is stuck in a disk that does not answer, with more
+// typed since; asked at the end's bound, the candidate leaves without the
+// text. The last try to keep it is the only wait of the screen's thread
+// after that: the screen End opens does not wait for the file the
+// program's own save holds. It shows itself without rows and says why on
+// itself, in no box and blaming no other program; once the disk answers it
+// reads its rows by itself, and the text typed is kept after all.
+void tst_essay::stalledDiskEndLeaveTellsTruth()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, origin);
+    QFETCH(QString, nextScreen);
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, origin);
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
+    const std::unique_ptr<StalledDisk> stall =
+        stallKeepOf(screen, QStringLiteral("Kept before. Then the disk stalls."), 60000);
+    const QString typed = typeAtEnd(screen, QStringLiteral(" Typed before leaving."));
+
+    DialogDriver told;
+    const int boundMs = ProgramEnd::exitWaitMs + 10000;
+    told.clickButton(QStringLiteral("YES"));
+    told.clickButton(QStringLiteral("btnOk"), boundMs);
+    QStringList said;
+    connect(&told, &DialogDriver::dialogHandled, this, [&] { said << told.dialogText(); });
+    DebugCapture capture;
+    // Every box is answered or fails the test with its words.
+    QVERIFY(survivesInEventLoop([&] { namedButton(screen, "endButton")->click(); },
+                                [&] { return told.isIdle() && (!screen || !screen->isVisible()); },
+                                boundMs + 10000));
+    QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
+    QCOMPARE(said.size(), 2);
+    QCOMPARE(said.at(1),
+             QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(EssayFlow::keepStuckReason()));
+    QCOMPARE(openScreenClasses(), QStringList{nextScreen});
+    QCOMPARE(stall->heldCount(), 1); // the keep is still stuck
+
+    // The screen opened met the held file and waited for it nowhere.
+    QVERIFY(heldFileFailuresIn(capture) >= 1);
+    QCOMPARE(busyWaitsIn(capture), 0);
+    QWidget *next = openScreens().value(0);
+    auto *rows = next->findChild<ListTableView *>();
+    QVERIFY(rows);
+    QCOMPARE(rowCountOf(rows), 0);
+    auto *notice = next->findChild<QLabel *>(QStringLiteral("ownSaveNoticeLabel"));
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(), OwnSaveWaitNotice::text());
+    QVERIFY(!notice->text().contains(QStringLiteral("另一个程序")));
+
+    // The disk answers: the rows come without a press, and nothing is said.
+    stall->release();
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 30000);
+    if (nextScreen == QLatin1String("test_list"))
+        QCOMPARE(rowCountOf(rows), 2);
+    QVERIFY(!QApplication::activeModalWidget());
+    // "Leave" handed the text over once more: kept once the disk answered.
+    EssayDraftKeeper::finish();
+    QCOMPARE(draftRow(paperOne.testId).essay, typed);
 }
 
 void tst_essay::screenshot()
