@@ -279,6 +279,8 @@ private slots:
     void stalledDiskEndAndCloseAsk();
     void stalledDiskEndLeaveTellsTruth_data();
     void stalledDiskEndLeaveTellsTruth();
+    void questionTellsLatestKeep_data();
+    void questionTellsLatestKeep();
     void screenshot();
 
 private:
@@ -3193,6 +3195,102 @@ void tst_essay::stalledDiskEndLeaveTellsTruth()
     // "Leave" handed the text over once more: kept once the disk answered.
     EssayDraftKeeper::finish();
     QCOMPARE(draftRow(paperOne.testId).essay, typed);
+}
+
+void tst_essay::questionTellsLatestKeep_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("way"); // "end", "close" or "menu" (退出)
+    QTest::newRow("order 1, End") << "1"
+                                  << "end";
+    QTest::newRow("order 2, the close") << "2"
+                                        << "close";
+    QTest::newRow("order 3, 退出") << "3"
+                                   << "menu";
+}
+
+// The question to leave tells what the latest keep met, never an earlier
+// reason: asked while another program holds the record file, it says so;
+// that program lets go, but the folder can no longer be written, and the
+// keep made while the question is open fails for that: the open question
+// says so instead. The candidate who stays is told the same on the screen,
+// and the text is kept once the folder can be written again.
+void tst_essay::questionTellsLatestKeep()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, way);
+    shortenBusyWait();
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
+
+    auto holder =
+        std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 120000);
+    QVERIFY(holder->isHolding());
+    const QString typed = typeAtEnd(screen, QStringLiteral(" Typed while the file is held."));
+    const QString heldReason = RecordWrite::failed(RecordFailure::Busy).reason;
+    const QString readOnlyReason = recordFailureText(RecordFailure::ReadOnly);
+    const QString folder = QFileInfo(AppConfig::recordDbPath).absolutePath();
+
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    bool writable = true;
+    QString askedFirst;
+    QString askedThen;
+    DialogDriver driver;
+    if (way == QLatin1String("end"))
+        driver.clickButton(QStringLiteral("YES"));
+    const int waitMs = 30000;
+    driver.run(
+        [&](QWidget *box) {
+            askedFirst = DialogDriver::textOf(box);
+            readOnly = std::make_unique<ReadOnlyFolder>(folder);
+            writable = !readOnly->isActive();
+            if (writable)
+                return;
+            holder->release();
+            // The next keep finds the file free and the folder refusing it.
+            const QString readOnlyQuestion =
+                QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(readOnlyReason);
+            if (!QTest::qWaitFor([&] { return DialogDriver::textOf(box) == readOnlyQuestion; }, waitMs))
+                qWarning() << "the open question kept its earlier words";
+            askedThen = DialogDriver::textOf(box);
+            DialogDriver::findButton(box, QStringLiteral("btnCancel"))->click();
+        },
+        waitMs);
+    const auto answered = [&] { return driver.isIdle() && !QApplication::activeModalWidget(); };
+    if (way == QLatin1String("menu")) {
+        QCOMPARE(menuExit(screen, {}, answered, waitMs), 42);
+    } else {
+        QVERIFY(survivesInEventLoop(
+            [&] {
+                if (way == QLatin1String("end"))
+                    namedButton(screen, "endButton")->click();
+                else
+                    QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
+            },
+            answered, waitMs));
+    }
+    if (writable) {
+        // The question came; with nothing the folder refuses it stays open.
+        holder.reset();
+        QSKIP("this process can write into a read-only folder");
+    }
+    QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+    QCOMPARE(askedFirst, QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(heldReason));
+    QCOMPARE(askedThen, QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(readOnlyReason));
+
+    // Stayed, and told why on the screen, with the text and its keys.
+    QVERIFY(screen && screen->isVisible());
+    QCOMPARE(screen->essayText(), typed);
+    QVERIFY(!editor(screen)->isReadOnly());
+    auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), EssayFlow::keepFailureNotice(readOnlyReason));
+
+    // The folder can be written again: the text is kept and nothing is said.
+    readOnly.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(draftRow(paperOne.testId).essay, typed, 10000);
+    QTRY_VERIFY(!notice->isVisible());
 }
 
 void tst_essay::screenshot()
