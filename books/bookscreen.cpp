@@ -123,7 +123,10 @@ void BookScreen::Date_Table()
     listUnread = read.failed();
     if (listUnread) {
         const RecordWrite failure = read.failure;
-        whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
+        if (!readNotice.waitFor(failure, [this] { Date_Table(); }))
+            whenDrawn([failure] { showRecordWriteFailure(failure, RecordItem::Read); });
+    } else {
+        readNotice.clear();
     }
     QVector<ListRow> shown;
     shown.reserve(listed.size());

@@ -2,6 +2,7 @@
 
 #include "store/bookstore.h"
 #include "ui/fullwindowscreen.h"
+#include "ui/ownsavewaitnotice.h"
 
 #include <QPointer>
 #include <QVector>
@@ -57,6 +58,9 @@ private:
     // The book could not be read: it lists nothing, and Clear reads it
     // again before it clears anything.
     bool listUnread = false;
+    // Says why it lists nothing while a save of the program's own holds the
+    // records.
+    OwnSaveWaitNotice readNotice{this};
     ListRowModel *rows = nullptr;
     QPointer<ListTableView> bookTable;
 };

@@ -11,6 +11,7 @@
 #include "store/programend.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
+#include "store/recordstall.h"
 #include "store/recordtransaction.h"
 #include "ui/messagebox.h"
 #include "ui/navigation.h"
@@ -765,8 +766,10 @@ void test_xiezuo::beginLeaving(EssayLeave::Way way)
     // End and the window's close end as the program's end does: a keep
     // that has not ended by the same bound (a disk that does not answer)
     // is asked about.
-    if (way == EssayLeave::Way::End || way == EssayLeave::Way::Close)
+    if (way == EssayLeave::Way::End || way == EssayLeave::Way::Close) {
+        leaving->bound = QDeadlineTimer(ProgramEnd::exitWaitMs);
         boundTimer->start(ProgramEnd::exitWaitMs);
+    }
     // What is handed in, or kept as the program ends, is what is on the
     // screen now.
     if (way == EssayLeave::Way::HandIn || way == EssayLeave::Way::Quit)
@@ -822,8 +825,14 @@ void test_xiezuo::keepLastTime()
         return;
     offerLeavingKeep();
     if (const std::optional<EssayDraftKeeper::KeepEnd> ended =
-            EssayDraftKeeper::waitFor(paperId, lastKeepWaitMs))
+            EssayDraftKeeper::waitFor(paperId, lastKeepWaitMs)) {
         noteKeepEnded(*ended);
+    } else if (EssayDraftKeeper::isKeeping(paperId)) {
+        // That was the press's one wait: a keep stuck in a disk that does
+        // not answer may hold the whole file, and the screen the leaving
+        // opens reads without waiting for it again.
+        RecordStall::begin();
+    }
 }
 
 EssayLeave::Decision test_xiezuo::decideLeaving()
@@ -871,14 +880,24 @@ void test_xiezuo::leaveNow()
         leaving->decided = true;
         finishEnd();
         return;
-    case EssayLeave::Way::Close:
+    case EssayLeave::Way::Close: {
         leaving->decided = true;
         // From the close event itself, the close goes on there.
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible())
-                close();
+        const QDeadlineTimer bound = leaving->bound;
+        QTimer::singleShot(0, this, [this, bound] {
+            if (!isVisible())
+                return;
+            // The last window's close ends the program: within the bound
+            // the candidate's close began, as "退出" ends within its own,
+            // not within a new one from the window's going.
+            const QMetaObject::Connection last =
+                connect(qGuiApp, &QGuiApplication::lastWindowClosed, this,
+                        [bound] { ProgramEnd::lastWindowClosedWithin(bound); });
+            close();
+            disconnect(last);
         });
         return;
+    }
     case EssayLeave::Way::Quit:
         leaving->decided = true;
         boundTimer->stop();
@@ -927,7 +946,8 @@ bool test_xiezuo::programEndAsked()
         leaving->boundReached = false;
         essayEditor->setReadOnly(true);
     }
-    boundTimer->start(int(qMax<qint64>(0, ProgramEnd::deadline().remainingTime())));
+    leaving->bound = ProgramEnd::deadline();
+    boundTimer->start(int(qMax<qint64>(0, leaving->bound.remainingTime())));
     // An open question answers for the end too.
     if (!leaving->question)
         goOnLeaving();

@@ -8,6 +8,7 @@
 #include "store/recorddatabaseerror.h"
 #include "ui/fullwindowscreen.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 
 #include <optional>
@@ -98,8 +99,10 @@ private:
         bool uploads = false;
         // The latest keep that failed since leaving began.
         std::optional<EssayDraftKeeper::KeepEnd> keepFailed;
-        // The bound of leaving (the program end's, or as long for End and
-        // the close) has passed.
+        // The bound of leaving: the program end's, or as long for End and
+        // the close, from the candidate's press.
+        QDeadlineTimer bound;
+        // That bound has passed.
         bool boundReached = false;
         // What the open question tells of the latest keep that failed.
         QString askedReason;

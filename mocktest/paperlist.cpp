@@ -78,7 +78,8 @@ void test_list::Date_Table()
     // The papers, their names and their figures are read as one: another
     // program that takes the file meanwhile waits for them, and a file held
     // already costs the first read's wait and ends the opening. The
-    // candidate is told then: an empty list would pass for no papers.
+    // candidate is told then: an empty list would pass for no papers. Held
+    // by the program's own save, the list reads again once it has ended.
     RecordRead<QVector<PaperRow>> stored;
     RecordRead<PaperTally> tally;
     const RecordWrite read = readRecordsTogether([&stored, &tally] {
@@ -90,9 +91,11 @@ void test_list::Date_Table()
     });
     if (!read) {
         showRows({});
-        whenDrawn([read] { showRecordWriteFailure(read, RecordItem::Read); });
+        if (!readNotice.waitFor(read, [this] { Date_Table(); }))
+            whenDrawn([read] { showRecordWriteFailure(read, RecordItem::Read); });
         return;
     }
+    readNotice.clear();
     QVector<ListRow> rows;
     rows.reserve(stored->size());
     for (const PaperRow &paper : stored.value)

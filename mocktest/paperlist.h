@@ -2,6 +2,7 @@
 
 #include "store/recorddatabaseerror.h"
 
+#include "ui/ownsavewaitnotice.h"
 #include "ui/rowlistscreen.h"
 
 #include <QPointer>
@@ -60,4 +61,7 @@ private:
     void activate();
 
     QPointer<QLabel> redoNotice;
+    // Says why there are no rows while a save of the program's own holds
+    // the records.
+    OwnSaveWaitNotice readNotice{this};
 };

@@ -1,6 +1,7 @@
 #include "store/essaydraftstore.h"
 
 #include "store/appconfig.h"
+#include "store/ownrecordhold.h"
 #include "store/recorddatabase.h"
 #include "store/recordfilestamp.h"
 #include "store/recordschema.h"
@@ -43,8 +44,10 @@ QVariant secondsValue(const EssayDraft &draft)
     return draft.secondsLeft ? QVariant(*draft.secondsLeft) : QVariant(QVariant::Int);
 }
 
-// The writes of one keep, inside its transaction.
-RecordWrite writeDraft(QSqlDatabase &db, const QString &path, int testId, const EssayDraft &draft)
+// The writes of one keep, inside its transaction; `hold` is begun once its
+// first write has taken the file.
+RecordWrite writeDraft(QSqlDatabase &db, const QString &path, int testId, const EssayDraft &draft,
+                       OwnRecordHold &hold)
 {
     const QVariant seconds = secondsValue(draft);
     // The text as it is kept already: only the clock's row is written, so
@@ -57,7 +60,10 @@ RecordWrite writeDraft(QSqlDatabase &db, const QString &path, int testId, const 
                              "insert or replace into EssayDraftClock (TestId, SecondsLeft) select ?, ? "
                              "where exists (select 1 from EssayDraft where TestId = ? and Essay = ?)"),
                          {testId, seconds, testId, draft.essay}, &clockOnly);
-    if (!clock || clockOnly > 0)
+    if (!clock)
+        return clock;
+    hold.begin();
+    if (clockOnly > 0)
         return clock;
     const RecordWrite text = runRecordWriteOn(
         db, path, QStringLiteral("EssayDraft"), "TestId", testId,
@@ -127,9 +133,12 @@ RecordWrite keepDraft(QSqlDatabase &db, const QString &path, int testId, const E
     }
     // The text and its clock are kept together or not at all.
     const OwnRecordWrite own(db, path); // to the commit or rollback
+    // The file is this keep's from its first write to the commit or
+    // rollback (a disk that stalls there holds it whole).
+    OwnRecordHold hold;
     if (!db.transaction())
         return RecordWrite::fromSqlError(db.lastError());
-    const RecordWrite kept = writeDraft(db, path, testId, draft);
+    const RecordWrite kept = writeDraft(db, path, testId, draft, hold);
     if (kept && db.commit())
         return kept;
     const RecordWrite failed = kept ? RecordWrite::fromSqlError(db.lastError()) : kept;

@@ -146,6 +146,15 @@ void callOff(QObject *window)
     }
 }
 
+void lastWindowClosedWithin(const QDeadlineTimer &bound)
+{
+    State &s = state();
+    if (s.requested)
+        return;
+    s.ended = true;
+    s.deadline = bound;
+}
+
 QDeadlineTimer deadline()
 {
     const State &s = state();

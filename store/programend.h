@@ -50,8 +50,16 @@ void ready(QObject *window);
 // again has a bound of its own).
 void callOff(QObject *window);
 
-// The whole end's bound: from the request, or from now when the event loop
-// ended without one (its last window closed).
+// The event loop ends by the close of its last window, which the candidate
+// asked for before and which waited meanwhile, within `bound`, for what it
+// held to be kept (the essay's close): the end has that bound, counted from
+// the candidate's close, not a new one from the loop's end. Nothing when the
+// end was asked for: its own bound holds.
+void lastWindowClosedWithin(const QDeadlineTimer &bound);
+
+// The whole end's bound: from the request, from the close of the last
+// window that had one (lastWindowClosedWithin()), or from now when the
+// event loop ended without either (its last window closed at once).
 QDeadlineTimer deadline();
 
 // After the event loop: tells every part (Part::loopEnded).

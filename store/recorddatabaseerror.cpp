@@ -1,6 +1,7 @@
 #include "store/recorddatabaseerror.h"
 
 #include "platform/cryptoondemand.h"
+#include "store/ownrecordhold.h"
 #include "store/recordstall.h"
 
 #include <QSqlError>
@@ -32,7 +33,11 @@ RecordWrite RecordWrite::failed(RecordFailure failure)
 
 RecordWrite RecordWrite::fromSqlError(const QSqlError &error)
 {
-    const RecordWrite write = failed(classifyRecordError(error));
+    RecordFailure failure = classifyRecordError(error);
+    // Held by the program's own save, not by another program.
+    if (failure == RecordFailure::Busy && OwnRecordHold::heldElsewhere())
+        failure = RecordFailure::OwnSaveUnfinished;
+    const RecordWrite write = failed(failure);
     // A held file waited for once is not waited for again in the same press.
     RecordStall::note(write);
     return write;
@@ -107,6 +112,7 @@ QString recordFailureText(RecordFailure failure)
     case RecordFailure::Damaged: return QStringLiteral("记录文件已损坏，或与数据库密码不符");
     case RecordFailure::Unavailable: return QStringLiteral("记录文件不存在或无法打开");
     case RecordFailure::Busy: return QStringLiteral("记录文件正被另一个程序使用");
+    case RecordFailure::OwnSaveUnfinished: return QStringLiteral("本程序上一次保存作文尚未完成");
     case RecordFailure::CryptoLibraryMissing:
         return QStringLiteral("系统缺少 %1 或它已损坏，请安装软件包 %2")
             .arg(CryptoOnDemand::libraryName(), CryptoOnDemand::packageName());

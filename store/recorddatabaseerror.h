@@ -33,6 +33,9 @@ enum class RecordFailure {
     Damaged,              // not a database, wrong pass phrase, malformed pages
     Unavailable,          // the file is missing or cannot be opened for another reason
     Busy,                 // another program held the file for the whole wait
+    OwnSaveUnfinished,    // held as Busy, by a save of the program's own still under
+                          // way on a thread of its own (OwnRecordHold): a disk that
+                          // does not answer in its commit
     CryptoLibraryMissing, // the system's libcrypto is missing or broken: no
                           // record can be opened on this machine
     Other,
@@ -52,6 +55,13 @@ struct RecordWrite
     // The failure of a statement, an open or a transaction; a held file
     // also begins the press's stall (RecordStall).
     static RecordWrite fromSqlError(const QSqlError &error);
+
+    // The file was held (Busy or OwnSaveUnfinished): what failed may go
+    // through once it is let go.
+    bool foundFileHeld() const
+    {
+        return failure == RecordFailure::Busy || failure == RecordFailure::OwnSaveUnfinished;
+    }
 };
 
 // Two writes of one group, the later tried only once the earlier was kept:

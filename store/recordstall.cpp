@@ -44,8 +44,13 @@ void endOncePressIsOver(quint64 stall)
 
 void RecordStall::note(const RecordWrite &failure)
 {
-    if (failure || failure.failure != RecordFailure::Busy)
+    if (failure || !failure.foundFileHeld())
         return;
+    begin();
+}
+
+void RecordStall::begin()
+{
     // Other threads (the essay's keeper, the preparation) wait as they did.
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())

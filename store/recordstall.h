@@ -3,10 +3,11 @@
 #include "store/recorddatabaseerror.h"
 
 // One press, one wait. A read or write of the records on the GUI thread
-// that found the file held by another program for its whole wait begins a
-// stall: whatever else the same press does, the screen it opens included,
-// does not wait for the file again. What cannot be read or written then
-// fails at once, as "记录文件正被另一个程序使用" like the wait before it, and
+// that found the file held (by another program, or by a save of the
+// program's own stuck in a disk that does not answer) for its whole wait
+// begins a stall: whatever else the same press does, the screen it opens
+// included, does not wait for the file again. What cannot be read or
+// written then fails at once, for the reason the wait before it had, and
 // is told the same way; what can goes through. The press is over once
 // control is back in the event loop that ran it (a box the press shows runs
 // a loop of its own, deeper), and the next press waits again. Code run
@@ -19,9 +20,14 @@
 // delivered: a press may have waited for it.
 namespace RecordStall {
 
-// Notes a failed read or write: a file held by another program (Busy) on
-// the GUI thread begins the stall, or keeps the one under way.
+// Notes a failed read or write: a file held (RecordWrite::foundFileHeld())
+// on the GUI thread begins the stall, or keeps the one under way.
 void note(const RecordWrite &failure);
+
+// The press has had its wait another way: for a save of the program's own
+// that did not end (the essay's last try to keep its text). It begins the
+// stall as a held file would. GUI thread.
+void begin();
 
 // Whether the press under way met a held file.
 bool active();

@@ -30,6 +30,7 @@
 #include "store/recorddatabase.h"
 #include "store/recorddatabaseerror.h"
 #include "store/sectionorder.h"
+#include "ui/ownsavewaitnotice.h"
 #include "ui/uistate.h"
 
 #include <QScopeGuard>
@@ -276,6 +277,10 @@ private slots:
     void nextConfirmationsOpenOnNo();
     void stalledDiskEndAndCloseAsk_data();
     void stalledDiskEndAndCloseAsk();
+    void stalledDiskEndLeaveTellsTruth_data();
+    void stalledDiskEndLeaveTellsTruth();
+    void questionTellsLatestKeep_data();
+    void questionTellsLatestKeep();
     void screenshot();
 
 private:
@@ -3078,11 +3083,6 @@ void tst_essay::stalledDiskEndAndCloseAsk()
     } else {
         told.pressKeys({Qt::Key_Return}, boundMs);
     }
-    // The list End leads to cannot read the records while the stalled keep
-    // holds the file whole: it says so.
-    const bool listTellsHeldFile = way == QLatin1String("end") && answer == QLatin1String("leave");
-    if (listTellsHeldFile)
-        told.clickButton(QStringLiteral("btnOk"), boundMs);
     QElapsedTimer asked;
     asked.start();
     // The window's close of the last screen may end the program too.
@@ -3096,13 +3096,14 @@ void tst_essay::stalledDiskEndAndCloseAsk()
                 [&] { return told.isIdle() && !QApplication::activeModalWidget(); }, boundMs + 10000)
             != LoopEnd::Failed);
     QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
-    QCOMPARE(told.handledCount(), (way == QLatin1String("end") ? 2 : 1) + (listTellsHeldFile ? 1 : 0));
+    // The list End leads to, which cannot read the records while the stalled
+    // keep holds the file whole, says so on itself, in no box
+    // (stalledDiskEndLeaveTellsTruth).
+    QCOMPARE(told.handledCount(), way == QLatin1String("end") ? 2 : 1);
     if (answer != QLatin1String("leave"))
         question = told.dialogText();
     QCOMPARE(question,
              QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(EssayFlow::keepStuckReason()));
-    if (listTellsHeldFile)
-        QVERIFY2(told.dialogText().contains(QStringLiteral("未能读取")), qPrintable(told.dialogText()));
     // Not before the bound: the keep could still have ended.
     QVERIFY2(asked.elapsed() >= ProgramEnd::exitWaitMs - 1000, qPrintable(QString::number(asked.elapsed())));
     if (answer == QLatin1String("leave")) {
@@ -3118,6 +3119,178 @@ void tst_essay::stalledDiskEndAndCloseAsk()
     }
     stall->release();
     EssayDraftKeeper::finish();
+}
+
+void tst_essay::stalledDiskEndLeaveTellsTruth_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("nextScreen");
+    QTest::newRow("order 1, to the paper list") << "1"
+                                                << "test_List"
+                                                << "test_list";
+    QTest::newRow("order 2, to the paper list") << "2"
+                                                << "test_List"
+                                                << "test_list";
+    QTest::newRow("order 3, to the wrong-answer book") << "3"
+                                                       << "test_Ctb"
+                                                       << "test_ctb";
+}
+
+// End, YES while a keep is stuck in a disk that does not answer, with more
+// typed since; asked at the end's bound, the candidate leaves without the
+// text. The last try to keep it is the only wait of the screen's thread
+// after that: the screen End opens does not wait for the file the
+// program's own save holds. It shows itself without rows and says why on
+// itself, in no box and blaming no other program; once the disk answers it
+// reads its rows by itself, and the text typed is kept after all.
+void tst_essay::stalledDiskEndLeaveTellsTruth()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, origin);
+    QFETCH(QString, nextScreen);
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, origin);
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
+    const std::unique_ptr<StalledDisk> stall =
+        stallKeepOf(screen, QStringLiteral("Kept before. Then the disk stalls."), 60000);
+    const QString typed = typeAtEnd(screen, QStringLiteral(" Typed before leaving."));
+
+    DialogDriver told;
+    const int boundMs = ProgramEnd::exitWaitMs + 10000;
+    told.clickButton(QStringLiteral("YES"));
+    told.clickButton(QStringLiteral("btnOk"), boundMs);
+    QStringList said;
+    connect(&told, &DialogDriver::dialogHandled, this, [&] { said << told.dialogText(); });
+    DebugCapture capture;
+    // Every box is answered or fails the test with its words.
+    QVERIFY(survivesInEventLoop([&] { namedButton(screen, "endButton")->click(); },
+                                [&] { return told.isIdle() && (!screen || !screen->isVisible()); },
+                                boundMs + 10000));
+    QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
+    QCOMPARE(said.size(), 2);
+    QCOMPARE(said.at(1),
+             QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(EssayFlow::keepStuckReason()));
+    QCOMPARE(openScreenClasses(), QStringList{nextScreen});
+    QCOMPARE(stall->heldCount(), 1); // the keep is still stuck
+
+    // The screen opened met the held file and waited for it nowhere.
+    QVERIFY(heldFileFailuresIn(capture) >= 1);
+    QCOMPARE(busyWaitsIn(capture), 0);
+    QWidget *next = openScreens().value(0);
+    auto *rows = next->findChild<ListTableView *>();
+    QVERIFY(rows);
+    QCOMPARE(rowCountOf(rows), 0);
+    auto *notice = next->findChild<QLabel *>(QStringLiteral("ownSaveNoticeLabel"));
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(), OwnSaveWaitNotice::text());
+    QVERIFY(!notice->text().contains(QStringLiteral("另一个程序")));
+
+    // The disk answers: the rows come without a press, and nothing is said.
+    stall->release();
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 30000);
+    if (nextScreen == QLatin1String("test_list"))
+        QCOMPARE(rowCountOf(rows), 2);
+    QVERIFY(!QApplication::activeModalWidget());
+    // "Leave" handed the text over once more: kept once the disk answered.
+    EssayDraftKeeper::finish();
+    QCOMPARE(draftRow(paperOne.testId).essay, typed);
+}
+
+void tst_essay::questionTellsLatestKeep_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("way"); // "end", "close" or "menu" (退出)
+    QTest::newRow("order 1, End") << "1"
+                                  << "end";
+    QTest::newRow("order 2, the close") << "2"
+                                        << "close";
+    QTest::newRow("order 3, 退出") << "3"
+                                   << "menu";
+}
+
+// The question to leave tells what the latest keep met, never an earlier
+// reason: asked while another program holds the record file, it says so;
+// that program lets go, but the folder can no longer be written, and the
+// keep made while the question is open fails for that: the open question
+// says so instead. The candidate who stays is told the same on the screen,
+// and the text is kept once the folder can be written again.
+void tst_essay::questionTellsLatestKeep()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, way);
+    shortenBusyWait();
+    const int position = kind == QLatin1String("1") ? 1 : 80;
+    QPointer<test_xiezuo> screen = openEssay(kind, position, QStringLiteral("test_List"));
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
+
+    auto holder =
+        std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 120000);
+    QVERIFY(holder->isHolding());
+    const QString typed = typeAtEnd(screen, QStringLiteral(" Typed while the file is held."));
+    const QString heldReason = RecordWrite::failed(RecordFailure::Busy).reason;
+    const QString readOnlyReason = recordFailureText(RecordFailure::ReadOnly);
+    const QString folder = QFileInfo(AppConfig::recordDbPath).absolutePath();
+
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    bool writable = true;
+    QString askedFirst;
+    QString askedThen;
+    DialogDriver driver;
+    if (way == QLatin1String("end"))
+        driver.clickButton(QStringLiteral("YES"));
+    const int waitMs = 30000;
+    driver.run(
+        [&](QWidget *box) {
+            askedFirst = DialogDriver::textOf(box);
+            readOnly = std::make_unique<ReadOnlyFolder>(folder);
+            writable = !readOnly->isActive();
+            if (writable)
+                return;
+            holder->release();
+            // The next keep finds the file free and the folder refusing it.
+            const QString readOnlyQuestion =
+                QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(readOnlyReason);
+            if (!QTest::qWaitFor([&] { return DialogDriver::textOf(box) == readOnlyQuestion; }, waitMs))
+                qWarning() << "the open question kept its earlier words";
+            askedThen = DialogDriver::textOf(box);
+            DialogDriver::findButton(box, QStringLiteral("btnCancel"))->click();
+        },
+        waitMs);
+    const auto answered = [&] { return driver.isIdle() && !QApplication::activeModalWidget(); };
+    if (way == QLatin1String("menu")) {
+        QCOMPARE(menuExit(screen, {}, answered, waitMs), 42);
+    } else {
+        QVERIFY(survivesInEventLoop(
+            [&] {
+                if (way == QLatin1String("end"))
+                    namedButton(screen, "endButton")->click();
+                else
+                    QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
+            },
+            answered, waitMs));
+    }
+    if (writable) {
+        // The question came; with nothing the folder refuses it stays open.
+        holder.reset();
+        QSKIP("this process can write into a read-only folder");
+    }
+    QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+    QCOMPARE(askedFirst, QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(heldReason));
+    QCOMPARE(askedThen, QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(readOnlyReason));
+
+    // Stayed, and told why on the screen, with the text and its keys.
+    QVERIFY(screen && screen->isVisible());
+    QCOMPARE(screen->essayText(), typed);
+    QVERIFY(!editor(screen)->isReadOnly());
+    auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), EssayFlow::keepFailureNotice(readOnlyReason));
+
+    // The folder can be written again: the text is kept and nothing is said.
+    readOnly.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(draftRow(paperOne.testId).essay, typed, 10000);
+    QTRY_VERIFY(!notice->isVisible());
 }
 
 void tst_essay::screenshot()

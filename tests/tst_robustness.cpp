@@ -54,6 +54,7 @@
 #include "vocabulary/wordbook.h"
 #include "vocabulary/worddrill.h"
 
+#include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -1955,26 +1956,30 @@ void tst_robustness::menuExitKeepsEssayOnHeldFile()
 
 void tst_robustness::programEndBoundCountedOnce_data()
 {
-    // How the event loop ends: "退出" in the essay, the candidate asked and
-    // leaving at the end's bound ("essay"), or the close of the last window
-    // with nothing asked for ("close").
+    // How the event loop ends: "退出" in the essay ("essay") or the close of
+    // its window by the frame ("essay close"), the candidate asked and
+    // leaving at the end's bound, or the close of the last window with
+    // nothing asked for ("close").
     QTest::addColumn<QString>("way");
     QTest::newRow("退出 in the essay, left at the bound") << "essay";
+    QTest::newRow("the essay's window closed, left at the bound") << "essay close";
     QTest::newRow("the last window closed") << "close";
 }
 
 // The program's end waits for work on the records still under way after its
 // event loop (a keep of the essay stuck in a disk that does not answer)
-// within its one bound: from "退出" where the candidate asked for the end,
-// and where the loop ended at that bound (asked whether to leave without the
-// text, the candidate leaves only then) nothing more is waited for; from the
-// loop's end where nothing asked for it. Counted again once the loop has
-// ended, the end would come about twice as late. The bound is waited out
-// (the keep could still end within it), and what was kept before stays.
+// within its one bound: from "退出", or from the close of the essay's
+// window, where the candidate asked for the end, and where the loop ended
+// at that bound (asked whether to leave without the text, the candidate
+// leaves only then) nothing more is waited for: the program ends as soon
+// after the leave as the last try to keep the text allows; from the loop's
+// end where nothing asked for it. Counted again once the loop has ended,
+// the end would come about twice as late. The bound is waited out (the keep
+// could still end within it), and what was kept before stays.
 void tst_robustness::programEndBoundCountedOnce()
 {
     QFETCH(QString, way);
-    const bool essay = way == QLatin1String("essay");
+    const bool essay = way.startsWith(QLatin1String("essay"));
     const QString folder = RecordLocation::recordFolder();
     const QString records = folder + "/ZELK.db";
     QVERIFY(QDir().mkpath(folder));
@@ -2000,6 +2005,8 @@ void tst_robustness::programEndBoundCountedOnce()
         extra.insert("ZELK_CHILD_QUIT_AFTER", "0");
         extra.insert("ZELK_CHILD_STALL_AT_GO", "1");
         extra.insert("ZELK_CHILD_LEAVE_AT_BOUND", "1");
+        if (way == QLatin1String("essay close"))
+            extra.insert("ZELK_CHILD_LEAVE_BY_CLOSE", "1");
     } else {
         extra.insert("ZELK_CHILD_STALL", "1");
         extra.insert("ZELK_CHILD_END_BY_CLOSE", "1");
@@ -2048,6 +2055,13 @@ void tst_robustness::programEndBoundCountedOnce()
     QVERIFY2(took >= ProgramEnd::exitWaitMs - 1000, figures.constData());
     // With room for a loaded machine, far from a bound counted twice.
     QVERIFY2(took <= ProgramEnd::exitWaitMs + 5000, figures.constData());
+    if (essay) {
+        // Once the candidate left, within a bound however it was asked for:
+        // only the last try to keep the text was waited for.
+        const qint64 leftAt = childReport(said, "left").value(0).toLongLong();
+        QVERIFY2(leftAt > 0, said.constData());
+        QVERIFY2(endedAt - leftAt < ProgramEnd::exitWaitMs, figures.constData());
+    }
 
     const StoredEssay stored = storedEssay(records, env->passPhrase());
     QCOMPARE(stored.integrity, QStringLiteral("ok"));
@@ -3467,8 +3481,10 @@ QByteArray base64(const QString &text)
 // its text and the ms since "退出"), and says what stayed on the screen
 // ("stayed"); once ZELK_CHILD_GO_AGAIN is there it chooses "退出" again
 // ("quit-again"). With ZELK_CHILD_LEAVE_AT_BOUND set it reads the question
-// until the end's bound has passed since "退出" instead, and leaves. As the
-// program ends it says how long the end took from the last "退出"
+// until the end's bound has passed since "退出" instead, and leaves ("left",
+// with the moment). With ZELK_CHILD_LEAVE_BY_CLOSE set it closes the
+// essay's window by its frame where it would choose "退出", saying the same.
+// As the program ends it says how long the end took from the last "退出"
 // ("ended") and its boxes, and when its event loop ended (sayWhenLoopEnds).
 int runEssayQuitChild(int argc, char **argv)
 {
@@ -3477,8 +3493,9 @@ int runEssayQuitChild(int argc, char **argv)
     const int quitAfterMs = qEnvironmentVariableIntValue("ZELK_CHILD_QUIT_AFTER");
     const bool stallAtGo = !qEnvironmentVariableIsEmpty("ZELK_CHILD_STALL_AT_GO");
     const bool leaveAtBound = !qEnvironmentVariableIsEmpty("ZELK_CHILD_LEAVE_AT_BOUND");
+    const bool byClose = !qEnvironmentVariableIsEmpty("ZELK_CHILD_LEAVE_BY_CLOSE");
     static QElapsedTimer sinceQuit;
-    const auto chooseExit = [leaveAtBound](QWidget *essay, const char *key) {
+    const auto chooseExit = [leaveAtBound, byClose](QWidget *essay, const char *key) {
         auto *asked = new DialogDriver(qApp);
         QObject::connect(asked, &DialogDriver::dialogHandled, asked, [asked](int count) {
             boxesAnswered = count;
@@ -3495,8 +3512,10 @@ int runEssayQuitChild(int argc, char **argv)
                     QAbstractButton *leave = read && question
                                                  ? DialogDriver::findButton(question, QStringLiteral("btnOk"))
                                                  : nullptr;
-                    if (leave)
+                    if (leave) {
+                        say("left " + QByteArray::number(monotonicNowMs()));
                         leave->click();
+                    }
                 },
                 60000);
         } else {
@@ -3505,7 +3524,9 @@ int runEssayQuitChild(int argc, char **argv)
         say(key + (' ' + base64(static_cast<test_xiezuo *>(essay)->essayText())) + ' '
             + QByteArray::number(monotonicNowMs()));
         sinceQuit.start();
-        if (!chooseFromMenuAfterPress(essay, QStringLiteral("退出")))
+        if (byClose)
+            QCoreApplication::postEvent(essay->windowHandle(), new QCloseEvent);
+        else if (!chooseFromMenuAfterPress(essay, QStringLiteral("退出")))
             say("no 退出 in the menu");
     };
     const int code = runProgram(argc, argv, [=]() {

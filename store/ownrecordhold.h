@@ -1,0 +1,30 @@
+#pragma once
+
+// Marks the record file as held by one of the program's own writes made on
+// a thread of its own (the essay's keeps, EssayDraftKeeper): from the first
+// write of its transaction, which takes the file for writing, to its commit
+// or rollback. Only one connection holds the file for writing at a time, so
+// a read or write on another thread of the process that finds the file held
+// meanwhile was held up by that save, not by another program: a disk that
+// stalls in the save's commit holds the file whole. Before its first write
+// the transaction may still wait for another program; it holds nothing of
+// the file then and is not marked. Any thread.
+class OwnRecordHold
+{
+public:
+    OwnRecordHold() = default;
+    // Ends the mark where it was begun.
+    ~OwnRecordHold();
+    OwnRecordHold(const OwnRecordHold &) = delete;
+    OwnRecordHold &operator=(const OwnRecordHold &) = delete;
+
+    // A write of the transaction has gone through: the file is held from
+    // now. Once only.
+    void begin();
+
+    // Whether a thread other than the calling one holds the file so now.
+    static bool heldElsewhere();
+
+private:
+    bool begun = false;
+};
