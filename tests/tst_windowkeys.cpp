@@ -951,16 +951,19 @@ void tst_windowkeys::keysStayWhereTheCandidateWent_data()
     QTest::newRow("a window a box's button opens as the box goes") << "opened";
     QTest::newRow("a window the candidate went on to while a box's button worked") << "box";
     QTest::newRow("a window the candidate went on to, as another goes") << "window";
+    QTest::newRow("a window shown to take the keys as the one holding them goes") << "shown";
 }
 
 // A window that goes gives the keys back only where nothing else has
 // them: not while a window opened to type in has just taken them (a box's
-// button that opens one), nor from a window the candidate has gone on to.
-// What is typed next lands there.
+// button that opens one, or one already open brought forward as the window
+// holding the keys goes, before the window system has made it active), nor
+// from a window the candidate has gone on to. What is typed next lands
+// there.
 void tst_windowkeys::keysStayWhereTheCandidateWent()
 {
     QFETCH(QString, how);
-    const bool boxOpensIt = how != QLatin1String("window");
+    const bool boxOpensIt = how == QLatin1String("opened") || how == QLatin1String("box");
     const bool real = onRealDisplay();
     // The opener, holding the keys in its line; the window the keys go to.
     auto makeWindow = [](const QString &name, const QPoint &at) {
@@ -1035,6 +1038,23 @@ void tst_windowkeys::keysStayWhereTheCandidateWent()
                 QStringLiteral("it holds the keys, and the button's work ends"),
                 [&] { return goneTo->isActiveWindow(); }, [&] { buttonWorks.quit(); });
         }
+    } else if (how == QLatin1String("shown")) {
+        // Open already, behind the opener: the window system makes it
+        // active at once, not once it is mapped, so a window going at the
+        // same moment would have the last word.
+        steps.add(QStringLiteral("a window opens to type in"), {}, [&] {
+            goneTo->show();
+            opener->raise();
+            opener->activateWindow();
+            showWithKeys(going, opener);
+        });
+        steps.add(
+            QStringLiteral("it holds the keys"),
+            [&] { return going && going->isActiveWindow() && goneTo->windowHandle()->isExposed(); },
+            [&] {
+                showWithKeys(goneTo, opener);
+                going->close();
+            });
     } else {
         steps.add(QStringLiteral("a window opens to type in"), {}, [&] { showWithKeys(going, opener); });
         steps.add(
