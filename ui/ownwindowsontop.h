@@ -10,4 +10,11 @@ class QWidget;
 // window that never covers that program's, and it comes back on top as
 // the candidate comes back. Without a window manager, where the last
 // window raised is on top, it is raised as the program becomes active.
+// One that opens by itself while the candidate is in another program (a
+// failure, a question, a reply, the end's words) waits under that
+// program's window without taking its keys, the program's own windows
+// taking no input meanwhile; it comes up in front, holding the keys, as
+// the candidate comes back. The program counts as in use also while none
+// of its windows holds the keys only because it let go of them itself (a
+// box or menu that closed), as it does without a window manager.
 void keepOverOwnWindows(QWidget *dialog);
