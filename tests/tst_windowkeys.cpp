@@ -1135,8 +1135,8 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
             if (!leaving)
                 ExamSession::clockSeconds = 0;
         });
-    // The question comes once the keep under way fails, at the end's bound
-    // at the latest.
+    // The time-out box comes with the next tick of the clock, the question
+    // once the keep under way fails, at the end's bound at the latest.
     steps.add(
         QStringLiteral("the box opens under the other program's window"),
         [&] {
@@ -1144,7 +1144,8 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
             return box && buttonOf(box, answer) && VirtualDisplay::windowPlace(xWindowOf(box))
                    && VirtualDisplay::isOnTopAt(*other.window(), onScreen(box).center());
         },
-        [&] { candidateTypes(QStringLiteral("ls -l ")); }, false, 10 * ProgramEnd::exitWaitMs);
+        [&] { candidateTypes(QStringLiteral("ls -l ")); }, false,
+        leaving ? 10 * ProgramEnd::exitWaitMs : 10000);
     steps.add(QStringLiteral("what was typed shows in the other program"),
               [&] { return other.typed() == QStringLiteral("ls -l "); });
     steps.add(QStringLiteral("the box is still open, without the keys, and the other program ends"), {}, [&] {
