@@ -1016,8 +1016,9 @@ void tst_windowkeys::boxOpensUnderOtherProgram_data()
 // program lies under that program's window and takes none of its keys:
 // what the candidate types there shows there, and the box is not
 // answered by it. Back in the program (the other program gone, a click on
-// the essay), the box is in front holding the keys, and a click answers
-// it. The essay's time running out; the question to leave the essay, when
+// the essay), the box is in front holding the keys, a click answers it,
+// and the essay holds the keys again: what is typed next lands in its
+// editor. The essay's time running out; the question to leave the essay, when
 // "退出" could not keep what was typed (another program holds the record
 // file) and the candidate went elsewhere as the screen said it was keeping
 // it. While the end waits, what the candidate types reaches the essay.
@@ -1160,8 +1161,18 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
                && VirtualDisplay::isOnTopAt(xWindowOf(box), onScreen(box).center());
     });
     steps.add(QStringLiteral("clicking ") + answer, {}, [&] { candidateClicks(buttonOf(box, answer)); });
-    steps.add(QStringLiteral("the box is answered"),
-              [&] { return !box && !QApplication::activeModalWidget() && essay && essay->isVisible(); });
+    steps.add(
+        QStringLiteral("the box is answered, and the essay holds the keys again, in its editor"),
+        [&] {
+            return !box && !QApplication::activeModalWidget() && essay && essay->isActiveWindow()
+                   && QApplication::focusWidget() == editor && !editor->isReadOnly();
+        },
+        [&] {
+            editor->moveCursor(QTextCursor::End);
+            candidateTypes(QStringLiteral(" Back."));
+        });
+    steps.add(QStringLiteral("what was typed shows in the editor"),
+              [&] { return editor && editor->toPlainText().endsWith(QStringLiteral(" Back.")); });
     steps.start();
     QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 240000);
     qApp->removeEventFilter(&keys);
@@ -1170,10 +1181,8 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
     QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()));
     // The candidate stays with what was written: nothing typed elsewhere,
     // nor the click that brought the box up, changed it.
-    QCOMPARE(editor->toPlainText(),
-             leaving ? QStringLiteral("Written so far. More.") : QStringLiteral("Written so far."));
-    if (leaving)
-        QTRY_VERIFY(!editor->isReadOnly());
+    QCOMPARE(editor->toPlainText(), leaving ? QStringLiteral("Written so far. More. Back.")
+                                            : QStringLiteral("Written so far. Back."));
 }
 
 // A window of the program's that holds the keys goes, and the window system

@@ -1,6 +1,6 @@
 #include "ui/ownwindowsontop.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -249,4 +249,17 @@ void keepOverOwnWindows(QWidget *dialog)
 {
     if (dialog)
         new OverOwnWindows(dialog);
+}
+
+QWidget *windowThatHeldTheKeys()
+{
+    const QWindow *held = whereabouts().lastHeld;
+    if (!held || !held->isVisible())
+        return nullptr;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->windowHandle() == held)
+            return window;
+    }
+    return nullptr;
 }

@@ -18,3 +18,9 @@ class QWidget;
 // of its windows holds the keys only because it let go of them itself (a
 // box or menu that closed), as it does without a window manager.
 void keepOverOwnWindows(QWidget *dialog);
+
+// The program's window that held the keys last, while it is on show; null
+// when there is none. A box that opened while none of the program's
+// windows held the keys (the candidate in another program) gives them back
+// there.
+QWidget *windowThatHeldTheKeys();
