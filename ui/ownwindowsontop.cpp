@@ -143,7 +143,8 @@ protected:
             break;
         case QEvent::ShowToParent:
             // On show now, and on top of the others without a window
-            // manager: under them before anything is drawn in it.
+            // manager: under them before anything is drawn in it. (Under
+            // the program's own windows too, until the candidate is back.)
             if (blocker && dialog->windowHandle())
                 dialog->windowHandle()->lower();
             break;
