@@ -23,8 +23,10 @@
 #include "mocktest/paperlist.h"
 #include "practice/practicelist.h"
 #include "practice/practicerunner.h"
+#include "rules/essayflow.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
+#include "store/programend.h"
 #include "store/sectionorder.h"
 #include "ui/navigation.h"
 #include "ui/uistate.h"
@@ -33,7 +35,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -187,6 +191,15 @@ QString shownText(QWidget *control)
     return QString();
 }
 
+// The X window of `widget`'s window as it is now: Qt makes a window anew
+// when it shows again after a change of its stay-on-top flag, and the
+// widget's own winId() still names the first.
+unsigned long long xWindowOf(QWidget *widget)
+{
+    QWindow *handle = widget->window()->windowHandle();
+    return handle ? handle->winId() : 0;
+}
+
 // Where a widget lies on the screen. In a frameless window on X, from the
 // window system: Qt's own idea of the place of a frameless window (a box,
 // an exam dialog) can stay at the corner of the frame the window manager
@@ -197,7 +210,7 @@ QRect onScreen(QWidget *widget)
     QRect area(widget->mapToGlobal(QPoint()), widget->size());
     QWidget *window = widget->window();
     if (onRealDisplay() && window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
-        const std::optional<QPoint> place = VirtualDisplay::windowPlace(window->winId());
+        const std::optional<QPoint> place = VirtualDisplay::windowPlace(xWindowOf(window));
         area.moveTopLeft(place ? *place + widget->mapTo(window, QPoint()) : QPoint(-10000, -10000));
     }
     return area;
@@ -233,6 +246,62 @@ QWidget *frontModal(const char *className)
                ? modal
                : nullptr;
 }
+
+// Another program on the display: this test program run again, showing a
+// maximised window whose line takes the keys. It tells its window's id,
+// then what its line shows after each change.
+class OtherProgram
+{
+public:
+    ~OtherProgram() { end(); }
+
+    void start()
+    {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(QString::fromLatin1(kOtherProgramVariable), QStringLiteral("1"));
+        process.setProcessEnvironment(variables);
+        process.start(QCoreApplication::applicationFilePath(), QStringList());
+    }
+
+    // Its window's id, once it is on show.
+    std::optional<unsigned long long> window()
+    {
+        read();
+        return id;
+    }
+
+    // What was typed into it.
+    QString typed()
+    {
+        read();
+        return line;
+    }
+
+    void end()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.kill();
+        process.waitForFinished(5000);
+    }
+
+private:
+    void read()
+    {
+        while (process.canReadLine()) {
+            const QByteArray said = process.readLine().trimmed();
+            bool ok = false;
+            if (said.startsWith("typed "))
+                line = QString::fromUtf8(QByteArray::fromHex(said.mid(6)));
+            else if (const unsigned long long number = said.toULongLong(&ok); ok && !id)
+                id = number;
+        }
+    }
+
+    QProcess process;
+    std::optional<unsigned long long> id;
+    QString line;
+};
 
 // The case of that row's name.
 template<typename Case>
@@ -399,6 +468,7 @@ public:
         std::function<bool()> ready;
         std::function<void()> act;
         bool opensModal = false; // act from a timer of its own: it may not return until the window closes
+        int waitMs = 10000;      // how long `ready` may take
     };
 
     explicit CandidateSteps(std::function<void()> closeAll)
@@ -409,9 +479,9 @@ public:
 
     // `act` once `ready` holds (at once without it).
     void add(const QString &what, const std::function<bool()> &ready, const std::function<void()> &act = {},
-             bool opensModal = false)
+             bool opensModal = false, int waitMs = 10000)
     {
-        steps << Step{what, ready, act, opensModal};
+        steps << Step{what, ready, act, opensModal, waitMs};
     }
 
     void start()
@@ -446,8 +516,11 @@ private:
         // Generous (each step takes a moment) for a suite run beside a full
         // build, and short enough that a program's every row can fail
         // within Qt Test's bound for one test function.
-        if (clock.elapsed() > 10000) {
-            m_failure = QStringLiteral("%1: not after 10 s; %2").arg(step.what, whoHasTheKeys());
+        if (clock.elapsed() > step.waitMs) {
+            m_failure = QStringLiteral("%1: not after %2 s; %3")
+                            .arg(step.what)
+                            .arg(step.waitMs / 1000)
+                            .arg(whoHasTheKeys());
             done = true;
             timer.stop();
             closeAll();
@@ -485,6 +558,9 @@ private slots:
     void examDialogTakesClicksOverToolWindow();
     void examDialogUnderOtherProgram_data();
     void examDialogUnderOtherProgram();
+    void boxOpensUnderOtherProgram_data();
+    void boxOpensUnderOtherProgram();
+    void boxOpensInFrontOnceKeysWereLetGo();
     void keysStayWhereTheCandidateWent_data();
     void keysStayWhereTheCandidateWent();
     void keysOnXvfbWithoutWindowManager();
@@ -550,7 +626,8 @@ void tst_windowkeys::runOnRealDisplay(const QString &kind)
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("openedWindowTakesTheKeys"), QStringLiteral("closedBoxGivesKeysBack"),
                  QStringLiteral("examDialogTakesClicksOverToolWindow"),
-                 QStringLiteral("examDialogUnderOtherProgram"),
+                 QStringLiteral("examDialogUnderOtherProgram"), QStringLiteral("boxOpensUnderOtherProgram"),
+                 QStringLiteral("boxOpensInFrontOnceKeysWereLetGo"),
                  QStringLiteral("keysStayWhereTheCandidateWent")});
     // Within Qt Test's 300 s for this function, so that a child that hangs
     // is told here.
@@ -868,8 +945,7 @@ void tst_windowkeys::examDialogUnderOtherProgram()
     QPointer<QLineEdit> toolLine = toolWindow->findChild<QLineEdit *>();
     QVERIFY(toolLine);
 
-    QProcess other;
-    std::optional<unsigned long long> otherWindow;
+    OtherProgram other;
     QPointer<QWidget> dialog;
     // The dialog's middle row, where the tool window lies over the screen
     // (`overTool`) and where it does not.
@@ -887,7 +963,7 @@ void tst_windowkeys::examDialogUnderOtherProgram()
     const QRect desk = QGuiApplication::primaryScreen()->geometry();
     toolWindow->move(desk.center().x(), desk.center().y() - toolWindow->height() / 2);
     CandidateSteps steps([&other] {
-        other.kill();
+        other.end();
         while (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
@@ -902,37 +978,22 @@ void tst_windowkeys::examDialogUnderOtherProgram()
         if (buttonOf(modal, it.answer))
             dialog = modal;
         return dialog && onScreen(toolWindow).contains(dialogPoint(true))
-               && !onScreen(toolWindow).contains(dialogPoint(false)) && onTopAtDialog(dialog->winId(), true)
-               && onTopAtDialog(dialog->winId(), false);
+               && !onScreen(toolWindow).contains(dialogPoint(false)) && onTopAtDialog(xWindowOf(dialog), true)
+               && onTopAtDialog(xWindowOf(dialog), false);
     });
-    steps.add(QStringLiteral("another program opens its window"), {}, [&] {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.insert(QString::fromLatin1(kOtherProgramVariable), QStringLiteral("1"));
-        other.setProcessEnvironment(variables);
-        other.start(QCoreApplication::applicationFilePath(), QStringList());
-    });
-    steps.add(QStringLiteral("the other program's window holds the keys"), [&] {
-        if (!otherWindow) {
-            bool ok = false;
-            const unsigned long long id = other.readLine().trimmed().toULongLong(&ok);
-            if (ok)
-                otherWindow = id;
-        }
-        return otherWindow && QGuiApplication::applicationState() != Qt::ApplicationActive;
-    });
+    steps.add(QStringLiteral("another program opens its window"), {}, [&] { other.start(); });
+    steps.add(QStringLiteral("the other program's window holds the keys"),
+              [&] { return other.window() && QGuiApplication::applicationState() != Qt::ApplicationActive; });
     steps.add(QStringLiteral("the other program's window lies over the dialog"),
-              [&] { return otherWindow && onTopAtDialog(*otherWindow, false); });
-    steps.add(QStringLiteral("the other program ends"), {}, [&] {
-        other.kill();
-        other.waitForFinished(5000);
-    });
+              [&] { return other.window() && onTopAtDialog(*other.window(), false); });
+    steps.add(QStringLiteral("the other program ends"), {}, [&] { other.end(); });
     steps.add(QStringLiteral("clicking the tool window's line"), {}, [&] {
         QVERIFY(!onScreen(dialog).intersects(onScreen(toolLine).adjusted(-5, -5, 5, 5)));
         candidateClicks(toolLine);
     });
     steps.add(QStringLiteral("the dialog holds the keys, on top again"), [&] {
-        return dialog && dialog->isActiveWindow() && onTopAtDialog(dialog->winId(), true)
-               && onTopAtDialog(dialog->winId(), false);
+        return dialog && dialog->isActiveWindow() && onTopAtDialog(xWindowOf(dialog), true)
+               && onTopAtDialog(xWindowOf(dialog), false);
     });
     steps.add(QStringLiteral("clicking ") + it.answer, {},
               [&] { candidateClicks(buttonOf(dialog, it.answer)); });
@@ -940,8 +1001,248 @@ void tst_windowkeys::examDialogUnderOtherProgram()
               [&] { return !dialog && !QApplication::activeModalWidget() && screen && screen->isVisible(); });
     steps.start();
     QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 120000);
-    other.kill();
-    other.waitForFinished(5000);
+    other.end();
+    QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()));
+}
+
+void tst_windowkeys::boxOpensUnderOtherProgram_data()
+{
+    QTest::addColumn<bool>("leaving");
+    QTest::newRow("the essay's time is out") << false;
+    QTest::newRow("the question to leave, 退出 on a held file") << true;
+}
+
+// A box the program opens by itself while the candidate is in another
+// program lies under that program's window and takes none of its keys:
+// what the candidate types there shows there, and the box is not
+// answered by it. Back in the program (the other program gone, a click on
+// the essay), the box is in front holding the keys, a click answers it,
+// and the essay holds the keys again: what is typed next lands in its
+// editor. The essay's time running out; the question to leave the essay, when
+// "退出" could not keep what was typed (another program holds the record
+// file) and the candidate went elsewhere as the screen said it was keeping
+// it. While the end waits, what the candidate types reaches the essay.
+void tst_windowkeys::boxOpensUnderOtherProgram()
+{
+    if (!onRealDisplay())
+        QSKIP("another program's window needs a window system");
+    QFETCH(bool, leaving);
+    // The essay with the word book open, as a candidate has it; the book
+    // lies in a corner, off the middle of the screen where the box opens
+    // and off the essay's editor and End button.
+    QPointer<QWidget> book = bookFromPaperList(QStringLiteral("shengcibenButton"), "DanCiBen");
+    QVERIFY(book);
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    book->move(desk.right() - desk.width() / 4, desk.bottom() - desk.height() / 3);
+    QPointer<test_xiezuo> essay = openEssay();
+    QVERIFY(QTest::qWaitForWindowExposed(essay));
+    QPointer<QTextEdit> editor = essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+    QVERIFY(editor);
+    QTRY_VERIFY(!editor->isReadOnly());
+    editor->setPlainText(QStringLiteral("Written so far."));
+    editor->moveCursor(QTextCursor::End);
+    auto *notice = essay->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+    QVERIFY(notice);
+    QPointer<QPushButton> endButton = buttonOf(essay, QStringLiteral("endButton"));
+    QVERIFY(endButton);
+    const QPoint inEditor = editor->mapToGlobal(QPoint(20, 20));
+    QVERIFY(QTest::qWaitForWindowExposed(book));
+    QVERIFY(!book->frameGeometry().contains(inEditor));
+    QVERIFY(!book->frameGeometry().intersects(onScreen(endButton).adjusted(0, 0, endButton->width() * 2, 0)));
+
+    // Keys the essay's window takes.
+    int keysInEssay = 0;
+    struct KeyCount : QObject
+    {
+        int *count;
+        QPointer<QWidget> window;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() == QEvent::KeyPress && widget && window && widget == window->focusWidget())
+                ++*count;
+            return false;
+        }
+    } keys;
+    keys.count = &keysInEssay;
+    keys.window = essay;
+    qApp->installEventFilter(&keys);
+
+    std::unique_ptr<RecordFileHolder> holder;
+    OtherProgram other;
+    QPointer<QWidget> box;
+    const QString answer = leaving ? QStringLiteral("btnCancel") : QStringLiteral("btnOk");
+    CandidateSteps steps([&] {
+        other.end();
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        if (box)
+            box->close();
+    });
+    steps.add(
+        QStringLiteral("a window holds the keys"), [&] { return QApplication::activeWindow() != nullptr; },
+        [&] { QVERIFY(VirtualDisplay::click(inEditor)); });
+    steps.add(QStringLiteral("the essay holds the keys, in its editor"),
+              [&] { return essay && essay->isActiveWindow() && QApplication::focusWidget() == editor; });
+    if (leaving) {
+        steps.add(QStringLiteral("typing while another program holds the record file"), {}, [&] {
+            holder =
+                std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 120000);
+            QVERIFY(holder->isHolding());
+            editor->moveCursor(QTextCursor::End);
+            candidateTypes(QStringLiteral(" More."));
+        });
+        steps.add(
+            QStringLiteral("what was typed shows, and the candidate opens the menu"),
+            [&] { return editor && editor->toPlainText() == QStringLiteral("Written so far. More."); },
+            [&] {
+                // On the bottom bar, beside the End button.
+                QVERIFY(
+                    VirtualDisplay::click(onScreen(endButton).center() + QPoint(endButton->width(), 0), 3));
+            });
+        steps.add(
+            QStringLiteral("choosing 退出"),
+            [&] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+            [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                const auto actions = menu->actions();
+                for (QAction *action : actions) {
+                    if (action->text() == QStringLiteral("退出"))
+                        QVERIFY(
+                            VirtualDisplay::click(menu->mapToGlobal(menu->actionGeometry(action).center())));
+                }
+            });
+        steps.add(
+            QStringLiteral("the screen says it keeps the essay, which holds the keys"),
+            [&] {
+                return !QApplication::activePopupWidget() && notice->isVisible()
+                       && notice->text() == EssayFlow::keepingNotice() && essay->isActiveWindow()
+                       && QApplication::focusWidget() == editor;
+            },
+            [&] {
+                keysInEssay = 0;
+                candidateTypes(QStringLiteral("abc"));
+            });
+        steps.add(QStringLiteral("what was typed meanwhile reaches the essay"),
+                  [&] { return keysInEssay == 3; });
+    }
+    steps.add(QStringLiteral("another program opens its window"), {}, [&] { other.start(); });
+    steps.add(
+        QStringLiteral("the other program's window holds the keys"),
+        [&] { return other.window() && !QApplication::activeWindow(); },
+        [&] {
+            // The box opens once the candidate is elsewhere.
+            QVERIFY(!visibleWindowOf("frmMessageBox"));
+            if (!leaving)
+                ExamSession::clockSeconds = 0;
+        });
+    // The time-out box comes with the next tick of the clock, the question
+    // once the keep under way fails, at the end's bound at the latest.
+    steps.add(
+        QStringLiteral("the box opens under the other program's window"),
+        [&] {
+            box = visibleWindowOf("frmMessageBox");
+            return box && buttonOf(box, answer) && VirtualDisplay::windowPlace(xWindowOf(box))
+                   && VirtualDisplay::isOnTopAt(*other.window(), onScreen(box).center());
+        },
+        [&] { candidateTypes(QStringLiteral("ls -l ")); }, false,
+        leaving ? 10 * ProgramEnd::exitWaitMs : 10000);
+    steps.add(QStringLiteral("what was typed shows in the other program"),
+              [&] { return other.typed() == QStringLiteral("ls -l "); });
+    steps.add(QStringLiteral("the box is still open, without the keys, and the other program ends"), {}, [&] {
+        QVERIFY(box && box->isVisible());
+        QVERIFY(!box->isActiveWindow());
+        QVERIFY(VirtualDisplay::isOnTopAt(*other.window(), onScreen(box).center()));
+        other.end();
+    });
+    steps.add(QStringLiteral("clicking the essay"), {}, [&] { QVERIFY(VirtualDisplay::click(inEditor)); });
+    steps.add(QStringLiteral("the box is in front, holding the keys"), [&] {
+        return box && frontModal("frmMessageBox") == box
+               && VirtualDisplay::isOnTopAt(xWindowOf(box), onScreen(box).center());
+    });
+    steps.add(QStringLiteral("clicking ") + answer, {}, [&] { candidateClicks(buttonOf(box, answer)); });
+    steps.add(
+        QStringLiteral("the box is answered, and the essay holds the keys again, in its editor"),
+        [&] {
+            return !box && !QApplication::activeModalWidget() && essay && essay->isActiveWindow()
+                   && QApplication::focusWidget() == editor && !editor->isReadOnly();
+        },
+        [&] {
+            editor->moveCursor(QTextCursor::End);
+            candidateTypes(QStringLiteral(" Back."));
+        });
+    steps.add(QStringLiteral("what was typed shows in the editor"),
+              [&] { return editor && editor->toPlainText().endsWith(QStringLiteral(" Back.")); });
+    steps.start();
+    QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 240000);
+    qApp->removeEventFilter(&keys);
+    other.end();
+    holder.reset();
+    QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()));
+    // The candidate stays with what was written: nothing typed elsewhere,
+    // nor the click that brought the box up, changed it.
+    QCOMPARE(editor->toPlainText(), leaving ? QStringLiteral("Written so far. More. Back.")
+                                            : QStringLiteral("Written so far. Back."));
+}
+
+// A window of the program's that holds the keys goes, and the window system
+// gives them to no window (without a window manager; nothing gives them
+// back): the candidate is still in the program, though none of its windows
+// holds the keys. A box that opens by itself then (the essay's time runs
+// out) opens in front holding the keys, as it does while the candidate
+// works in the essay, and a click answers it.
+void tst_windowkeys::boxOpensInFrontOnceKeysWereLetGo()
+{
+    if (!onRealDisplay())
+        QSKIP("where the keys go is the window system's choice");
+    QPointer<test_xiezuo> essay = openEssay();
+    QVERIFY(QTest::qWaitForWindowExposed(essay));
+    // Hidden, not closed: its window stays, and the window system tells
+    // the program that the keys left it.
+    QPointer<QWidget> going = new QWidget(nullptr, Qt::Window);
+    going->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QLineEdit> goingLine = new QLineEdit(going);
+    goingLine->setGeometry(20, 20, 200, 30);
+    going->setGeometry(50, 50, 300, 100);
+    going->show();
+    QVERIFY(QTest::qWaitForWindowExposed(going));
+
+    QPointer<QWidget> box;
+    CandidateSteps steps([&] {
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        // One that waits under the others is not modal.
+        if (QWidget *waiting = visibleWindowOf("frmMessageBox"))
+            waiting->close();
+        if (going)
+            going->close();
+    });
+    steps.add(QStringLiteral("clicking the window's line"), {}, [&] { candidateClicks(goingLine); });
+    steps.add(
+        QStringLiteral("the window holds the keys, and goes"),
+        [&] { return going && going->isActiveWindow(); }, [&] { going->hide(); });
+    steps.add(
+        QStringLiteral("the keys are in no window, or the essay"),
+        [&] {
+            return !going->isVisible()
+                   && (essay->isActiveWindow()
+                       || (!QApplication::activeWindow()
+                           && QGuiApplication::applicationState() != Qt::ApplicationActive));
+        },
+        [&] { ExamSession::clockSeconds = 0; });
+    steps.add(
+        QStringLiteral("the box opens in front, holding the keys"),
+        [&] {
+            box = frontModal("frmMessageBox");
+            return box && VirtualDisplay::isOnTopAt(xWindowOf(box), onScreen(box).center());
+        },
+        [&] { candidateClicks(buttonOf(box, QStringLiteral("btnOk"))); });
+    steps.add(QStringLiteral("the box is answered"),
+              [&] { return !box && !QApplication::activeModalWidget() && essay && essay->isVisible(); });
+    steps.start();
+    QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 120000);
+    if (going)
+        going->close();
     QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()));
 }
 
@@ -951,16 +1252,19 @@ void tst_windowkeys::keysStayWhereTheCandidateWent_data()
     QTest::newRow("a window a box's button opens as the box goes") << "opened";
     QTest::newRow("a window the candidate went on to while a box's button worked") << "box";
     QTest::newRow("a window the candidate went on to, as another goes") << "window";
+    QTest::newRow("a window shown to take the keys as the one holding them goes") << "shown";
 }
 
 // A window that goes gives the keys back only where nothing else has
 // them: not while a window opened to type in has just taken them (a box's
-// button that opens one), nor from a window the candidate has gone on to.
-// What is typed next lands there.
+// button that opens one, or one already open brought forward as the window
+// holding the keys goes, before the window system has made it active), nor
+// from a window the candidate has gone on to. What is typed next lands
+// there.
 void tst_windowkeys::keysStayWhereTheCandidateWent()
 {
     QFETCH(QString, how);
-    const bool boxOpensIt = how != QLatin1String("window");
+    const bool boxOpensIt = how == QLatin1String("opened") || how == QLatin1String("box");
     const bool real = onRealDisplay();
     // The opener, holding the keys in its line; the window the keys go to.
     auto makeWindow = [](const QString &name, const QPoint &at) {
@@ -1035,6 +1339,23 @@ void tst_windowkeys::keysStayWhereTheCandidateWent()
                 QStringLiteral("it holds the keys, and the button's work ends"),
                 [&] { return goneTo->isActiveWindow(); }, [&] { buttonWorks.quit(); });
         }
+    } else if (how == QLatin1String("shown")) {
+        // Open already, behind the opener: the window system makes it
+        // active at once, not once it is mapped, so a window going at the
+        // same moment would have the last word.
+        steps.add(QStringLiteral("a window opens to type in"), {}, [&] {
+            goneTo->show();
+            opener->raise();
+            opener->activateWindow();
+            showWithKeys(going, opener);
+        });
+        steps.add(
+            QStringLiteral("it holds the keys"),
+            [&] { return going && going->isActiveWindow() && goneTo->windowHandle()->isExposed(); },
+            [&] {
+                showWithKeys(goneTo, opener);
+                going->close();
+            });
     } else {
         steps.add(QStringLiteral("a window opens to type in"), {}, [&] { showWithKeys(going, opener); });
         steps.add(
@@ -1080,9 +1401,13 @@ int main(int argc, char **argv)
     // Another program on the display of the run that started it.
     if (qEnvironmentVariableIsSet(kOtherProgramVariable)) {
         QApplication app(argc, argv);
-        QWidget other;
+        QLineEdit other;
         other.setWindowTitle(QStringLiteral("another program"));
         other.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        QObject::connect(&other, &QLineEdit::textChanged, [](const QString &text) {
+            std::printf("typed %s\n", text.toUtf8().toHex().constData());
+            std::fflush(stdout);
+        });
         other.showMaximized();
         other.raise();
         other.activateWindow();

@@ -1,5 +1,7 @@
 #include "ui/windowkeys.h"
 
+#include "ui/ownwindowsontop.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -25,7 +27,13 @@ bool takerPending(const QWidget *besides)
 
 QWidget *keysOwnerFor(QWidget *opener)
 {
-    return opener ? opener->window() : QApplication::activeWindow();
+    if (opener)
+        return opener->window();
+    // Opened while none of the program's windows held the keys (the
+    // candidate in another program): the one they come back to is the one
+    // that held them last.
+    QWidget *active = QApplication::activeWindow();
+    return active ? active : windowThatHeldTheKeys();
 }
 
 void giveKeysTo(QWidget *owner)

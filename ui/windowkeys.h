@@ -17,8 +17,10 @@ class KeysWatch;
 //
 // When the window goes while it holds the keys, they go back to the
 // window of `opener`, to the control that had them there; without an
-// opener, to the window that held them when it opened. A window that
-// goes while the candidate works elsewhere leaves the keys where they are.
+// opener, to the window that held them when it opened (when none did, as
+// the candidate was in another program, to the program's window that held
+// them last). A window that goes while the candidate works elsewhere
+// leaves the keys where they are.
 
 // Shows `window` in front of the others and makes it the active window.
 void showWithKeys(QWidget *window, QWidget *opener);

@@ -173,10 +173,10 @@ bool VirtualDisplay::startOpenbox()
     return true;
 }
 
-bool VirtualDisplay::click(const QPoint &globalPoint)
+bool VirtualDisplay::click(const QPoint &globalPoint, int button)
 {
     return runTool({QStringLiteral("mousemove"), QString::number(globalPoint.x()),
-                    QString::number(globalPoint.y()), QStringLiteral("click"), QStringLiteral("1")});
+                    QString::number(globalPoint.y()), QStringLiteral("click"), QString::number(button)});
 }
 
 std::optional<QPoint> VirtualDisplay::windowPlace(unsigned long long windowId)

@@ -40,8 +40,9 @@ public:
     // The programs `manager` needs that are not installed.
     static QStringList missingPrograms(Manager manager);
 
-    // The real pointer moved to `globalPoint` and its left button clicked.
-    static bool click(const QPoint &globalPoint);
+    // The real pointer moved to `globalPoint` and a button clicked there
+    // (1 the left, 3 the right).
+    static bool click(const QPoint &globalPoint, int button = 1);
     // Where the window system holds the window `windowId` (a widget's
     // winId()): its top left corner on the screen, or nothing. Qt's own
     // idea of a frameless window's place can lag behind, or stay at the
