@@ -88,7 +88,7 @@ QTimer *clockTimer(QWidget *screen)
 bool nextAsksNothing(QWidget *screen)
 {
     DialogDriver none;
-    none.clickButton(QStringLiteral("YES"), 500);
+    none.clickButton(QStringLiteral("YES"));
     namedButton(screen, "nextButton")->click();
     const bool asked = none.hasHandled();
     none.dropPendingSteps();
@@ -343,7 +343,7 @@ void tst_essay::cleanup()
 {
     // A test that failed half way may leave an essay that asks as it goes.
     DialogDriver leave;
-    leave.clickButton(QStringLiteral("btnOk"), 1000);
+    leave.clickButton(QStringLiteral("btnOk"));
     closeEveryScreen();
     leave.dropPendingSteps();
 }
@@ -1867,7 +1867,7 @@ void tst_essay::keepFailureShownOnScreen()
         QTRY_VERIFY(!notice->isVisible());
         QCOMPARE(draftRow(paperOne.testId).essay, typed);
         DialogDriver none;
-        none.clickButton(QStringLiteral("btnOk"), 500);
+        none.clickButton(QStringLiteral("btnOk"));
         QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
         QTRY_VERIFY(!screen);
         QVERIFY(!none.hasHandled());
@@ -2131,8 +2131,8 @@ void tst_essay::heldEndWaitsOnce()
         const int keepWaitMs = EssayDraftKeeper::busyWaitMs + 10000;
         DialogDriver driver;
         driver.clickButton(QStringLiteral("YES"));
-        driver.clickButton(QStringLiteral("btnOk"), keepWaitMs);
-        driver.clickButton(QStringLiteral("btnOk"), keepWaitMs);
+        driver.clickButton(QStringLiteral("btnOk"));
+        driver.clickButton(QStringLiteral("btnOk"));
         QStringList told;
         connect(&driver, &DialogDriver::dialogHandled, this, [&] { told << driver.dialogText(); });
         DebugCapture capture;
@@ -2285,16 +2285,14 @@ void tst_essay::noBoxWhileLeavingWaits()
     // A box opened now would see the keep end and the screen go under it.
     bool leftOpen = false;
     DialogDriver box;
-    box.run(
-        [&](QWidget *dialog) {
-            stall->release();
-            QTRY_VERIFY(!screen || !screen->isVisible());
-            DialogDriver::findButton(dialog, boxButton)->click();
-            QCoreApplication::processEvents();
-            leftOpen = dialog->isVisible();
-            dialog->close();
-        },
-        1000);
+    box.run([&](QWidget *dialog) {
+        stall->release();
+        QTRY_VERIFY(!screen || !screen->isVisible());
+        DialogDriver::findButton(dialog, boxButton)->click();
+        QCoreApplication::processEvents();
+        leftOpen = dialog->isVisible();
+        dialog->close();
+    });
     namedButton(screen, button.toLatin1().constData())->click();
     box.dropPendingSteps();
     QVERIFY(!box.hasHandled());
@@ -2423,18 +2421,16 @@ void tst_essay::menuExitPastBoundTold()
     bool closedItself = false;
     const int boundMs = ProgramEnd::exitWaitMs + 10000;
     if (answer == QLatin1String("leave")) {
-        told.clickButton(QStringLiteral("btnOk"), boundMs);
+        told.clickButton(QStringLiteral("btnOk"));
     } else if (answer == QLatin1String("stay")) {
         told.pressKeys({Qt::Key_Return}, boundMs);
     } else {
-        told.run(
-            [&](QWidget *box) {
-                // finished() comes only from an answer or a close, never
-                // from the end of the loop the question runs in.
-                connect(qobject_cast<QDialog *>(box), &QDialog::finished, this, [&] { closedItself = true; });
-                stall->release();
-            },
-            boundMs);
+        told.run([&](QWidget *box) {
+            // finished() comes only from an answer or a close, never
+            // from the end of the loop the question runs in.
+            connect(qobject_cast<QDialog *>(box), &QDialog::finished, this, [&] { closedItself = true; });
+            stall->release();
+        });
     }
     QElapsedTimer asked;
     asked.start();
@@ -2863,23 +2859,21 @@ void tst_essay::questionGoesOnceKept()
         driver.clickButton(QStringLiteral("YES"));
     bool closedItself = false;
     bool keepingAsLetGo = true;
-    const int waitMs = 30000;
-    driver.run(
-        [&](QWidget *box) {
-            connect(qobject_cast<QDialog *>(box), &QDialog::finished, this,
-                    [&](int result) { closedItself = result == QDialog::Rejected; });
-            if (answer == QLatin1String("leave")) {
-                // Between two of the question's keeps: only "leave" may
-                // keep the text now.
-                QTRY_VERIFY_WITH_TIMEOUT(!EssayDraftKeeper::isKeeping(paperOne.testId), waitMs);
-                keepingAsLetGo = false;
-                holder->release();
-                DialogDriver::findButton(box, QStringLiteral("btnOk"))->click();
-            } else {
-                holder->release();
-            }
-        },
-        waitMs);
+    const int waitMs = 10 * EssayDraftKeeper::busyWaitMs;
+    driver.run([&](QWidget *box) {
+        connect(qobject_cast<QDialog *>(box), &QDialog::finished, this,
+                [&](int result) { closedItself = result == QDialog::Rejected; });
+        if (answer == QLatin1String("leave")) {
+            // Between two of the question's keeps: only "leave" may
+            // keep the text now.
+            QTRY_VERIFY_WITH_TIMEOUT(!EssayDraftKeeper::isKeeping(paperOne.testId), waitMs);
+            keepingAsLetGo = false;
+            holder->release();
+            DialogDriver::findButton(box, QStringLiteral("btnOk"))->click();
+        } else {
+            holder->release();
+        }
+    });
     const auto gone = [&] { return !screen || !screen->isVisible(); };
     if (way == QLatin1String("menu")) {
         QCOMPARE(menuExit(screen, {}, gone, waitMs), 0);
@@ -2945,7 +2939,7 @@ void tst_essay::clockOnlyFailureSaysNothing()
     if (handInFirst) {
         DialogDriver driver;
         driver.clickButton(QStringLiteral("YES"));
-        driver.clickButton(QStringLiteral("btnOk"), 10000); // the hand-in failed
+        driver.clickButton(QStringLiteral("btnOk")); // the hand-in failed
         QVERIFY(survivesInEventLoop([&] { namedButton(screen, "nextButton")->click(); },
                                     [&] { return driver.isIdle(); }, 20000));
         QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
@@ -3069,12 +3063,10 @@ void tst_essay::stalledDiskEndAndCloseAsk()
         told.clickButton(QStringLiteral("YES"));
     QString question;
     if (answer == QLatin1String("leave")) {
-        told.run(
-            [&](QWidget *box) {
-                question = DialogDriver::textOf(box);
-                DialogDriver::findButton(box, QStringLiteral("btnOk"))->click();
-            },
-            boundMs);
+        told.run([&](QWidget *box) {
+            question = DialogDriver::textOf(box);
+            DialogDriver::findButton(box, QStringLiteral("btnOk"))->click();
+        });
     } else {
         told.pressKeys({Qt::Key_Return}, boundMs);
     }
@@ -3082,7 +3074,7 @@ void tst_essay::stalledDiskEndAndCloseAsk()
     // holds the file whole: it says so.
     const bool listTellsHeldFile = way == QLatin1String("end") && answer == QLatin1String("leave");
     if (listTellsHeldFile)
-        told.clickButton(QStringLiteral("btnOk"), boundMs);
+        told.clickButton(QStringLiteral("btnOk"));
     QElapsedTimer asked;
     asked.start();
     // The window's close of the last screen may end the program too.

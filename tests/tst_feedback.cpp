@@ -607,7 +607,7 @@ void tst_feedback::outlivesHost()
     send(open, QStringLiteral("x"));
     QVERIFY(server->waitForRequests(1));
     DialogDriver driver;
-    driver.clickButton(QStringLiteral("btnOk"), 1500);
+    driver.clickButton(QStringLiteral("btnOk"));
     host.reset();
     // The form stays with what was typed, and the report sent from the gone
     // host still tells how it went.

@@ -847,7 +847,7 @@ private slots:
         QVERIFY(notice(home)->isVisible());
         QVERIFY(notice(home)->text().isEmpty());
         DialogDriver driver;
-        driver.closeWindow(200);
+        driver.closeWindow();
         notice(home)->slotClicked();
         QVERIFY(!driver.hasHandled());
         // Closing the screen stops the request; nothing handles it later.
@@ -892,7 +892,7 @@ private slots:
         AppConfig::noticeUrl = link;
         AppConfig::downloadUrl = QStringLiteral("http://127.0.0.1/s.exe");
         DialogDriver driver;
-        driver.clickButton(QStringLiteral("btnOk"), 2000);
+        driver.clickButton(QStringLiteral("btnOk"));
         QTest::mouseClick(&label, Qt::LeftButton);
         QCOMPARE(links->links().size(), opens ? 1 : 0);
         if (opens)
@@ -907,7 +907,7 @@ private slots:
         myLabel label;
         AppConfig::noticeUrl = QStringLiteral("http://127.0.0.1/news");
         DialogDriver driver;
-        driver.closeWindow(200);
+        driver.closeWindow();
         QTest::mouseClick(&label, Qt::RightButton);
         QVERIFY(links->links().isEmpty());
         QVERIFY(!driver.hasHandled());

@@ -304,7 +304,7 @@ void tst_questionscreens::noteOutlivesItsScreen()
     // close to the home screen).
     closeRecordDatabase();
     DialogDriver failureBox; // a failed save would say so in a box
-    failureBox.clickButton(QStringLiteral("btnOk"), 1000);
+    failureBox.clickButton(QStringLiteral("btnOk"));
     note->saveButton()->click();
     QVERIFY(!failureBox.hasHandled());
     QCOMPARE(storedColumn(tableOf(kind), "Note", answerIdOf(kind)), typed);
@@ -401,7 +401,7 @@ void tst_questionscreens::errorReportOutlivesItsScreen()
     // long in a loaded sanitizer run: wait for it generously.
     const int replyWaitMs = 30000;
     DialogDriver driver;
-    driver.clickButton(QStringLiteral("btnOk"), replyWaitMs);
+    driver.clickButton(QStringLiteral("btnOk"));
     auto send = [&form] { namedButton(form, "sendButton")->click(); };
 
     if (sentBeforeLeaving)

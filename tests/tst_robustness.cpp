@@ -2991,7 +2991,7 @@ void answerBoxesOfThisStart()
         boxesAnswered = count;
         lastBoxText = driver->dialogText();
     });
-    driver->clickButton("btnOk", 60000);
+    driver->clickButton("btnOk");
 }
 
 void printBoxes()
@@ -3222,19 +3222,16 @@ int runEssayQuitChild(int argc, char **argv)
             say("asked " + base64(lastBoxText) + ' ' + QByteArray::number(sinceQuit.elapsed()));
         });
         if (leaveAtBound) {
-            asked->run(
-                [](QWidget *box) {
-                    QPointer<QWidget> question(box);
-                    const bool read = QTest::qWaitFor(
-                        [&question]() { return !question || sinceQuit.hasExpired(ProgramEnd::exitWaitMs); },
-                        ProgramEnd::exitWaitMs + 60000);
-                    QAbstractButton *leave = read && question
-                                                 ? DialogDriver::findButton(question, QStringLiteral("btnOk"))
-                                                 : nullptr;
-                    if (leave)
-                        leave->click();
-                },
-                60000);
+            asked->run([](QWidget *box) {
+                QPointer<QWidget> question(box);
+                const bool read = QTest::qWaitFor(
+                    [&question]() { return !question || sinceQuit.hasExpired(ProgramEnd::exitWaitMs); },
+                    ProgramEnd::exitWaitMs + 60000);
+                QAbstractButton *leave =
+                    read && question ? DialogDriver::findButton(question, QStringLiteral("btnOk")) : nullptr;
+                if (leave)
+                    leave->click();
+            });
         } else {
             asked->pressKeys({Qt::Key_Return}, 60000);
         }
