@@ -1100,13 +1100,19 @@ private slots:
         }
         QPointer<MainWindow> home = new MainWindow(nullptr);
         auto *entry = home->findChild<QPushButton *>(button);
-        QVERIFY(survivesInEventLoop([&] { entry->click(); }, [] { return !RecordPreparation::isRunning(); }));
-        QVERIFY(!home); // closed and deleted
-        QWidget *list = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && QLatin1String(w->metaObject()->className()) == listClass)
-                list = w;
-        }
+        const auto shownList = [&listClass] {
+            QWidget *list = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && QLatin1String(w->metaObject()->className()) == listClass)
+                    list = w;
+            }
+            return list;
+        };
+        // The preparation's end is known a queued call before the list opens
+        // and the home screen closes: the loop waits for those.
+        QVERIFY(survivesInEventLoop([&] { entry->click(); }, [&] { return !home && shownList(); }));
+        QVERIFY(!RecordPreparation::isRunning());
+        QWidget *list = shownList();
         QVERIFY(list);
         QCOMPARE(ExamSession::listOrigin, origin);
         QCOMPARE(ExamSession::currentScreen, QString());

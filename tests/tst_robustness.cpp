@@ -3483,11 +3483,14 @@ static int runHomeChild(int argc, char **argv)
     QPointer<MainWindow> home = new MainWindow(nullptr);
     home->show();
     answerBoxesOfThisStart();
-    const bool kept =
-        survivesInEventLoop([&home]() { namedButton(home, "testButton")->click(); },
-                            []() {
-                                return !RecordPreparation::isRunning() && !QApplication::activeModalWidget();
-                            });
+    // The preparation's end is known a queued call before the screen hears
+    // of it (and shows its box): the loop waits for the screen.
+    const bool kept = survivesInEventLoop([&home]() { namedButton(home, "testButton")->click(); },
+                                          [&home]() {
+                                              return !RecordPreparation::isRunning()
+                                                     && (!home || !home->isPreparingRecords())
+                                                     && !QApplication::activeModalWidget();
+                                          });
     std::printf("home %s %s %s\n", kept ? "kept" : "quit", home && home->isVisible() ? "shown" : "gone",
                 openScreens().size() == 1 ? "alone" : "with-others");
     printBoxes();
