@@ -2569,11 +2569,12 @@ void tst_essay::onlyClockUnkeptAsksNothing()
     ExamSession::clockSeconds = 1497;
 
     QStringList told;
-    QElapsedTimer leaving;
+    DebugCapture capture;
+    const int keepsBefore = EssayDraftKeeper::keepsBegun();
     {
         RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
         QVERIFY(holder.isHolding());
-        const int waitMs = 3 * EssayDraftKeeper::busyWaitMs;
+        const int waitMs = 10 * EssayDraftKeeper::busyWaitMs;
         DialogDriver boxes;
         if (leaveBy == QLatin1String("end"))
             boxes.clickButton(QStringLiteral("YES"));
@@ -2582,7 +2583,6 @@ void tst_essay::onlyClockUnkeptAsksNothing()
         for (int i = 0; i < 3; ++i)
             boxes.pressKeys({Qt::Key_Return}, waitMs);
         connect(&boxes, &DialogDriver::dialogHandled, this, [&] { told << boxes.dialogText(); });
-        leaving.start();
         if (leaveBy == QLatin1String("menu")) {
             QCOMPARE(menuExit(screen, {}, {}, waitMs), 0);
         } else {
@@ -2597,9 +2597,10 @@ void tst_essay::onlyClockUnkeptAsksNothing()
                 [&] { return !screen || !screen->isVisible(); }, waitMs);
             QVERIFY(!screen || !screen->isVisible());
         }
-        // One wait for the clock's keep, not two.
-        QVERIFY2(leaving.elapsed() < 2 * EssayDraftKeeper::busyWaitMs,
-                 qPrintable(QString::number(leaving.elapsed())));
+        // One wait for the clock's keep, not two: one keep, and the screen
+        // End opens read without waiting again.
+        QCOMPARE(EssayDraftKeeper::keepsBegun() - keepsBefore, 1);
+        QCOMPARE(busyWaitsIn(capture), 0);
         boxes.dropPendingSteps();
     }
     for (const QString &text : told)
