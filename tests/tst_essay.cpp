@@ -1218,7 +1218,9 @@ void tst_essay::uploadFailureStillHandsOver()
         server->setMode(SectionFlow::getAnswersPath(), LocalHttpServer::Mode::Garbage);
     else
         server->setMode(SectionFlow::getAnswersPath(), LocalHttpServer::Mode::Stall);
-    // An upload with no answer fails soon, so that its failure comes back.
+    // An upload with no answer fails soon, so that its failure comes back:
+    // its deadline is waited out, and may run out before the service has
+    // read the request.
     ServiceClient::setTimeoutOverrideMs(service == QLatin1String("stall") ? 500 : 0);
     const auto timeoutBack = qScopeGuard([] { ServiceClient::setTimeoutOverrideMs(0); });
 
@@ -1228,6 +1230,7 @@ void tst_essay::uploadFailureStillHandsOver()
     DebugCapture capture;
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
+    const int sentBefore = ServiceRequest::startedCount();
     QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
     // The failure has come back, and would be (wrongly) shown.
     QVERIFY(programSettled());
@@ -1238,9 +1241,13 @@ void tst_essay::uploadFailureStillHandsOver()
     QCOMPARE(essayRow(paperOne.testId).personalAnswer, essay);
     QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_pingfen")});
     // Sent when there is an address (the network layer may try a broken
-    // connection again); a failure is never shown and the hand-over goes on.
+    // connection again; a service that does not answer may not have read it
+    // by the deadline); a failure is never shown and the hand-over goes on.
+    QCOMPARE(ServiceRequest::startedCount() - sentBefore, service == QLatin1String("unset") ? 0 : 1);
     if (service == QLatin1String("unset"))
         QCOMPARE(getAnswersCount(), 0);
+    else if (service == QLatin1String("stall"))
+        QVERIFY(getAnswersCount() <= 1);
     else
         QVERIFY(getAnswersCount() >= 1);
     QVERIFY(!QApplication::activeModalWidget());
