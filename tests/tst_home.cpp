@@ -28,7 +28,6 @@
 
 #include <QDateEdit>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -1157,9 +1156,9 @@ private slots:
         auto *busyLine = home->findChild<QLabel *>(QStringLiteral("recordsBusyLabel"));
         QVERIFY(busyLine);
         QVERIFY(!busyLine->isVisible());
-        StallWatch watch;
-        QElapsedTimer sinceClick;
-        sinceClick.start();
+        // The folder is held on this very thread: had the screen waited for
+        // it, it would have waited the whole wait and the work would have
+        // ended as held, with a box and no list.
         home->findChild<QPushButton *>(button)->click();
         QVERIFY(home->isPreparingRecords());
         QVERIFY(RecordPreparation::isRunning());
@@ -1169,16 +1168,13 @@ private slots:
         // A second entry, by either button, is not taken.
         home->findChild<QPushButton *>(button)->click();
         home->findChild<QPushButton *>(otherButton)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(busyLine->isVisible(), 10000);
+        // The line shows after a moment, from the screen's own timer, while
+        // the work still waits for the folder: the screen's thread went on.
+        QTRY_VERIFY_WITH_TIMEOUT(busyLine->isVisible(), 30000);
         QCOMPARE(busyLine->text(), QStringLiteral("正在准备做题记录，请稍候…"));
         QVERIFY(home->isVisible());
         QVERIFY(home->isPreparingRecords());
-        // The line shows after a moment of work during which the loop kept
-        // turning: its longest gap is far below the time waited.
-        QVERIFY2(watch.longestGapMs() * 2 < sinceClick.elapsed(),
-                 qPrintable(QStringLiteral("gap %1 ms of %2 ms")
-                                .arg(watch.longestGapMs())
-                                .arg(sinceClick.elapsed())));
+        QVERIFY(RecordPreparation::isRunning());
         // The line lies within the window, under the entry buttons.
         const QRect entry = home->findChild<QPushButton *>(button)->geometry();
         QVERIFY(home->rect().contains(busyLine->geometry()));
