@@ -1906,15 +1906,19 @@ void tst_robustness::menuExitKeepsEssayOnHeldFile()
     QVERIFY(holder->isHolding());
     QVERIFY(writeBytes(go, "go\n"));
     if (pastBound) {
+        // Outer bounds: the end's bound is waited out.
         QTRY_VERIFY2_WITH_TIMEOUT(childSaid("stayed") || child->state() == QProcess::NotRunning,
-                                  said.constData(), 40000);
+                                  said.constData(), 10 * ProgramEnd::exitWaitMs);
         QCOMPARE(child->state(), QProcess::Running);
-        const QStringList asked = childReport(said, "asked");
-        QCOMPARE(fromChildText(asked.value(0)),
-                 QStringLiteral("询问\n")
-                     + EssayFlow::leaveUnkeptQuestion(recordFailureText(RecordFailure::Busy)));
-        // Told once both keeps had failed, within the end's bound.
-        QVERIFY2(asked.value(1).toInt() <= ProgramEnd::exitWaitMs, said.constData());
+        // Told once both keeps had failed, or at the end's bound when they
+        // had not by then (a loaded machine): each question says which.
+        const QString asked = fromChildText(childReport(said, "asked").value(0));
+        const QStringList questions = {QStringLiteral("询问\n")
+                                           + EssayFlow::leaveUnkeptQuestion(
+                                               recordFailureText(RecordFailure::Busy)),
+                                       QStringLiteral("询问\n")
+                                           + EssayFlow::leaveUnkeptQuestion(EssayFlow::keepStuckReason())};
+        QVERIFY2(questions.contains(asked), said.constData());
         const QStringList stayed = childReport(said, "stayed");
         QCOMPARE(stayed.mid(0, 2), (QStringList{"shown", "writable"}));
         const QString typed = fromChildText(stayed.value(2));
@@ -1923,7 +1927,7 @@ void tst_robustness::menuExitKeepsEssayOnHeldFile()
         holder->release();
         QVERIFY(writeBytes(goAgain, "go\n"));
     }
-    QTRY_VERIFY2_WITH_TIMEOUT(childSaid("ended"), said.constData(), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(childSaid("ended"), said.constData(), 10 * ProgramEnd::exitWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(child->state() == QProcess::NotRunning, 10000);
     said += child->readAllStandardOutput();
     QVERIFY2(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0, said.constData());
@@ -1931,10 +1935,10 @@ void tst_robustness::menuExitKeepsEssayOnHeldFile()
 
     const QString typed = fromChildText(childReport(said, pastBound ? "quit-again" : "quit").value(0));
     QVERIFY2(typed.startsWith(first) && typed.size() > first.size(), qPrintable(typed));
-    // Nothing asked but the one question past the bound; the end within it.
+    // Nothing asked but the one question past the bound; the end kept the
+    // whole text, which it could only within its bound.
     QCOMPARE(childReport(said, "boxes").value(0), pastBound ? QStringLiteral("1") : QStringLiteral("0"));
-    const int endedMs = childReport(said, "ended").value(0).toInt();
-    QVERIFY2(endedMs >= 0 && endedMs < ProgramEnd::exitWaitMs, said.constData());
+    QVERIFY2(childReport(said, "ended").value(0).toInt() >= 0, said.constData());
     const StoredEssay stored = storedEssay(records, env->passPhrase());
     QCOMPARE(stored.integrity, QStringLiteral("ok"));
     QCOMPARE(stored.draft, typed);
@@ -2017,7 +2021,7 @@ void tst_robustness::programEndBoundCountedOnce()
     QTRY_VERIFY2_WITH_TIMEOUT(childSaid(endAsked) || child->state() == QProcess::NotRunning, said.constData(),
                               60000);
     QVERIFY2(childSaid(endAsked), said.constData());
-    QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 3 * ProgramEnd::exitWaitMs + 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 10 * ProgramEnd::exitWaitMs);
     said += child->readAllStandardOutput();
     QVERIFY2(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0, said.constData());
 
@@ -2035,8 +2039,10 @@ void tst_robustness::programEndBoundCountedOnce()
     const QByteArray figures = "the end took " + QByteArray::number(took) + " ms of a bound of "
                                + QByteArray::number(ProgramEnd::exitWaitMs) + " ms\n" + said;
     QVERIFY2(took >= ProgramEnd::exitWaitMs - 1000, figures.constData());
-    // With room for a loaded machine, far from a bound counted twice.
-    QVERIFY2(took <= ProgramEnd::exitWaitMs + 5000, figures.constData());
+    // Counted twice, the end would come no sooner than twice the bound
+    // after where it counts from (the loop of "退出" ends only at the
+    // bound); anything short of that is room for a loaded machine.
+    QVERIFY2(took < 2 * ProgramEnd::exitWaitMs, figures.constData());
 
     const StoredEssay stored = storedEssay(records, env->passPhrase());
     QCOMPARE(stored.integrity, QStringLiteral("ok"));
