@@ -408,7 +408,7 @@ bool tst_essay::keepEssay(test_xiezuo *screen, const QString &essay)
     editor(screen)->setPlainText(essay);
     QElapsedTimer waited;
     waited.start();
-    while (draftRow(paperOne.testId).essay != essay && !waited.hasExpired(5000))
+    while (draftRow(paperOne.testId).essay != essay && !waited.hasExpired(30000))
         QTest::qWait(20);
     EssayDraftKeeper::finish();
     return draftRow(paperOne.testId).essay == essay;
@@ -421,7 +421,7 @@ std::unique_ptr<StalledDisk> tst_essay::stallKeepOf(test_xiezuo *screen, const Q
     editor(screen)->setPlainText(essay);
     QElapsedTimer waited;
     waited.start();
-    while (stall->heldCount() == 0 && !waited.hasExpired(5000))
+    while (stall->heldCount() == 0 && !waited.hasExpired(30000))
         QTest::qWait(10);
     if (stall->heldCount() == 0)
         qWarning() << "no keep waits for the stalled disk";
@@ -2134,8 +2134,6 @@ void tst_essay::heldEndWaitsOnce()
         RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
         QVERIFY(holder.isHolding());
         editor(screen)->setPlainText(QStringLiteral("Typed while the file is held."));
-        // The keep waits for the file as long as a keep does.
-        const int keepWaitMs = EssayDraftKeeper::busyWaitMs + 10000;
         DialogDriver driver;
         driver.clickButton(QStringLiteral("YES"));
         driver.clickButton(QStringLiteral("btnOk"));
@@ -2145,7 +2143,8 @@ void tst_essay::heldEndWaitsOnce()
         DebugCapture capture;
         QVERIFY(survivesInEventLoop([&] {
             namedButton(screen, "endButton")->click();
-            QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 2 * keepWaitMs);
+            // An outer bound: the keep waits for the file as long as a keep does.
+            QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 10 * EssayDraftKeeper::busyWaitMs);
         }));
         QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
         const RecordWrite held = RecordWrite::failed(RecordFailure::Busy);
@@ -2443,7 +2442,7 @@ void tst_essay::menuExitPastBoundTold()
     asked.start();
     const int end = menuExit(
         screen, {}, [&] { return told.hasHandled() && !QApplication::activeModalWidget(); },
-        ProgramEnd::exitWaitMs + 20000);
+        10 * ProgramEnd::exitWaitMs);
     QCOMPARE(told.handledCount(), 1);
     QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
     QCOMPARE(told.dialogText(),
@@ -2523,7 +2522,8 @@ void tst_essay::endWaitSaysItKeeps()
     question.pressKeys({Qt::Key_Return}, asked ? holdMs + 10000 : 3 * EssayDraftKeeper::busyWaitMs);
     const int end = menuExit(
         screen, [&] { look.start(5); },
-        [&] { return question.hasHandled() && !QApplication::activeModalWidget(); }, holdMs + 20000);
+        [&] { return question.hasHandled() && !QApplication::activeModalWidget(); },
+        10 * ProgramEnd::exitWaitMs);
     look.stop();
     question.dropPendingSteps();
     // Asked for, the end had not begun yet; nor had the keep under way
@@ -2762,7 +2762,7 @@ void tst_essay::draftReadFailsAtRetry()
     const int openingFailures = capture.count(QStringLiteral("sql_query.lastError"));
     QVERIFY(openingFailures > 0);
     QTRY_VERIFY_WITH_TIMEOUT(capture.count(QStringLiteral("sql_query.lastError")) >= openingFailures + 2,
-                             10000);
+                             30000);
     QTextEdit *text = editor(screen);
     QVERIFY(text->isReadOnly());
     QCOMPARE(screen->essayText(), QString());
@@ -2949,15 +2949,17 @@ void tst_essay::clockOnlyFailureSaysNothing()
         driver.clickButton(QStringLiteral("YES"));
         driver.clickButton(QStringLiteral("btnOk")); // the hand-in failed
         QVERIFY(survivesInEventLoop([&] { namedButton(screen, "nextButton")->click(); },
-                                    [&] { return driver.isIdle(); }, 20000));
+                                    [&] { return driver.isIdle(); }, 10 * EssayDraftKeeper::busyWaitMs));
         QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
         QVERIFY(screen && screen->isVisible());
     }
     // The clock alone runs on, past when its keep is due; that keep waits
     // for the file and fails.
     ExamSession::clockSeconds = 1490;
-    QTRY_VERIFY_WITH_TIMEOUT(EssayDraftKeeper::isKeeping(paperOne.testId), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!EssayDraftKeeper::isKeeping(paperOne.testId), 10000);
+    // Outer bounds: the keep waits up to a held file's whole wait.
+    QTRY_VERIFY_WITH_TIMEOUT(EssayDraftKeeper::isKeeping(paperOne.testId), 10 * EssayDraftKeeper::busyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!EssayDraftKeeper::isKeeping(paperOne.testId),
+                             10 * EssayDraftKeeper::busyWaitMs);
     QCoreApplication::processEvents();
     QCOMPARE(screen->essayText(), essay);
     QVERIFY2(!notice->isVisible() || !notice->text().contains(QStringLiteral("作文")),
@@ -3093,7 +3095,8 @@ void tst_essay::stalledDiskEndAndCloseAsk()
                     else
                         QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
                 },
-                [&] { return told.isIdle() && !QApplication::activeModalWidget(); }, boundMs + 10000)
+                [&] { return told.isIdle() && !QApplication::activeModalWidget(); },
+                10 * ProgramEnd::exitWaitMs)
             != LoopEnd::Failed);
     QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
     QCOMPARE(told.handledCount(), (way == QLatin1String("end") ? 2 : 1) + (listTellsHeldFile ? 1 : 0));

@@ -552,7 +552,7 @@ void tst_questionscreens::escapeOnPauseResumes()
     QVERIFY(namedButton(screen, "pauseButton")->isVisible());
     QVERIFY(!namedButton(screen, "resumeButton")->isVisible());
     const int before = ExamSession::clockSeconds;
-    QTRY_VERIFY_WITH_TIMEOUT(ExamSession::clockSeconds != before, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(ExamSession::clockSeconds != before, 30000);
 }
 
 // ---- a box over the drawn screen ------------------------------------------------

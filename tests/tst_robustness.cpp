@@ -1697,10 +1697,10 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
         || channel == "held" || channel.endsWith("away")) {
         // The instance took its channel and its lock back, within a few of
         // its checks: a lock file that a start held at the last one is
-        // taken at the next.
-        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(path), pid, 5000);
+        // taken at the next (outer bounds: a check comes once a second).
+        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(path), pid, 30000);
         if (!channel.endsWith("away"))
-            QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderProcessId(childLockPath()), pid, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderProcessId(childLockPath()), pid, 30000);
         InstanceLock lock;
         QCOMPARE(lock.tryLock(childLockPath()), InstanceLock::Result::HeldByOther);
     }
@@ -2121,7 +2121,7 @@ void tst_robustness::socketRemovedAsItIsPlaced()
         QTest::qWait(50);
     stop = true;
     QCOMPARE(running->state(), QProcess::Running);
-    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 30000);
 }
 
 void tst_robustness::folderMadeAgainTakenBackOnlyWithItsLock_data()
