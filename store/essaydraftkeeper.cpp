@@ -85,6 +85,7 @@ struct Keeper
     EssayDraft runningDraft;
     Deliver runningDeliver;
     std::atomic<bool> cancelRunning{false};
+    std::atomic<int> keepsBegun{0};
     // Told once the job under way, settled before it ended, has ended.
     std::vector<std::function<void()>> runningSettled;
     // Oldest first.
@@ -229,10 +230,12 @@ void work()
         Ended ended;
         ended.kind = job.kind;
         ended.testId = job.testId;
-        if (job.kind == Kind::Keep)
+        if (job.kind == Kind::Keep) {
+            ++k.keepsBegun;
             ended.kept = {job.draft, runKeep(job)};
-        else
+        } else {
             ended.read = runRead(job);
+        }
         bool deliver = false;
         {
             QMutexLocker lock(&k.mutex);
@@ -337,6 +340,11 @@ void keep(int testId, const EssayDraft &draft, QObject *receiver, KeepDone done)
     k.waiting.push_back(std::move(job));
     startThread(k);
     k.changed.wakeAll();
+}
+
+int keepsBegun()
+{
+    return keeper().keepsBegun;
 }
 
 bool isKeeping(int testId)

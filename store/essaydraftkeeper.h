@@ -51,6 +51,10 @@ void keep(int testId, const EssayDraft &draft, QObject *receiver, KeepDone done)
 // come yet (through its `done` or waitFor()). GUI thread.
 bool isKeeping(int testId);
 
+// How many keeps have begun in this process: each waits for a held file on
+// its own, so tests tell from it how many such waits a press made.
+int keepsBegun();
+
 // Waits up to `timeoutMs` for the keeps of paper `testId` to end, and takes
 // the outcome of the latest: no `done` of the paper's keeps runs then.
 // Nothing in two cases: a keep of the paper is still under way after

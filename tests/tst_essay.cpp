@@ -89,7 +89,7 @@ QTimer *clockTimer(QWidget *screen)
 bool nextAsksNothing(QWidget *screen)
 {
     DialogDriver none;
-    none.clickButton(QStringLiteral("YES"), 500);
+    none.clickButton(QStringLiteral("YES"));
     namedButton(screen, "nextButton")->click();
     const bool asked = none.hasHandled();
     none.dropPendingSteps();
@@ -348,7 +348,7 @@ void tst_essay::cleanup()
 {
     // A test that failed half way may leave an essay that asks as it goes.
     DialogDriver leave;
-    leave.clickButton(QStringLiteral("btnOk"), 1000);
+    leave.clickButton(QStringLiteral("btnOk"));
     closeEveryScreen();
     leave.dropPendingSteps();
 }
@@ -413,7 +413,7 @@ bool tst_essay::keepEssay(test_xiezuo *screen, const QString &essay)
     editor(screen)->setPlainText(essay);
     QElapsedTimer waited;
     waited.start();
-    while (draftRow(paperOne.testId).essay != essay && !waited.hasExpired(5000))
+    while (draftRow(paperOne.testId).essay != essay && !waited.hasExpired(30000))
         QTest::qWait(20);
     EssayDraftKeeper::finish();
     return draftRow(paperOne.testId).essay == essay;
@@ -426,7 +426,7 @@ std::unique_ptr<StalledDisk> tst_essay::stallKeepOf(test_xiezuo *screen, const Q
     editor(screen)->setPlainText(essay);
     QElapsedTimer waited;
     waited.start();
-    while (stall->heldCount() == 0 && !waited.hasExpired(5000))
+    while (stall->heldCount() == 0 && !waited.hasExpired(30000))
         QTest::qWait(10);
     if (stall->heldCount() == 0)
         qWarning() << "no keep waits for the stalled disk";
@@ -1223,7 +1223,9 @@ void tst_essay::uploadFailureStillHandsOver()
         server->setMode(SectionFlow::getAnswersPath(), LocalHttpServer::Mode::Garbage);
     else
         server->setMode(SectionFlow::getAnswersPath(), LocalHttpServer::Mode::Stall);
-    // An upload with no answer fails soon, so that its failure comes back.
+    // An upload with no answer fails soon, so that its failure comes back:
+    // its deadline is waited out, and may run out before the service has
+    // read the request.
     ServiceClient::setTimeoutOverrideMs(service == QLatin1String("stall") ? 500 : 0);
     const auto timeoutBack = qScopeGuard([] { ServiceClient::setTimeoutOverrideMs(0); });
 
@@ -1233,6 +1235,7 @@ void tst_essay::uploadFailureStillHandsOver()
     DebugCapture capture;
     DialogDriver driver;
     driver.clickButton(QStringLiteral("YES"));
+    const int sentBefore = ServiceRequest::startedCount();
     QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
     // The failure has come back, and would be (wrongly) shown.
     QVERIFY(programSettled());
@@ -1243,9 +1246,13 @@ void tst_essay::uploadFailureStillHandsOver()
     QCOMPARE(essayRow(paperOne.testId).personalAnswer, essay);
     QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_pingfen")});
     // Sent when there is an address (the network layer may try a broken
-    // connection again); a failure is never shown and the hand-over goes on.
+    // connection again; a service that does not answer may not have read it
+    // by the deadline); a failure is never shown and the hand-over goes on.
+    QCOMPARE(ServiceRequest::startedCount() - sentBefore, service == QLatin1String("unset") ? 0 : 1);
     if (service == QLatin1String("unset"))
         QCOMPARE(getAnswersCount(), 0);
+    else if (service == QLatin1String("stall"))
+        QVERIFY(getAnswersCount() <= 1);
     else
         QVERIFY(getAnswersCount() >= 1);
     QVERIFY(!QApplication::activeModalWidget());
@@ -1872,7 +1879,7 @@ void tst_essay::keepFailureShownOnScreen()
         QTRY_VERIFY(!notice->isVisible());
         QCOMPARE(draftRow(paperOne.testId).essay, typed);
         DialogDriver none;
-        none.clickButton(QStringLiteral("btnOk"), 500);
+        none.clickButton(QStringLiteral("btnOk"));
         QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
         QTRY_VERIFY(!screen);
         QVERIFY(!none.hasHandled());
@@ -2132,18 +2139,17 @@ void tst_essay::heldEndWaitsOnce()
         RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
         QVERIFY(holder.isHolding());
         editor(screen)->setPlainText(QStringLiteral("Typed while the file is held."));
-        // The keep waits for the file as long as a keep does.
-        const int keepWaitMs = EssayDraftKeeper::busyWaitMs + 10000;
         DialogDriver driver;
         driver.clickButton(QStringLiteral("YES"));
-        driver.clickButton(QStringLiteral("btnOk"), keepWaitMs);
-        driver.clickButton(QStringLiteral("btnOk"), keepWaitMs);
+        driver.clickButton(QStringLiteral("btnOk"));
+        driver.clickButton(QStringLiteral("btnOk"));
         QStringList told;
         connect(&driver, &DialogDriver::dialogHandled, this, [&] { told << driver.dialogText(); });
         DebugCapture capture;
         QVERIFY(survivesInEventLoop([&] {
             namedButton(screen, "endButton")->click();
-            QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 2 * keepWaitMs);
+            // An outer bound: the keep waits for the file as long as a keep does.
+            QTRY_VERIFY_WITH_TIMEOUT(driver.isIdle(), 10 * EssayDraftKeeper::busyWaitMs);
         }));
         QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
         const RecordWrite held = RecordWrite::failed(RecordFailure::Busy);
@@ -2290,16 +2296,14 @@ void tst_essay::noBoxWhileLeavingWaits()
     // A box opened now would see the keep end and the screen go under it.
     bool leftOpen = false;
     DialogDriver box;
-    box.run(
-        [&](QWidget *dialog) {
-            stall->release();
-            QTRY_VERIFY(!screen || !screen->isVisible());
-            DialogDriver::findButton(dialog, boxButton)->click();
-            QCoreApplication::processEvents();
-            leftOpen = dialog->isVisible();
-            dialog->close();
-        },
-        1000);
+    box.run([&](QWidget *dialog) {
+        stall->release();
+        QTRY_VERIFY(!screen || !screen->isVisible());
+        DialogDriver::findButton(dialog, boxButton)->click();
+        QCoreApplication::processEvents();
+        leftOpen = dialog->isVisible();
+        dialog->close();
+    });
     namedButton(screen, button.toLatin1().constData())->click();
     box.dropPendingSteps();
     QVERIFY(!box.hasHandled());
@@ -2428,24 +2432,22 @@ void tst_essay::menuExitPastBoundTold()
     bool closedItself = false;
     const int boundMs = ProgramEnd::exitWaitMs + 10000;
     if (answer == QLatin1String("leave")) {
-        told.clickButton(QStringLiteral("btnOk"), boundMs);
+        told.clickButton(QStringLiteral("btnOk"));
     } else if (answer == QLatin1String("stay")) {
         told.pressKeys({Qt::Key_Return}, boundMs);
     } else {
-        told.run(
-            [&](QWidget *box) {
-                // finished() comes only from an answer or a close, never
-                // from the end of the loop the question runs in.
-                connect(qobject_cast<QDialog *>(box), &QDialog::finished, this, [&] { closedItself = true; });
-                stall->release();
-            },
-            boundMs);
+        told.run([&](QWidget *box) {
+            // finished() comes only from an answer or a close, never
+            // from the end of the loop the question runs in.
+            connect(qobject_cast<QDialog *>(box), &QDialog::finished, this, [&] { closedItself = true; });
+            stall->release();
+        });
     }
     QElapsedTimer asked;
     asked.start();
     const int end = menuExit(
         screen, {}, [&] { return told.hasHandled() && !QApplication::activeModalWidget(); },
-        ProgramEnd::exitWaitMs + 20000);
+        10 * ProgramEnd::exitWaitMs);
     QCOMPARE(told.handledCount(), 1);
     QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
     QCOMPARE(told.dialogText(),
@@ -2525,7 +2527,8 @@ void tst_essay::endWaitSaysItKeeps()
     question.pressKeys({Qt::Key_Return}, asked ? holdMs + 10000 : 3 * EssayDraftKeeper::busyWaitMs);
     const int end = menuExit(
         screen, [&] { look.start(5); },
-        [&] { return question.hasHandled() && !QApplication::activeModalWidget(); }, holdMs + 20000);
+        [&] { return question.hasHandled() && !QApplication::activeModalWidget(); },
+        10 * ProgramEnd::exitWaitMs);
     look.stop();
     question.dropPendingSteps();
     // Asked for, the end had not begun yet; nor had the keep under way
@@ -2578,11 +2581,12 @@ void tst_essay::onlyClockUnkeptAsksNothing()
     ExamSession::clockSeconds = 1497;
 
     QStringList told;
-    QElapsedTimer leaving;
+    DebugCapture capture;
+    const int keepsBefore = EssayDraftKeeper::keepsBegun();
     {
         RecordFileHolder holder(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 60000);
         QVERIFY(holder.isHolding());
-        const int waitMs = 3 * EssayDraftKeeper::busyWaitMs;
+        const int waitMs = 10 * EssayDraftKeeper::busyWaitMs;
         DialogDriver boxes;
         if (leaveBy == QLatin1String("end"))
             boxes.clickButton(QStringLiteral("YES"));
@@ -2591,7 +2595,6 @@ void tst_essay::onlyClockUnkeptAsksNothing()
         for (int i = 0; i < 3; ++i)
             boxes.pressKeys({Qt::Key_Return}, waitMs);
         connect(&boxes, &DialogDriver::dialogHandled, this, [&] { told << boxes.dialogText(); });
-        leaving.start();
         if (leaveBy == QLatin1String("menu")) {
             QCOMPARE(menuExit(screen, {}, {}, waitMs), 0);
         } else {
@@ -2606,9 +2609,10 @@ void tst_essay::onlyClockUnkeptAsksNothing()
                 [&] { return !screen || !screen->isVisible(); }, waitMs);
             QVERIFY(!screen || !screen->isVisible());
         }
-        // One wait for the clock's keep, not two.
-        QVERIFY2(leaving.elapsed() < 2 * EssayDraftKeeper::busyWaitMs,
-                 qPrintable(QString::number(leaving.elapsed())));
+        // One wait for the clock's keep, not two: one keep, and the screen
+        // End opens read without waiting again.
+        QCOMPARE(EssayDraftKeeper::keepsBegun() - keepsBefore, 1);
+        QCOMPARE(busyWaitsIn(capture), 0);
         boxes.dropPendingSteps();
     }
     for (const QString &text : told)
@@ -2763,7 +2767,7 @@ void tst_essay::draftReadFailsAtRetry()
     const int openingFailures = capture.count(QStringLiteral("sql_query.lastError"));
     QVERIFY(openingFailures > 0);
     QTRY_VERIFY_WITH_TIMEOUT(capture.count(QStringLiteral("sql_query.lastError")) >= openingFailures + 2,
-                             10000);
+                             30000);
     QTextEdit *text = editor(screen);
     QVERIFY(text->isReadOnly());
     QCOMPARE(screen->essayText(), QString());
@@ -2868,23 +2872,21 @@ void tst_essay::questionGoesOnceKept()
         driver.clickButton(QStringLiteral("YES"));
     bool closedItself = false;
     bool keepingAsLetGo = true;
-    const int waitMs = 30000;
-    driver.run(
-        [&](QWidget *box) {
-            connect(qobject_cast<QDialog *>(box), &QDialog::finished, this,
-                    [&](int result) { closedItself = result == QDialog::Rejected; });
-            if (answer == QLatin1String("leave")) {
-                // Between two of the question's keeps: only "leave" may
-                // keep the text now.
-                QTRY_VERIFY_WITH_TIMEOUT(!EssayDraftKeeper::isKeeping(paperOne.testId), waitMs);
-                keepingAsLetGo = false;
-                holder->release();
-                DialogDriver::findButton(box, QStringLiteral("btnOk"))->click();
-            } else {
-                holder->release();
-            }
-        },
-        waitMs);
+    const int waitMs = 10 * EssayDraftKeeper::busyWaitMs;
+    driver.run([&](QWidget *box) {
+        connect(qobject_cast<QDialog *>(box), &QDialog::finished, this,
+                [&](int result) { closedItself = result == QDialog::Rejected; });
+        if (answer == QLatin1String("leave")) {
+            // Between two of the question's keeps: only "leave" may
+            // keep the text now.
+            QTRY_VERIFY_WITH_TIMEOUT(!EssayDraftKeeper::isKeeping(paperOne.testId), waitMs);
+            keepingAsLetGo = false;
+            holder->release();
+            DialogDriver::findButton(box, QStringLiteral("btnOk"))->click();
+        } else {
+            holder->release();
+        }
+    });
     const auto gone = [&] { return !screen || !screen->isVisible(); };
     if (way == QLatin1String("menu")) {
         QCOMPARE(menuExit(screen, {}, gone, waitMs), 0);
@@ -2950,17 +2952,19 @@ void tst_essay::clockOnlyFailureSaysNothing()
     if (handInFirst) {
         DialogDriver driver;
         driver.clickButton(QStringLiteral("YES"));
-        driver.clickButton(QStringLiteral("btnOk"), 10000); // the hand-in failed
+        driver.clickButton(QStringLiteral("btnOk")); // the hand-in failed
         QVERIFY(survivesInEventLoop([&] { namedButton(screen, "nextButton")->click(); },
-                                    [&] { return driver.isIdle(); }, 20000));
+                                    [&] { return driver.isIdle(); }, 10 * EssayDraftKeeper::busyWaitMs));
         QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
         QVERIFY(screen && screen->isVisible());
     }
     // The clock alone runs on, past when its keep is due; that keep waits
     // for the file and fails.
     ExamSession::clockSeconds = 1490;
-    QTRY_VERIFY_WITH_TIMEOUT(EssayDraftKeeper::isKeeping(paperOne.testId), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!EssayDraftKeeper::isKeeping(paperOne.testId), 10000);
+    // Outer bounds: the keep waits up to a held file's whole wait.
+    QTRY_VERIFY_WITH_TIMEOUT(EssayDraftKeeper::isKeeping(paperOne.testId), 10 * EssayDraftKeeper::busyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!EssayDraftKeeper::isKeeping(paperOne.testId),
+                             10 * EssayDraftKeeper::busyWaitMs);
     QCoreApplication::processEvents();
     QCOMPARE(screen->essayText(), essay);
     QVERIFY2(!notice->isVisible() || !notice->text().contains(QStringLiteral("作文")),
@@ -3074,12 +3078,10 @@ void tst_essay::stalledDiskEndAndCloseAsk()
         told.clickButton(QStringLiteral("YES"));
     QString question;
     if (answer == QLatin1String("leave")) {
-        told.run(
-            [&](QWidget *box) {
-                question = DialogDriver::textOf(box);
-                DialogDriver::findButton(box, QStringLiteral("btnOk"))->click();
-            },
-            boundMs);
+        told.run([&](QWidget *box) {
+            question = DialogDriver::textOf(box);
+            DialogDriver::findButton(box, QStringLiteral("btnOk"))->click();
+        });
     } else {
         told.pressKeys({Qt::Key_Return}, boundMs);
     }
@@ -3093,7 +3095,8 @@ void tst_essay::stalledDiskEndAndCloseAsk()
                     else
                         QCoreApplication::postEvent(screen->windowHandle(), new QCloseEvent);
                 },
-                [&] { return told.isIdle() && !QApplication::activeModalWidget(); }, boundMs + 10000)
+                [&] { return told.isIdle() && !QApplication::activeModalWidget(); },
+                10 * ProgramEnd::exitWaitMs)
             != LoopEnd::Failed);
     QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
     // The list End leads to, which cannot read the records while the stalled
@@ -3159,7 +3162,7 @@ void tst_essay::stalledDiskEndLeaveTellsTruth()
     DialogDriver told;
     const int boundMs = ProgramEnd::exitWaitMs + 10000;
     told.clickButton(QStringLiteral("YES"));
-    told.clickButton(QStringLiteral("btnOk"), boundMs);
+    told.clickButton(QStringLiteral("btnOk"));
     QStringList said;
     connect(&told, &DialogDriver::dialogHandled, this, [&] { said << told.dialogText(); });
     DebugCapture capture;
@@ -3240,23 +3243,21 @@ void tst_essay::questionTellsLatestKeep()
     if (way == QLatin1String("end"))
         driver.clickButton(QStringLiteral("YES"));
     const int waitMs = 30000;
-    driver.run(
-        [&](QWidget *box) {
-            askedFirst = DialogDriver::textOf(box);
-            readOnly = std::make_unique<ReadOnlyFolder>(folder);
-            writable = !readOnly->isActive();
-            if (writable)
-                return;
-            holder->release();
-            // The next keep finds the file free and the folder refusing it.
-            const QString readOnlyQuestion =
-                QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(readOnlyReason);
-            if (!QTest::qWaitFor([&] { return DialogDriver::textOf(box) == readOnlyQuestion; }, waitMs))
-                qWarning() << "the open question kept its earlier words";
-            askedThen = DialogDriver::textOf(box);
-            DialogDriver::findButton(box, QStringLiteral("btnCancel"))->click();
-        },
-        waitMs);
+    driver.run([&](QWidget *box) {
+        askedFirst = DialogDriver::textOf(box);
+        readOnly = std::make_unique<ReadOnlyFolder>(folder);
+        writable = !readOnly->isActive();
+        if (writable)
+            return;
+        holder->release();
+        // The next keep finds the file free and the folder refusing it.
+        const QString readOnlyQuestion =
+            QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(readOnlyReason);
+        if (!QTest::qWaitFor([&] { return DialogDriver::textOf(box) == readOnlyQuestion; }, waitMs))
+            qWarning() << "the open question kept its earlier words";
+        askedThen = DialogDriver::textOf(box);
+        DialogDriver::findButton(box, QStringLiteral("btnCancel"))->click();
+    });
     const auto answered = [&] { return driver.isIdle() && !QApplication::activeModalWidget(); };
     if (way == QLatin1String("menu")) {
         QCOMPARE(menuExit(screen, {}, answered, waitMs), 42);

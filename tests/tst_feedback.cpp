@@ -602,18 +602,22 @@ void tst_feedback::escapeThenReopen()
 void tst_feedback::outlivesHost()
 {
     server->setMode(QStringLiteral("/zep/submitmessage"), LocalHttpServer::Mode::Stall);
+    // A report nobody answers fails soon: its deadline is waited out (it may
+    // run out before the service has read the report).
     ServiceClient::setTimeoutOverrideMs(300);
     ErrorReportForm *open = openForm(Host::PracticeRunner);
-    send(open, QStringLiteral("x"));
-    QVERIFY(server->waitForRequests(1));
     DialogDriver driver;
-    driver.clickButton(QStringLiteral("btnOk"), 1500);
+    driver.clickButton(QStringLiteral("btnOk"));
+    const int sentBefore = ServiceRequest::startedCount();
+    send(open, QStringLiteral("x"));
+    QCOMPARE(ServiceRequest::startedCount(), sentBefore + 1);
+    // Gone while the report is under way (no event has been handled since).
     host.reset();
     // The form stays with what was typed, and the report sent from the gone
     // host still tells how it went.
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->feedbackTextEdit->toPlainText(), QStringLiteral("x"));
-    QTRY_VERIFY(driver.hasHandled());
+    QTRY_VERIFY_WITH_TIMEOUT(driver.hasHandled(), 30000);
     QCOMPARE(driver.dialogText(), errorBox(QStringLiteral("网络连接失败，请重新连接网络后再试。")));
     QVERIFY(form);
 }

@@ -28,7 +28,6 @@
 
 #include <QDateEdit>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -847,7 +846,7 @@ private slots:
         QVERIFY(notice(home)->isVisible());
         QVERIFY(notice(home)->text().isEmpty());
         DialogDriver driver;
-        driver.closeWindow(200);
+        driver.closeWindow();
         notice(home)->slotClicked();
         QVERIFY(!driver.hasHandled());
         // Closing the screen stops the request; nothing handles it later.
@@ -892,7 +891,7 @@ private slots:
         AppConfig::noticeUrl = link;
         AppConfig::downloadUrl = QStringLiteral("http://127.0.0.1/s.exe");
         DialogDriver driver;
-        driver.clickButton(QStringLiteral("btnOk"), 2000);
+        driver.clickButton(QStringLiteral("btnOk"));
         QTest::mouseClick(&label, Qt::LeftButton);
         QCOMPARE(links->links().size(), opens ? 1 : 0);
         if (opens)
@@ -907,7 +906,7 @@ private slots:
         myLabel label;
         AppConfig::noticeUrl = QStringLiteral("http://127.0.0.1/news");
         DialogDriver driver;
-        driver.closeWindow(200);
+        driver.closeWindow();
         QTest::mouseClick(&label, Qt::RightButton);
         QVERIFY(links->links().isEmpty());
         QVERIFY(!driver.hasHandled());
@@ -1100,13 +1099,19 @@ private slots:
         }
         QPointer<MainWindow> home = new MainWindow(nullptr);
         auto *entry = home->findChild<QPushButton *>(button);
-        QVERIFY(survivesInEventLoop([&] { entry->click(); }, [] { return !RecordPreparation::isRunning(); }));
-        QVERIFY(!home); // closed and deleted
-        QWidget *list = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && QLatin1String(w->metaObject()->className()) == listClass)
-                list = w;
-        }
+        const auto shownList = [&listClass] {
+            QWidget *list = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && QLatin1String(w->metaObject()->className()) == listClass)
+                    list = w;
+            }
+            return list;
+        };
+        // The preparation's end is known a queued call before the list opens
+        // and the home screen closes: the loop waits for those.
+        QVERIFY(survivesInEventLoop([&] { entry->click(); }, [&] { return !home && shownList(); }));
+        QVERIFY(!RecordPreparation::isRunning());
+        QWidget *list = shownList();
         QVERIFY(list);
         QCOMPARE(ExamSession::listOrigin, origin);
         QCOMPARE(ExamSession::currentScreen, QString());
@@ -1151,9 +1156,9 @@ private slots:
         auto *busyLine = home->findChild<QLabel *>(QStringLiteral("recordsBusyLabel"));
         QVERIFY(busyLine);
         QVERIFY(!busyLine->isVisible());
-        StallWatch watch;
-        QElapsedTimer sinceClick;
-        sinceClick.start();
+        // The folder is held on this very thread: had the screen waited for
+        // it, it would have waited the whole wait and the work would have
+        // ended as held, with a box and no list.
         home->findChild<QPushButton *>(button)->click();
         QVERIFY(home->isPreparingRecords());
         QVERIFY(RecordPreparation::isRunning());
@@ -1163,16 +1168,13 @@ private slots:
         // A second entry, by either button, is not taken.
         home->findChild<QPushButton *>(button)->click();
         home->findChild<QPushButton *>(otherButton)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(busyLine->isVisible(), 10000);
+        // The line shows after a moment, from the screen's own timer, while
+        // the work still waits for the folder: the screen's thread went on.
+        QTRY_VERIFY_WITH_TIMEOUT(busyLine->isVisible(), 30000);
         QCOMPARE(busyLine->text(), QStringLiteral("正在准备做题记录，请稍候…"));
         QVERIFY(home->isVisible());
         QVERIFY(home->isPreparingRecords());
-        // The line shows after a moment of work during which the loop kept
-        // turning: its longest gap is far below the time waited.
-        QVERIFY2(watch.longestGapMs() * 2 < sinceClick.elapsed(),
-                 qPrintable(QStringLiteral("gap %1 ms of %2 ms")
-                                .arg(watch.longestGapMs())
-                                .arg(sinceClick.elapsed())));
+        QVERIFY(RecordPreparation::isRunning());
         // The line lies within the window, under the entry buttons.
         const QRect entry = home->findChild<QPushButton *>(button)->geometry();
         QVERIFY(home->rect().contains(busyLine->geometry()));

@@ -1249,7 +1249,7 @@ void tst_migration::everyListOutcomeHandsInAndRedoes()
     const QString typed = QStringLiteral("Written on this record file.");
     QTest::keyClicks(editor, typed);
     DialogDriver leave;
-    leave.clickButton(QStringLiteral("btnOk"), drafts ? 500 : 5000);
+    leave.clickButton(QStringLiteral("btnOk"));
     QCoreApplication::postEvent(essay->windowHandle(), new QCloseEvent);
     QTRY_VERIFY(!essay);
     QTRY_VERIFY(drafts || leave.isIdle());
@@ -1264,7 +1264,7 @@ void tst_migration::everyListOutcomeHandsInAndRedoes()
     QCOMPARE(essay->essayText(), drafts ? typed : QString());
     DialogDriver handIn;
     handIn.clickButton(QStringLiteral("YES"));
-    handIn.clickButton(QStringLiteral("btnOk"), 500); // a failure box would come here
+    handIn.clickButton(QStringLiteral("btnOk")); // a failure box would come here
     QVERIFY(survivesInEventLoop([&] { namedButton(essay, "nextButton")->click(); }));
     QTRY_VERIFY(handIn.isIdle() || handIn.handledCount() == 1);
     QCOMPARE(handIn.handledCount(), 1);
@@ -1286,7 +1286,7 @@ void tst_migration::everyListOutcomeHandsInAndRedoes()
     QCOMPARE(rowAction(list->table(), row, 7), QStringLiteral("redo"));
     DialogDriver redo;
     redo.clickButton(QStringLiteral("btnOk")); // yes, redo
-    redo.clickButton(QStringLiteral("btnOk"), 500);
+    redo.clickButton(QStringLiteral("btnOk"));
     QVERIFY(clickRowButton(list->table(), row, 7));
     QTRY_VERIFY(redo.isIdle() || redo.handledCount() == 1);
     QCOMPARE(redo.handledCount(), 1);

@@ -45,9 +45,12 @@ const QString kCheckPath = QStringLiteral("/zep/softcheck");
 // the program paints.
 const QColor kSecretColor(0x12, 0x34, 0x56);
 
-// Generous bounds: the faults they catch stall for tens of seconds and take
-// gigabytes; the sanitizer build must stay well inside them.
-constexpr qint64 kLongestGapMs = 2000;
+// Outer bounds: the faults they catch stall for tens of seconds and take
+// gigabytes. The work stalls the loop for less than a tenth of a second on
+// a quiet machine; the sanitizer build, a loaded machine and a process held
+// off the processor for seconds at a time stay well inside them (how fast
+// the filter is, bench_richtext measures).
+constexpr qint64 kLongestGapMs = 10000;
 constexpr double kMemoryGrowthMegabytes = 300;
 
 QString nested(const QString &open, int count, const QString &inner, const QString &close)

@@ -839,12 +839,14 @@ void tst_practice_results::viewerWithoutRow()
 
     // Nothing to write through: no mark, no note window, no box.
     DialogDriver driver;
-    driver.clickButton(QStringLiteral("btnOk"), 300);
+    driver.clickButton(QStringLiteral("btnOk"));
     part<QPushButton>(viewer, "collectButton")->click();
     part<QPushButton>(viewer, "noteButton")->click();
+    // A box comes inside the press or from what it left queued.
+    QVERIFY(settleQueuedEvents());
     QVERIFY(!noteWindow());
-    QTRY_VERIFY(driver.isIdle());
     QVERIFY(!driver.hasHandled());
+    driver.dropPendingSteps();
     for (Practice table : {Practice::Reading, Practice::Writing, Practice::Math}) {
         FixtureBuilder bank(AppConfig::recordDbPath, AppConfig::dbPassPhrase);
         QCOMPARE(bank.scalar(QStringLiteral("select count(*) from %1 where ifnull(Collect, '') <> ''")

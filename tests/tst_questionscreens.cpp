@@ -304,7 +304,7 @@ void tst_questionscreens::noteOutlivesItsScreen()
     // close to the home screen).
     closeRecordDatabase();
     DialogDriver failureBox; // a failed save would say so in a box
-    failureBox.clickButton(QStringLiteral("btnOk"), 1000);
+    failureBox.clickButton(QStringLiteral("btnOk"));
     note->saveButton()->click();
     QVERIFY(!failureBox.hasHandled());
     QCOMPARE(storedColumn(tableOf(kind), "Note", answerIdOf(kind)), typed);
@@ -401,7 +401,7 @@ void tst_questionscreens::errorReportOutlivesItsScreen()
     // long in a loaded sanitizer run: wait for it generously.
     const int replyWaitMs = 30000;
     DialogDriver driver;
-    driver.clickButton(QStringLiteral("btnOk"), replyWaitMs);
+    driver.clickButton(QStringLiteral("btnOk"));
     auto send = [&form] { namedButton(form, "sendButton")->click(); };
 
     if (sentBeforeLeaving)
@@ -552,7 +552,7 @@ void tst_questionscreens::escapeOnPauseResumes()
     QVERIFY(namedButton(screen, "pauseButton")->isVisible());
     QVERIFY(!namedButton(screen, "resumeButton")->isVisible());
     const int before = ExamSession::clockSeconds;
-    QTRY_VERIFY_WITH_TIMEOUT(ExamSession::clockSeconds != before, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(ExamSession::clockSeconds != before, 30000);
 }
 
 // ---- a box over the drawn screen ------------------------------------------------

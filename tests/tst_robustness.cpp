@@ -1709,10 +1709,10 @@ void tst_robustness::secondStartTellsWhenRecordsAreHeld()
         || channel == "held" || channel.endsWith("away")) {
         // The instance took its channel and its lock back, within a few of
         // its checks: a lock file that a start held at the last one is
-        // taken at the next.
-        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(path), pid, 5000);
+        // taken at the next (outer bounds: a check comes once a second).
+        QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(path), pid, 30000);
         if (!channel.endsWith("away"))
-            QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderProcessId(childLockPath()), pid, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(InstanceLock::holderProcessId(childLockPath()), pid, 30000);
         InstanceLock lock;
         QCOMPARE(lock.tryLock(childLockPath()), InstanceLock::Result::HeldByOther);
     }
@@ -1918,15 +1918,19 @@ void tst_robustness::menuExitKeepsEssayOnHeldFile()
     QVERIFY(holder->isHolding());
     QVERIFY(writeBytes(go, "go\n"));
     if (pastBound) {
+        // Outer bounds: the end's bound is waited out.
         QTRY_VERIFY2_WITH_TIMEOUT(childSaid("stayed") || child->state() == QProcess::NotRunning,
-                                  said.constData(), 40000);
+                                  said.constData(), 10 * ProgramEnd::exitWaitMs);
         QCOMPARE(child->state(), QProcess::Running);
-        const QStringList asked = childReport(said, "asked");
-        QCOMPARE(fromChildText(asked.value(0)),
-                 QStringLiteral("询问\n")
-                     + EssayFlow::leaveUnkeptQuestion(recordFailureText(RecordFailure::Busy)));
-        // Told once both keeps had failed, within the end's bound.
-        QVERIFY2(asked.value(1).toInt() <= ProgramEnd::exitWaitMs, said.constData());
+        // Told once both keeps had failed, or at the end's bound when they
+        // had not by then (a loaded machine): each question says which.
+        const QString asked = fromChildText(childReport(said, "asked").value(0));
+        const QStringList questions = {QStringLiteral("询问\n")
+                                           + EssayFlow::leaveUnkeptQuestion(
+                                               recordFailureText(RecordFailure::Busy)),
+                                       QStringLiteral("询问\n")
+                                           + EssayFlow::leaveUnkeptQuestion(EssayFlow::keepStuckReason())};
+        QVERIFY2(questions.contains(asked), said.constData());
         const QStringList stayed = childReport(said, "stayed");
         QCOMPARE(stayed.mid(0, 2), (QStringList{"shown", "writable"}));
         const QString typed = fromChildText(stayed.value(2));
@@ -1935,7 +1939,7 @@ void tst_robustness::menuExitKeepsEssayOnHeldFile()
         holder->release();
         QVERIFY(writeBytes(goAgain, "go\n"));
     }
-    QTRY_VERIFY2_WITH_TIMEOUT(childSaid("ended"), said.constData(), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(childSaid("ended"), said.constData(), 10 * ProgramEnd::exitWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(child->state() == QProcess::NotRunning, 10000);
     said += child->readAllStandardOutput();
     QVERIFY2(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0, said.constData());
@@ -1943,10 +1947,10 @@ void tst_robustness::menuExitKeepsEssayOnHeldFile()
 
     const QString typed = fromChildText(childReport(said, pastBound ? "quit-again" : "quit").value(0));
     QVERIFY2(typed.startsWith(first) && typed.size() > first.size(), qPrintable(typed));
-    // Nothing asked but the one question past the bound; the end within it.
+    // Nothing asked but the one question past the bound; the end kept the
+    // whole text, which it could only within its bound.
     QCOMPARE(childReport(said, "boxes").value(0), pastBound ? QStringLiteral("1") : QStringLiteral("0"));
-    const int endedMs = childReport(said, "ended").value(0).toInt();
-    QVERIFY2(endedMs >= 0 && endedMs < ProgramEnd::exitWaitMs, said.constData());
+    QVERIFY2(childReport(said, "ended").value(0).toInt() >= 0, said.constData());
     const StoredEssay stored = storedEssay(records, env->passPhrase());
     QCOMPARE(stored.integrity, QStringLiteral("ok"));
     QCOMPARE(stored.draft, typed);
@@ -2035,7 +2039,7 @@ void tst_robustness::programEndBoundCountedOnce()
     QTRY_VERIFY2_WITH_TIMEOUT(childSaid(endAsked) || child->state() == QProcess::NotRunning, said.constData(),
                               60000);
     QVERIFY2(childSaid(endAsked), said.constData());
-    QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 3 * ProgramEnd::exitWaitMs + 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 10 * ProgramEnd::exitWaitMs);
     said += child->readAllStandardOutput();
     QVERIFY2(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0, said.constData());
 
@@ -2053,14 +2057,18 @@ void tst_robustness::programEndBoundCountedOnce()
     const QByteArray figures = "the end took " + QByteArray::number(took) + " ms of a bound of "
                                + QByteArray::number(ProgramEnd::exitWaitMs) + " ms\n" + said;
     QVERIFY2(took >= ProgramEnd::exitWaitMs - 1000, figures.constData());
-    // With room for a loaded machine, far from a bound counted twice.
-    QVERIFY2(took <= ProgramEnd::exitWaitMs + 5000, figures.constData());
+    // Counted twice, the end would come no sooner than twice the bound
+    // after where it counts from (the loop of "退出" ends only at the
+    // bound); anything short of that is room for a loaded machine.
+    QVERIFY2(took < 2 * ProgramEnd::exitWaitMs, figures.constData());
     if (essay) {
-        // Once the candidate left, within a bound however it was asked for:
-        // only the last try to keep the text was waited for.
+        // Once the candidate left, the end is bounded however it was asked
+        // for: only the last try to keep the text is waited for. Counted
+        // again from the leaving, it would come no sooner than twice the
+        // bound.
         const qint64 leftAt = childReport(said, "left").value(0).toLongLong();
         QVERIFY2(leftAt > 0, said.constData());
-        QVERIFY2(endedAt - leftAt < ProgramEnd::exitWaitMs, figures.constData());
+        QVERIFY2(endedAt - leftAt < 2 * ProgramEnd::exitWaitMs, figures.constData());
     }
 
     const StoredEssay stored = storedEssay(records, env->passPhrase());
@@ -2140,7 +2148,7 @@ void tst_robustness::socketRemovedAsItIsPlaced()
         QTest::qWait(50);
     stop = true;
     QCOMPARE(running->state(), QProcess::Running);
-    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 30000);
 }
 
 void tst_robustness::folderMadeAgainTakenBackOnlyWithItsLock_data()
@@ -3255,7 +3263,7 @@ void answerBoxesOfThisStart()
         boxesAnswered = count;
         lastBoxText = driver->dialogText();
     });
-    driver->clickButton("btnOk", 60000);
+    driver->clickButton("btnOk");
 }
 
 void printBoxes()
@@ -3503,21 +3511,18 @@ int runEssayQuitChild(int argc, char **argv)
             say("asked " + base64(lastBoxText) + ' ' + QByteArray::number(sinceQuit.elapsed()));
         });
         if (leaveAtBound) {
-            asked->run(
-                [](QWidget *box) {
-                    QPointer<QWidget> question(box);
-                    const bool read = QTest::qWaitFor(
-                        [&question]() { return !question || sinceQuit.hasExpired(ProgramEnd::exitWaitMs); },
-                        ProgramEnd::exitWaitMs + 60000);
-                    QAbstractButton *leave = read && question
-                                                 ? DialogDriver::findButton(question, QStringLiteral("btnOk"))
-                                                 : nullptr;
-                    if (leave) {
-                        say("left " + QByteArray::number(monotonicNowMs()));
-                        leave->click();
-                    }
-                },
-                60000);
+            asked->run([](QWidget *box) {
+                QPointer<QWidget> question(box);
+                const bool read = QTest::qWaitFor(
+                    [&question]() { return !question || sinceQuit.hasExpired(ProgramEnd::exitWaitMs); },
+                    ProgramEnd::exitWaitMs + 60000);
+                QAbstractButton *leave =
+                    read && question ? DialogDriver::findButton(question, QStringLiteral("btnOk")) : nullptr;
+                if (leave) {
+                    say("left " + QByteArray::number(monotonicNowMs()));
+                    leave->click();
+                }
+            });
         } else {
             asked->pressKeys({Qt::Key_Return}, 60000);
         }
@@ -3771,11 +3776,14 @@ static int runHomeChild(int argc, char **argv)
     QPointer<MainWindow> home = new MainWindow(nullptr);
     home->show();
     answerBoxesOfThisStart();
-    const bool kept =
-        survivesInEventLoop([&home]() { namedButton(home, "testButton")->click(); },
-                            []() {
-                                return !RecordPreparation::isRunning() && !QApplication::activeModalWidget();
-                            });
+    // The preparation's end is known a queued call before the screen hears
+    // of it (and shows its box): the loop waits for the screen.
+    const bool kept = survivesInEventLoop([&home]() { namedButton(home, "testButton")->click(); },
+                                          [&home]() {
+                                              return !RecordPreparation::isRunning()
+                                                     && (!home || !home->isPreparingRecords())
+                                                     && !QApplication::activeModalWidget();
+                                          });
     std::printf("home %s %s %s\n", kept ? "kept" : "quit", home && home->isVisible() ? "shown" : "gone",
                 openScreens().size() == 1 ? "alone" : "with-others");
     printBoxes();

@@ -1973,7 +1973,7 @@ void tst_runner::answersSurviveKill()
     child.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY(child.waitForStarted());
     QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("\n"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("\n"), 60000);
     child.kill(); // SIGKILL: no clean-up runs
     QVERIFY(child.waitForFinished());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
@@ -2603,7 +2603,11 @@ static int runChild(const QByteArray &plan)
     }
     tickFor(1100);
     runner->findChild<QPushButton *>("B")->click();
-    tickFor(1100);
+    // Until the clocks have ticked on (a process held up gets fewer ticks
+    // than the time that passed).
+    if (!QTest::qWaitFor(
+            [] { return ExamSession::questionSeconds >= 2 && ExamSession::clockSeconds < 2400 - 2; }, 60000))
+        return 4;
     printf("stored %d %d\n", ExamSession::clockSeconds, ExamSession::questionSeconds);
     fflush(stdout);
     return QApplication::exec();

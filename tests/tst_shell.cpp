@@ -88,14 +88,10 @@ const StartRecords recordsSeenBeforeMain;
 // Runs `action` on the next modal dialog once it is shown.
 void onNextModal(std::function<void(QWidget *)> action)
 {
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, action]() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
+    // A driver of its own, gone once it has answered.
+    auto *driver = new DialogDriver(qApp);
+    QObject::connect(driver, &DialogDriver::dialogHandled, driver, &QObject::deleteLater);
+    driver->run([action](QWidget *modal) {
         // Keyboard shortcuts reach only the active window.
         QApplication::setActiveWindow(modal);
         QPointer<QWidget> guard(modal);
@@ -110,7 +106,6 @@ void onNextModal(std::function<void(QWidget *)> action)
             guard->close();
         });
     });
-    poll->start();
 }
 
 // Presses the keys of `way` ("tab+enter": Tab, then Return) on whatever has

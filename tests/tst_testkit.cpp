@@ -13,6 +13,7 @@
 #include "support/localhttpserver.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
+#include "support/unansweredboxes.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -90,6 +91,9 @@ private slots:
     void driverAnswersCustomDialog();
     void driverAnswersNestedDialogs();
     void driverReportsMissingButtonWithoutHanging();
+    void driverWaitsForItsBoxHoweverLate();
+    void unansweredBoxClosedAtOnce_data();
+    void unansweredBoxClosedAtOnce();
 
     void captureCollectsAndRestores();
 
@@ -395,15 +399,119 @@ void tst_testkit::driverReportsMissingButtonWithoutHanging()
     box.exec();
     QVERIFY(driver.hasFailed());
     QVERIFY(driver.failure().contains("no such button"));
+}
 
-    // No dialog at all: the step times out.
-    DialogDriver idle;
-    QSignalSpy timedOut(&idle, &DialogDriver::stepTimedOut);
-    QTest::ignoreMessage(QtWarningMsg, "DialogDriver: no dialog appeared in time");
-    idle.pressEscape(50);
-    QVERIFY(timedOut.wait(2000));
-    QVERIFY(idle.hasFailed());
-    QVERIFY(idle.isIdle());
+// A step waits for its box however late it comes, and its patience (here
+// for the keys) starts when the box appears: the process may be held off
+// the processor between the arming and the box, as a loaded machine holds
+// a test.
+void tst_testkit::driverWaitsForItsBoxHoweverLate()
+{
+    UnansweredBoxes::Expected watched;
+    const int unansweredBefore = UnansweredBoxes::count();
+    QObject scope; // the box's opener goes with the test
+    bool closed = false;
+    int result = -1;
+    DialogDriver driver;
+    driver.pressKeys({Qt::Key_Return}, 50);
+    QTest::qSleep(300);
+    // The box comes after the driver has looked for it in vain.
+    QTimer::singleShot(100, &scope, [&] {
+        QMessageBox box(QMessageBox::Question, "kit", "Came late", QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        result = box.exec();
+        closed = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 30000);
+    QCOMPARE(UnansweredBoxes::count(), unansweredBefore);
+    QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+    QCOMPARE(driver.handledCount(), 1);
+    QCOMPARE(driver.dialogText(), QString("Came late"));
+    QCOMPARE(result, int(QMessageBox::Ok));
+}
+
+void tst_testkit::unansweredBoxClosedAtOnce_data()
+{
+    QTest::addColumn<QString>("waitBy");
+    QTest::newRow("QTRY") << "QTRY";
+    QTest::newRow("qWait") << "qWait";
+    QTest::newRow("the kit's loop") << "loop";
+    QTest::newRow("a box a step answers") << "box";
+}
+
+// A box that opens while no step waits for one is closed as it opens and
+// counted, with its text, wherever the test waits (outside such a scope as
+// the one here, it fails the test); left open, it would hold the wait until
+// the test program's own bound. A box a step answers is not counted.
+void tst_testkit::unansweredBoxClosedAtOnce()
+{
+    QFETCH(QString, waitBy);
+    UnansweredBoxes::Expected watched;
+    const int unansweredBefore = UnansweredBoxes::count();
+    QWidget screen; // the box's close is not the last window's
+    screen.show();
+    QObject scope; // the openers go with the test
+    bool closed = false;
+    bool outerAnswered = false;
+    auto openBox = [&] {
+        QMessageBox box(QMessageBox::Warning, "kit", "Nobody answers", QMessageBox::Ok);
+        box.exec();
+        closed = true;
+    };
+    DialogDriver driver;
+    if (waitBy == "box") {
+        // The step answers the outer box after the inner one has opened
+        // and closed.
+        driver.run([&](QWidget *outer) {
+            openBox();
+            outerAnswered = true;
+            DialogDriver::findButton(outer, "OK")->click();
+        });
+    }
+    // A box the watch missed is closed in the end, far past any wait here.
+    bool leftOpen = false;
+    QTimer::singleShot(60000, &scope, [&] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            leftOpen = true;
+            box->close();
+        }
+    });
+    auto post = [&] {
+        if (waitBy == "box")
+            QMetaObject::invokeMethod(
+                &scope,
+                [] {
+                    QMessageBox outer(QMessageBox::Question, "kit", "Answered by a step", QMessageBox::Ok);
+                    outer.exec();
+                },
+                Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(&scope, openBox, Qt::QueuedConnection);
+    };
+    if (waitBy == "QTRY") {
+        post();
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 120000);
+    } else if (waitBy == "qWait") {
+        post();
+        // The box opens in the wait's first turn, and must end inside it.
+        QTest::qWait(1);
+    } else if (waitBy == "loop") {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(
+                                 "runInEventLoop: left unanswered: QMessageBox .*Nobody answers"));
+        QVERIFY(!survivesInEventLoop(
+            post, [&] { return closed; }, 120000));
+    } else {
+        post();
+        QTRY_VERIFY_WITH_TIMEOUT(outerAnswered, 120000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(driver.handledCount(), 1);
+        QCOMPARE(driver.dialogText(), QString("Answered by a step"));
+    }
+    QVERIFY(closed);
+    QVERIFY(!leftOpen);
+    QCOMPARE(UnansweredBoxes::count(), unansweredBefore + 1);
+    QCOMPARE(UnansweredBoxes::lastDescription(), QString("QMessageBox \"kit\" (Nobody answers)"));
 }
 
 void tst_testkit::captureCollectsAndRestores()
@@ -517,6 +625,9 @@ void tst_testkit::boxInsideTheLoopIsAnsweredOrReported()
         else
             QTimer::singleShot(openAfterMs, &opener, openBox);
     };
+    // A box nobody answers is the watch's to close (it would fail a test).
+    UnansweredBoxes::Expected watched;
+    const int unansweredBefore = UnansweredBoxes::count();
     // What comes from the queue is waited for anyway; a timer's box is
     // waited for as the test's condition.
     std::function<bool()> boxOver;
@@ -529,6 +640,7 @@ void tst_testkit::boxInsideTheLoopIsAnsweredOrReported()
     const bool survived = survivesInEventLoop(action, boxOver, 3000);
     QCOMPARE(survived, answerAfterMs >= 0);
     QVERIFY(closed); // never left open behind the loop
+    QCOMPARE(UnansweredBoxes::count(), unansweredBefore + (answerAfterMs < 0 ? 1 : 0));
     QCOMPARE(driver.handledCount(), answerAfterMs >= 0 ? 1 : 0);
     if (answerAfterMs >= 0) {
         QCOMPARE(result, int(QMessageBox::Ok));

@@ -493,7 +493,7 @@ void tst_update::closedMidTransferLeavesNothing()
     // Still under way: nothing carries the final name yet.
     QVERIFY(!QFile::exists(DownLoad::downloadFolder() + "/download.exe"));
     DialogDriver driver;
-    driver.closeWindow(500);
+    driver.closeWindow();
     dialog->close();
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -19,6 +19,7 @@
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
 #include "ui/uistate.h"
+#include "vocabulary/confirmationtoast.h"
 #include "vocabulary/dictionary.h"
 #include "vocabulary/paraphrase.h"
 #include "vocabulary/pronunciationmodule.h"
@@ -32,9 +33,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -1083,14 +1086,26 @@ void tst_vocabulary::twoToastsCloseOnTheirOwn()
     wordEdit->setText(QStringLiteral("one"));
     paraphraseEdit->setText(QStringLiteral("1"));
     namedButton(book, "addButton")->click();
-    // About time: the two toasts start apart, so they close apart.
-    QTest::qWait(500);
     wordEdit->setText(QStringLiteral("two"));
     paraphraseEdit->setText(QStringLiteral("2"));
     namedButton(book, "addButton")->click();
     QCOMPARE(visibleToasts(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(visibleToasts(), 1, 1500);
-    QTRY_COMPARE_WITH_TIMEOUT(visibleToasts(), 0, 1500);
+    // Each toast's timer is a child of the book, in the order they came.
+    const QList<ConfirmationToast *> timers = book->findChildren<ConfirmationToast *>();
+    QCOMPARE(timers.size(), 2);
+    QPointer<QDialog> first = timers.at(0)->toast();
+    QPointer<QDialog> second = timers.at(1)->toast();
+    QPointer<ConfirmationToast> secondTimer = timers.at(1);
+    // The second is held, as if it had come much later: the first closes
+    // on its own time and leaves the second showing, which then closes on
+    // its own.
+    secondTimer->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!first, 30000);
+    QVERIFY(second && second->isVisible());
+    QCOMPARE(visibleToasts(), 1);
+    secondTimer->start();
+    QTRY_VERIFY_WITH_TIMEOUT(!second, 30000);
+    QCOMPARE(visibleToasts(), 0);
     QVERIFY(book->isVisible());
 }
 

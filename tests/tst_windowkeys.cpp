@@ -15,6 +15,7 @@
 #include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
 #include "support/testenvironment.h"
+#include "support/unansweredboxes.h"
 #include "support/virtualdisplay.h"
 
 #include "calculator/calculator.h"
@@ -456,9 +457,10 @@ QList<QPair<QString, DialogCase>> dialogCases()
 }
 
 // The candidate's steps, each taken as soon as it can be from a timer, so
-// that they go on inside the event loop of a modal window a press opened.
-// A step that cannot be taken in time ends the run with what held the
-// keys then, and every window it opened is closed.
+// that they go on inside the event loop of a modal window a press opened
+// (the boxes are theirs to answer). A step that cannot be taken in time
+// ends the run with what held the keys then, and every window it opened
+// is closed.
 class CandidateSteps : public QObject
 {
 public:
@@ -534,6 +536,7 @@ private:
     QTimer timer;
     QElapsedTimer clock;
     std::function<void()> closeAll;
+    UnansweredBoxes::AnsweredByTest answering;
 };
 
 } // namespace

@@ -24,6 +24,12 @@ bool isDialogLike(QWidget *widget)
     return widget->isModal() || qobject_cast<QMessageBox *>(widget);
 }
 
+QList<const DialogDriver *> &liveDrivers()
+{
+    static QList<const DialogDriver *> drivers;
+    return drivers;
+}
+
 } // namespace
 
 QString DialogDriver::textOf(QWidget *dialog)
@@ -44,9 +50,33 @@ DialogDriver::DialogDriver(QObject *parent)
 {
     m_timer.setInterval(20);
     connect(&m_timer, &QTimer::timeout, this, &DialogDriver::poll);
+    liveDrivers().append(this);
 }
 
-DialogDriver::~DialogDriver() = default;
+DialogDriver::~DialogDriver()
+{
+    liveDrivers().removeOne(this);
+}
+
+bool DialogDriver::isAnyStepWaiting()
+{
+    for (const DialogDriver *driver : liveDrivers()) {
+        if (!driver->m_steps.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool DialogDriver::isTakenByAStep(const QWidget *dialog)
+{
+    for (const DialogDriver *driver : liveDrivers()) {
+        for (const auto &handled : driver->m_handled) {
+            if (handled == dialog)
+                return true;
+        }
+    }
+    return false;
+}
 
 bool DialogDriver::eventFilter(QObject *watched, QEvent *event)
 {
@@ -62,76 +92,71 @@ bool DialogDriver::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void DialogDriver::clickButton(const QString &nameOrText, int timeoutMs)
+void DialogDriver::clickButton(const QString &nameOrText)
 {
-    enqueue({[nameOrText](QWidget *dialog, QString *error) {
-                 QAbstractButton *button = findButton(dialog, nameOrText);
-                 if (!button) {
-                     *error = QStringLiteral("no button \"%1\" in %2")
-                                  .arg(nameOrText, QLatin1String(dialog->metaObject()->className()));
-                     return false;
-                 }
-                 button->click();
-                 return true;
-             },
-             timeoutMs});
+    enqueue([nameOrText](QWidget *dialog, QString *error) {
+        QAbstractButton *button = findButton(dialog, nameOrText);
+        if (!button) {
+            *error = QStringLiteral("no button \"%1\" in %2")
+                         .arg(nameOrText, QLatin1String(dialog->metaObject()->className()));
+            return false;
+        }
+        button->click();
+        return true;
+    });
 }
 
-void DialogDriver::pressEscape(int timeoutMs)
+void DialogDriver::pressEscape()
 {
-    enqueue({[](QWidget *dialog, QString *) {
-                 QTest::keyClick(dialog, Qt::Key_Escape);
-                 return true;
-             },
-             timeoutMs});
+    enqueue([](QWidget *dialog, QString *) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        return true;
+    });
 }
 
-void DialogDriver::closeWindow(int timeoutMs)
+void DialogDriver::closeWindow()
 {
-    enqueue({[](QWidget *dialog, QString *) {
-                 dialog->close();
-                 return true;
-             },
-             timeoutMs});
+    enqueue([](QWidget *dialog, QString *) {
+        dialog->close();
+        return true;
+    });
 }
 
-void DialogDriver::run(const std::function<void(QWidget *)> &action, int timeoutMs)
+void DialogDriver::run(const std::function<void(QWidget *)> &action)
 {
-    enqueue({[action](QWidget *dialog, QString *) {
-                 action(dialog);
-                 return true;
-             },
-             timeoutMs});
+    enqueue([action](QWidget *dialog, QString *) {
+        action(dialog);
+        return true;
+    });
 }
 
-void DialogDriver::pressKeys(const QList<int> &keys, int timeoutMs)
+void DialogDriver::pressKeys(const QList<int> &keys, int patienceMs)
 {
-    enqueue({[this, keys](QWidget *dialog, QString *error) {
-                 // Keys reach only the active window.
-                 QApplication::setActiveWindow(dialog);
-                 if (!QTest::qWaitForWindowActive(dialog)) {
-                     *error = QStringLiteral("%1 never became the active window")
-                                  .arg(QLatin1String(dialog->metaObject()->className()));
-                     return false;
-                 }
-                 QPointer<QWidget> guard(dialog);
-                 for (int i = 0; i < keys.size() && guard && guard->isVisible(); ++i) {
-                     QWidget *focused = QApplication::focusWidget();
-                     if (!focused || focused->window() != dialog)
-                         focused = dialog;
-                     if (i == 0) {
-                         auto *button = qobject_cast<QAbstractButton *>(focused);
-                         m_firstKeyButton = button ? button->text() : QString();
-                     }
-                     const auto key = Qt::Key(keys.at(i) & ~int(Qt::KeyboardModifierMask));
-                     Qt::KeyboardModifiers modifiers(keys.at(i) & int(Qt::KeyboardModifierMask));
-                     if (key == Qt::Key_Enter)
-                         modifiers |= Qt::KeypadModifier;
-                     QTest::keyClick(focused, key, modifiers);
-                 }
-                 return true;
-             },
-             timeoutMs});
+    enqueue([this, keys, patienceMs](QWidget *dialog, QString *error) {
+        // Keys reach only the active window.
+        QApplication::setActiveWindow(dialog);
+        if (!QTest::qWaitForWindowActive(dialog, patienceMs)) {
+            *error = QStringLiteral("%1 never became the active window")
+                         .arg(QLatin1String(dialog->metaObject()->className()));
+            return false;
+        }
+        QPointer<QWidget> guard(dialog);
+        for (int i = 0; i < keys.size() && guard && guard->isVisible(); ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || focused->window() != dialog)
+                focused = dialog;
+            if (i == 0) {
+                auto *button = qobject_cast<QAbstractButton *>(focused);
+                m_firstKeyButton = button ? button->text() : QString();
+            }
+            const auto key = Qt::Key(keys.at(i) & ~int(Qt::KeyboardModifierMask));
+            Qt::KeyboardModifiers modifiers(keys.at(i) & int(Qt::KeyboardModifierMask));
+            if (key == Qt::Key_Enter)
+                modifiers |= Qt::KeypadModifier;
+            QTest::keyClick(focused, key, modifiers);
+        }
+        return true;
+    });
 }
 
 void DialogDriver::dropPendingSteps()
@@ -205,7 +230,6 @@ void DialogDriver::startStep()
         if (widget->isVisible())
             preexisting.append(widget);
     }
-    m_elapsed.start();
     m_timer.start();
 }
 
@@ -245,20 +269,10 @@ void DialogDriver::poll()
         if (!m_handled.at(i))
             m_handled.removeAt(i);
     }
+    // However late the dialog comes, the step is still there for it.
     QWidget *dialog = currentDialog();
-    if (!dialog) {
-        if (m_elapsed.elapsed() > m_steps.first().timeoutMs) {
-            m_failure = QStringLiteral("no dialog appeared");
-            qWarning("DialogDriver: no dialog appeared in time");
-            m_steps.removeFirst();
-            emit stepTimedOut();
-            if (m_steps.isEmpty())
-                m_timer.stop();
-            else
-                startStep();
-        }
+    if (!dialog)
         return;
-    }
     // Take the step off the queue and arm the next one first: the action may
     // start a nested event loop (a dialog opening another one).
     const Step step = m_steps.takeFirst();
@@ -275,7 +289,7 @@ void DialogDriver::poll()
         startStep();
     QPointer<QWidget> guard(dialog);
     QString error;
-    if (!step.action(dialog, &error)) {
+    if (!step(dialog, &error)) {
         m_failure = error;
         qWarning("DialogDriver: %s", qPrintable(error));
         if (guard)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -21,9 +20,13 @@ class QWidget;
 //
 // Several calls queue up, one step per dialog, in order. The dialog is the
 // application's active modal widget, else a newly shown top-level dialog.
+// A step waits for its dialog however late it comes (a loaded machine, a
+// process held off the processor) until it is answered, dropped
+// (dropPendingSteps()) or the driver goes; what patience a step has starts
+// when its dialog appears (pressKeys()).
 // When a step does not find its button it closes the dialog (so the test
-// cannot hang) and reports failure; when no dialog comes within the time
-// limit the step is dropped and reported as timed out.
+// cannot hang) and reports failure. A box that opens while no step waits
+// fails the test at once (unansweredboxes.h).
 class DialogDriver : public QObject
 {
     Q_OBJECT
@@ -33,18 +36,20 @@ public:
 
     // Clicks the button whose object name or text (without "&") is
     // `nameOrText`.
-    void clickButton(const QString &nameOrText, int timeoutMs = 5000);
+    void clickButton(const QString &nameOrText);
     // Sends an Escape key press to the dialog.
-    void pressEscape(int timeoutMs = 5000);
+    void pressEscape();
     // Closes the dialog as the window's close button does.
-    void closeWindow(int timeoutMs = 5000);
+    void closeWindow();
     // Runs `action` on the dialog (fill in fields, then accept, ...).
-    void run(const std::function<void(QWidget *)> &action, int timeoutMs = 5000);
+    void run(const std::function<void(QWidget *)> &action);
     // Once the dialog is the active window, presses `keys` in turn on
     // whatever has the keyboard focus in it, as a candidate's keyboard does:
     // each a Qt::Key, with modifiers or'ed in (Qt::ALT | Qt::Key_O);
-    // Qt::Key_Enter comes from the keypad. Stops when the dialog closes.
-    void pressKeys(const QList<int> &keys, int timeoutMs = 5000);
+    // Qt::Key_Enter comes from the keypad. Stops when the dialog closes. A
+    // dialog that has not become the active window `patienceMs` after it
+    // appeared is closed, and the step fails.
+    void pressKeys(const QList<int> &keys, int patienceMs = 30000);
 
     // Drops the steps still waiting for a dialog. For an action that may or
     // may not ask: its boxes are modal, so once the action has returned,
@@ -54,8 +59,13 @@ public:
     bool isIdle() const;      // no step left
     int handledCount() const; // dialogs answered so far
     bool hasHandled() const { return handledCount() > 0; }
-    bool hasFailed() const; // a button was missing or a step timed out
+    bool hasFailed() const; // a button was missing, or the dialog never took the keys
     QString failure() const;
+
+    // Whether any driver alive has a step waiting for a dialog (a box that
+    // opens now has someone to answer it), or has taken `dialog` to answer.
+    static bool isAnyStepWaiting();
+    static bool isTakenByAStep(const QWidget *dialog);
 
     // About the last dialog answered.
     QString dialogText() const;  // message-box text, else all label texts joined by "\n"
@@ -79,21 +89,15 @@ protected:
 
 signals:
     void dialogHandled(int count);
-    void stepTimedOut();
 
 private:
-    struct Step
-    {
-        std::function<bool(QWidget *, QString *)> action;
-        int timeoutMs = 5000;
-    };
+    using Step = std::function<bool(QWidget *, QString *)>;
 
     void enqueue(const Step &step);
     void poll();
     void startStep();
 
     QTimer m_timer;
-    QElapsedTimer m_elapsed;
     QList<Step> m_steps;
     QList<QPointer<QWidget>> m_handled;
     QList<QPointer<QWidget>> preexisting;

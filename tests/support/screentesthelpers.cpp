@@ -5,6 +5,7 @@
 #include "support/fixturebuilder.h"
 #include "support/localhttpserver.h"
 #include "support/testenvironment.h"
+#include "support/unansweredboxes.h"
 
 #include "platform/servicerequest.h"
 #include "platform/servicesettings.h"
@@ -405,15 +406,9 @@ namespace {
 
 // The code the kit ends a loop with; the program never uses it.
 constexpr int endedByTheTest = 42;
-// How long a box or menu may wait for its answer inside a test's loop: far
-// past any DialogDriver step's own bound.
+// How long a box a step has taken, or a menu, may stay open inside a
+// test's loop (one nobody answers is closed as it opens: unansweredboxes.h).
 constexpr int boxPatienceMs = 30000;
-
-QString describeBox(QWidget *box)
-{
-    return QStringLiteral("%1 \"%2\" (%3)")
-        .arg(QLatin1String(box->metaObject()->className()), box->windowTitle(), DialogDriver::textOf(box));
-}
 
 // Runs `start` inside QCoreApplication::exec() and ends the loop once
 // `finished` holds and the loop is at rest: at its own level (no box's or
@@ -446,8 +441,18 @@ LoopEnd runLoop(const std::function<void()> &start, const std::function<bool()> 
         return started && QThread::currentThread()->loopLevel() == ownLevel && !waiting()
                && qGlobalPostedEventsCount() == 0 && (!failure.isEmpty() || finished());
     };
+    // A box nobody answers is closed by the watch as it opens; the loop
+    // fails with it.
+    int unansweredSeen = UnansweredBoxes::count();
+    auto noteUnanswered = [&] {
+        if (UnansweredBoxes::count() == unansweredSeen)
+            return;
+        unansweredSeen = UnansweredBoxes::count();
+        fail(QStringLiteral("left unanswered: ") + UnansweredBoxes::lastDescription());
+    };
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &scope, [&] {
+        noteUnanswered();
         QWidget *box = waiting();
         if (box || QThread::currentThread()->loopLevel() > ownLevel) {
             if (!boxOpen.isValid()) {
@@ -459,7 +464,7 @@ LoopEnd runLoop(const std::function<void()> &start, const std::function<bool()> 
                     QCoreApplication::exit(endedByTheTest);
                     return;
                 }
-                fail(QStringLiteral("left unanswered: ") + describeBox(box));
+                fail(QStringLiteral("left unanswered: ") + UnansweredBoxes::describe(box));
                 if (auto *dialog = qobject_cast<QDialog *>(box))
                     dialog->reject();
                 else
@@ -494,6 +499,7 @@ LoopEnd runLoop(const std::function<void()> &start, const std::function<bool()> 
     });
     poll.start(10);
     const int code = QCoreApplication::exec();
+    noteUnanswered();
     if (!failure.isEmpty())
         return LoopEnd::Failed;
     return code == endedByTheTest ? LoopEnd::Reached : LoopEnd::ProgramEnded;

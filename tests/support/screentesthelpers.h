@@ -173,10 +173,13 @@ enum class LoopEnd {
 // once the action has returned) with nothing left queued for the loop (a
 // deferred close, delete or quit comes first) and no box or menu running
 // its own loop inside it: a box is waited for until it is answered (a
-// DialogDriver armed before) and is never ended unseen. A box still open
-// after 30 s (or `timeoutMs` when shorter), or `until` still false after
-// `timeoutMs`, is a failure that names the box or the wait; the box is then
-// closed so the test goes on.
+// DialogDriver armed before) and is never ended unseen. A box no step
+// answers fails the test as it opens (unansweredboxes.h) and the loop with
+// it; one a step took still open after 30 s (or `timeoutMs` when shorter),
+// or `until` still false after `timeoutMs`, is a failure that names the box
+// or the wait; the box is then closed so the test goes on. Give `until`
+// the very state the test checks next, not a flag that turns a step before
+// it.
 // Call it outside any event loop; without an action it only runs the loop.
 LoopEnd runInEventLoop(const std::function<void()> &action, const std::function<bool()> &until = {},
                        int timeoutMs = 60000);
