@@ -2103,7 +2103,8 @@ void tst_essay::heldHandInStaysOnEssay()
         QTRY_COMPARE(getAnswersCount(), 1);
 }
 
-void tst_essay::heldEndWaitsOnce_data()
+// The essay's End in each order, with the screen it leads to.
+static void addEssayEndRows()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("origin");
@@ -2117,6 +2118,11 @@ void tst_essay::heldEndWaitsOnce_data()
     QTest::newRow("order 3, to the wrong-answer book") << "3"
                                                        << "test_Ctb"
                                                        << "test_ctb";
+}
+
+void tst_essay::heldEndWaitsOnce_data()
+{
+    addEssayEndRows();
 }
 
 // End, YES on the essay while another program holds the record file: the
@@ -3126,18 +3132,7 @@ void tst_essay::stalledDiskEndAndCloseAsk()
 
 void tst_essay::stalledDiskEndLeaveTellsTruth_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("origin");
-    QTest::addColumn<QString>("nextScreen");
-    QTest::newRow("order 1, to the paper list") << "1"
-                                                << "test_List"
-                                                << "test_list";
-    QTest::newRow("order 2, to the paper list") << "2"
-                                                << "test_List"
-                                                << "test_list";
-    QTest::newRow("order 3, to the wrong-answer book") << "3"
-                                                       << "test_Ctb"
-                                                       << "test_ctb";
+    addEssayEndRows();
 }
 
 // End, YES while a keep is stuck in a disk that does not answer, with more

@@ -147,6 +147,20 @@ test_xiezuo *openEssay()
     return essay;
 }
 
+// The essay's editor once the screen shows and takes typing, holding
+// `written` with the cursor at its end; null when it never does.
+QTextEdit *editorWithText(test_xiezuo *essay, const QString &written)
+{
+    if (!essay || !QTest::qWaitForWindowExposed(essay))
+        return nullptr;
+    QPointer<QTextEdit> editor = essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+    if (!editor || !QTest::qWaitFor([&editor] { return !editor || !editor->isReadOnly(); }, 60000) || !editor)
+        return nullptr;
+    editor->setPlainText(written);
+    editor->moveCursor(QTextCursor::End);
+    return editor;
+}
+
 // The button of `window` with that object name or caption.
 QPushButton *buttonOf(QWidget *window, const QString &nameOrText)
 {
@@ -745,12 +759,8 @@ void tst_windowkeys::closedBoxGivesKeysBack()
     QPointer<QWidget> book = bookFromPaperList(QStringLiteral("shengcibenButton"), "DanCiBen");
     QVERIFY(book);
     QPointer<test_xiezuo> essay = openEssay();
-    QVERIFY(QTest::qWaitForWindowExposed(essay));
-    QPointer<QTextEdit> editor = essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+    QPointer<QTextEdit> editor = editorWithText(essay, QStringLiteral("Written so far. "));
     QVERIFY(editor);
-    QTRY_VERIFY(!editor->isReadOnly());
-    editor->setPlainText(QStringLiteral("Written so far. "));
-    editor->moveCursor(QTextCursor::End);
     // Over the middle of the screen, where the box opens, and off the
     // essay's buttons and the start of its editor.
     book->move(300, 100);
@@ -1038,12 +1048,8 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
     const QRect desk = QGuiApplication::primaryScreen()->geometry();
     book->move(desk.right() - desk.width() / 4, desk.bottom() - desk.height() / 3);
     QPointer<test_xiezuo> essay = openEssay();
-    QVERIFY(QTest::qWaitForWindowExposed(essay));
-    QPointer<QTextEdit> editor = essay->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+    QPointer<QTextEdit> editor = editorWithText(essay, QStringLiteral("Written so far."));
     QVERIFY(editor);
-    QTRY_VERIFY(!editor->isReadOnly());
-    editor->setPlainText(QStringLiteral("Written so far."));
-    editor->moveCursor(QTextCursor::End);
     auto *notice = essay->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
     QVERIFY(notice);
     QPointer<QPushButton> endButton = buttonOf(essay, QStringLiteral("endButton"));
