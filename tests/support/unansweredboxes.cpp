@@ -67,7 +67,12 @@ private:
 
 void watchBoxes()
 {
-    qApp->installEventFilter(new BoxWatch(qApp));
+    // A child process of a test may run on a QCoreApplication: it shows no
+    // box, and qApp is not a QApplication there.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication *>(app))
+        return;
+    app->installEventFilter(new BoxWatch(app));
 }
 
 } // namespace
