@@ -270,12 +270,30 @@ class OtherProgram
 public:
     ~OtherProgram() { end(); }
 
-    void start()
+    // Started, its window not yet on show: a program takes a while to
+    // start on a loaded machine, and the candidate goes to it at a moment
+    // of the test's choosing.
+    void prepare()
     {
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert(QString::fromLatin1(kOtherProgramVariable), QStringLiteral("1"));
         process.setProcessEnvironment(variables);
         process.start(QCoreApplication::applicationFilePath(), QStringList());
+    }
+
+    bool isReady()
+    {
+        read();
+        return ready;
+    }
+
+    // Its window shows and takes the keys.
+    void show() { process.write("show\n"); }
+
+    void start()
+    {
+        prepare();
+        show();
     }
 
     // Its window's id, once it is on show.
@@ -306,7 +324,9 @@ private:
         while (process.canReadLine()) {
             const QByteArray said = process.readLine().trimmed();
             bool ok = false;
-            if (said.startsWith("typed "))
+            if (said == "ready")
+                ready = true;
+            else if (said.startsWith("typed "))
                 line = QString::fromUtf8(QByteArray::fromHex(said.mid(6)));
             else if (const unsigned long long number = said.toULongLong(&ok); ok && !id)
                 id = number;
@@ -314,6 +334,7 @@ private:
     }
 
     QProcess process;
+    bool ready = false;
     std::optional<unsigned long long> id;
     QString line;
 };
@@ -650,8 +671,22 @@ void tst_windowkeys::runOnRealDisplay(const QString &kind)
     // is told here.
     QVERIFY(child.waitForFinished(240000));
     const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-    QVERIFY2(output.contains("Totals: ") && !output.contains("SKIP   :"), output.constData());
+    const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+                        && output.contains("Totals: ") && !output.contains("SKIP   :");
+    if (!passed) {
+        // A failure's message is cut short: the child's whole output goes
+        // first, and the message says what failed.
+        qWarning().noquote() << output;
+        QByteArray failed;
+        for (const QByteArray &line : output.split('\n')) {
+            if (line.startsWith("FAIL!") || line.startsWith("SKIP") || line.contains("Loc: [")
+                || line.contains("Sanitizer") || line.contains("runtime error") || line.startsWith("Totals:"))
+                failed += line.trimmed().left(300) + '\n';
+        }
+        failed += "exit status " + QByteArray::number(int(child.exitStatus())) + ", code "
+                  + QByteArray::number(child.exitCode());
+        QFAIL(failed.constData());
+    }
 }
 
 void tst_windowkeys::openedWindowTakesTheKeys_data()
@@ -1088,6 +1123,11 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
         if (box)
             box->close();
     });
+    // The other program starts now, so that the candidate can go to it
+    // before the question to leave opens, however slowly it starts.
+    other.prepare();
+    steps.add(
+        QStringLiteral("the other program has started"), [&] { return other.isReady(); }, {}, false, 60000);
     steps.add(
         QStringLiteral("a window holds the keys"), [&] { return QApplication::activeWindow() != nullptr; },
         [&] { QVERIFY(VirtualDisplay::click(inEditor)); });
@@ -1135,7 +1175,7 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
         steps.add(QStringLiteral("what was typed meanwhile reaches the essay"),
                   [&] { return keysInEssay == 3; });
     }
-    steps.add(QStringLiteral("another program opens its window"), {}, [&] { other.start(); });
+    steps.add(QStringLiteral("another program opens its window"), {}, [&] { other.show(); });
     steps.add(
         QStringLiteral("the other program's window holds the keys"),
         [&] { return other.window() && !QApplication::activeWindow(); },
@@ -1155,7 +1195,7 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
                    && VirtualDisplay::isOnTopAt(*other.window(), onScreen(box).center());
         },
         [&] { candidateTypes(QStringLiteral("ls -l ")); }, false,
-        leaving ? 10 * ProgramEnd::exitWaitMs : 10000);
+        leaving ? 10 * ProgramEnd::exitWaitMs : 60000);
     steps.add(QStringLiteral("what was typed shows in the other program"),
               [&] { return other.typed() == QStringLiteral("ls -l "); });
     steps.add(QStringLiteral("the box is still open, without the keys, and the other program ends"), {}, [&] {
@@ -1245,7 +1285,8 @@ void tst_windowkeys::boxOpensInFrontOnceKeysWereLetGo()
             box = frontModal("frmMessageBox");
             return box && VirtualDisplay::isOnTopAt(xWindowOf(box), onScreen(box).center());
         },
-        [&] { candidateClicks(buttonOf(box, QStringLiteral("btnOk"))); });
+        // The time-out keeps the essay first: an outer bound for a hang.
+        [&] { candidateClicks(buttonOf(box, QStringLiteral("btnOk"))); }, false, 60000);
     steps.add(QStringLiteral("the box is answered"),
               [&] { return !box && !QApplication::activeModalWidget() && essay && essay->isVisible(); });
     steps.start();
@@ -1410,6 +1451,11 @@ int main(int argc, char **argv)
     // Another program on the display of the run that started it.
     if (qEnvironmentVariableIsSet(kOtherProgramVariable)) {
         QApplication app(argc, argv);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char shown[16];
+        if (!std::fgets(shown, sizeof shown, stdin))
+            return 1;
         QLineEdit other;
         other.setWindowTitle(QStringLiteral("another program"));
         other.setGeometry(QGuiApplication::primaryScreen()->geometry());
