@@ -26,6 +26,7 @@
 #include "practice/practicerunner.h"
 #include "rules/essayflow.h"
 #include "store/appconfig.h"
+#include "store/essaydraftstore.h"
 #include "store/examsession.h"
 #include "store/programend.h"
 #include "store/sectionorder.h"
@@ -131,9 +132,12 @@ QWidget *openCalculatorAskingForX()
 }
 
 // The essay of the paper's first section, its draft read and the editor
-// ready to be written in.
+// ready to be written in, with the section's whole time: a draft an earlier
+// test kept (one whose time ran out, say) would open it with its own.
 test_xiezuo *openEssay()
 {
+    if (!EssayDraftStore::dropDraft(essayPaper.testId))
+        return nullptr;
     ExamSession::testId = essayPaper.testId;
     ExamSession::testName = QStringLiteral("Paper A");
     ExamSession::testKind = QStringLiteral("1");
@@ -667,9 +671,9 @@ void tst_windowkeys::runOnRealDisplay(const QString &kind)
                  QStringLiteral("examDialogUnderOtherProgram"), QStringLiteral("boxOpensUnderOtherProgram"),
                  QStringLiteral("boxOpensInFrontOnceKeysWereLetGo"),
                  QStringLiteral("keysStayWhereTheCandidateWent")});
-    // Within Qt Test's 300 s for this function, so that a child that hangs
-    // is told here.
-    QVERIFY(child.waitForFinished(240000));
+    // Within the bound Qt Test gives this function (900 s as the tests are
+    // run), so that a child that hangs is told here.
+    QVERIFY(child.waitForFinished(540000));
     const QByteArray output = child.readAll();
     const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
                         && output.contains("Totals: ") && !output.contains("SKIP   :");
@@ -893,7 +897,7 @@ void openUnderToolWindow(const DialogCase &it, QPointer<QWidget> *screen, QPoint
     } else {
         *toolWindow = bookFromPaperList(it.toolButton, it.toolClass);
         *screen = openEssay();
-        QVERIFY(QTest::qWaitForWindowExposed(*screen));
+        QVERIFY(*screen && QTest::qWaitForWindowExposed(*screen));
         auto *editor = (*screen)->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
         QVERIFY(editor);
         QTRY_VERIFY(!editor->isReadOnly());
@@ -1245,7 +1249,7 @@ void tst_windowkeys::boxOpensInFrontOnceKeysWereLetGo()
     if (!onRealDisplay())
         QSKIP("where the keys go is the window system's choice");
     QPointer<test_xiezuo> essay = openEssay();
-    QVERIFY(QTest::qWaitForWindowExposed(essay));
+    QVERIFY(essay && QTest::qWaitForWindowExposed(essay));
     // Hidden, not closed: its window stays, and the window system tells
     // the program that the keys left it.
     QPointer<QWidget> going = new QWidget(nullptr, Qt::Window);
