@@ -8,6 +8,8 @@ build=$(cd "${1:-$root/build}" && pwd)
 jobs=${2:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 export QT_GSTREAMER_PLAYBIN_AUDIOSINK=fakesink
+# Qt Test's bound for one function, as the suite sets it.
+export QTEST_FUNCTION_TIMEOUT=900000
 export ZELK_SOURCE_DIR="$root"
 export ZELK_BINARY_DIR="$build"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
