@@ -8,8 +8,8 @@ build=$(cd "${1:-$root/build}" && pwd)
 jobs=${2:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 export QT_GSTREAMER_PLAYBIN_AUDIOSINK=fakesink
-# Qt Test's bound for one function, as the suite sets it.
-export QTEST_FUNCTION_TIMEOUT=900000
+# The suite's bounds for one function and for a whole program.
+export QTEST_FUNCTION_TIMEOUT=1800000
 export ZELK_SOURCE_DIR="$root"
 export ZELK_BINARY_DIR="$build"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
@@ -27,7 +27,7 @@ run_reversed() {
   fi
   [ -n "$functions" ] || { echo "no functions listed" >>"$log"; return 1; }
   # shellcheck disable=SC2086 # one argument per function name
-  (cd "$build/tests" && timeout 900 "$program" $functions) >>"$log" 2>&1
+  (cd "$build/tests" && timeout 2400 "$program" $functions) >>"$log" 2>&1
 }
 export -f run_reversed
 export build

@@ -671,8 +671,8 @@ void tst_windowkeys::runOnRealDisplay(const QString &kind)
                  QStringLiteral("examDialogUnderOtherProgram"), QStringLiteral("boxOpensUnderOtherProgram"),
                  QStringLiteral("boxOpensInFrontOnceKeysWereLetGo"),
                  QStringLiteral("keysStayWhereTheCandidateWent")});
-    // Within the bound Qt Test gives this function (900 s as the tests are
-    // run), so that a child that hangs is told here.
+    // Within the bound Qt Test gives this function (30 minutes as the tests
+    // are run), so that a child that hangs is told here.
     QVERIFY(child.waitForFinished(540000));
     const QByteArray output = child.readAll();
     const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
