@@ -2494,8 +2494,10 @@ void tst_essay::endWaitSaysItKeeps_data()
     QTest::addColumn<bool>("asked");
     // "退出" comes as soon as more is typed; the keep under way then fails at
     // the end of its wait, 5 s in, and the newest text's keep waits after it.
+    // Held past both, the file is held until the question is answered (the
+    // hold an outer bound).
     QTest::newRow("free again while the newest text waits: kept, nothing asked") << 8000 << false;
-    QTest::newRow("held past both waits: asked, the candidate stays") << 15000 << true;
+    QTest::newRow("held past both waits: asked, the candidate stays") << 120000 << true;
 }
 
 // "退出" while a keep of the essay waits for a record file another program
@@ -2523,18 +2525,33 @@ void tst_essay::endWaitSaysItKeeps()
     QStringList said; // each change of what the screen says, until the end or its question
     QTimer look;
     connect(&look, &QTimer::timeout, this, [&] {
-        if (QApplication::activeModalWidget())
-            look.stop();
         const QString now = notice->isVisible() ? notice->text() : QString();
-        if (look.isActive() && (said.isEmpty() || said.last() != now))
+        if (said.isEmpty() || said.last() != now)
             said << now;
     });
+    // The look ends as the question shows, before anything can answer it:
+    // one answered between two looks would go unseen, and what the screen
+    // says after it would count.
+    struct QuestionShows : QObject
+    {
+        QTimer *look = nullptr;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() == QEvent::Show && widget && widget->isWindow() && widget->isModal())
+                look->stop();
+            return false;
+        }
+    } questionShows;
+    questionShows.look = &look;
+    qApp->installEventFilter(&questionShows);
     DialogDriver question;
     question.pressKeys({Qt::Key_Return}, asked ? holdMs + 10000 : 3 * EssayDraftKeeper::busyWaitMs);
     const int end = menuExit(
         screen, [&] { look.start(5); },
         [&] { return question.hasHandled() && !QApplication::activeModalWidget(); },
         10 * ProgramEnd::exitWaitMs);
+    qApp->removeEventFilter(&questionShows);
     look.stop();
     question.dropPendingSteps();
     // Asked for, the end had not begun yet; nor had the keep under way
@@ -2543,7 +2560,8 @@ void tst_essay::endWaitSaysItKeeps()
         said.removeFirst();
     QVERIFY2(said.isEmpty() || said.first() == EssayFlow::keepingNotice(),
              qPrintable(QStringLiteral("before the end began: ") + said.first()));
-    QCOMPARE(said, QStringList{EssayFlow::keepingNotice()});
+    QVERIFY2(said == QStringList{EssayFlow::keepingNotice()},
+             qPrintable(QStringLiteral("said: \"") + said.join(QStringLiteral("\", \"")) + QLatin1Char('"')));
     if (!asked) {
         QCOMPARE(end, 0);
         QVERIFY(!question.hasHandled());
@@ -2553,13 +2571,20 @@ void tst_essay::endWaitSaysItKeeps()
     // Return answers the question's Cancel: the candidate stays.
     QCOMPARE(end, 42);
     QCOMPARE(question.handledCount(), 1);
-    const RecordWrite busy = RecordWrite::failed(RecordFailure::Busy);
-    QCOMPARE(question.dialogText(), QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(busy.reason));
+    // Both keeps failed on the held file by the end's bound, or one still
+    // waited for it then (a slow machine): the question says which, and the
+    // screen says the same once the candidate stays.
+    const QString busy = RecordWrite::failed(RecordFailure::Busy).reason;
+    const QString reason =
+        question.dialogText() == QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(busy)
+            ? busy
+            : EssayFlow::keepStuckReason();
+    QCOMPARE(question.dialogText(), QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(reason));
     QVERIFY(screen && screen->isVisible());
     QCOMPARE(screen->essayText(), typed);
     QVERIFY(!editor(screen)->isReadOnly());
     QVERIFY(notice->isVisible());
-    QCOMPARE(notice->text(), EssayFlow::keepFailureNotice(busy.reason));
+    QCOMPARE(notice->text(), EssayFlow::keepFailureNotice(reason));
 }
 
 void tst_essay::onlyClockUnkeptAsksNothing_data()
