@@ -134,6 +134,13 @@ timespec stoppedClock()
     return g_stoppedAt;
 }
 
+// `time` moved by `nanoseconds`.
+timespec shiftedBy(const timespec &time, qint64 nanoseconds)
+{
+    const qint64 total = qint64(time.tv_sec) * 1000000000 + time.tv_nsec + nanoseconds;
+    return {time_t(total / 1000000000), long(total % 1000000000)};
+}
+
 // The latest change of /etc/passwd and /etc/group, as their times say.
 timespec lastAccountsChange()
 {
@@ -244,6 +251,8 @@ private slots:
     void groupVerdictFollowsAccountFiles();
     void groupVerdictNotKeptWithinItsChangesClockStep();
     void groupVerdictNotKeptFromWalkTheFilesChangedIn();
+    void groupVerdictLetGoOutsideItsClockSpan_data();
+    void groupVerdictLetGoOutsideItsClockSpan();
     void unreadableAccountsAreShared_data();
     void unreadableAccountsAreShared();
 
@@ -1155,6 +1164,7 @@ void tst_platform::groupRulesWithAccountDatabaseOfItsOwn()
                  QStringLiteral("groupVerdictFollowsAccountFiles"),
                  QStringLiteral("groupVerdictNotKeptWithinItsChangesClockStep"),
                  QStringLiteral("groupVerdictNotKeptFromWalkTheFilesChangedIn"),
+                 QStringLiteral("groupVerdictLetGoOutsideItsClockSpan"),
                  QStringLiteral("unreadableAccountsAreShared")});
     QVERIFY(child.waitForFinished(240000));
     const QByteArray output = child.readAll();
@@ -1374,6 +1384,65 @@ void tst_platform::groupVerdictNotKeptFromWalkTheFilesChangedIn()
         QVERIFY(looked.isReachedThroughOthersNames());
     }
     QCOMPARE(UsersOwnGroup::walks(), walks + 2);
+}
+
+void tst_platform::groupVerdictLetGoOutsideItsClockSpan_data()
+{
+    // Where the clock stands at each look, against the files' last change,
+    // and whether that look walks the accounts. The first look always walks
+    // (the files were just written); the first look past it is had from a
+    // verdict past the change ("past the change") or from one with the
+    // change dated ahead of the clock ("dated ahead", the clock set back).
+    QTest::addColumn<QList<qint64>>("clockAt");
+    QTest::addColumn<QList<bool>>("walks");
+    const qint64 second = 1000000000;
+    const qint64 hour = 3600 * second;
+    QTest::newRow("past the change, then later still")
+        << QList<qint64>{10 * second, hour} << QList<bool>{true, false};
+    QTest::newRow("past the change, then set back an hour")
+        << QList<qint64>{10 * second, -hour} << QList<bool>{true, true};
+    QTest::newRow("past the change, then set back to just before it")
+        << QList<qint64>{10 * second, -1} << QList<bool>{true, true};
+    QTest::newRow("past the change, then set back to it and past it again")
+        << QList<qint64>{10 * second, 0, 10 * second} << QList<bool>{true, true, true};
+    QTest::newRow("dated ahead, then the clock still before it")
+        << QList<qint64>{-hour, -10 * second} << QList<bool>{true, false};
+    QTest::newRow("dated ahead, then the clock up to it")
+        << QList<qint64>{-hour, 0} << QList<bool>{true, true};
+    QTest::newRow("dated ahead, then the clock past it")
+        << QList<qint64>{-hour, 10 * second} << QList<bool>{true, true};
+    QTest::newRow("dated ahead, then the clock up to it and back")
+        << QList<qint64>{-hour, 0, -hour} << QList<bool>{true, true, true};
+}
+
+// A verdict is taken again only while the clock stays in the span in which
+// no change of the files could keep their stamp: past the step of their
+// last change, or before a change dated ahead of it. A clock set back below
+// the change, or come up to one dated ahead, lets the verdict go: the next
+// look walks again, and a verdict let go is not taken again once the clock
+// is back in its span (a change meanwhile could have kept the stamp).
+void tst_platform::groupVerdictLetGoOutsideItsClockSpan()
+{
+    QFETCH(QList<qint64>, clockAt);
+    QFETCH(QList<bool>, walks);
+    if (!hasOwnAccounts())
+        QSKIP("run from groupRulesWithAccountDatabaseOfItsOwn only");
+    QCOMPARE(clockAt.size(), walks.size());
+    const time_t anHourAgo = ::time(nullptr) - 3600;
+    QVERIFY(rewriteInPlace("/etc/passwd", ownAccounts(24), anHourAgo));
+    QVERIFY(rewriteInPlace("/etc/group", ownGroups(), anHourAgo));
+    const timespec changed = lastAccountsChange();
+    UsersOwnGroup::setClock(stoppedClock);
+    const auto systemClock = qScopeGuard([]() { UsersOwnGroup::setClock(nullptr); });
+
+    for (int look = 0; look < clockAt.size(); ++look) {
+        g_stoppedAt = shiftedBy(changed, clockAt.at(look));
+        const int before = UsersOwnGroup::walks();
+        QVERIFY(UsersOwnGroup::contains(::getegid()));
+        QVERIFY2(UsersOwnGroup::walks() == before + (walks.at(look) ? 1 : 0),
+                 qPrintable(
+                     QStringLiteral("look %1: %2 walks").arg(look).arg(UsersOwnGroup::walks() - before)));
+    }
 }
 
 void tst_platform::unreadableAccountsAreShared_data()
