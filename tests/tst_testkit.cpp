@@ -22,12 +22,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -68,6 +70,52 @@ Outcome send(const QByteArray &method, const QUrl &url, const QByteArray &body =
     return outcome;
 }
 
+// Set in this program run again by strayBoxFailsTheTest: there the row's
+// box opens with no step waiting and no scope of the kit's expecting it.
+const char kStrayBoxChildVariable[] = "ZELK_TESTKIT_STRAY_BOX";
+
+void say(const char *words)
+{
+    std::printf("%s\n", words);
+    std::fflush(stdout);
+}
+
+// The child's part of strayBoxFailsTheTest: a box with `text` opens inside
+// a QTRY_* (`opensIn` "QTRY"), inside a qWait ("qWait") or straight from
+// the test's own code ("plain"). Says "stray box closed" once its exec()
+// has returned, and "stray box left open" if the watch left it open.
+void openStrayBox(const QString &opensIn, const QString &text)
+{
+    QWidget screen; // the box's close is not the last window's
+    screen.show();
+    QObject scope; // the openers go with the test
+    bool closed = false;
+    auto openBox = [&] {
+        QMessageBox box(QMessageBox::Warning, "kit", text, QMessageBox::Ok);
+        box.exec();
+        closed = true;
+        say("stray box closed");
+    };
+    // A box the watch missed is closed in the end, far past any wait here,
+    // so that the child ends and tells it.
+    QTimer::singleShot(60000, &scope, [] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            say("stray box left open");
+            box->close();
+        }
+    });
+    if (opensIn == "QTRY") {
+        QMetaObject::invokeMethod(&scope, openBox, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 120000);
+    } else if (opensIn == "qWait") {
+        QMetaObject::invokeMethod(&scope, openBox, Qt::QueuedConnection);
+        QTest::qWait(1);
+    } else {
+        openBox();
+    }
+    QVERIFY(closed);
+}
+
 } // namespace
 
 class tst_testkit : public QObject
@@ -94,6 +142,8 @@ private slots:
     void driverWaitsForItsBoxHoweverLate();
     void unansweredBoxClosedAtOnce_data();
     void unansweredBoxClosedAtOnce();
+    void strayBoxFailsTheTest_data();
+    void strayBoxFailsTheTest();
 
     void captureCollectsAndRestores();
 
@@ -512,6 +562,53 @@ void tst_testkit::unansweredBoxClosedAtOnce()
     QVERIFY(!leftOpen);
     QCOMPARE(UnansweredBoxes::count(), unansweredBefore + 1);
     QCOMPARE(UnansweredBoxes::lastDescription(), QString("QMessageBox \"kit\" (Nobody answers)"));
+}
+
+void tst_testkit::strayBoxFailsTheTest_data()
+{
+    // Where the box opens in the child's test.
+    QTest::addColumn<QString>("opensIn");
+    QTest::newRow("inside QTRY") << "QTRY";
+    QTest::newRow("inside qWait") << "qWait";
+    QTest::newRow("at a plain moment") << "plain";
+}
+
+// Outside the kit's own scopes a box nobody answers fails the running test
+// as it opens, with its text, and is closed, so that the test runs on to
+// its end: seen in this program run again, whose test fails once, before
+// the box's exec() returns.
+void tst_testkit::strayBoxFailsTheTest()
+{
+    QFETCH(QString, opensIn);
+    const QString text = QStringLiteral("Stray, ") + opensIn;
+    if (qEnvironmentVariableIsSet(kStrayBoxChildVariable)) {
+        openStrayBox(opensIn, text);
+        return;
+    }
+    const QByteArray tag = QTest::currentDataTag();
+    QProcess child;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QString::fromLatin1(kStrayBoxChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(variables);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"strayBoxFailsTheTest:" + QString::fromLatin1(tag)});
+    // Far past the child's own bound for a box left open.
+    const bool ended = child.waitForFinished(300000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(30000);
+    }
+    const QByteArray output = child.readAll();
+    QVERIFY2(ended, output.constData());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, output.constData());
+    const QByteArray failure = "FAIL!  : tst_testkit::strayBoxFailsTheTest(" + tag
+                               + ") a box nobody answers opened: QMessageBox \"kit\" (" + text.toUtf8() + ")";
+    const int failedAt = output.indexOf(failure);
+    QVERIFY2(failedAt >= 0, output.constData());
+    QVERIFY2(output.indexOf("stray box closed") > failedAt, output.constData());
+    QVERIFY2(!output.contains("stray box left open"), output.constData());
+    QVERIFY2(output.count("FAIL!") == 1 && child.exitCode() == 1, output.constData());
 }
 
 void tst_testkit::captureCollectsAndRestores()
