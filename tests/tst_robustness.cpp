@@ -2902,20 +2902,25 @@ void tst_robustness::noWayToTellInstancesApart()
 void tst_robustness::checksThatWalkTheAccounts_data()
 {
     // The program's channel is in a folder open to the candidate's own
-    // group, so that its checks walk the accounts, and: /etc/passwd is
-    // dated an hour ahead, and the channel's folder removed by a clean-up
-    // ("dated ahead"); or the accounts change and the walk that follows is
-    // held up ("walk held").
+    // group, so that its checks walk the accounts, and: the instance's clock
+    // is an hour behind the system's, so that the account files' last
+    // change is dated an hour ahead of it (their modification an hour ahead
+    // of the system's), the channel's folder is removed by a clean-up, and
+    // the clock then comes up past the change ("dated ahead"); or the
+    // accounts change and the walk that follows is held up ("walk held").
     QTest::addColumn<QString>("kind");
-    QTest::newRow("account files dated an hour ahead, the channel's folder removed") << "dated ahead";
+    QTest::newRow(
+        "account files dated an hour ahead, the channel's folder removed, the clock come up to them")
+        << "dated ahead";
     QTest::newRow("a walk through the accounts held up") << "walk held";
 }
 
 // Whatever the account files' dates say, the instance's check takes the
-// verdict of the last walk while they stay unchanged: with /etc/passwd
-// dated ahead of the clock, it takes its folder back after a clean-up and
-// a start hands over to it. And its check never waits for a walk on the
-// screen's thread: while one is held up, a start still hands over.
+// verdict of the last walk while they stay unchanged: with their change
+// dated ahead of its clock, it takes its folder back after a clean-up, and
+// once its clock comes up past the change it walks again, once, and a start
+// hands over to it. And its check never waits for a walk on the screen's
+// thread: while one is held up, a start still hands over.
 void tst_robustness::checksThatWalkTheAccounts()
 {
     QFETCH(QString, kind);
@@ -2926,7 +2931,8 @@ void tst_robustness::checksThatWalkTheAccounts()
     QVERIFY(!wrapper.isEmpty());
     const time_t modified = kind == "dated ahead" ? ::time(nullptr) + 3600 : ::time(nullptr) - 3600;
     const timespec times[2] = {{modified, 0}, {modified, 0}};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(accounts + "/passwd").constData(), times, 0), 0);
+    for (const char *file : {"/passwd", "/group"})
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(accounts + file).constData(), times, 0), 0);
     // A private runtime folder in a folder open to the user's group, in a
     // sticky one open to it.
     const QString sticky = env->makeFolder(QStringLiteral("group%1").arg(folderCount));
@@ -2941,6 +2947,11 @@ void tst_robustness::checksThatWalkTheAccounts()
     session.insert("XDG_RUNTIME_DIR", runtime);
     QProcessEnvironment instanceSession = session;
     instanceSession.insert("ZELK_CHILD_HOLD_WALKS", hold);
+    const QString clockSetBack = env->makeFolder(QStringLiteral("clock%1").arg(folderCount)) + "/set back";
+    if (kind == "dated ahead") {
+        QVERIFY(writeBytes(clockSetBack, "an hour\n"));
+        instanceSession.insert("ZELK_CHILD_CLOCK_SET_BACK", clockSetBack);
+    }
     QProcess *first = startChild("program", {}, instanceSession, wrapper);
     QVERIFY(first->waitForStarted(10000));
     const qint64 pid = first->processId();
@@ -2952,6 +2963,13 @@ void tst_robustness::checksThatWalkTheAccounts()
         QVERIFY(QDir(runtime).removeRecursively());
         QTRY_COMPARE_WITH_TIMEOUT(listeningProcess(channel), pid, 20000);
         QCOMPARE(InstanceLock::holderProcessId(channel + ".lock"), pid);
+        // The clock past the change: the verdict it kept is let go, and the
+        // next check walks again.
+        QVERIFY(writeBytes(hold, "held\n"));
+        QVERIFY(QFile::remove(clockSetBack));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += first->readAllStandardOutput()).contains("walk-held"), 20000);
+        QVERIFY(QFile::remove(hold));
     } else {
         QVERIFY(writeBytes(hold, "held\n"));
         // A change the next check must walk for.
@@ -3272,13 +3290,39 @@ void printBoxes()
     std::fflush(stdout);
 }
 
+// The file whose presence sets the account walks' clock back an hour.
+QByteArray clockSetBackMark;
+
+timespec clockBackWhileMarked()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (::access(clockSetBackMark.constData(), F_OK) == 0)
+        now.tv_sec -= 3600;
+    return now;
+}
+
+// While the file at `mark` is there, the clock the account verdict is
+// compared with reads an hour behind the system's, as after the clock was
+// set back; nothing when `mark` is empty. Set before any walk can run.
+void setAccountsClockBackWhileMarked(const QByteArray &mark)
+{
+    if (mark.isEmpty())
+        return;
+    clockSetBackMark = mark;
+    UsersOwnGroup::setClock(clockBackWhileMarked);
+}
+
 // "program": the program's own start, as `main` runs it. "hung program": the
-// same, but its event loop stops turning once the channel listens.
+// same, but its event loop stops turning once the channel listens. With
+// ZELK_CHILD_CLOCK_SET_BACK set, the account walks' clock is an hour behind
+// while the file it names is there.
 int runProgramChild(int argc, char **argv, bool hang)
 {
     // With ZELK_CHILD_HOLD_WALKS set, a walk through the accounts is held
     // up while the file it names is there, and says "walk-held".
     const QString hold = qEnvironmentVariable("ZELK_CHILD_HOLD_WALKS");
+    setAccountsClockBackWhileMarked(qgetenv("ZELK_CHILD_CLOCK_SET_BACK"));
     if (!hold.isEmpty()) {
         UsersOwnGroup::setWalkedHook([hold]() {
             if (!QFileInfo::exists(hold))
