@@ -8,6 +8,7 @@
 #include "rules/sectionflow.h"
 #include "store/appconfig.h"
 #include "store/examsession.h"
+#include "store/paperstore.h"
 #include "store/programend.h"
 #include "store/questionstore.h"
 #include "store/recorddatabase.h"
@@ -584,15 +585,40 @@ RecordWrite test_xiezuo::storeEssay(const QString &essay)
     if (!essayRowFound)
         return RecordWrite::success();
     const RecordWrite stored = runInRecordTransaction([&] {
-        const RecordWrite answer =
+        RecordWrite written =
             QuestionStore::updateQuestion(QuestionTable::Mock, essayAnswerId,
                                           {{QStringLiteral("Answered"), QStringLiteral("已做")},
                                            {QStringLiteral("PersonalAnswer"), essay}});
-        return answer ? EssayDraftStore::dropDraft(paperId) : answer;
+        written = combinedRecordWrite(written, [this] { return EssayDraftStore::dropDraft(paperId); });
+        return combinedRecordWrite(written, [this] { return storeNextSectionStart(); });
     });
     if (!stored)
         qDebug() << "sql_query2.lastError";
     return stored;
+}
+
+RecordWrite test_xiezuo::storeNextSectionStart()
+{
+    // Where the essay opens the order, Continue must find the candidate on
+    // Integrated Reasoning with its whole time, whenever a crash comes: the
+    // runner's first mark (its question shown, the section's seconds) is
+    // written here with the essay, not only once the runner has opened.
+    if (EssayFlow::submitTarget(ExamSession::position) != EssayFlow::Target::Runner)
+        return RecordWrite::success();
+    const RecordRead<int> next =
+        QuestionStore::findAnswerId(QuestionTable::Mock, paperId, ExamSession::activeOrder[2]);
+    if (next.failed())
+        return next.failure;
+    // No such question: the runner shows it empty and writes nothing.
+    if (!next.found())
+        return RecordWrite::success();
+    const RecordWrite shown =
+        QuestionStore::updateQuestion(QuestionTable::Mock, *next,
+                                      {{QStringLiteral("Answered"), QStringLiteral("已做")}});
+    return combinedRecordWrite(shown, [this] {
+        return PaperStore::updatePaper(paperId,
+                                       {{QStringLiteral("TestDate"), QString::number(essayClockSeconds)}});
+    });
 }
 
 void test_xiezuo::keepDraftWhenDue()

@@ -121,9 +121,14 @@ private:
     RecordWrite readRowAndPrompt();
     void loadPromptAndEssay(const EssayDraftRead &draft);
     ExamDialog *buildNextDialog(const QString &message);
-    // Stores the essay as the paper's answer with its draft gone, both or
-    // neither. Fails, with the reason, when the essay was not saved.
+    // Stores the essay as the paper's answer with its draft gone and, where
+    // the runner follows, the start of its section: all or none. Fails, with
+    // the reason, when the essay was not saved.
     RecordWrite storeEssay(const QString &essay);
+    // What the runner's first mark stores where the hand-in sends the
+    // candidate on to it: the question at position 2 shown, and the
+    // section's whole time as the paper's seconds left.
+    RecordWrite storeNextSectionStart();
     void keepDraftWhenDue();
     // Hands `draft` over to be kept; its outcome comes to keepEnded().
     void offerKeep(const EssayDraft &draft);

@@ -116,6 +116,19 @@ RecordRead<QuestionRecord> loadQuestion(QuestionTable table, int testId, int qNu
                    {testId, qNumber});
 }
 
+RecordRead<int> findAnswerId(QuestionTable table, int testId, int qNumber)
+{
+    int answerId = 0;
+    const RecordReadOutcome read =
+        readFirstRecordRow(QStringLiteral("select AnswerId from %1 where TestId = ? and Q_number = ? "
+                                          "order by rowid limit 1")
+                               .arg(questionTableName(table)),
+                           {testId, qNumber}, [&answerId](const QSqlQuery &query) {
+                               answerId = intValue(query, query.record(), "AnswerId");
+                           });
+    return RecordRead<int>(read, answerId);
+}
+
 RecordRead<QuestionRecord> loadQuestionOfType(QuestionTable table, int testId, const QString &questionType)
 {
     return loadOne(QStringLiteral("select * from %1 where TestId = ? and QuestionType = ? "

@@ -32,6 +32,11 @@ namespace QuestionStore {
 // could not be read fails the whole read).
 RecordRead<QuestionRecord> loadQuestion(QuestionTable table, int testId, int qNumber);
 
+// The AnswerId of the row loadQuestion() reads (the first in stored order
+// with this TestId and Q_number), without its texts: found, not there, or a
+// read that failed.
+RecordRead<int> findAnswerId(QuestionTable table, int testId, int qNumber);
+
 // The first row in stored order with this TestId and QuestionType (for
 // example the essay prompt, type "WR"), with its passage as above.
 RecordRead<QuestionRecord> loadQuestionOfType(QuestionTable table, int testId, const QString &questionType);

@@ -1,6 +1,7 @@
 #include "support/debugcapture.h"
 #include "support/dialogdriver.h"
 #include "support/fixturebuilder.h"
+#include "support/groupreadfailure.h"
 #include "support/listviewdriver.h"
 #include "support/localhttpserver.h"
 #include "support/processrecords.h"
@@ -246,6 +247,7 @@ private slots:
     void heldOpeningTakesNoTime();
     void heldHandInStaysOnEssay_data();
     void heldHandInStaysOnEssay();
+    void unreadNextQuestionHandsNothingIn();
     void heldEndWaitsOnce_data();
     void heldEndWaitsOnce();
     void stuckKeepHandInGoesOnLive_data();
@@ -2101,6 +2103,56 @@ void tst_essay::heldHandInStaysOnEssay()
     QCOMPARE(ExamSession::position, kind == QLatin1String("1") ? 2 : 80);
     if (!essay.isEmpty())
         QTRY_COMPARE(getAnswersCount(), 1);
+}
+
+// In order "1" the hand-in also marks where Integrated Reasoning opens,
+// read inside its own writes: where that read fails (a damaged file),
+// nothing is handed in and the candidate is told, as for a write that
+// failed. The essay stays on the screen and as its draft, nothing is sent,
+// and the paper neither moves on nor gets the section's clock. Once the
+// question can be read, a new Next -> YES hands the essay in with it.
+void tst_essay::unreadNextQuestionHandsNothingIn()
+{
+    const QString essay = QStringLiteral("My essay, whole.");
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("1"), 1, QStringLiteral("test_List"));
+    const int firstIrQuestion = ExamSession::activeOrder[2];
+    editor(screen)->setPlainText(essay);
+    QTRY_VERIFY(draftRow(paperOne.testId).found && draftRow(paperOne.testId).essay == essay);
+
+    {
+        GroupReadFailure damaged(QStringLiteral("TestContext"));
+        DialogDriver driver;
+        driver.clickButton(QStringLiteral("YES"));
+        driver.clickButton(QStringLiteral("btnOk"));
+        QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
+        QCOMPARE(driver.handledCount(), 2);
+        QVERIFY2(!driver.hasFailed(), qPrintable(driver.failure()));
+        QVERIFY(damaged.hasFailedRead());
+        QVERIFY2(driver.dialogText().startsWith(QStringLiteral("错误\n")), qPrintable(driver.dialogText()));
+
+        QVERIFY(screen);
+        QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test_xiezuo")});
+        QCOMPARE(screen->essayText(), essay);
+        QCOMPARE(ExamSession::position, 1);
+        QVERIFY(programSettled());
+        QCOMPARE(getAnswersCount(), 0);
+    }
+    const EssayRow row = essayRow(paperOne.testId);
+    QCOMPARE(row.personalAnswer, QStringLiteral("An earlier essay, kept."));
+    QVERIFY(row.answered.isEmpty());
+    QCOMPARE(draftRow(paperOne.testId).essay, essay);
+    QCOMPARE(columnOf(paperOne.testId, firstIrQuestion, QStringLiteral("Answered")), QString());
+    QCOMPARE(columnOf(paperOne.testId, 0, QStringLiteral("TestDate")), QString());
+
+    DialogDriver again;
+    again.clickButton(QStringLiteral("YES"));
+    QVERIFY(survivesInEventLoop([&]() { namedButton(screen, "nextButton")->click(); }));
+    QCOMPARE(again.handledCount(), 1);
+    QTRY_VERIFY(screen.isNull());
+    QCOMPARE(openScreenClasses(), QStringList{QStringLiteral("test")});
+    QCOMPARE(essayRow(paperOne.testId).answered, answeredMark);
+    QCOMPARE(columnOf(paperOne.testId, firstIrQuestion, QStringLiteral("Answered")), answeredMark);
+    QCOMPARE(columnOf(paperOne.testId, 0, QStringLiteral("TestDate")), QStringLiteral("1799"));
 }
 
 // The essay's End in each order, with the screen it leads to.

@@ -22,10 +22,12 @@
 #include "mocktest/paperlist.h"
 #include "platform/servicerequest.h"
 #include "platform/servicesettings.h"
+#include "platform/sqlitecipherdriver.h"
 #include "question/questionview.h"
 #include "rules/essayflow.h"
 #include "rules/sectionflow.h"
 #include "store/appconfig.h"
+#include "store/essaydraftstore.h"
 #include "store/examsession.h"
 #include "store/paperstore.h"
 #include "store/questionrecord.h"
@@ -52,6 +54,7 @@
 #include <memory>
 
 #include <csignal>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -219,6 +222,8 @@ private slots:
     void sectionStartSurvivesKill();
     void essayKeptAcrossLeaving_data();
     void essayKeptAcrossLeaving();
+    void handedInEssaySurvivesKill_data();
+    void handedInEssaySurvivesKill();
 
     // Leaving, clock and pause
     void endReturnsToOrigin_data();
@@ -243,6 +248,19 @@ private:
                      const QString &origin = QStringLiteral("test_List"));
     QuestionRecord row(int answerId);
     PaperRow paperRow(int testId);
+    // A paper for the essay's child: in orders "2" and "3" its Quantitative
+    // and Verbal questions are done, with seconds left of their own.
+    FixtureBuilder::Paper makeEssayPaper(const QString &kind);
+    // The essay's child (runEssayLeftChild) run on `paper`, leaving by `way`.
+    struct ChildEnd
+    {
+        bool finished = false;
+        QProcess::ExitStatus status = QProcess::NormalExit;
+        int exitCode = 0;
+        QByteArray output; // its standard output
+        QByteArray said;   // that and its standard error
+    };
+    ChildEnd runEssayChild(const FixtureBuilder::Paper &paper, const QString &way);
 
     std::unique_ptr<TestEnvironment> env;
     QString bankPath;
@@ -315,6 +333,36 @@ PaperRow tst_runner::paperRow(int testId)
 {
     connectRecordDatabase();
     return PaperStore::loadPaper(testId).value_or(PaperRow());
+}
+
+FixtureBuilder::Paper tst_runner::makeEssayPaper(const QString &kind)
+{
+    FixtureBuilder::PaperOptions options;
+    options.testKind = kind;
+    if (kind != "1") {
+        options.testDate = "600";
+        for (int n = 14; n <= 80; ++n)
+            options.questions.insert(n, {{"PersonalAnswer", "B"}, {"Answered", "已做"}});
+    }
+    return makePaper(options);
+}
+
+tst_runner::ChildEnd tst_runner::runEssayChild(const FixtureBuilder::Paper &paper, const QString &way)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(essayLeftChildVariable,
+                       QString("%1|%2|%3|%4").arg(bankPath).arg(paper.testId).arg(env->passPhrase(), way));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    ChildEnd end;
+    end.finished = child.waitForStarted() && child.waitForFinished(90000);
+    end.status = child.exitStatus();
+    end.exitCode = child.exitCode();
+    end.output = child.readAllStandardOutput();
+    end.said = end.output + child.readAllStandardError();
+    return end;
 }
 
 // ------------------------------------------------ loading and rendering
@@ -2092,14 +2140,15 @@ void tst_runner::essayKeptAcrossLeaving_data()
     // pages; "2" and "3": Continue on the last Verbal or Quantitative
     // question, then Integrated Reasoning), types two sentences and leaves
     // the essay by `way`: "close" (its window's close button), "end" (End,
-    // YES) or "kill" (SIGKILL the promised time after the last key, without
-    // waiting for a keep).
+    // YES), "kill" (SIGKILL the promised time after the last key, without
+    // waiting for a keep) or "handing in" (Next, YES, and SIGKILL as the
+    // hand-in's writes commit, before the commit is done).
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("way");
     // Redo on the list before the essay is taken up again.
     QTest::addColumn<bool>("redo");
     for (const QString kind : {"1", "2", "3"}) {
-        for (const QString way : {"close", "end", "kill"})
+        for (const QString way : {"close", "end", "kill", "handing in"})
             QTest::addRow("%s: %s", qPrintable(kind), qPrintable(way)) << kind << way << false;
     }
     QTest::newRow("2: close, then redo") << "2"
@@ -2107,11 +2156,12 @@ void tst_runner::essayKeptAcrossLeaving_data()
 }
 
 // Only the essay's own hand-over finishes it. Left by its window's close,
-// End or a crash, the paper is not finished and nothing typed is lost: the
-// next start takes the paper up from the list (Start in order "1", where
-// nothing else was shown; Continue on position 79 with its own seconds in
-// orders "2" and "3") and the essay opens with the text, and with no more
-// time than it had (after End: its full time again). Redo empties it.
+// End or a crash (in the hand-in's commit too), the paper is not finished
+// and nothing typed is lost: the next start takes the paper up from the
+// list (Start in order "1", where nothing else was shown; Continue on
+// position 79 with its own seconds in orders "2" and "3") and the essay
+// opens with the text, and with no more time than it had (after End: its
+// full time again). Redo empties it.
 void tst_runner::essayKeptAcrossLeaving()
 {
     QFETCH(QString, kind);
@@ -2119,29 +2169,16 @@ void tst_runner::essayKeptAcrossLeaving()
     QFETCH(bool, redo);
 
     const bool essayFirst = kind == "1";
-    FixtureBuilder::PaperOptions options;
-    options.testKind = kind;
-    if (!essayFirst) {
-        options.testDate = "600";
-        for (int n = 14; n <= 80; ++n)
-            options.questions.insert(n, {{"PersonalAnswer", "B"}, {"Answered", "已做"}});
-    }
-    const FixtureBuilder::Paper paper = makePaper(options);
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(essayLeftChildVariable,
-                       QString("%1|%2|%3|%4").arg(bankPath).arg(paper.testId).arg(env->passPhrase(), way));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(child.waitForStarted());
-    QVERIFY(child.waitForFinished(90000));
-    const QByteArray output = child.readAllStandardOutput();
-    const QByteArray said = output + child.readAllStandardError();
-    if (way == "kill") {
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    const bool killed = way == "kill" || way == "handing in";
+    const FixtureBuilder::Paper paper = makeEssayPaper(kind);
+    const ChildEnd child = runEssayChild(paper, way);
+    const QByteArray &output = child.output;
+    const QByteArray &said = child.said;
+    QVERIFY2(child.finished, said.constData());
+    if (killed) {
+        QVERIFY2(child.status == QProcess::CrashExit, said.constData());
     } else {
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
+        QVERIFY2(child.status == QProcess::NormalExit && child.exitCode == 0, said.constData());
     }
     // "essay <position> <seconds left>" as the child left the essay.
     const QList<QByteArray> words = output.split('\n').value(0).trimmed().split(' ');
@@ -2231,10 +2268,77 @@ void tst_runner::essayKeptAcrossLeaving()
     QCOMPARE(essayScreen->essayText(), typed);
     // A tick may have come meanwhile; a crash may have lost the last few
     // seconds of the clock.
-    const int slack = way == "kill" && !redo ? 6 : 0;
+    const int slack = killed && !redo ? 6 : 0;
     QVERIFY2(ExamSession::clockSeconds <= essaySeconds + slack
                  && ExamSession::clockSeconds >= essaySeconds - 2,
              qPrintable(QString("%1, left with %2").arg(ExamSession::clockSeconds).arg(essaySeconds)));
+}
+
+void tst_runner::handedInEssaySurvivesKill_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("1: Integrated Reasoning follows") << "1";
+    QTest::newRow("2: the paper is done") << "2";
+    QTest::newRow("3: the paper is done") << "3";
+}
+
+// Killed right after the hand-in has committed (at its next write or as the
+// essay goes: before any later write of the hand-in's own and before the
+// screen it leads to has written anything), the program goes on where the
+// hand-in sent the candidate, with the essay as handed in: in order "1"
+// Continue opens Integrated Reasoning at position 2 with its whole time,
+// never the essay again; in orders "2" and "3" the paper is done and its
+// report opens.
+void tst_runner::handedInEssaySurvivesKill()
+{
+    QFETCH(QString, kind);
+    const bool essayFirst = kind == "1";
+    const FixtureBuilder::Paper paper = makeEssayPaper(kind);
+    const ChildEnd child = runEssayChild(paper, "handed in");
+    QVERIFY2(child.finished && child.status == QProcess::CrashExit, child.said.constData());
+    const QList<QByteArray> words = child.output.split('\n').value(0).trimmed().split(' ');
+    QVERIFY2(words.size() == 3 && words.at(0) == "essay", child.said.constData());
+    QCOMPARE(words.at(1).toInt(), essayFirst ? 1 : 80);
+
+    // Handed in: the essay as it was typed, marked shown, without a draft.
+    const QuestionRecord essay = row(paper.answerIds[1]);
+    QCOMPARE(essay.answered, QString("已做"));
+    QCOMPARE(essay.personalAnswer, QString::fromUtf8(essayTypedFirst) + QString::fromUtf8(essayTypedSecond));
+    const EssayDraftRead draft = EssayDraftStore::readDraft(paper.testId);
+    QVERIFY(!draft.failed());
+    QVERIFY(!draft.found());
+    if (!essayFirst) {
+        // The last section's seconds left are the paper's still.
+        const QString storedSeconds = paperRow(paper.testId).testDate;
+        QVERIFY2(storedSeconds.toInt() > sectionSecondsLeft - 60
+                     && storedSeconds.toInt() <= sectionSecondsLeft,
+                 qPrintable(storedSeconds));
+    }
+    closeRecordDatabase();
+
+    ExamSession::clockSeconds = 0;
+    ExamSession::position = 0;
+    auto *list = new test_list(nullptr);
+    list->show();
+    QCOMPARE(rowCountOf(list->table()), 1);
+    if (essayFirst) {
+        QCOMPARE(rowAction(list->table(), 0, 6), QString("continue"));
+        QVERIFY(clickRowButton(list->table(), 0, 6));
+        QVERIFY(visibleWindows("test_xiezuo").isEmpty());
+        QCOMPARE(visibleWindows("test").size(), 1);
+        QCOMPARE(ExamSession::position, 2);
+        const int questionNumber = defaultSectionOrders[0][2];
+        QCOMPARE(ExamSession::questionNumber, questionNumber);
+        QCOMPARE(currentQuestion.answerId, paper.answerIds[questionNumber]);
+        QVERIFY2(qAbs(ExamSession::clockSeconds - 1799) <= 2,
+                 qPrintable(QString::number(ExamSession::clockSeconds)));
+    } else {
+        QCOMPARE(rowAction(list->table(), 0, 6), QString("browse"));
+        QCOMPARE(rowAction(list->table(), 0, 2), QString("report"));
+        QVERIFY(clickRowButton(list->table(), 0, 2));
+        QVERIFY(visibleWindows("test_xiezuo").isEmpty());
+        QCOMPARE(visibleWindows("test_pingfen").size(), 1);
+    }
 }
 
 // ------------------------------------------------ leaving, clock, pause
@@ -2646,16 +2750,75 @@ static int runSectionStartChild(const QByteArray &plan)
     return QApplication::exec();
 }
 
+// Where the essay's child ends itself (SIGKILL: nothing runs after it)
+// around the hand-in's commit on the shared connection, the commit of the
+// first transaction that wrote the essay's row: in it, with everything
+// written and nothing committed yet; or after it, at the first step that
+// follows it: the next write on that connection, or the essay's going
+// (the hand-over hides or closes it before the next screen is made),
+// whichever comes first.
+enum class EssayCommitKill { InTheCommit, AfterTheCommit };
+static EssayCommitKill essayCommitKill = EssayCommitKill::InTheCommit;
+static bool essayRowWritten = false;
+static bool essayRowCommitted = false;
+
+static void killAfterEssayCommit(void *, int, const char *, const char *table, sqlite3_int64)
+{
+    if (essayRowCommitted)
+        ::kill(::getpid(), SIGKILL);
+    if (qstrcmp(table, "TestContext") == 0)
+        essayRowWritten = true;
+}
+
+static int killInEssayCommit(void *)
+{
+    if (!essayRowWritten)
+        return 0;
+    if (essayCommitKill == EssayCommitKill::InTheCommit)
+        ::kill(::getpid(), SIGKILL);
+    essayRowCommitted = true;
+    return 0;
+}
+
+class KillWhenHidden : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            ::kill(::getpid(), SIGKILL);
+        return false;
+    }
+};
+
+static bool killAroundEssayCommit(QWidget *essay, EssayCommitKill when)
+{
+    const auto *driver = qobject_cast<SqliteCipherDriver *>(AppConfig::database.driver());
+    if (!driver || !driver->connection())
+        return false;
+    essayCommitKill = when;
+    sqlite3_update_hook(driver->connection(), killAfterEssayCommit, nullptr);
+    sqlite3_commit_hook(driver->connection(), killInEssayCommit, nullptr);
+    if (when == EssayCommitKill::AfterTheCommit)
+        essay->installEventFilter(new KillWhenHidden(essay));
+    return true;
+}
+
 // The child of essayKeptAcrossLeaving: from the paper list it starts or
 // continues the paper and walks it with the real screens to the essay,
 // leaving each section with fewer seconds than it opened with. On the
 // essay, with some of its seconds spent, it types two sentences with key
 // events and leaves by `way`: "close" (the window's close button; the
 // program ends with its last window), "end" (End, YES; the paper list
-// opens and the program ends) or "kill" (SIGKILL the promised time after
+// opens and the program ends), "kill" (SIGKILL the promised time after
 // the last key, EssayFlow::keptWithinMs, without looking whether anything
-// was kept; the second sentence typed half that time after the first). It
-// says "essay <position> <seconds left>" as it leaves.
+// was kept; the second sentence typed half that time after the first), or
+// Next, YES once both are kept as the draft, with SIGKILL "handing in" in
+// the hand-in's commit or "handed in" right after it (killAroundEssayCommit).
+// It says "essay <position> <seconds left>" as it leaves.
 static int runEssayLeftChild(const QByteArray &plan)
 {
     const QList<QByteArray> parts = plan.split('|');
@@ -2730,6 +2893,38 @@ static int runEssayLeftChild(const QByteArray &plan)
             });
             poll->start(10);
         };
+        if (way == "handing in" || way == "handed in") {
+            QTest::keyClicks(editor, QString::fromUtf8(essayTypedSecond));
+            const QString typed = QString::fromUtf8(essayTypedFirst) + QString::fromUtf8(essayTypedSecond);
+            const int paperId = ExamSession::testId;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        const EssayDraftRead draft = EssayDraftStore::readDraft(paperId);
+                        return draft.found() && draft->essay == typed;
+                    },
+                    60000))
+                return fail("the essay was not kept");
+            printf("essay %d %d\n", ExamSession::position, ExamSession::clockSeconds);
+            fflush(stdout);
+            if (!killAroundEssayCommit(essay, way == "handing in" ? EssayCommitKill::InTheCommit
+                                                                  : EssayCommitKill::AfterTheCommit))
+                return fail("the records are not open");
+            DialogDriver driver;
+            driver.clickButton(QStringLiteral("YES"));
+            essay->findChild<QPushButton *>(QStringLiteral("nextButton"))->click();
+            if (!driver.hasHandled())
+                return fail("Next not confirmed");
+            // Not killed by the time the next screen shows: the hand-in
+            // went by without the step the kill waits for.
+            if (QTest::qWaitFor(
+                    [] {
+                        return PaperDriver::visibleScreen("test")
+                               || PaperDriver::visibleScreen("test_pingfen");
+                    },
+                    60000))
+                return fail("handed over without the kill");
+            return fail("no next screen");
+        }
         if (way != "kill") {
             QTest::keyClicks(editor, QString::fromUtf8(essayTypedSecond));
             leave();
