@@ -18,11 +18,12 @@ shift || true
 
 # The program's build and what it needs at run time: Qt with Multimedia,
 # SQLCipher, OpenSSL's libcrypto (libssl-dev brings it; it is loaded when the
-# records are first opened), fontconfig, libpng, a font with Chinese glyphs,
+# records are first opened), fontconfig, libpng, libxcb (to ask the X server
+# where the keys are as a window shows), a font with Chinese glyphs,
 # and the GStreamer plug-ins the dictionary's sound plays through (a sound
 # server's sink in plugins-good, ALSA's where there is none).
 packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev
-  libsqlcipher-dev libssl-dev libfontconfig-dev libpng-dev fonts-wqy-microhei
+  libsqlcipher-dev libssl-dev libfontconfig-dev libpng-dev libxcb1-dev fonts-wqy-microhei
   libqt5multimedia5-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa)
 # The tests', benchmarks' and CI's: an X server for trying the program
 # headless, with a window manager and a driver of its mouse and keyboard for
