@@ -43,12 +43,29 @@ std::atomic<int> g_keyDerivations{0};
 // holds (SqliteCipherDriver::setWaitsForHeldFile).
 thread_local bool t_waitsForHeldFile = true;
 
+// A test's, run where a wait for a held file begins (any thread).
+QMutex g_heldFileWaitHookLock;
+std::function<void()> g_heldFileWaitHook;
+
+void heldFileWaitBegins()
+{
+    std::function<void()> hook;
+    {
+        const QMutexLocker locked(&g_heldFileWaitHookLock);
+        hook = g_heldFileWaitHook;
+    }
+    if (hook)
+        hook();
+}
+
 // SQLite's own wait for a held file (what sqlite3_busy_timeout installs),
 // asking the thread's switch first. `limit` is the wait in milliseconds.
 int waitForHeldFile(void *limit, int count)
 {
     if (!t_waitsForHeldFile)
         return 0;
+    if (count == 0)
+        heldFileWaitBegins();
     static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     static const int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
     const int last = int(sizeof(delays) / sizeof(delays[0])) - 1;
@@ -820,6 +837,12 @@ bool SqliteCipherDriver::dataVersion(qint64 *version)
 void SqliteCipherDriver::setWaitsForHeldFile(bool wait)
 {
     t_waitsForHeldFile = wait;
+}
+
+void SqliteCipherDriver::setHeldFileWaitHook(std::function<void()> begins)
+{
+    const QMutexLocker locked(&g_heldFileWaitHookLock);
+    g_heldFileWaitHook = std::move(begins);
 }
 
 QString SqliteCipherDriver::messageOf(sqlite3 *db)

@@ -4,6 +4,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <functional>
+
 struct sqlite3;
 class SqliteCipherResult;
 
@@ -59,6 +61,11 @@ public:
     // its message ending in " (not waited for)". On for every thread until
     // set; a thread's own setting, whatever connection it uses.
     static void setWaitsForHeldFile(bool wait);
+
+    // Tests: `begins` runs on the waiting thread each time a wait for a
+    // file another program holds begins, before its first pause; what the
+    // candidate does meanwhile happens there. Empty: nothing runs.
+    static void setHeldFileWaitHook(std::function<void()> begins);
 
     // How many times a pass phrase was turned into a key in this process.
     static int keyDerivationCount();

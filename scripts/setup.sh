@@ -18,20 +18,22 @@ shift || true
 
 # The program's build and what it needs at run time: Qt with Multimedia,
 # SQLCipher, OpenSSL's libcrypto (libssl-dev brings it; it is loaded when the
-# records are first opened), fontconfig, libpng, a font with Chinese glyphs,
+# records are first opened), fontconfig, libpng, libxcb (to ask the X server
+# where the keys are as a window shows), a font with Chinese glyphs,
 # and the GStreamer plug-ins the dictionary's sound plays through (a sound
 # server's sink in plugins-good, ALSA's where there is none).
 packages=(cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev
-  libsqlcipher-dev libssl-dev libfontconfig-dev libpng-dev fonts-wqy-microhei
+  libsqlcipher-dev libssl-dev libfontconfig-dev libpng-dev libxcb1-dev fonts-wqy-microhei
   libqt5multimedia5-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa)
 # The tests', benchmarks' and CI's: an X server for trying the program
-# headless, with a window manager and a driver of its mouse and keyboard for
-# the test of which window gets the keys (tst_windowkeys), the sqlcipher
+# headless, with a window manager, a driver of its mouse and keyboard and the
+# tools that read its windows (x11-utils) for the test of which window gets
+# the keys (tst_windowkeys), the sqlcipher
 # shell some tests and a benchmark compare with, muparser (the calculator's
 # differential check), clang with its sanitizer and fuzzer runtimes
 # (scripts/fuzz.sh), clang-format.
 if [ "$program_only" -eq 0 ]; then
-  packages+=(xvfb xauth openbox xdotool sqlcipher libmuparser-dev clang libclang-rt-dev clang-format)
+  packages+=(xvfb xauth openbox xdotool x11-utils sqlcipher libmuparser-dev clang libclang-rt-dev clang-format)
 fi
 missing=()
 for p in "${packages[@]}"; do

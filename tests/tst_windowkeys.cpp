@@ -11,6 +11,7 @@
 // run.
 
 #include "support/fixturebuilder.h"
+#include "support/localhttpserver.h"
 #include "support/processrecords.h"
 #include "support/recordfileholder.h"
 #include "support/screentesthelpers.h"
@@ -18,10 +19,14 @@
 #include "support/unansweredboxes.h"
 #include "support/virtualdisplay.h"
 
+#include "app/homescreen.h"
 #include "calculator/calculator.h"
 #include "calculator/variable.h"
 #include "mocktest/essayscreen.h"
+#include "mocktest/examrunner.h"
 #include "mocktest/paperlist.h"
+#include "platform/servicesettings.h"
+#include "platform/sqlitecipherdriver.h"
 #include "practice/practicelist.h"
 #include "practice/practicerunner.h"
 #include "rules/essayflow.h"
@@ -29,12 +34,14 @@
 #include "store/essaydraftstore.h"
 #include "store/examsession.h"
 #include "store/programend.h"
+#include "store/recorddatabaseerror.h"
 #include "store/sectionorder.h"
 #include "ui/navigation.h"
 #include "ui/uistate.h"
 #include "ui/windowkeys.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -47,10 +54,12 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -267,11 +276,19 @@ QWidget *frontModal(const char *className)
 }
 
 // Another program on the display: this test program run again, showing a
-// maximised window whose line takes the keys. It tells its window's id,
-// then what its line shows after each change.
+// maximised window whose line takes the keys (a Qt program), or a window
+// made with the X protocol alone, as plain as an xterm, over the top of
+// the screen (`plainHeight` high). It tells its window's id, then what has
+// been typed into it after each change.
 class OtherProgram
 {
 public:
+    OtherProgram() = default;
+    explicit OtherProgram(int plainHeight)
+        : plain(true)
+        , plainHeight(plainHeight)
+    {
+    }
     ~OtherProgram() { end(); }
 
     // Started, its window not yet on show: a program takes a while to
@@ -279,6 +296,11 @@ public:
     // of the test's choosing.
     void prepare()
     {
+        if (plain) {
+            process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelk-plainxclient"),
+                          {QString::number(plainHeight)});
+            return;
+        }
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert(QString::fromLatin1(kOtherProgramVariable), QStringLiteral("1"));
         process.setProcessEnvironment(variables);
@@ -291,7 +313,7 @@ public:
         return ready;
     }
 
-    // Its window shows and takes the keys.
+    // Its window shows (and a Qt program's takes the keys).
     void show() { process.write("show\n"); }
 
     void start()
@@ -305,6 +327,22 @@ public:
     {
         read();
         return id;
+    }
+
+    // Its window's id once it is on show, waited for with the program's
+    // loop standing still meanwhile. An outer bound for a hang.
+    std::optional<unsigned long long> waitForWindow()
+    {
+        QDeadlineTimer deadline(60000);
+        while (!window() && !deadline.hasExpired() && process.state() != QProcess::NotRunning)
+            process.waitForReadyRead(100);
+        return window();
+    }
+
+    std::optional<unsigned long long> startAndWaitForWindow()
+    {
+        start();
+        return waitForWindow();
     }
 
     // What was typed into it.
@@ -337,6 +375,8 @@ private:
         }
     }
 
+    bool plain = false;
+    int plainHeight = 0;
     QProcess process;
     bool ready = false;
     std::optional<unsigned long long> id;
@@ -495,6 +535,101 @@ QList<QPair<QString, DialogCase>> dialogCases()
     };
 }
 
+// A mock-test runner on a question of the Quantitative section, before
+// any of it is answered.
+QWidget *openMockRunner()
+{
+    pointAtPaper(essayPaper.testId, QStringLiteral("Paper with an essay"), QStringLiteral("1"), 20);
+    ExamSession::listOrigin = QStringLiteral("test_List");
+    auto *runner = new test(nullptr);
+    runner->show();
+    return runner;
+}
+
+QWidget *openHome()
+{
+    auto *home = new MainWindow(nullptr);
+    home->show();
+    return home;
+}
+
+struct WaitCase
+{
+    std::function<QWidget *()> open; // the screen, shown
+    QString chooseFirst;             // an option chosen before the file is held
+    // Clicked in turn once the file is held: the screen's buttons, then
+    // those of the dialogs and boxes they open.
+    QStringList presses;
+    // The wait the candidate goes away in may be on another thread than the
+    // screen's (the essay's keeper, the preparation of the records).
+    bool anyThread = false;
+    bool freedOnceAway = false;       // the other program lets go of the file then
+    QString boxText;                  // part of the box's text; empty: no box
+    const char *opensClass = nullptr; // the screen the wait leads to; null: it stays
+    QString backButton;               // clicked to come back; empty: a corner of the screen
+    // The other program ends, and the candidate comes back by a key with
+    // the pointer over the screen, which no window of the program's held
+    // before: without a window manager the keys follow the pointer then.
+    bool backByKey = false;
+};
+
+// Presses that wait for the record file another program holds, and what
+// they end in.
+QList<QPair<QString, WaitCase>> waitCases()
+{
+    const QString notSaved = QStringLiteral("答案未能保存：") + recordFailureText(RecordFailure::Busy);
+    const auto essay = [] { return static_cast<QWidget *>(openEssay()); };
+    const auto practiceRunner = [] { return openPracticeRunner(readingSet, QStringLiteral("Reading")); };
+    return {
+        {QStringLiteral("essay, Next's hand-in"),
+         {essay,
+          QString(),
+          {QStringLiteral("nextButton"), QStringLiteral("YES")},
+          false,
+          false,
+          notSaved,
+          nullptr,
+          QStringLiteral("nextButton")}},
+        {QStringLiteral("mock runner, Next"),
+         {openMockRunner,
+          QStringLiteral("A"),
+          {QStringLiteral("nextButton"), QStringLiteral("YES")},
+          false,
+          false,
+          notSaved,
+          nullptr,
+          QStringLiteral("nextButton")}},
+        {QStringLiteral("practice runner, Next"),
+         {practiceRunner,
+          QStringLiteral("A"),
+          {QStringLiteral("nextButton"), QStringLiteral("YES")},
+          false,
+          false,
+          notSaved,
+          nullptr,
+          QStringLiteral("nextButton")}},
+        {QStringLiteral("essay, End's leave: the paper list's box"),
+         {essay,
+          QString(),
+          {QStringLiteral("endButton"), QStringLiteral("YES"), QStringLiteral("btnOk")},
+          true,
+          false,
+          QStringLiteral("做题记录未能读取：") + recordFailureText(RecordFailure::Busy),
+          "test_list",
+          QString(),
+          true}},
+        {QStringLiteral("home, 模考: the paper list opens once the records are ready"),
+         {openHome,
+          QString(),
+          {QStringLiteral("testButton")},
+          true,
+          true,
+          QString(),
+          "test_list",
+          QString()}},
+    };
+}
+
 // The candidate's steps, each taken as soon as it can be from a timer, so
 // that they go on inside the event loop of a modal window a press opened
 // (the boxes are theirs to answer). A step that cannot be taken in time
@@ -603,6 +738,10 @@ private slots:
     void boxOpensUnderOtherProgram_data();
     void boxOpensUnderOtherProgram();
     void boxOpensInFrontOnceKeysWereLetGo();
+    void boxAfterWaitUnderOtherProgram_data();
+    void boxAfterWaitUnderOtherProgram();
+    void boxAnsweredGivesKeysToWindowOnShow_data();
+    void boxAnsweredGivesKeysToWindowOnShow();
     void keysStayWhereTheCandidateWent_data();
     void keysStayWhereTheCandidateWent();
     void keysOnXvfbWithoutWindowManager();
@@ -670,6 +809,8 @@ void tst_windowkeys::runOnRealDisplay(const QString &kind)
                  QStringLiteral("examDialogTakesClicksOverToolWindow"),
                  QStringLiteral("examDialogUnderOtherProgram"), QStringLiteral("boxOpensUnderOtherProgram"),
                  QStringLiteral("boxOpensInFrontOnceKeysWereLetGo"),
+                 QStringLiteral("boxAfterWaitUnderOtherProgram"),
+                 QStringLiteral("boxAnsweredGivesKeysToWindowOnShow"),
                  QStringLiteral("keysStayWhereTheCandidateWent")});
     // Within the bound Qt Test gives this function (30 minutes as the tests
     // are run), so that a child that hangs is told here.
@@ -1120,7 +1261,23 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
     OtherProgram other;
     QPointer<QWidget> box;
     const QString answer = leaving ? QStringLiteral("btnCancel") : QStringLiteral("btnOk");
+    // The essay's keep, on a thread of its own, waits for the held file
+    // until the candidate has gone on to the other program.
+    std::atomic<bool> holdKeep{false};
+    std::atomic<bool> candidateAway{false};
+    SqliteCipherDriver::setHeldFileWaitHook([&] {
+        if (QThread::currentThread() == qApp->thread() || !holdKeep.exchange(false))
+            return;
+        const QDeadlineTimer bound(120000);
+        while (!candidateAway && !bound.hasExpired())
+            QThread::msleep(10);
+    });
+    const auto unhook = qScopeGuard([&] {
+        candidateAway = true;
+        SqliteCipherDriver::setHeldFileWaitHook({});
+    });
     CandidateSteps steps([&] {
+        candidateAway = true;
         other.end();
         while (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
@@ -1157,6 +1314,9 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
             QStringLiteral("choosing 退出"),
             [&] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
             [&] {
+                // The keep 退出 waits for waits no further than the
+                // candidate's going on to another program.
+                holdKeep = true;
                 auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
                 const auto actions = menu->actions();
                 for (QAction *action : actions) {
@@ -1179,16 +1339,20 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
         steps.add(QStringLiteral("what was typed meanwhile reaches the essay"),
                   [&] { return keysInEssay == 3; });
     }
-    steps.add(QStringLiteral("another program opens its window"), {}, [&] { other.show(); });
-    steps.add(
-        QStringLiteral("the other program's window holds the keys"),
-        [&] { return other.window() && !QApplication::activeWindow(); },
-        [&] {
-            // The box opens once the candidate is elsewhere.
-            QVERIFY(!visibleWindowOf("frmMessageBox"));
-            if (!leaving)
-                ExamSession::clockSeconds = 0;
-        });
+    steps.add(QStringLiteral("the candidate goes on to another program"), {}, [&] {
+        // At once, the program's loop standing still until the window
+        // system says the other program holds the keys (the keep under way
+        // held meanwhile): however fast the program's clocks run, the box
+        // comes once the candidate is there.
+        other.show();
+        const std::optional<unsigned long long> window = other.waitForWindow();
+        const bool went = window && VirtualDisplay::goTo(*window, displayKind() == kOpenbox);
+        candidateAway = true;
+        QVERIFY(went);
+        QVERIFY(!visibleWindowOf("frmMessageBox"));
+        if (!leaving)
+            ExamSession::clockSeconds = 0;
+    });
     // The time-out box comes with the next tick of the clock, the question
     // once the keep under way fails, at the end's bound at the latest.
     steps.add(
@@ -1297,6 +1461,348 @@ void tst_windowkeys::boxOpensInFrontOnceKeysWereLetGo()
     QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 120000);
     if (going)
         going->close();
+    QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()));
+}
+
+void tst_windowkeys::boxAfterWaitUnderOtherProgram_data()
+{
+    QTest::addColumn<QString>("waitCase");
+    for (const auto &entry : waitCases())
+        QTest::newRow(qPrintable(entry.first)) << entry.first;
+}
+
+// The candidate presses, and the program waits for the record file another
+// program holds; meanwhile the candidate goes on to another program, as
+// plain as an xterm, which lies over the top of the screen. The box the
+// wait ends in (or the screen it leads to) waits under that program's
+// window, taking none of its keys, however little the program could hear
+// of the candidate's going while it waited. Back in the program by a
+// click on one of its buttons below the other program's window, which the
+// waiting box keeps from acting, the box is in front holding the keys, a
+// click answers it, and the screen holds the keys again.
+void tst_windowkeys::boxAfterWaitUnderOtherProgram()
+{
+    if (!onRealDisplay())
+        QSKIP("another program's window needs a window system");
+    QFETCH(QString, waitCase);
+    const WaitCase it = caseNamed(waitCases(), waitCase);
+    const bool windowManager = displayKind() == kOpenbox;
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    // The other program covers the top two thirds, where the boxes open;
+    // the program's buttons below stay in reach.
+    OtherProgram other(desk.height() * 2 / 3);
+    const std::optional<unsigned long long> otherWindow = other.startAndWaitForWindow();
+    QVERIFY(otherWindow);
+    const auto belowOther = [&](QWidget *widget) {
+        const QRect area = onScreen(widget);
+        return area.bottom() > desk.height() * 2 / 3 + 10;
+    };
+    // A point of `widget` below the other program's window.
+    const auto pointBelowOther = [&](QWidget *widget) {
+        const QRect area = onScreen(widget);
+        return QPoint(area.center().x(), qMax(area.top(), desk.height() * 2 / 3)
+                                             + (area.bottom() - qMax(area.top(), desk.height() * 2 / 3)) / 2);
+    };
+
+    QPointer<QWidget> screen = it.open();
+    QVERIFY(screen && QTest::qWaitForWindowExposed(screen));
+    QPointer<QTextEdit> editor = screen->findChild<QTextEdit *>(QStringLiteral("essayEditor"));
+    if (editor) {
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isReadOnly(), 60000);
+        editor->setPlainText(QStringLiteral("Written so far."));
+    }
+    QPointer<QPushButton> back;
+
+    // The wait goes on for a moment once the candidate has gone.
+    shortenBusyWait();
+    std::unique_ptr<RecordFileHolder> holder;
+    std::atomic<bool> armed{false};
+    std::atomic<int> wentAway{0}; // 1 gone to the other program, -1 could not
+    const auto goAway = [&] {
+        if (!it.anyThread && QThread::currentThread() != qApp->thread())
+            return;
+        if (!armed.exchange(false))
+            return;
+        // Inside the program's wait: what it hears of this comes after.
+        wentAway = VirtualDisplay::goTo(*otherWindow, windowManager) ? 1 : -1;
+        if (it.freedOnceAway && holder)
+            holder->release();
+    };
+    SqliteCipherDriver::setHeldFileWaitHook(goAway);
+    const auto unhook = qScopeGuard([] { SqliteCipherDriver::setHeldFileWaitHook({}); });
+
+    QPointer<QWidget> box;
+    QPointer<QWidget> after; // the screen that holds the keys at the end
+    QPoint backAt;
+    CandidateSteps steps([&] {
+        other.end();
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        if (QWidget *waiting = visibleWindowOf("frmMessageBox"))
+            waiting->close();
+    });
+    steps.add(QStringLiteral("the candidate clicks into the screen"), {},
+              [&] { QVERIFY(VirtualDisplay::click(pointBelowOther(screen))); });
+    steps.add(QStringLiteral("the screen holds the keys, on top"), [&] {
+        return screen && screen->isActiveWindow()
+               && VirtualDisplay::isOnTopAt(xWindowOf(screen), desk.center());
+    });
+    if (!it.chooseFirst.isEmpty()) {
+        steps.add(QStringLiteral("choosing ") + it.chooseFirst, {},
+                  [&] { candidateClicks(buttonOf(screen, it.chooseFirst)); });
+        steps.add(QStringLiteral("the choice shows"), [&] {
+            QPushButton *chosen = buttonOf(screen, it.chooseFirst);
+            return chosen && ExamSession::answerChosen == 1;
+        });
+    }
+    steps.add(QStringLiteral("another program holds the record file"), {}, [&] {
+        holder = std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 120000);
+        QVERIFY(holder->isHolding());
+        // Written now, it cannot be kept.
+        if (editor) {
+            editor->moveCursor(QTextCursor::End);
+            editor->insertPlainText(QStringLiteral(" More."));
+        }
+    });
+    for (int i = 0; i < it.presses.size(); ++i) {
+        const QString press = it.presses.at(i);
+        const bool last = i == it.presses.size() - 1;
+        steps.add(
+            QStringLiteral("pressing ") + press,
+            [&, press] {
+                QWidget *modal = QApplication::activeModalWidget();
+                return buttonOf(modal ? modal : screen.data(), press) != nullptr
+                       && (!modal || frontModal("QDialog") == modal);
+            },
+            [&, press, last] {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (last)
+                    armed = true;
+                candidateClicks(buttonOf(modal ? modal : screen.data(), press));
+            },
+            false, 60000);
+    }
+    steps.add(
+        QStringLiteral("the candidate went to the other program while the program waited"),
+        [&] { return wentAway != 0; }, [&] { QCOMPARE(int(wentAway), 1); }, false, 60000);
+    if (it.opensClass) {
+        steps.add(
+            QStringLiteral("the screen it leads to opens under the other program's window"),
+            [&] {
+                after = visibleWindowOf(it.opensClass);
+                return after && after->windowHandle() && after->windowHandle()->isExposed()
+                       && VirtualDisplay::isOnTopAt(*otherWindow, desk.center());
+            },
+            [&] {
+                QVERIFY(!after->isActiveWindow());
+                QCOMPARE(VirtualDisplay::userTime(xWindowOf(after)), std::optional<quint32>(0));
+            },
+            false, 60000);
+    } else {
+        after = screen;
+    }
+    if (!it.boxText.isEmpty()) {
+        steps.add(
+            QStringLiteral("the box opens under the other program's window"),
+            [&] {
+                box = visibleWindowOf("frmMessageBox");
+                return box && buttonOf(box, QStringLiteral("btnOk"))
+                       && VirtualDisplay::windowPlace(xWindowOf(box))
+                       && VirtualDisplay::isOnTopAt(*otherWindow, onScreen(box).center());
+            },
+            [&] {
+                QLabel *text = box->findChild<QLabel *>(QStringLiteral("labInfo"));
+                QVERIFY2(text && text->text().contains(it.boxText),
+                         qPrintable(text ? text->text() : QString()));
+                QVERIFY(!box->isActiveWindow());
+                // A window manager is asked to give it no keys.
+                QCOMPARE(VirtualDisplay::userTime(xWindowOf(box)), std::optional<quint32>(0));
+            },
+            false, 60000);
+    }
+    steps.add(QStringLiteral("typing in the other program"), {},
+              [&] { candidateTypes(QStringLiteral("ls -l ")); });
+    steps.add(QStringLiteral("what was typed shows in the other program"),
+              [&] { return other.typed() == QStringLiteral("ls -l "); });
+    steps.add(QStringLiteral("the other program still lies over the program's windows, which hold no keys"),
+              {}, [&] {
+                  QVERIFY(VirtualDisplay::isOnTopAt(*otherWindow, desk.center()));
+                  QVERIFY(!QApplication::activeWindow());
+                  if (!it.boxText.isEmpty())
+                      QVERIFY(box && box->isVisible());
+                  QVERIFY(after);
+                  if (it.backButton.isEmpty()) {
+                      // A corner of the screen, where nothing acts.
+                      const QRect area = onScreen(after);
+                      backAt = QPoint(area.left() + 8, area.bottom() - 8);
+                  } else {
+                      back = buttonOf(after, it.backButton);
+                      QVERIFY2(back && belowOther(back), qPrintable(it.backButton));
+                      backAt = pointBelowOther(back);
+                  }
+              });
+    if (it.backByKey) {
+        steps.add(QStringLiteral("the other program ends"), {}, [&] { other.end(); });
+        // A window manager gives the keys to one of the program's windows
+        // itself, and the box comes up at once; without one the key does.
+        // (The pointer moves to the screen's corner as it is looked at.)
+        steps.add(
+            QStringLiteral("the other program's window is gone, the screen on show"),
+            [&] {
+                return VirtualDisplay::focusedWindow() != otherWindow
+                       && VirtualDisplay::isOnTopAt(xWindowOf(after), backAt);
+            },
+            [&] { QVERIFY(VirtualDisplay::isOnTopAt(xWindowOf(after), backAt)); });
+        steps.add(QStringLiteral("the candidate comes back by a key"), {},
+                  [&] { QVERIFY(VirtualDisplay::pressKey(QStringLiteral("a"))); });
+    } else {
+        steps.add(QStringLiteral("the candidate comes back by a click on ")
+                      + (it.backButton.isEmpty() ? QStringLiteral("the screen") : it.backButton),
+                  {}, [&] { QVERIFY(VirtualDisplay::click(backAt)); });
+    }
+    if (!it.boxText.isEmpty()) {
+        steps.add(QStringLiteral("the box is in front, holding the keys"), [&] {
+            return box && frontModal("frmMessageBox") == box
+                   && VirtualDisplay::isOnTopAt(xWindowOf(box), onScreen(box).center());
+        });
+        steps.add(QStringLiteral("clicking OK"), {},
+                  [&] { candidateClicks(buttonOf(box, QStringLiteral("btnOk"))); });
+    }
+    steps.add(QStringLiteral("the screen holds the keys again"),
+              [&] { return !box && !QApplication::activeModalWidget() && after && after->isActiveWindow(); });
+    if (editor && after == screen) {
+        steps.add(QStringLiteral("typing in the essay"), {}, [&] {
+            editor->moveCursor(QTextCursor::End);
+            candidateTypes(QStringLiteral(" Back."));
+        });
+        steps.add(QStringLiteral("what was typed shows in the essay"),
+                  [&] { return editor && editor->toPlainText().endsWith(QStringLiteral(" Back.")); });
+    }
+    steps.start();
+    QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 240000);
+    other.end();
+    holder.reset();
+    QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()));
+    // The click that brought the box up did nothing else.
+    QVERIFY(!visibleWindowOf("ExamDialog"));
+    QCOMPARE(other.typed(), QStringLiteral("ls -l "));
+    if (it.backByKey)
+        QCOMPARE(VirtualDisplay::focusedWindow(), std::optional<unsigned long long>(xWindowOf(after)));
+}
+
+void tst_windowkeys::boxAnsweredGivesKeysToWindowOnShow_data()
+{
+    QTest::addColumn<bool>("updateCheck");
+    QTest::newRow("the error report's reply, the form closed") << false;
+    QTest::newRow("the update check's failure, its dialog closed") << true;
+}
+
+// The candidate works in the error-report form (or the update check)
+// opened from the practice runner, and goes on to another program as the
+// request leaves. The reply closes the window that held the keys and opens
+// a box, which waits under the other program. Back by a click on the
+// runner, the box is in front; answered, it gives the keys to the
+// program's window on show that held them last, the runner: without a
+// window manager nothing else would, and what the candidate types next
+// would go to no window.
+void tst_windowkeys::boxAnsweredGivesKeysToWindowOnShow()
+{
+    if (!onRealDisplay())
+        QSKIP("another program's window needs a window system");
+    QFETCH(bool, updateCheck);
+    const bool windowManager = displayKind() == kOpenbox;
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    OtherProgram other(desk.height() * 2 / 3);
+    const std::optional<unsigned long long> otherWindow = other.startAndWaitForWindow();
+    QVERIFY(otherWindow);
+
+    LocalHttpServer server;
+    QVERIFY(server.isListening());
+    // The report is taken; the check's answer is empty ("服务器正忙").
+    server.setReply(QStringLiteral("/zep/submitmessage"), 200, "<statusCode>100</statusCode>");
+    server.setReply(QStringLiteral("/zep/softcheck"), 200, "");
+    QVERIFY(ServiceSettings::setMakerServiceBase(server.baseUrl().toString()));
+    const auto noService = qScopeGuard([] { ServiceSettings::setMakerServiceBase(QString()); });
+    // The candidate goes on to the other program as the request arrives,
+    // before the reply leaves.
+    bool wentAway = false;
+    QObject::connect(&server, &LocalHttpServer::requestReceived, &server,
+                     [&] { wentAway = VirtualDisplay::goTo(*otherWindow, windowManager); });
+
+    QPointer<QWidget> runner = openPracticeRunner(readingSet, QStringLiteral("Reading"));
+    QVERIFY(runner && QTest::qWaitForWindowExposed(runner));
+    // A corner of the runner below the other program's window, where
+    // nothing acts.
+    const auto corner = [&] {
+        const QRect area = onScreen(runner);
+        return QPoint(area.left() + 8, area.bottom() - 8);
+    };
+    QPointer<QWidget> form;
+    QPointer<QWidget> box;
+    CandidateSteps steps([&] {
+        other.end();
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        if (QWidget *waiting = visibleWindowOf("frmMessageBox"))
+            waiting->close();
+    });
+    steps.add(QStringLiteral("the candidate clicks the runner"), {},
+              [&] { QVERIFY(VirtualDisplay::click(corner())); });
+    steps.add(QStringLiteral("the runner holds the keys, on top"), [&] {
+        return runner && runner->isActiveWindow()
+               && VirtualDisplay::isOnTopAt(xWindowOf(runner), desk.center());
+    });
+    if (updateCheck) {
+        steps.add(
+            QStringLiteral("the update check opens"), {},
+            [&] { openToolWindow(ToolWindow::UpdateCheck, runner); }, true);
+    } else {
+        steps.add(QStringLiteral("the error report opens"), {},
+                  [&] { candidateClicks(buttonOf(runner, QStringLiteral("fankuiButton"))); });
+        steps.add(
+            QStringLiteral("the form holds the keys"),
+            [&] {
+                form = visibleWindowOf("ErrorReportForm");
+                return form && form->isActiveWindow();
+            },
+            [&] { candidateTypes(QStringLiteral("wrong answer")); });
+        steps.add(
+            QStringLiteral("what was typed shows, and the candidate sends it"),
+            [&] {
+                auto *text =
+                    form ? form->findChild<QTextEdit *>(QStringLiteral("feedbackTextEdit")) : nullptr;
+                return text && text->toPlainText() == QStringLiteral("wrong answer");
+            },
+            [&] { candidateClicks(buttonOf(form, QStringLiteral("sendButton"))); });
+    }
+    steps.add(
+        QStringLiteral(
+            "the reply's box opens under the other program's window, the window that held the keys "
+            "gone"),
+        [&] {
+            box = visibleWindowOf("frmMessageBox");
+            return wentAway && box && buttonOf(box, QStringLiteral("btnOk"))
+                   && !visibleWindowOf("ErrorReportForm") && !visibleWindowOf("UpDate")
+                   && VirtualDisplay::windowPlace(xWindowOf(box))
+                   && VirtualDisplay::isOnTopAt(*otherWindow, onScreen(box).center());
+        },
+        [&] { QVERIFY(!box->isActiveWindow()); }, false, 60000);
+    steps.add(QStringLiteral("the candidate comes back by a click on the runner"), {},
+              [&] { QVERIFY(VirtualDisplay::click(corner())); });
+    steps.add(
+        QStringLiteral("the box is in front, holding the keys"),
+        [&] {
+            return box && frontModal("frmMessageBox") == box
+                   && VirtualDisplay::isOnTopAt(xWindowOf(box), onScreen(box).center());
+        },
+        [&] { candidateClicks(buttonOf(box, QStringLiteral("btnOk"))); });
+    steps.add(QStringLiteral("the runner holds the keys again"), [&] {
+        return !box && !QApplication::activeModalWidget() && runner && runner->isActiveWindow()
+               && VirtualDisplay::focusedWindow() == xWindowOf(runner);
+    });
+    steps.start();
+    QTRY_VERIFY_WITH_TIMEOUT(steps.isDone(), 120000);
+    other.end();
     QVERIFY2(steps.failure().isEmpty(), qPrintable(steps.failure()));
 }
 

@@ -21,8 +21,16 @@ class QWidget;
 // the program is still in use.
 void keepOverOwnWindows(QWidget *dialog);
 
-// The program's window that held the keys last, while it is on show; null
+// Whether the candidate is in another program now: asked of the window
+// system where it can tell (on X), not only taken from what the program has
+// heard, which is late after the program was busy. A window of the
+// program's that shows meanwhile (a screen that opens by itself, a window
+// opened to type in) shows under that program's window without taking its
+// keys, and comes up as the candidate comes back.
+bool candidateIsElsewhere();
+
+// The program's window that held the keys last among those on show; null
 // when there is none. A box that opened while none of the program's
 // windows held the keys (the candidate in another program) gives them back
-// there.
+// there, and so does one whose window to give them to went meanwhile.
 QWidget *windowThatHeldTheKeys();

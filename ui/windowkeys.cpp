@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
+
 namespace {
 
 // A window shown to take the keys that the window system has not made
@@ -36,12 +38,21 @@ QWidget *keysOwnerFor(QWidget *opener)
     return active ? active : windowThatHeldTheKeys();
 }
 
-void giveKeysTo(QWidget *owner)
+// `owner`, or where it went meanwhile, the program's window that held the
+// keys last, else the one under `boxAt` (where a box that held them lay).
+void giveKeysTo(QWidget *owner, const std::optional<QPoint> &boxAt = std::nullopt)
 {
-    // Not past a window the candidate has gone on to, nor one opened to
-    // take them meanwhile.
-    if (owner && owner->isVisible() && !QApplication::activeWindow() && !takerPending(owner))
-        owner->activateWindow();
+    QWidget *to = owner && owner->isVisible() ? owner : windowThatHeldTheKeys();
+    if (!to && boxAt)
+        to = QApplication::topLevelAt(*boxAt);
+    if (to)
+        to = to->window();
+    // Not past a window the candidate has gone on to, of the program's or
+    // another's (what the program heard of it can be late), nor one opened
+    // to take them meanwhile.
+    if (to && to->isVisible() && !QApplication::activeWindow() && !takerPending(to)
+        && !candidateIsElsewhere())
+        to->activateWindow();
 }
 
 } // namespace
@@ -63,6 +74,7 @@ public:
 
     QPointer<QWidget> owner;
     bool heldKeys = false;
+    std::optional<QPoint> middle; // where the window lay as it went
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -75,8 +87,9 @@ protected:
         if (watched == window && event->type() == QEvent::Hide && !event->spontaneous()) {
             const QWindow *focus = QGuiApplication::focusWindow();
             heldKeys = focus && focus == window->windowHandle();
+            middle = window->frameGeometry().center();
             if (heldKeys && giveBackOnHide)
-                giveKeysTo(owner);
+                giveKeysTo(owner, middle);
         }
         return false;
     }
@@ -101,6 +114,12 @@ void showWithKeys(QWidget *window, QWidget *opener)
     if (!window)
         return;
     watchOf(window)->owner = keysOwnerFor(opener);
+    // Opened while the candidate is in another program (after a wait, say):
+    // it waits under that program's window and takes none of its keys.
+    if (candidateIsElsewhere()) {
+        window->show();
+        return;
+    }
     pendingTaker = window;
     pendingSince.start();
     window->show();
@@ -130,7 +149,7 @@ KeysBackAfterModal::KeysBackAfterModal(QDialog *dialog, QWidget *opener)
 KeysBackAfterModal::~KeysBackAfterModal()
 {
     if (watch->heldKeys)
-        giveKeysTo(owner);
+        giveKeysTo(owner, watch->middle);
 }
 
 #include "windowkeys.moc"

@@ -89,7 +89,8 @@ VirtualDisplay::~VirtualDisplay()
 QStringList VirtualDisplay::missingPrograms(Manager manager)
 {
     QStringList missing;
-    QStringList programs{QStringLiteral("Xvfb"), QStringLiteral("xdotool")};
+    QStringList programs{QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("xwininfo"),
+                         QStringLiteral("xprop")};
     if (manager != Manager::None)
         programs << programFor(manager);
     for (const QString &program : qAsConst(programs)) {
@@ -111,9 +112,12 @@ bool VirtualDisplay::startServer(const QSize &size)
     ::fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC);
     server = std::make_unique<BoundProcess>();
     server->setProcessChannelMode(QProcess::MergedChannels);
+    // Without the keyboard's repeat: a test held off the processor between
+    // a key's press and its release would type it many times.
     server->start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QString::number(pipeEnds[1]), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                  {QStringLiteral("-displayfd"), QString::number(pipeEnds[1]), QStringLiteral("-r"),
+                   QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     const bool started = server->waitForStarted(startMs);
     ::close(pipeEnds[1]);
@@ -227,6 +231,78 @@ bool VirtualDisplay::isOnTopAt(unsigned long long windowId, const QPoint &global
         return false;
     const QByteArray held = "0x" + QByteArray::number(windowId, 16) + ' ';
     return tree.readAllStandardOutput().contains(held);
+}
+
+std::optional<unsigned long long> VirtualDisplay::focusedWindow()
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+    if (!tool.waitForFinished(startMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    bool ok = false;
+    const unsigned long long window = tool.readAllStandardOutput().trimmed().toULongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return window;
+}
+
+bool VirtualDisplay::goTo(unsigned long long windowId, bool windowManager)
+{
+    const QString id = QString::number(windowId);
+    const bool asked = windowManager
+                           ? runTool({QStringLiteral("windowactivate"), id})
+                           : runTool({QStringLiteral("windowraise"), id, QStringLiteral("windowfocus"), id});
+    if (!asked)
+        return false;
+    const QDeadlineTimer deadline(startMs);
+    while (focusedWindow() != windowId) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+namespace {
+
+// The value xprop gives of one property of a window: what follows "= " or
+// "# " on its line; empty when the window has no such property.
+QByteArray propertyOf(unsigned long long windowId, const char *property)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xprop"),
+               {QStringLiteral("-id"), QString::number(windowId), QString::fromLatin1(property)});
+    if (!tool.waitForFinished(startMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return QByteArray();
+    // "_NET_WM_USER_TIME(CARDINAL) = 0", "..._WINDOW(WINDOW): window id # 0x..."
+    const QByteArray line = tool.readAllStandardOutput().trimmed();
+    for (const char *mark : {"= ", "# "}) {
+        const int at = line.lastIndexOf(mark);
+        if (at >= 0)
+            return line.mid(at + 2).trimmed();
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+std::optional<quint32> VirtualDisplay::userTime(unsigned long long windowId)
+{
+    unsigned long long holder = windowId;
+    const QByteArray named = propertyOf(windowId, "_NET_WM_USER_TIME_WINDOW");
+    bool ok = false;
+    if (!named.isEmpty()) {
+        holder = named.toULongLong(&ok, 16);
+        if (!ok)
+            holder = named.toULongLong(&ok, 0);
+        if (!ok)
+            return std::nullopt;
+    }
+    const QByteArray time = propertyOf(holder, "_NET_WM_USER_TIME");
+    const quint32 value = time.toUInt(&ok);
+    if (time.isEmpty() || !ok)
+        return std::nullopt;
+    return value;
 }
 
 bool VirtualDisplay::type(const QString &text)

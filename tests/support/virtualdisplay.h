@@ -52,6 +52,19 @@ public:
     // at `globalPoint`, by itself or inside the frame a window manager gave
     // it. The pointer moves there.
     static bool isOnTopAt(unsigned long long windowId, const QPoint &globalPoint);
+    // The window the X server sends the keys to now (its focus), as
+    // xdotool names it; nothing when it cannot tell.
+    static std::optional<unsigned long long> focusedWindow();
+    // The candidate goes on to the window `windowId` of another program:
+    // through the window manager where there is one (as a click on its
+    // task bar does), else it is raised and given the keys. Returns once the
+    // window system says it holds them. Any thread.
+    static bool goTo(unsigned long long windowId, bool windowManager);
+    // The time of the user's last action in the window `windowId` that its
+    // program tells the window manager (_NET_WM_USER_TIME, on the window
+    // its _NET_WM_USER_TIME_WINDOW names where there is one): 0 asks that
+    // it be given no keys as it shows. Nothing when it tells none.
+    static std::optional<quint32> userTime(unsigned long long windowId);
     // `text` typed key by key on the real keyboard.
     static bool type(const QString &text);
     // One real key combination in xdotool's names ("Return", "alt+F4").
