@@ -144,7 +144,7 @@ Outcome onOwnConnection(const DraftFile &file, const std::function<Outcome(QSqlD
             if (connection.open())
                 outcome = attempt(connection.db());
             else
-                outcome = fromFailure(RecordWrite::fromSqlError(connection.db().lastError()));
+                outcome = fromFailure(recordQueryFailure(connection.db().lastError()));
         }
         const RecordWrite failure = failureOf(outcome);
         if (failure || failure.failure != RecordFailure::Busy || keeper().cancelRunning

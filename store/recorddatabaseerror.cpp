@@ -2,7 +2,6 @@
 
 #include "platform/cryptoondemand.h"
 #include "store/ownrecordhold.h"
-#include "store/recordstall.h"
 
 #include <QSqlError>
 
@@ -37,10 +36,7 @@ RecordWrite RecordWrite::fromSqlError(const QSqlError &error)
     // Held by the program's own save, not by another program.
     if (failure == RecordFailure::Busy && OwnRecordHold::heldElsewhere())
         failure = RecordFailure::OwnSaveUnfinished;
-    const RecordWrite write = failed(failure);
-    // A held file waited for once is not waited for again in the same press.
-    RecordStall::note(write);
-    return write;
+    return failed(failure);
 }
 
 RecordWrite combinedRecordWrite(const RecordWrite &earlier, const std::function<RecordWrite()> &later)

@@ -52,8 +52,10 @@ struct RecordWrite
 
     static RecordWrite success() { return RecordWrite(); }
     static RecordWrite failed(RecordFailure failure);
-    // The failure of a statement, an open or a transaction; a held file
-    // also begins the press's stall (RecordStall).
+    // The failure of a statement, an open or a transaction
+    // (classifyRecordError()). The value only: the query idiom's
+    // recordQueryFailure() (store/recorddatabase.h) also tells the press's
+    // stall.
     static RecordWrite fromSqlError(const QSqlError &error);
 
     // The file was held (Busy or OwnSaveUnfinished): what failed may go
