@@ -9,6 +9,9 @@
 // stalls in the save's commit holds the file whole. Before its first write
 // the transaction may still wait for another program; it holds nothing of
 // the file then and is not marked. Any thread.
+//
+// Whoever tells the candidate why the file was held asks this, through
+// classifyRecordError() (store/recorddatabaseerror.h).
 class OwnRecordHold
 {
 public:

@@ -73,7 +73,10 @@ struct RecordWrite
 RecordWrite combinedRecordWrite(const RecordWrite &earlier, const std::function<RecordWrite()> &later);
 
 // Sorts an error of the "SQLITECIPHER" driver (statement, transaction or
-// open error) by what the candidate can do about it.
+// open error) by what the candidate can do about it, on any thread. A file
+// found held while a save of the program's own holds it on another thread
+// (OwnRecordHold) is OwnSaveUnfinished, never another program's: every
+// word about a held record file comes from here.
 RecordFailure classifyRecordError(const QSqlError &error);
 // The same for an errno value of a file operation.
 RecordFailure classifyFileErrno(int error);
