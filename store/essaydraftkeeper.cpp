@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <iterator>
 #include <vector>
 
 namespace EssayDraftKeeper {
@@ -90,11 +89,8 @@ struct Keeper
     std::vector<std::function<void()>> runningSettled;
     // Oldest first.
     std::deque<Ended> ended;
-    // Settles told that their keep has ended, and waits for the keeper's
-    // idleness told that it came, oldest first.
+    // Settles told that their keep has ended, oldest first.
     std::deque<std::function<void()>> settledEnded;
-    // Told once no job is under way or waits to begin (whenIdle()).
-    std::vector<std::function<void()>> idleWaiters;
     QThread *thread = nullptr;
     bool stopping = false;
 };
@@ -247,12 +243,6 @@ void work()
             if (!k.stopping) {
                 if (!k.cancelRunning)
                     k.ended.push_back(std::move(ended));
-                // The keeper is idle now unless another job waits.
-                if (k.waiting.empty()) {
-                    settled.insert(settled.end(), std::make_move_iterator(k.idleWaiters.begin()),
-                                   std::make_move_iterator(k.idleWaiters.end()));
-                    k.idleWaiters.clear();
-                }
                 for (std::function<void()> &tell : settled)
                     k.settledEnded.push_back(std::move(tell));
                 deliver = !k.cancelRunning || !settled.empty();
@@ -284,7 +274,6 @@ void stopThread()
     QMutexLocker lock(&k.mutex);
     k.ended.clear();
     k.settledEnded.clear();
-    k.idleWaiters.clear();
     k.stopping = false;
 }
 
@@ -397,24 +386,6 @@ void read(int testId, QObject *receiver, ReadDone done)
     k.waiting.push_back(std::move(job));
     startThread(k);
     k.changed.wakeAll();
-}
-
-void whenIdle(QObject *receiver, std::function<void()> idle)
-{
-    const QPointer<QObject> to(receiver);
-    std::function<void()> tell = [to, idle = std::move(idle)] {
-        if (to && idle)
-            idle();
-    };
-    Keeper &k = keeper();
-    {
-        QMutexLocker lock(&k.mutex);
-        if (k.running || !k.waiting.empty()) {
-            k.idleWaiters.push_back(std::move(tell));
-            return;
-        }
-    }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(tell), Qt::QueuedConnection);
 }
 
 bool settle(int testId, int waitMs, QObject *receiver, std::function<void()> settled)

@@ -77,12 +77,6 @@ void read(int testId, QObject *receiver, ReadDone done);
 // then. GUI thread.
 bool settle(int testId, int waitMs, QObject *receiver, std::function<void()> settled);
 
-// Runs `idle` on the GUI thread once no job is under way or waits to begin
-// (soon after this call when none is), unless `receiver` is gone by then:
-// what a save of the program's own held up (OwnRecordHold) can be done
-// then. GUI thread.
-void whenIdle(QObject *receiver, std::function<void()> idle);
-
 // Waits until every job handed over has ended, then runs the `done` of
 // each whose outcome has not come yet, in the order they ended, before it
 // returns. GUI thread.
