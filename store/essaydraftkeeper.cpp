@@ -91,6 +91,9 @@ struct Keeper
     std::deque<Ended> ended;
     // Settles told that their keep has ended, oldest first.
     std::deque<std::function<void()>> settledEnded;
+    // The held file the latest try found (heldUp()); success once a try
+    // met none, and for the jobs handed over to an idle keeper.
+    RecordWrite latestTryHeld;
     QThread *thread = nullptr;
     bool stopping = false;
 };
@@ -106,6 +109,16 @@ bool isKeepOf(Kind kind, int jobTestId, int testId)
     return kind == Kind::Keep && jobTestId == testId;
 }
 
+// With the mutex held, as `job` is handed over: jobs that follow one
+// another meet the same file, one handed over to an idle keeper meets it
+// afresh.
+void handOver(Keeper &k, Job job)
+{
+    if (!k.running && k.waiting.empty())
+        k.latestTryHeld = RecordWrite::success();
+    k.waiting.push_back(std::move(job));
+}
+
 // With the mutex held.
 bool keepUnderWay(const Keeper &k, int testId)
 {
@@ -116,6 +129,16 @@ bool keepUnderWay(const Keeper &k, int testId)
             return true;
     }
     return false;
+}
+
+// With the mutex held: a keep of the paper was handed over whose outcome
+// has not come yet (isKeeping()).
+bool keepOutcomeAwaited(const Keeper &k, int testId)
+{
+    return keepUnderWay(k, testId)
+           || std::any_of(k.ended.begin(), k.ended.end(), [testId](const Ended &ended) {
+                  return isKeepOf(ended.kind, ended.testId, testId);
+              });
 }
 
 // Runs `attempt` on a connection of its own to `file` until it does not
@@ -143,6 +166,10 @@ Outcome onOwnConnection(const DraftFile &file, const std::function<Outcome(QSqlD
                 outcome = fromFailure(recordQueryFailure(connection.db().lastError()));
         }
         const RecordWrite failure = failureOf(outcome);
+        {
+            QMutexLocker lock(&keeper().mutex);
+            keeper().latestTryHeld = failure.foundFileHeld() ? failure : RecordWrite::success();
+        }
         if (failure || failure.failure != RecordFailure::Busy || keeper().cancelRunning
             || waited.hasExpired(busyWaitMs))
             return outcome;
@@ -274,6 +301,7 @@ void stopThread()
     QMutexLocker lock(&k.mutex);
     k.ended.clear();
     k.settledEnded.clear();
+    k.latestTryHeld = RecordWrite::success();
     k.stopping = false;
 }
 
@@ -326,7 +354,7 @@ void keep(int testId, const EssayDraft &draft, QObject *receiver, KeepDone done)
     job.file = currentFile();
     job.draft = draft;
     job.deliver = std::move(deliver);
-    k.waiting.push_back(std::move(job));
+    handOver(k, std::move(job));
     startThread(k);
     k.changed.wakeAll();
 }
@@ -340,10 +368,7 @@ bool isKeeping(int testId)
 {
     Keeper &k = keeper();
     QMutexLocker lock(&k.mutex);
-    if (keepUnderWay(k, testId))
-        return true;
-    return std::any_of(k.ended.begin(), k.ended.end(),
-                       [testId](const Ended &ended) { return isKeepOf(ended.kind, ended.testId, testId); });
+    return keepOutcomeAwaited(k, testId);
 }
 
 std::optional<KeepEnd> waitFor(int testId, int timeoutMs)
@@ -383,9 +408,18 @@ void read(int testId, QObject *receiver, ReadDone done)
     };
     Keeper &k = keeper();
     QMutexLocker lock(&k.mutex);
-    k.waiting.push_back(std::move(job));
+    handOver(k, std::move(job));
     startThread(k);
     k.changed.wakeAll();
+}
+
+std::optional<RecordWrite> heldUp(int testId)
+{
+    Keeper &k = keeper();
+    QMutexLocker lock(&k.mutex);
+    if (k.latestTryHeld || !keepOutcomeAwaited(k, testId))
+        return std::nullopt;
+    return k.latestTryHeld;
 }
 
 bool settle(int testId, int waitMs, QObject *receiver, std::function<void()> settled)

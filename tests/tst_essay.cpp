@@ -281,6 +281,8 @@ private slots:
     void stalledDiskEndLeaveTellsTruth();
     void questionTellsLatestKeep_data();
     void questionTellsLatestKeep();
+    void boundQuestionNamesWhatHoldsTheKeep_data();
+    void boundQuestionNamesWhatHoldsTheKeep();
     void screenshot();
 
 private:
@@ -672,6 +674,9 @@ void tst_essay::leaveDecision_data()
     QTest::addColumn<int>("step");
     QTest::addColumn<QString>("reason"); // of the question; the notice while waiting otherwise
     QTest::addColumn<bool>("clockLetGo");
+    // The held file a keep under way waits on; empty where nothing holds it
+    // (a disk that does not answer).
+    QTest::addColumn<QString>("heldUp");
     const int close = int(EssayLeave::Way::Close);
     const int end = int(EssayLeave::Way::End);
     const int quit = int(EssayLeave::Way::Quit);
@@ -682,38 +687,52 @@ void tst_essay::leaveDecision_data()
     const QString keeping = EssayFlow::keepingNotice();
     const QString held = QStringLiteral("held");
     QTest::newRow("everything kept") << close << "T2" << 900 << "T2" << 900 << false << "" << 0 << false << go
-                                     << "" << false;
+                                     << "" << false << QString();
     QTest::newRow("kept, but a keep under way may still change it")
-        << quit << "T2" << 900 << "T2" << 900 << true << "" << 0 << false << wait << keeping << false;
-    QTest::newRow("new text, nothing failed yet")
-        << close << "T2" << 900 << "T1" << 950 << false << "" << 0 << false << wait << keeping << false;
-    QTest::newRow("new text, its keep failed")
-        << close << "T2" << 900 << "T1" << 950 << false << "T2" << 900 << false << ask << held << false;
+        << quit << "T2" << 900 << "T2" << 900 << true << "" << 0 << false << wait << keeping << false
+        << QString();
+    QTest::newRow("new text, nothing failed yet") << close << "T2" << 900 << "T1" << 950 << false << "" << 0
+                                                  << false << wait << keeping << false << QString();
+    QTest::newRow("new text, its keep failed") << close << "T2" << 900 << "T1" << 950 << false << "T2" << 900
+                                               << false << ask << held << false << QString();
     QTest::newRow("new text, an older keep failed, the newest under way")
-        << quit << "T2" << 900 << "T1" << 950 << true << "T1b" << 940 << false << wait << keeping << false;
+        << quit << "T2" << 900 << "T1" << 950 << true << "T1b" << 940 << false << wait << keeping << false
+        << QString();
     QTest::newRow("new text, an older keep failed, the newest not handed over yet")
-        << end << "T2" << -1 << "T1" << 950 << false << "T1b" << 940 << false << wait << keeping << false;
+        << end << "T2" << -1 << "T1" << 950 << false << "T1b" << 940 << false << wait << keeping << false
+        << QString();
     QTest::newRow("new text, stuck at the end's bound")
         << quit << "T2" << 900 << "T1" << 950 << true << "" << 0 << true << ask
-        << EssayFlow::keepStuckReason() << false;
+        << EssayFlow::keepStuckReason() << false << QString();
+    QTest::newRow("new text, held up by a held file at the end's bound")
+        << end << "T2" << -1 << "T1" << 950 << true << "" << 0 << true << ask << "file held" << false
+        << "file held";
+    QTest::newRow("new text, held up by a held file after an older keep failed, at the end's bound")
+        << quit << "T2" << 900 << "T1" << 950 << true << "T1b" << 940 << true << ask << "file held" << false
+        << "file held";
+    QTest::newRow("only the clock, something held up at the end's bound")
+        << close << "T1" << 900 << "T1" << 950 << true << "" << 0 << true << go << "" << true << "file held";
     QTest::newRow("only the clock, nothing failed yet")
-        << quit << "T1" << 900 << "T1" << 950 << false << "" << 0 << false << wait << keeping << false;
-    QTest::newRow("only the clock, its keep failed")
-        << quit << "T1" << 900 << "T1" << 950 << false << "T1" << 900 << false << go << "" << true;
+        << quit << "T1" << 900 << "T1" << 950 << false << "" << 0 << false << wait << keeping << false
+        << QString();
+    QTest::newRow("only the clock, its keep failed") << quit << "T1" << 900 << "T1" << 950 << false << "T1"
+                                                     << 900 << false << go << "" << true << QString();
     QTest::newRow("only the clock, an older clock's keep failed, the newest under way")
-        << close << "T1" << 900 << "T1" << 950 << true << "T1" << 940 << false << go << "" << true;
+        << close << "T1" << 900 << "T1" << 950 << true << "T1" << 940 << false << go << "" << true
+        << QString();
     QTest::newRow("only the clock, a keep of other text failed")
-        << close << "T1" << 900 << "T1" << 950 << true << "T3" << 940 << false << wait << keeping << false;
+        << close << "T1" << 900 << "T1" << 950 << true << "T3" << 940 << false << wait << keeping << false
+        << QString();
     QTest::newRow("End, its keep without the clock failed")
-        << end << "T1" << -1 << "T1" << 950 << false << "T1" << -1 << false << go << "" << true;
+        << end << "T1" << -1 << "T1" << 950 << false << "T1" << -1 << false << go << "" << true << QString();
     QTest::newRow("End, everything kept")
-        << end << "T1" << -1 << "T1" << -1 << false << "" << 0 << false << go << "" << false;
+        << end << "T1" << -1 << "T1" << -1 << false << "" << 0 << false << go << "" << false << QString();
     QTest::newRow("only the clock, stuck at the end's bound")
-        << quit << "T1" << 900 << "T1" << 950 << true << "" << 0 << true << go << "" << true;
+        << quit << "T1" << 900 << "T1" << 950 << true << "" << 0 << true << go << "" << true << QString();
     QTest::newRow("hand-in, a keep under way") << handIn << "" << -1 << "" << -1 << true << "" << 0 << false
-                                               << wait << EssayFlow::handInWaitNotice() << false;
+                                               << wait << EssayFlow::handInWaitNotice() << false << QString();
     QTest::newRow("hand-in, settled")
-        << handIn << "" << -1 << "" << -1 << false << "" << 0 << false << go << "" << false;
+        << handIn << "" << -1 << "" << -1 << false << "" << 0 << false << go << "" << false << QString();
 }
 
 // What leaving the essay does next, by what the records hold and what
@@ -734,6 +753,7 @@ void tst_essay::leaveDecision()
     QFETCH(int, step);
     QFETCH(QString, reason);
     QFETCH(bool, clockLetGo);
+    QFETCH(QString, heldUp);
     const auto seconds = [](int value) { return value < 0 ? std::nullopt : std::optional<int>(value); };
     EssayLeave::Situation situation;
     situation.way = EssayLeave::Way(way);
@@ -745,6 +765,7 @@ void tst_essay::leaveDecision()
         situation.failureReason = QStringLiteral("held");
     }
     situation.boundReached = bound;
+    situation.heldUpReason = heldUp;
     const EssayLeave::Decision decision = EssayLeave::decide(situation);
     QCOMPARE(int(decision.step), step);
     QCOMPARE(decision.clockLetGo, clockLetGo);
@@ -3312,6 +3333,78 @@ void tst_essay::questionTellsLatestKeep()
     readOnly.reset();
     QTRY_COMPARE_WITH_TIMEOUT(draftRow(paperOne.testId).essay, typed, 10000);
     QTRY_VERIFY(!notice->isVisible());
+}
+
+void tst_essay::boundQuestionNamesWhatHoldsTheKeep_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("another program holds the record file") << "another program";
+    QTest::newRow("the disk does not answer") << "stalled disk";
+}
+
+// End while the keep of what is written is held up past the end's bound:
+// the question says from its first words what holds it up. A keep that
+// waits for a file another program holds (here behind the keeper's reads
+// of another paper, which wait for it first, so that the essay's keeps are
+// still under way at the bound) names that file; only a keep stuck with
+// nothing holding the file, in a disk that does not answer, is told as
+// stuck. The candidate who stays is told the same on the screen, and the
+// text is kept once the file is free.
+void tst_essay::boundQuestionNamesWhatHoldsTheKeep()
+{
+    QFETCH(QString, holder);
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("3"), 80, QStringLiteral("test_List"));
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
+    std::unique_ptr<RecordFileHolder> other;
+    std::unique_ptr<StalledDisk> stall;
+    QString reason;
+    if (holder == QLatin1String("another program")) {
+        other = std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 120000);
+        QVERIFY(other->isHolding());
+        // Each waits the keeper's whole wait: three last past the bound.
+        for (int read = 0; read < 3; ++read)
+            EssayDraftKeeper::read(paperTwo.testId, this, [](const EssayDraftRead &) {});
+        reason = RecordWrite::failed(RecordFailure::Busy).reason;
+    } else {
+        stall = stallKeepOf(screen, QStringLiteral("Kept before. Then the disk stalls."), 60000);
+        reason = EssayFlow::keepStuckReason();
+    }
+    const QString typed = typeAtEnd(screen, QStringLiteral(" Typed before leaving."));
+
+    DialogDriver told;
+    told.clickButton(QStringLiteral("YES"));
+    QString firstWords;
+    told.run([&](QWidget *box) {
+        firstWords = DialogDriver::textOf(box);
+        DialogDriver::findButton(box, QStringLiteral("btnCancel"))->click();
+    });
+    auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+    QElapsedTimer asked;
+    asked.start();
+    const bool stayed = survivesInEventLoop([&] { namedButton(screen, "endButton")->click(); },
+                                            [&] {
+                                                return told.isIdle() && !QApplication::activeModalWidget()
+                                                       && notice->isVisible();
+                                            },
+                                            10 * ProgramEnd::exitWaitMs);
+    const qint64 askedAfterMs = asked.elapsed();
+    const QString noticeShown = notice->text();
+    if (stall)
+        stall->release();
+    other.reset();
+    QVERIFY(stayed);
+    QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
+    QCOMPARE(told.handledCount(), 2);
+    QCOMPARE(firstWords, QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(reason));
+    // Not before the bound: the keep could still have ended.
+    QVERIFY2(askedAfterMs >= ProgramEnd::exitWaitMs - 1000, qPrintable(QString::number(askedAfterMs)));
+    QVERIFY(screen && screen->isVisible());
+    QCOMPARE(screen->essayText(), typed);
+    QCOMPARE(noticeShown, EssayFlow::keepFailureNotice(reason));
+
+    // Free again: what is written is kept at the screen's pace.
+    QTRY_COMPARE_WITH_TIMEOUT(draftRow(paperOne.testId).essay, typed, 30000);
+    EssayDraftKeeper::finish();
 }
 
 void tst_essay::screenshot()
