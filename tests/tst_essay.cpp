@@ -2525,8 +2525,10 @@ void tst_essay::endWaitSaysItKeeps_data()
 // holds, with more typed since: until the program ends or asks, the screen
 // says only that it is keeping the essay, also when the keep under way
 // fails meanwhile while the newest text's keep still waits. Asked, the
-// question alone says what would be lost; staying, the screen says the
-// essay could not be kept, which it then is not.
+// question alone says what would be lost, and names the held file from its
+// first words, whether both keeps had failed by the end's bound or one
+// still waited for the file then; staying, the screen says the essay could
+// not be kept, which it then is not.
 void tst_essay::endWaitSaysItKeeps()
 {
     QFETCH(int, holdMs);
@@ -2552,15 +2554,22 @@ void tst_essay::endWaitSaysItKeeps()
     });
     // The look ends as the question shows, before anything can answer it:
     // one answered between two looks would go unseen, and what the screen
-    // says after it would count.
+    // says after it would count. The question's words are taken as it
+    // shows and as it is answered: an open question may change its words.
     struct QuestionShows : QObject
     {
         QTimer *look = nullptr;
+        QString first;
+        QString answered;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (event->type() == QEvent::Show && widget && widget->isWindow() && widget->isModal())
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (event->type() == QEvent::Show && dialog && dialog->isModal() && first.isEmpty()) {
                 look->stop();
+                first = DialogDriver::textOf(dialog);
+                connect(dialog, &QDialog::finished, this,
+                        [this, dialog] { answered = DialogDriver::textOf(dialog); });
+            }
             return false;
         }
     } questionShows;
@@ -2568,10 +2577,14 @@ void tst_essay::endWaitSaysItKeeps()
     qApp->installEventFilter(&questionShows);
     DialogDriver question;
     question.pressKeys({Qt::Key_Return}, asked ? holdMs + 10000 : 3 * EssayDraftKeeper::busyWaitMs);
+    // Staying, the screen says why and takes the keys again: the state
+    // looked at below.
+    const auto stayed = [&] {
+        return !questionShows.answered.isEmpty() && !QApplication::activeModalWidget() && screen
+               && notice->isVisible() && !editor(screen)->isReadOnly();
+    };
     const int end = menuExit(
-        screen, [&] { look.start(5); },
-        [&] { return question.hasHandled() && !QApplication::activeModalWidget(); },
-        10 * ProgramEnd::exitWaitMs);
+        screen, [&] { look.start(5); }, stayed, 10 * ProgramEnd::exitWaitMs);
     qApp->removeEventFilter(&questionShows);
     look.stop();
     question.dropPendingSteps();
@@ -2592,20 +2605,15 @@ void tst_essay::endWaitSaysItKeeps()
     // Return answers the question's Cancel: the candidate stays.
     QCOMPARE(end, 42);
     QCOMPARE(question.handledCount(), 1);
-    // Both keeps failed on the held file by the end's bound, or one still
-    // waited for it then (a slow machine): the question says which, and the
-    // screen says the same once the candidate stays.
     const QString busy = RecordWrite::failed(RecordFailure::Busy).reason;
-    const QString reason =
-        question.dialogText() == QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(busy)
-            ? busy
-            : EssayFlow::keepStuckReason();
-    QCOMPARE(question.dialogText(), QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(reason));
+    const QString words = QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(busy);
+    QCOMPARE(questionShows.first, words);
+    QCOMPARE(questionShows.answered, words);
     QVERIFY(screen && screen->isVisible());
     QCOMPARE(screen->essayText(), typed);
     QVERIFY(!editor(screen)->isReadOnly());
     QVERIFY(notice->isVisible());
-    QCOMPARE(notice->text(), EssayFlow::keepFailureNotice(reason));
+    QCOMPARE(notice->text(), EssayFlow::keepFailureNotice(busy));
 }
 
 void tst_essay::onlyClockUnkeptAsksNothing_data()
