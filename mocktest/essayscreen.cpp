@@ -854,9 +854,9 @@ void test_xiezuo::keepLastTime()
             EssayDraftKeeper::waitFor(paperId, lastKeepWaitMs)) {
         noteKeepEnded(*ended);
     } else if (EssayDraftKeeper::isKeeping(paperId)) {
-        // That was the press's one wait: a keep stuck in a disk that does
-        // not answer may hold the whole file, and the screen the leaving
-        // opens reads without waiting for it again.
+        // That was the press's one wait: the keep still under way holds the
+        // file or waits for it, and the screen the leaving opens reads
+        // without waiting for it again.
         RecordStall::begin();
     }
 }
@@ -880,6 +880,8 @@ EssayLeave::Decision test_xiezuo::decideLeaving()
         now.kept = kept;
         now.keeping = EssayDraftKeeper::isKeeping(paperId);
         now.boundReached = leaving->boundReached;
+        if (const std::optional<RecordWrite> held = EssayDraftKeeper::heldUp(paperId))
+            now.heldUpReason = held->reason;
         if (leaving->keepFailed) {
             now.failedDraft = leaving->keepFailed->draft;
             now.failureReason = leaving->keepFailed->outcome.reason;
@@ -984,8 +986,9 @@ void test_xiezuo::leaveBoundReached()
 {
     if (!leaving || leaving->way == EssayLeave::Way::HandIn || leaving->decided)
         return;
-    // A keep still under way at the bound (a disk that does not answer):
-    // the text kept goes, text not kept is the candidate's choice.
+    // A keep still under way at the bound (held up by a held file, or by a
+    // disk that does not answer): the text kept goes, text not kept is the
+    // candidate's choice.
     leaving->boundReached = true;
     goOnLeaving();
 }

@@ -85,7 +85,7 @@ QString handInWaitNotice();
 // one of them succeeds.
 QString leaveUnkeptQuestion(const QString &reason);
 // The reason given when the program's end found a keep still under way at
-// its bound (a disk that does not answer).
+// its bound with no record file found held (a disk that does not answer).
 QString keepStuckReason();
 
 } // namespace EssayFlow

@@ -40,7 +40,7 @@ Decision decide(const Situation &situation)
     Decision ask;
     ask.step = Step::Ask;
     if (s.boundReached)
-        ask.reason = EssayFlow::keepStuckReason();
+        ask.reason = s.heldUpReason.isEmpty() ? EssayFlow::keepStuckReason() : s.heldUpReason;
     else if (!s.keeping && s.failedDraft && *s.failedDraft == s.wanted)
         ask.reason = s.failureReason;
     else

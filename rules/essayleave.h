@@ -40,6 +40,10 @@ struct Situation
     QString failureReason;
     // The program end's bound has passed with a keep still under way.
     bool boundReached = false;
+    // Why that keep is held up, where a record file was found held
+    // (EssayDraftKeeper::heldUp()); empty where nothing holds it (a disk
+    // that does not answer).
+    QString heldUpReason;
 };
 
 enum class Step {

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <iterator>
 #include <vector>
 
 namespace EssayDraftKeeper {
@@ -90,11 +89,11 @@ struct Keeper
     std::vector<std::function<void()>> runningSettled;
     // Oldest first.
     std::deque<Ended> ended;
-    // Settles told that their keep has ended, and waits for the keeper's
-    // idleness told that it came, oldest first.
+    // Settles told that their keep has ended, oldest first.
     std::deque<std::function<void()>> settledEnded;
-    // Told once no job is under way or waits to begin (whenIdle()).
-    std::vector<std::function<void()>> idleWaiters;
+    // The held file the latest try found (heldUp()); success once a try
+    // met none, and for the jobs handed over to an idle keeper.
+    RecordWrite latestTryHeld;
     QThread *thread = nullptr;
     bool stopping = false;
 };
@@ -110,6 +109,16 @@ bool isKeepOf(Kind kind, int jobTestId, int testId)
     return kind == Kind::Keep && jobTestId == testId;
 }
 
+// With the mutex held, as `job` is handed over: jobs that follow one
+// another meet the same file, one handed over to an idle keeper meets it
+// afresh.
+void handOver(Keeper &k, Job job)
+{
+    if (!k.running && k.waiting.empty())
+        k.latestTryHeld = RecordWrite::success();
+    k.waiting.push_back(std::move(job));
+}
+
 // With the mutex held.
 bool keepUnderWay(const Keeper &k, int testId)
 {
@@ -120,6 +129,16 @@ bool keepUnderWay(const Keeper &k, int testId)
             return true;
     }
     return false;
+}
+
+// With the mutex held: a keep of the paper was handed over whose outcome
+// has not come yet (isKeeping()).
+bool keepOutcomeAwaited(const Keeper &k, int testId)
+{
+    return keepUnderWay(k, testId)
+           || std::any_of(k.ended.begin(), k.ended.end(), [testId](const Ended &ended) {
+                  return isKeepOf(ended.kind, ended.testId, testId);
+              });
 }
 
 // Runs `attempt` on a connection of its own to `file` until it does not
@@ -144,9 +163,13 @@ Outcome onOwnConnection(const DraftFile &file, const std::function<Outcome(QSqlD
             if (connection.open())
                 outcome = attempt(connection.db());
             else
-                outcome = fromFailure(RecordWrite::fromSqlError(connection.db().lastError()));
+                outcome = fromFailure(recordQueryFailure(connection.db().lastError()));
         }
         const RecordWrite failure = failureOf(outcome);
+        {
+            QMutexLocker lock(&keeper().mutex);
+            keeper().latestTryHeld = failure.foundFileHeld() ? failure : RecordWrite::success();
+        }
         if (failure || failure.failure != RecordFailure::Busy || keeper().cancelRunning
             || waited.hasExpired(busyWaitMs))
             return outcome;
@@ -247,12 +270,6 @@ void work()
             if (!k.stopping) {
                 if (!k.cancelRunning)
                     k.ended.push_back(std::move(ended));
-                // The keeper is idle now unless another job waits.
-                if (k.waiting.empty()) {
-                    settled.insert(settled.end(), std::make_move_iterator(k.idleWaiters.begin()),
-                                   std::make_move_iterator(k.idleWaiters.end()));
-                    k.idleWaiters.clear();
-                }
                 for (std::function<void()> &tell : settled)
                     k.settledEnded.push_back(std::move(tell));
                 deliver = !k.cancelRunning || !settled.empty();
@@ -284,7 +301,7 @@ void stopThread()
     QMutexLocker lock(&k.mutex);
     k.ended.clear();
     k.settledEnded.clear();
-    k.idleWaiters.clear();
+    k.latestTryHeld = RecordWrite::success();
     k.stopping = false;
 }
 
@@ -337,7 +354,7 @@ void keep(int testId, const EssayDraft &draft, QObject *receiver, KeepDone done)
     job.file = currentFile();
     job.draft = draft;
     job.deliver = std::move(deliver);
-    k.waiting.push_back(std::move(job));
+    handOver(k, std::move(job));
     startThread(k);
     k.changed.wakeAll();
 }
@@ -351,10 +368,7 @@ bool isKeeping(int testId)
 {
     Keeper &k = keeper();
     QMutexLocker lock(&k.mutex);
-    if (keepUnderWay(k, testId))
-        return true;
-    return std::any_of(k.ended.begin(), k.ended.end(),
-                       [testId](const Ended &ended) { return isKeepOf(ended.kind, ended.testId, testId); });
+    return keepOutcomeAwaited(k, testId);
 }
 
 std::optional<KeepEnd> waitFor(int testId, int timeoutMs)
@@ -394,27 +408,18 @@ void read(int testId, QObject *receiver, ReadDone done)
     };
     Keeper &k = keeper();
     QMutexLocker lock(&k.mutex);
-    k.waiting.push_back(std::move(job));
+    handOver(k, std::move(job));
     startThread(k);
     k.changed.wakeAll();
 }
 
-void whenIdle(QObject *receiver, std::function<void()> idle)
+std::optional<RecordWrite> heldUp(int testId)
 {
-    const QPointer<QObject> to(receiver);
-    std::function<void()> tell = [to, idle = std::move(idle)] {
-        if (to && idle)
-            idle();
-    };
     Keeper &k = keeper();
-    {
-        QMutexLocker lock(&k.mutex);
-        if (k.running || !k.waiting.empty()) {
-            k.idleWaiters.push_back(std::move(tell));
-            return;
-        }
-    }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(tell), Qt::QueuedConnection);
+    QMutexLocker lock(&k.mutex);
+    if (k.latestTryHeld || !keepOutcomeAwaited(k, testId))
+        return std::nullopt;
+    return k.latestTryHeld;
 }
 
 bool settle(int testId, int waitMs, QObject *receiver, std::function<void()> settled)

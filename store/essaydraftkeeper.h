@@ -77,11 +77,12 @@ void read(int testId, QObject *receiver, ReadDone done);
 // then. GUI thread.
 bool settle(int testId, int waitMs, QObject *receiver, std::function<void()> settled);
 
-// Runs `idle` on the GUI thread once no job is under way or waits to begin
-// (soon after this call when none is), unless `receiver` is gone by then:
-// what a save of the program's own held up (OwnRecordHold) can be done
-// then. GUI thread.
-void whenIdle(QObject *receiver, std::function<void()> idle);
+// What holds up the keep of paper `testId` handed over (isKeeping()): the
+// record file the keeper's latest try found held (by another program; a
+// job tries again until busyWaitMs, and the jobs after it meet the same
+// file), as that try's failure. Nothing when that try met no held file: a
+// keep stuck in a disk that does not answer meets none. GUI thread.
+std::optional<RecordWrite> heldUp(int testId);
 
 // Waits until every job handed over has ended, then runs the `done` of
 // each whose outcome has not come yet, in the order they ended, before it

@@ -137,11 +137,11 @@ RecordWrite keepDraft(QSqlDatabase &db, const QString &path, int testId, const E
     // rollback (a disk that stalls there holds it whole).
     OwnRecordHold hold;
     if (!db.transaction())
-        return RecordWrite::fromSqlError(db.lastError());
+        return recordQueryFailure(db.lastError());
     const RecordWrite kept = writeDraft(db, path, testId, draft, hold);
     if (kept && db.commit())
         return kept;
-    const RecordWrite failed = kept ? RecordWrite::fromSqlError(db.lastError()) : kept;
+    const RecordWrite failed = kept ? recordQueryFailure(db.lastError()) : kept;
     db.rollback();
     return failed;
 }

@@ -7,6 +7,7 @@
 #include "store/recorddatabasefiles.h"
 #include "store/recordfilestamp.h"
 #include "store/recordmigration.h"
+#include "store/recordstall.h"
 #include "store/recordworkstop.h"
 #include "store/storeutil.h"
 
@@ -32,6 +33,14 @@ void connectRecordDatabase()
         AppConfig::database.setConnectOptions(AppConfig::recordConnectOptions);
 }
 
+RecordWrite recordQueryFailure(const QSqlError &error)
+{
+    const RecordWrite failure = RecordWrite::fromSqlError(error);
+    // A held file waited for once is not waited for again in the same press.
+    RecordStall::note(failure);
+    return failure;
+}
+
 RecordWrite tryOpenRecordDatabase()
 {
     // A window that outlives the screens (a note, a book, the dictionary)
@@ -42,7 +51,7 @@ RecordWrite tryOpenRecordDatabase()
         return RecordWrite::success();
     if (!AppConfig::database.open()) {
         qDebug() << "connect failed" << AppConfig::database.lastError().text();
-        return RecordWrite::fromSqlError(AppConfig::database.lastError());
+        return recordQueryFailure(AppConfig::database.lastError());
     }
     return RecordWrite::success();
 }
@@ -69,13 +78,13 @@ RecordWrite runRecordQuery(QSqlQuery &query, const QString &sql, const QVariantL
 {
     if (!query.prepare(sql)) {
         qDebug() << "sql_query.lastError" << query.lastError().text();
-        return RecordWrite::fromSqlError(query.lastError());
+        return recordQueryFailure(query.lastError());
     }
     for (const QVariant &value : values)
         query.addBindValue(boundValue(value));
     if (!query.exec()) {
         qDebug() << "sql_query.lastError" << query.lastError().text();
-        return RecordWrite::fromSqlError(query.lastError());
+        return recordQueryFailure(query.lastError());
     }
     return RecordWrite::success();
 }
@@ -115,7 +124,7 @@ RecordReadOutcome readRowsNow(const QString &sql, const QVariantList &values,
     // early: that is a failed read, not the end of them.
     if (query.lastError().isValid() && query.lastError().type() != QSqlError::NoError) {
         qDebug() << "sql_query.lastError" << query.lastError().text();
-        return RecordReadOutcome::failedWith(RecordWrite::fromSqlError(query.lastError()));
+        return RecordReadOutcome::failedWith(recordQueryFailure(query.lastError()));
     }
     return found || !firstOnly ? RecordReadOutcome::foundRow() : RecordReadOutcome::missingRow();
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QSqlDatabase;
+class QSqlError;
 class QSqlQuery;
 
 // The per-user record database: the one shared connection "QBond" on
@@ -24,6 +25,12 @@ inline constexpr char recordDriverName[] = "SQLITECIPHER";
 // database name and password from AppConfig. Every screen that uses the
 // database calls this in its constructor.
 void connectRecordDatabase();
+
+// The failure of a statement, an open or a transaction of the records
+// (RecordWrite::fromSqlError()); on the GUI thread a held file also begins
+// the press's stall (RecordStall). Every query site's failure goes through
+// here, whatever its connection.
+RecordWrite recordQueryFailure(const QSqlError &error);
 
 // Opens AppConfig::database (taking the connection again when a screen's
 // close released it); writes "connect failed" and returns the failure when

@@ -2,7 +2,6 @@
 
 #include "platform/cryptoondemand.h"
 #include "store/ownrecordhold.h"
-#include "store/recordstall.h"
 
 #include <QSqlError>
 
@@ -33,14 +32,7 @@ RecordWrite RecordWrite::failed(RecordFailure failure)
 
 RecordWrite RecordWrite::fromSqlError(const QSqlError &error)
 {
-    RecordFailure failure = classifyRecordError(error);
-    // Held by the program's own save, not by another program.
-    if (failure == RecordFailure::Busy && OwnRecordHold::heldElsewhere())
-        failure = RecordFailure::OwnSaveUnfinished;
-    const RecordWrite write = failed(failure);
-    // A held file waited for once is not waited for again in the same press.
-    RecordStall::note(write);
-    return write;
+    return failed(classifyRecordError(error));
 }
 
 RecordWrite combinedRecordWrite(const RecordWrite &earlier, const std::function<RecordWrite()> &later)
@@ -48,7 +40,9 @@ RecordWrite combinedRecordWrite(const RecordWrite &earlier, const std::function<
     return earlier ? later() : earlier;
 }
 
-RecordFailure classifyRecordError(const QSqlError &error)
+namespace {
+
+RecordFailure classifyDriverError(const QSqlError &error)
 {
     if (error.nativeErrorCode() == CryptoOnDemand::unavailableErrorCode())
         return RecordFailure::CryptoLibraryMissing;
@@ -81,6 +75,17 @@ RecordFailure classifyRecordError(const QSqlError &error)
         || text.contains(QLatin1String("unable to open")))
         return RecordFailure::Unavailable;
     return RecordFailure::Other;
+}
+
+} // namespace
+
+RecordFailure classifyRecordError(const QSqlError &error)
+{
+    const RecordFailure failure = classifyDriverError(error);
+    // Held by the program's own save, not by another program.
+    if (failure == RecordFailure::Busy && OwnRecordHold::heldElsewhere())
+        return RecordFailure::OwnSaveUnfinished;
+    return failure;
 }
 
 RecordFailure classifyFileErrno(int error)

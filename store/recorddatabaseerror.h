@@ -52,8 +52,10 @@ struct RecordWrite
 
     static RecordWrite success() { return RecordWrite(); }
     static RecordWrite failed(RecordFailure failure);
-    // The failure of a statement, an open or a transaction; a held file
-    // also begins the press's stall (RecordStall).
+    // The failure of a statement, an open or a transaction
+    // (classifyRecordError()). The value only: the query idiom's
+    // recordQueryFailure() (store/recorddatabase.h) also tells the press's
+    // stall.
     static RecordWrite fromSqlError(const QSqlError &error);
 
     // The file was held (Busy or OwnSaveUnfinished): what failed may go
@@ -71,7 +73,10 @@ struct RecordWrite
 RecordWrite combinedRecordWrite(const RecordWrite &earlier, const std::function<RecordWrite()> &later);
 
 // Sorts an error of the "SQLITECIPHER" driver (statement, transaction or
-// open error) by what the candidate can do about it.
+// open error) by what the candidate can do about it, on any thread. A file
+// found held while a save of the program's own holds it on another thread
+// (OwnRecordHold) is OwnSaveUnfinished, never another program's: every
+// word about a held record file comes from here.
 RecordFailure classifyRecordError(const QSqlError &error);
 // The same for an errno value of a file operation.
 RecordFailure classifyFileErrno(int error);

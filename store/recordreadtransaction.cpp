@@ -19,7 +19,7 @@ RecordWrite readRecordsTogether(const std::function<RecordWrite()> &reads)
     // any read does.
     if (!AppConfig::database.transaction()) {
         qDebug() << "sql_query.lastError" << AppConfig::database.lastError().text();
-        return RecordWrite::fromSqlError(AppConfig::database.lastError());
+        return recordQueryFailure(AppConfig::database.lastError());
     }
     const RecordWrite read = reads();
     // Nothing was written: the end only lets go of the lock.

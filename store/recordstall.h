@@ -14,10 +14,10 @@
 // outside any event loop has no press: its stall ends as soon as a loop
 // runs.
 //
-// Every failure of a statement passes through here (RecordWrite::
-// fromSqlError), so no screen needs to know of it. Work done for the GUI
-// thread elsewhere (the essay's keeper) notes its failure as it is
-// delivered: a press may have waited for it.
+// Every failure of a statement passes through here (the query idiom's
+// recordQueryFailure(), store/recorddatabase.h), so no screen needs to know
+// of it. Work done for the GUI thread elsewhere (the essay's keeper) notes
+// its failure as it is delivered: a press may have waited for it.
 namespace RecordStall {
 
 // Notes a failed read or write: a file held (RecordWrite::foundFileHeld())

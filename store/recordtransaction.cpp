@@ -39,7 +39,7 @@ RecordWrite runInRecordTransaction(const std::function<RecordWrite()> &writes)
         return written;
     if (written) {
         qDebug() << "sql_query.lastError" << AppConfig::database.lastError().text();
-        written = RecordWrite::fromSqlError(AppConfig::database.lastError());
+        written = recordQueryFailure(AppConfig::database.lastError());
     }
     AppConfig::database.rollback();
     return written;

@@ -283,6 +283,8 @@ private slots:
     void stalledDiskEndLeaveTellsTruth();
     void questionTellsLatestKeep_data();
     void questionTellsLatestKeep();
+    void boundQuestionNamesWhatHoldsTheKeep_data();
+    void boundQuestionNamesWhatHoldsTheKeep();
     void screenshot();
 
 private:
@@ -674,6 +676,9 @@ void tst_essay::leaveDecision_data()
     QTest::addColumn<int>("step");
     QTest::addColumn<QString>("reason"); // of the question; the notice while waiting otherwise
     QTest::addColumn<bool>("clockLetGo");
+    // The held file a keep under way waits on; empty where nothing holds it
+    // (a disk that does not answer).
+    QTest::addColumn<QString>("heldUp");
     const int close = int(EssayLeave::Way::Close);
     const int end = int(EssayLeave::Way::End);
     const int quit = int(EssayLeave::Way::Quit);
@@ -684,38 +689,52 @@ void tst_essay::leaveDecision_data()
     const QString keeping = EssayFlow::keepingNotice();
     const QString held = QStringLiteral("held");
     QTest::newRow("everything kept") << close << "T2" << 900 << "T2" << 900 << false << "" << 0 << false << go
-                                     << "" << false;
+                                     << "" << false << QString();
     QTest::newRow("kept, but a keep under way may still change it")
-        << quit << "T2" << 900 << "T2" << 900 << true << "" << 0 << false << wait << keeping << false;
-    QTest::newRow("new text, nothing failed yet")
-        << close << "T2" << 900 << "T1" << 950 << false << "" << 0 << false << wait << keeping << false;
-    QTest::newRow("new text, its keep failed")
-        << close << "T2" << 900 << "T1" << 950 << false << "T2" << 900 << false << ask << held << false;
+        << quit << "T2" << 900 << "T2" << 900 << true << "" << 0 << false << wait << keeping << false
+        << QString();
+    QTest::newRow("new text, nothing failed yet") << close << "T2" << 900 << "T1" << 950 << false << "" << 0
+                                                  << false << wait << keeping << false << QString();
+    QTest::newRow("new text, its keep failed") << close << "T2" << 900 << "T1" << 950 << false << "T2" << 900
+                                               << false << ask << held << false << QString();
     QTest::newRow("new text, an older keep failed, the newest under way")
-        << quit << "T2" << 900 << "T1" << 950 << true << "T1b" << 940 << false << wait << keeping << false;
+        << quit << "T2" << 900 << "T1" << 950 << true << "T1b" << 940 << false << wait << keeping << false
+        << QString();
     QTest::newRow("new text, an older keep failed, the newest not handed over yet")
-        << end << "T2" << -1 << "T1" << 950 << false << "T1b" << 940 << false << wait << keeping << false;
+        << end << "T2" << -1 << "T1" << 950 << false << "T1b" << 940 << false << wait << keeping << false
+        << QString();
     QTest::newRow("new text, stuck at the end's bound")
         << quit << "T2" << 900 << "T1" << 950 << true << "" << 0 << true << ask
-        << EssayFlow::keepStuckReason() << false;
+        << EssayFlow::keepStuckReason() << false << QString();
+    QTest::newRow("new text, held up by a held file at the end's bound")
+        << end << "T2" << -1 << "T1" << 950 << true << "" << 0 << true << ask << "file held" << false
+        << "file held";
+    QTest::newRow("new text, held up by a held file after an older keep failed, at the end's bound")
+        << quit << "T2" << 900 << "T1" << 950 << true << "T1b" << 940 << true << ask << "file held" << false
+        << "file held";
+    QTest::newRow("only the clock, something held up at the end's bound")
+        << close << "T1" << 900 << "T1" << 950 << true << "" << 0 << true << go << "" << true << "file held";
     QTest::newRow("only the clock, nothing failed yet")
-        << quit << "T1" << 900 << "T1" << 950 << false << "" << 0 << false << wait << keeping << false;
-    QTest::newRow("only the clock, its keep failed")
-        << quit << "T1" << 900 << "T1" << 950 << false << "T1" << 900 << false << go << "" << true;
+        << quit << "T1" << 900 << "T1" << 950 << false << "" << 0 << false << wait << keeping << false
+        << QString();
+    QTest::newRow("only the clock, its keep failed") << quit << "T1" << 900 << "T1" << 950 << false << "T1"
+                                                     << 900 << false << go << "" << true << QString();
     QTest::newRow("only the clock, an older clock's keep failed, the newest under way")
-        << close << "T1" << 900 << "T1" << 950 << true << "T1" << 940 << false << go << "" << true;
+        << close << "T1" << 900 << "T1" << 950 << true << "T1" << 940 << false << go << "" << true
+        << QString();
     QTest::newRow("only the clock, a keep of other text failed")
-        << close << "T1" << 900 << "T1" << 950 << true << "T3" << 940 << false << wait << keeping << false;
+        << close << "T1" << 900 << "T1" << 950 << true << "T3" << 940 << false << wait << keeping << false
+        << QString();
     QTest::newRow("End, its keep without the clock failed")
-        << end << "T1" << -1 << "T1" << 950 << false << "T1" << -1 << false << go << "" << true;
+        << end << "T1" << -1 << "T1" << 950 << false << "T1" << -1 << false << go << "" << true << QString();
     QTest::newRow("End, everything kept")
-        << end << "T1" << -1 << "T1" << -1 << false << "" << 0 << false << go << "" << false;
+        << end << "T1" << -1 << "T1" << -1 << false << "" << 0 << false << go << "" << false << QString();
     QTest::newRow("only the clock, stuck at the end's bound")
-        << quit << "T1" << 900 << "T1" << 950 << true << "" << 0 << true << go << "" << true;
+        << quit << "T1" << 900 << "T1" << 950 << true << "" << 0 << true << go << "" << true << QString();
     QTest::newRow("hand-in, a keep under way") << handIn << "" << -1 << "" << -1 << true << "" << 0 << false
-                                               << wait << EssayFlow::handInWaitNotice() << false;
+                                               << wait << EssayFlow::handInWaitNotice() << false << QString();
     QTest::newRow("hand-in, settled")
-        << handIn << "" << -1 << "" << -1 << false << "" << 0 << false << go << "" << false;
+        << handIn << "" << -1 << "" << -1 << false << "" << 0 << false << go << "" << false << QString();
 }
 
 // What leaving the essay does next, by what the records hold and what
@@ -736,6 +755,7 @@ void tst_essay::leaveDecision()
     QFETCH(int, step);
     QFETCH(QString, reason);
     QFETCH(bool, clockLetGo);
+    QFETCH(QString, heldUp);
     const auto seconds = [](int value) { return value < 0 ? std::nullopt : std::optional<int>(value); };
     EssayLeave::Situation situation;
     situation.way = EssayLeave::Way(way);
@@ -747,6 +767,7 @@ void tst_essay::leaveDecision()
         situation.failureReason = QStringLiteral("held");
     }
     situation.boundReached = bound;
+    situation.heldUpReason = heldUp;
     const EssayLeave::Decision decision = EssayLeave::decide(situation);
     QCOMPARE(int(decision.step), step);
     QCOMPARE(decision.clockLetGo, clockLetGo);
@@ -2556,8 +2577,10 @@ void tst_essay::endWaitSaysItKeeps_data()
 // holds, with more typed since: until the program ends or asks, the screen
 // says only that it is keeping the essay, also when the keep under way
 // fails meanwhile while the newest text's keep still waits. Asked, the
-// question alone says what would be lost; staying, the screen says the
-// essay could not be kept, which it then is not.
+// question alone says what would be lost, and names the held file from its
+// first words, whether both keeps had failed by the end's bound or one
+// still waited for the file then; staying, the screen says the essay could
+// not be kept, which it then is not.
 void tst_essay::endWaitSaysItKeeps()
 {
     QFETCH(int, holdMs);
@@ -2583,15 +2606,22 @@ void tst_essay::endWaitSaysItKeeps()
     });
     // The look ends as the question shows, before anything can answer it:
     // one answered between two looks would go unseen, and what the screen
-    // says after it would count.
+    // says after it would count. The question's words are taken as it
+    // shows and as it is answered: an open question may change its words.
     struct QuestionShows : QObject
     {
         QTimer *look = nullptr;
+        QString first;
+        QString answered;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (event->type() == QEvent::Show && widget && widget->isWindow() && widget->isModal())
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (event->type() == QEvent::Show && dialog && dialog->isModal() && first.isEmpty()) {
                 look->stop();
+                first = DialogDriver::textOf(dialog);
+                connect(dialog, &QDialog::finished, this,
+                        [this, dialog] { answered = DialogDriver::textOf(dialog); });
+            }
             return false;
         }
     } questionShows;
@@ -2599,10 +2629,14 @@ void tst_essay::endWaitSaysItKeeps()
     qApp->installEventFilter(&questionShows);
     DialogDriver question;
     question.pressKeys({Qt::Key_Return}, asked ? holdMs + 10000 : 3 * EssayDraftKeeper::busyWaitMs);
+    // Staying, the screen says why and takes the keys again: the state
+    // looked at below.
+    const auto stayed = [&] {
+        return !questionShows.answered.isEmpty() && !QApplication::activeModalWidget() && screen
+               && notice->isVisible() && !editor(screen)->isReadOnly();
+    };
     const int end = menuExit(
-        screen, [&] { look.start(5); },
-        [&] { return question.hasHandled() && !QApplication::activeModalWidget(); },
-        10 * ProgramEnd::exitWaitMs);
+        screen, [&] { look.start(5); }, stayed, 10 * ProgramEnd::exitWaitMs);
     qApp->removeEventFilter(&questionShows);
     look.stop();
     question.dropPendingSteps();
@@ -2623,20 +2657,15 @@ void tst_essay::endWaitSaysItKeeps()
     // Return answers the question's Cancel: the candidate stays.
     QCOMPARE(end, 42);
     QCOMPARE(question.handledCount(), 1);
-    // Both keeps failed on the held file by the end's bound, or one still
-    // waited for it then (a slow machine): the question says which, and the
-    // screen says the same once the candidate stays.
     const QString busy = RecordWrite::failed(RecordFailure::Busy).reason;
-    const QString reason =
-        question.dialogText() == QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(busy)
-            ? busy
-            : EssayFlow::keepStuckReason();
-    QCOMPARE(question.dialogText(), QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(reason));
+    const QString words = QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(busy);
+    QCOMPARE(questionShows.first, words);
+    QCOMPARE(questionShows.answered, words);
     QVERIFY(screen && screen->isVisible());
     QCOMPARE(screen->essayText(), typed);
     QVERIFY(!editor(screen)->isReadOnly());
     QVERIFY(notice->isVisible());
-    QCOMPARE(notice->text(), EssayFlow::keepFailureNotice(reason));
+    QCOMPARE(notice->text(), EssayFlow::keepFailureNotice(busy));
 }
 
 void tst_essay::onlyClockUnkeptAsksNothing_data()
@@ -3364,6 +3393,78 @@ void tst_essay::questionTellsLatestKeep()
     readOnly.reset();
     QTRY_COMPARE_WITH_TIMEOUT(draftRow(paperOne.testId).essay, typed, 10000);
     QTRY_VERIFY(!notice->isVisible());
+}
+
+void tst_essay::boundQuestionNamesWhatHoldsTheKeep_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("another program holds the record file") << "another program";
+    QTest::newRow("the disk does not answer") << "stalled disk";
+}
+
+// End while the keep of what is written is held up past the end's bound:
+// the question says from its first words what holds it up. A keep that
+// waits for a file another program holds (here behind the keeper's reads
+// of another paper, which wait for it first, so that the essay's keeps are
+// still under way at the bound) names that file; only a keep stuck with
+// nothing holding the file, in a disk that does not answer, is told as
+// stuck. The candidate who stays is told the same on the screen, and the
+// text is kept once the file is free.
+void tst_essay::boundQuestionNamesWhatHoldsTheKeep()
+{
+    QFETCH(QString, holder);
+    QPointer<test_xiezuo> screen = openEssay(QStringLiteral("3"), 80, QStringLiteral("test_List"));
+    QVERIFY(keepEssay(screen, QStringLiteral("Kept before.")));
+    std::unique_ptr<RecordFileHolder> other;
+    std::unique_ptr<StalledDisk> stall;
+    QString reason;
+    if (holder == QLatin1String("another program")) {
+        other = std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, AppConfig::dbPassPhrase, 120000);
+        QVERIFY(other->isHolding());
+        // Each waits the keeper's whole wait: three last past the bound.
+        for (int read = 0; read < 3; ++read)
+            EssayDraftKeeper::read(paperTwo.testId, this, [](const EssayDraftRead &) {});
+        reason = RecordWrite::failed(RecordFailure::Busy).reason;
+    } else {
+        stall = stallKeepOf(screen, QStringLiteral("Kept before. Then the disk stalls."), 60000);
+        reason = EssayFlow::keepStuckReason();
+    }
+    const QString typed = typeAtEnd(screen, QStringLiteral(" Typed before leaving."));
+
+    DialogDriver told;
+    told.clickButton(QStringLiteral("YES"));
+    QString firstWords;
+    told.run([&](QWidget *box) {
+        firstWords = DialogDriver::textOf(box);
+        DialogDriver::findButton(box, QStringLiteral("btnCancel"))->click();
+    });
+    auto *notice = screen->findChild<QLabel *>(QStringLiteral("draftNoticeLabel"));
+    QElapsedTimer asked;
+    asked.start();
+    const bool stayed = survivesInEventLoop([&] { namedButton(screen, "endButton")->click(); },
+                                            [&] {
+                                                return told.isIdle() && !QApplication::activeModalWidget()
+                                                       && notice->isVisible();
+                                            },
+                                            10 * ProgramEnd::exitWaitMs);
+    const qint64 askedAfterMs = asked.elapsed();
+    const QString noticeShown = notice->text();
+    if (stall)
+        stall->release();
+    other.reset();
+    QVERIFY(stayed);
+    QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
+    QCOMPARE(told.handledCount(), 2);
+    QCOMPARE(firstWords, QStringLiteral("询问\n") + EssayFlow::leaveUnkeptQuestion(reason));
+    // Not before the bound: the keep could still have ended.
+    QVERIFY2(askedAfterMs >= ProgramEnd::exitWaitMs - 1000, qPrintable(QString::number(askedAfterMs)));
+    QVERIFY(screen && screen->isVisible());
+    QCOMPARE(screen->essayText(), typed);
+    QCOMPARE(noticeShown, EssayFlow::keepFailureNotice(reason));
+
+    // Free again: what is written is kept at the screen's pace.
+    QTRY_COMPARE_WITH_TIMEOUT(draftRow(paperOne.testId).essay, typed, 30000);
+    EssayDraftKeeper::finish();
 }
 
 void tst_essay::screenshot()

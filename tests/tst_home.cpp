@@ -10,7 +10,9 @@
 #include "rules/examdate.h"
 #include "rules/homegeometry.h"
 #include "store/appconfig.h"
+#include "store/essaydraftkeeper.h"
 #include "store/examsession.h"
+#include "store/recorddatabaseerror.h"
 #include "store/recordpreparation.h"
 #include "ui/desktoplinks.h"
 #include "ui/noticelabel.h"
@@ -23,6 +25,7 @@
 #include "support/localhttpserver.h"
 #include "support/processrecords.h"
 #include "support/screentesthelpers.h"
+#include "support/stalleddisk.h"
 #include "support/stallwatch.h"
 #include "support/testenvironment.h"
 
@@ -1223,6 +1226,61 @@ private slots:
         QVERIFY(FixtureBuilder::canOpen(AppConfig::recordDbPath, env->passPhrase()));
         QCOMPARE(readFile(AppConfig::versionMarkerPath()), versionDigits(AppConfig::softVersion));
         QCOMPARE(openScreens().size(), 0);
+    }
+
+    void entryNamesOwnSaveHoldingRecords_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("mock tests") << "testButton";
+        QTest::newRow("practice") << "practiceButton";
+    }
+    // The disk stops answering in a keep of the essay, which holds the
+    // record file whole from then on: an entry that cannot open the records
+    // meanwhile says that the program's own save is unfinished, never that
+    // another program uses the file, and opens no list.
+    void entryNamesOwnSaveHoldingRecords()
+    {
+        QFETCH(QString, button);
+        closeAllScreens();
+        QFile::remove(AppConfig::recordDbPath);
+        int paperId = 0;
+        {
+            FixtureBuilder records(AppConfig::recordDbPath, env->passPhrase());
+            paperId = records.addPaper().testId;
+            QVERIFY(records.ok());
+        }
+        StalledDisk stall(StalledDisk::Step::Sync, 60000);
+        QObject keeping;
+        EssayDraftKeeper::keep(paperId, {QStringLiteral("Typed as the disk stops answering."), 900}, &keeping,
+                               [](const EssayDraftKeeper::KeepEnd &) {});
+        QTRY_VERIFY_WITH_TIMEOUT(stall.heldCount() > 0, 30000); // in its commit
+
+        QPointer<MainWindow> home = new MainWindow(nullptr);
+        auto *entry = home->findChild<QPushButton *>(button);
+        QVERIFY(entry);
+        DialogDriver told;
+        told.clickButton(QStringLiteral("btnOk"));
+        const bool survived = survivesInEventLoop([&] { entry->click(); },
+                                                  [&] {
+                                                      return told.hasHandled()
+                                                             && !RecordPreparation::isRunning() && home
+                                                             && !home->isPreparingRecords();
+                                                  },
+                                                  60000);
+        const bool stillHeld = stall.heldCount() > 0;
+        stall.release();
+        EssayDraftKeeper::finish();
+        QVERIFY(survived);
+        QVERIFY(stillHeld);
+        QVERIFY2(!told.hasFailed(), qPrintable(told.failure()));
+        const QString records =
+            QDir::toNativeSeparators(QFileInfo(AppConfig::recordDbPath).absoluteFilePath());
+        QCOMPARE(told.dialogText(),
+                 QStringLiteral("错误\n您的记录数据库无法打开：%1\n原因：%2。\n文件保持原样，没有任何改动。")
+                     .arg(records, recordFailureText(RecordFailure::OwnSaveUnfinished)));
+        QVERIFY(!told.dialogText().contains(QStringLiteral("另一个程序")));
+        QVERIFY(home->isVisible());
+        QCOMPARE(openScreens().size(), 1);
     }
 
     void practiceListBackOpensNewHome()

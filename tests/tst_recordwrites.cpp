@@ -9,15 +9,19 @@
 #include "store/recorddatabasefiles.h"
 #include "store/recorddatabaseerror.h"
 #include "store/recordfilestamp.h"
+#include "store/recordstall.h"
 #include "store/recordtransaction.h"
+#include "support/debugcapture.h"
 #include "support/fixturebuilder.h"
 #include "support/readonlyfolder.h"
 #include "support/recordfileholder.h"
 #include "support/stalleddisk.h"
 #include "support/testenvironment.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -67,6 +71,8 @@ private slots:
     void clockKeptWithoutItsText();
     void lookingAtTheFileKeepsItsLocks();
     void finishDeliversEveryOutcome();
+    void heldFileWaitedForOncePerPress_data();
+    void heldFileWaitedForOncePerPress();
 };
 
 void tst_recordwrites::connectAs(const QString &access)
@@ -591,6 +597,68 @@ void tst_recordwrites::finishDeliversEveryOutcome()
         QCoreApplication::processEvents();
         QCOMPARE(delivered, 1);
     }
+}
+
+void tst_recordwrites::heldFileWaitedForOncePerPress_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<RecordFailure>("failure");
+    QTest::newRow("another program") << "another program" << RecordFailure::Busy;
+    QTest::newRow("the program's own save, stuck in a stalled disk")
+        << "own save" << RecordFailure::OwnSaveUnfinished;
+}
+
+// A press on the GUI thread whose first read finds the record file held,
+// by another program or by the program's own save that a disk holds up,
+// waits for it once: its next reads fail at once, for the same reason.
+void tst_recordwrites::heldFileWaitedForOncePerPress()
+{
+    QFETCH(QString, holder);
+    QFETCH(RecordFailure, failure);
+    connectAs(QStringLiteral("held"));
+    std::unique_ptr<RecordFileHolder> other;
+    std::unique_ptr<StalledDisk> stall;
+    QObject receiver;
+    if (holder == QLatin1String("another program")) {
+        other = std::make_unique<RecordFileHolder>(AppConfig::recordDbPath, environment->passPhrase(), 60000);
+        QVERIFY(other->isHolding());
+    } else {
+        QVERIFY(keepOnKeeper(QStringLiteral("Kept before the disk stalls.")));
+        stall = std::make_unique<StalledDisk>();
+        EssayDraftKeeper::keep(paperId, {QStringLiteral("Typed as the disk stalls."), 800}, &receiver,
+                               [](const EssayDraftKeeper::KeepEnd &) {});
+        QTRY_VERIFY(stall->heldCount() > 0); // in its commit, holding the file whole
+    }
+
+    QList<RecordWrite> reads;
+    DebugCapture capture;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        for (int read = 0; read < 3; ++read) {
+            reads << readRecordRows(QStringLiteral("select TestName from Test where TestId = ?"), {paperId},
+                                    [](const QSqlQuery &) {});
+        }
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, [&loop] { loop.exit(1); }); // against a hang only
+    const int ended = loop.exec();
+    const int heldFailures = capture.count(QStringLiteral("database is locked"));
+    const int notWaited = capture.count(QStringLiteral("database is locked (not waited for)"));
+    if (stall)
+        stall->release();
+    other.reset();
+    EssayDraftKeeper::finish();
+
+    QCOMPARE(ended, 0);
+    QCOMPARE(reads.size(), 3);
+    for (const RecordWrite &read : reads) {
+        QVERIFY(!read);
+        QCOMPARE(read.failure, failure);
+    }
+    QCOMPARE(heldFailures, 3);
+    QCOMPARE(notWaited, 2);
+    // The press is over once control is back in its loop.
+    QTRY_VERIFY(!RecordStall::active());
 }
 
 QTEST_MAIN(tst_recordwrites)

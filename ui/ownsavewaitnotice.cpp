@@ -1,6 +1,6 @@
 #include "ui/ownsavewaitnotice.h"
 
-#include "store/essaydraftkeeper.h"
+#include "store/ownrecordhold.h"
 #include "ui/screennotice.h"
 #include "ui/uistate.h"
 
@@ -23,8 +23,7 @@ bool OwnSaveWaitNotice::waitFor(const RecordWrite &failure, std::function<void()
     label->setText(text());
     label->show();
     label->raise();
-    // Only the essay's keeps save on a thread of their own.
-    EssayDraftKeeper::whenIdle(screen, std::move(readAgain));
+    OwnRecordHold::whenLetGo(screen, std::move(readAgain));
     return true;
 }
 

@@ -13,7 +13,8 @@ class QWidget;
 // A list screen whose rows could not be read because a save of the
 // program's own still holds the record file (the essay's keep stuck in a
 // disk that does not answer: RecordFailure::OwnSaveUnfinished) says so on
-// itself, below its table, and reads them again once that save has ended.
+// itself, below its table, and reads them again once that save has let go
+// of the file (OwnRecordHold::whenLetGo).
 // Nothing else of the program holds the file then, and the list fills by
 // itself; a box would say the same less truly and take the keys. Any other
 // failure of a read is the screen's to tell.
