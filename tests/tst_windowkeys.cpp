@@ -275,6 +275,35 @@ QWidget *frontModal(const char *className)
                : nullptr;
 }
 
+// The message box on show (not yet answered, its `button` there) under the
+// other program's window `otherWindow`, where the window system holds it;
+// else null.
+QWidget *boxUnder(unsigned long long otherWindow, const QString &button = QStringLiteral("btnOk"))
+{
+    QWidget *box = visibleWindowOf("frmMessageBox");
+    return box && buttonOf(box, button) && VirtualDisplay::windowPlace(xWindowOf(box))
+                   && VirtualDisplay::isOnTopAt(otherWindow, onScreen(box).center())
+               ? box
+               : nullptr;
+}
+
+// Whether `box` is in front holding the keys, on top on the display.
+bool boxInFront(QWidget *box)
+{
+    return box && frontModal("frmMessageBox") == box
+           && VirtualDisplay::isOnTopAt(xWindowOf(box), onScreen(box).center());
+}
+
+// What a row that failed leaves open is closed: the modal windows, and a
+// box that waits, not modal, under another program.
+void closeBoxes()
+{
+    while (QWidget *modal = QApplication::activeModalWidget())
+        modal->close();
+    if (QWidget *waiting = visibleWindowOf("frmMessageBox"))
+        waiting->close();
+}
+
 // Another program on the display: this test program run again, showing a
 // maximised window whose line takes the keys (a Qt program), or a window
 // made with the X protocol alone, as plain as an xterm, over the top of
@@ -1279,10 +1308,7 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
     CandidateSteps steps([&] {
         candidateAway = true;
         other.end();
-        while (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-        if (box)
-            box->close();
+        closeBoxes();
     });
     // The other program starts now, so that the candidate can go to it
     // before the question to leave opens, however slowly it starts.
@@ -1357,11 +1383,7 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
     // once the keep under way fails, at the end's bound at the latest.
     steps.add(
         QStringLiteral("the box opens under the other program's window"),
-        [&] {
-            box = visibleWindowOf("frmMessageBox");
-            return box && buttonOf(box, answer) && VirtualDisplay::windowPlace(xWindowOf(box))
-                   && VirtualDisplay::isOnTopAt(*other.window(), onScreen(box).center());
-        },
+        [&] { return (box = boxUnder(*other.window(), answer)) != nullptr; },
         [&] { candidateTypes(QStringLiteral("ls -l ")); }, false,
         leaving ? 10 * ProgramEnd::exitWaitMs : 60000);
     steps.add(QStringLiteral("what was typed shows in the other program"),
@@ -1373,10 +1395,7 @@ void tst_windowkeys::boxOpensUnderOtherProgram()
         other.end();
     });
     steps.add(QStringLiteral("clicking the essay"), {}, [&] { QVERIFY(VirtualDisplay::click(inEditor)); });
-    steps.add(QStringLiteral("the box is in front, holding the keys"), [&] {
-        return box && frontModal("frmMessageBox") == box
-               && VirtualDisplay::isOnTopAt(xWindowOf(box), onScreen(box).center());
-    });
+    steps.add(QStringLiteral("the box is in front, holding the keys"), [&] { return boxInFront(box); });
     steps.add(QStringLiteral("clicking ") + answer, {}, [&] { candidateClicks(buttonOf(box, answer)); });
     steps.add(
         QStringLiteral("the box is answered, and the essay holds the keys again, in its editor"),
@@ -1536,10 +1555,7 @@ void tst_windowkeys::boxAfterWaitUnderOtherProgram()
     QPoint backAt;
     CandidateSteps steps([&] {
         other.end();
-        while (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-        if (QWidget *waiting = visibleWindowOf("frmMessageBox"))
-            waiting->close();
+        closeBoxes();
     });
     steps.add(QStringLiteral("the candidate clicks into the screen"), {},
               [&] { QVERIFY(VirtualDisplay::click(pointBelowOther(screen))); });
@@ -1604,12 +1620,7 @@ void tst_windowkeys::boxAfterWaitUnderOtherProgram()
     if (!it.boxText.isEmpty()) {
         steps.add(
             QStringLiteral("the box opens under the other program's window"),
-            [&] {
-                box = visibleWindowOf("frmMessageBox");
-                return box && buttonOf(box, QStringLiteral("btnOk"))
-                       && VirtualDisplay::windowPlace(xWindowOf(box))
-                       && VirtualDisplay::isOnTopAt(*otherWindow, onScreen(box).center());
-            },
+            [&] { return (box = boxUnder(*otherWindow)) != nullptr; },
             [&] {
                 QLabel *text = box->findChild<QLabel *>(QStringLiteral("labInfo"));
                 QVERIFY2(text && text->text().contains(it.boxText),
@@ -1661,12 +1672,9 @@ void tst_windowkeys::boxAfterWaitUnderOtherProgram()
                   {}, [&] { QVERIFY(VirtualDisplay::click(backAt)); });
     }
     if (!it.boxText.isEmpty()) {
-        steps.add(QStringLiteral("the box is in front, holding the keys"), [&] {
-            return box && frontModal("frmMessageBox") == box
-                   && VirtualDisplay::isOnTopAt(xWindowOf(box), onScreen(box).center());
-        });
-        steps.add(QStringLiteral("clicking OK"), {},
-                  [&] { candidateClicks(buttonOf(box, QStringLiteral("btnOk"))); });
+        steps.add(
+            QStringLiteral("the box is in front, holding the keys"), [&] { return boxInFront(box); },
+            [&] { candidateClicks(buttonOf(box, QStringLiteral("btnOk"))); });
     }
     steps.add(QStringLiteral("the screen holds the keys again"),
               [&] { return !box && !QApplication::activeModalWidget() && after && after->isActiveWindow(); });
@@ -1741,10 +1749,7 @@ void tst_windowkeys::boxAnsweredGivesKeysToWindowOnShow()
     QPointer<QWidget> box;
     CandidateSteps steps([&] {
         other.end();
-        while (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-        if (QWidget *waiting = visibleWindowOf("frmMessageBox"))
-            waiting->close();
+        closeBoxes();
     });
     steps.add(QStringLiteral("the candidate clicks the runner"), {},
               [&] { QVERIFY(VirtualDisplay::click(corner())); });
@@ -1780,21 +1785,14 @@ void tst_windowkeys::boxAnsweredGivesKeysToWindowOnShow()
             "the reply's box opens under the other program's window, the window that held the keys "
             "gone"),
         [&] {
-            box = visibleWindowOf("frmMessageBox");
-            return wentAway && box && buttonOf(box, QStringLiteral("btnOk"))
-                   && !visibleWindowOf("ErrorReportForm") && !visibleWindowOf("UpDate")
-                   && VirtualDisplay::windowPlace(xWindowOf(box))
-                   && VirtualDisplay::isOnTopAt(*otherWindow, onScreen(box).center());
+            return wentAway && !visibleWindowOf("ErrorReportForm") && !visibleWindowOf("UpDate")
+                   && (box = boxUnder(*otherWindow)) != nullptr;
         },
         [&] { QVERIFY(!box->isActiveWindow()); }, false, 60000);
     steps.add(QStringLiteral("the candidate comes back by a click on the runner"), {},
               [&] { QVERIFY(VirtualDisplay::click(corner())); });
     steps.add(
-        QStringLiteral("the box is in front, holding the keys"),
-        [&] {
-            return box && frontModal("frmMessageBox") == box
-                   && VirtualDisplay::isOnTopAt(xWindowOf(box), onScreen(box).center());
-        },
+        QStringLiteral("the box is in front, holding the keys"), [&] { return boxInFront(box); },
         [&] { candidateClicks(buttonOf(box, QStringLiteral("btnOk"))); });
     steps.add(QStringLiteral("the runner holds the keys again"), [&] {
         return !box && !QApplication::activeModalWidget() && runner && runner->isActiveWindow()

@@ -30,8 +30,8 @@ static void sayTyped(void)
 }
 
 /* The keysym of `keycode` at `column` (0 plain, 1 with Shift). */
-static xcb_keysym_t keysymOf(const xcb_get_keyboard_mapping_reply_t *map, xcb_keycode_t first, xcb_keycode_t keycode,
-                             int column)
+static xcb_keysym_t keysymOf(const xcb_get_keyboard_mapping_reply_t *map, xcb_keycode_t first,
+                             xcb_keycode_t keycode, int column)
 {
     const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
     const int perCode = map->keysyms_per_keycode;
@@ -80,8 +80,11 @@ int main(int argc, char **argv)
     const xcb_screen_t *screen = screens.data;
 
     const xcb_keycode_t first = setup->min_keycode;
-    xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, first, (uint8_t)(setup->max_keycode - first + 1)), NULL);
+    xcb_get_keyboard_mapping_reply_t *map =
+        xcb_get_keyboard_mapping_reply(c,
+                                       xcb_get_keyboard_mapping(c, first,
+                                                                (uint8_t)(setup->max_keycode - first + 1)),
+                                       NULL);
     if (!map) {
         fprintf(stderr, "no keyboard mapping\n");
         return 1;
@@ -92,8 +95,10 @@ int main(int argc, char **argv)
         height = (uint16_t)atoi(argv[1]);
 
     const xcb_window_t window = xcb_generate_id(c);
-    const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, screen->width_in_pixels, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+    const uint32_t values[] = {screen->white_pixel,
+                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, screen->width_in_pixels, height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     const char title[] = "another program";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
