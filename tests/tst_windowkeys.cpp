@@ -589,9 +589,13 @@ struct WaitCase
     // Clicked in turn once the file is held: the screen's buttons, then
     // those of the dialogs and boxes they open.
     QStringList presses;
-    // The wait the candidate goes away in may be on another thread than the
-    // screen's (the essay's keeper, the preparation of the records).
-    bool anyThread = false;
+    // Where the candidate goes on to the other program: inside the wait of
+    // the last press, on the screen's thread; inside a wait on any thread
+    // (the preparation of the records); or as the screen the press leads
+    // to shows, before the box it opens (the paper list once End's last
+    // try has waited for the essay's keep).
+    enum class Away { InScreensWait, InAnyWait, AsScreenShows };
+    Away away = Away::InScreensWait;
     bool freedOnceAway = false;       // the other program lets go of the file then
     QString boxText;                  // part of the box's text; empty: no box
     const char *opensClass = nullptr; // the screen the wait leads to; null: it stays
@@ -614,7 +618,7 @@ QList<QPair<QString, WaitCase>> waitCases()
          {essay,
           QString(),
           {QStringLiteral("nextButton"), QStringLiteral("YES")},
-          false,
+          WaitCase::Away::InScreensWait,
           false,
           notSaved,
           nullptr,
@@ -623,7 +627,7 @@ QList<QPair<QString, WaitCase>> waitCases()
          {openMockRunner,
           QStringLiteral("A"),
           {QStringLiteral("nextButton"), QStringLiteral("YES")},
-          false,
+          WaitCase::Away::InScreensWait,
           false,
           notSaved,
           nullptr,
@@ -632,7 +636,7 @@ QList<QPair<QString, WaitCase>> waitCases()
          {practiceRunner,
           QStringLiteral("A"),
           {QStringLiteral("nextButton"), QStringLiteral("YES")},
-          false,
+          WaitCase::Away::InScreensWait,
           false,
           notSaved,
           nullptr,
@@ -641,7 +645,7 @@ QList<QPair<QString, WaitCase>> waitCases()
          {essay,
           QString(),
           {QStringLiteral("endButton"), QStringLiteral("YES"), QStringLiteral("btnOk")},
-          true,
+          WaitCase::Away::AsScreenShows,
           false,
           QStringLiteral("做题记录未能读取：") + recordFailureText(RecordFailure::Busy),
           "test_list",
@@ -651,7 +655,7 @@ QList<QPair<QString, WaitCase>> waitCases()
          {openHome,
           QString(),
           {QStringLiteral("testButton")},
-          true,
+          WaitCase::Away::InAnyWait,
           true,
           QString(),
           "test_list",
@@ -1491,8 +1495,9 @@ void tst_windowkeys::boxAfterWaitUnderOtherProgram_data()
 }
 
 // The candidate presses, and the program waits for the record file another
-// program holds; meanwhile the candidate goes on to another program, as
-// plain as an xterm, which lies over the top of the screen. The box the
+// program holds; meanwhile (or as the screen the press leads to shows) the
+// candidate goes on to another program, as plain as an xterm, which lies
+// over the top of the screen. The box the
 // wait ends in (or the screen it leads to) waits under that program's
 // window, taking none of its keys, however little the program could hear
 // of the candidate's going while it waited. Back in the program by a
@@ -1538,17 +1543,38 @@ void tst_windowkeys::boxAfterWaitUnderOtherProgram()
     std::atomic<bool> armed{false};
     std::atomic<int> wentAway{0}; // 1 gone to the other program, -1 could not
     const auto goAway = [&] {
-        if (!it.anyThread && QThread::currentThread() != qApp->thread())
-            return;
         if (!armed.exchange(false))
             return;
-        // Inside the program's wait: what it hears of this comes after.
+        // The program's thread stands still meanwhile: what it hears of
+        // this comes after.
         wentAway = VirtualDisplay::goTo(*otherWindow, windowManager) ? 1 : -1;
         if (it.freedOnceAway && holder)
             holder->release();
     };
-    SqliteCipherDriver::setHeldFileWaitHook(goAway);
+    SqliteCipherDriver::setHeldFileWaitHook([&] {
+        if (it.away == WaitCase::Away::InAnyWait
+            || (it.away == WaitCase::Away::InScreensWait && QThread::currentThread() == qApp->thread()))
+            goAway();
+    });
     const auto unhook = qScopeGuard([] { SqliteCipherDriver::setHeldFileWaitHook({}); });
+    // As the screen the press leads to shows, before anything else of it.
+    struct ShowWatch : QObject
+    {
+        std::function<void()> shows;
+        const char *className = nullptr;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && className && watched->inherits(className)
+                && static_cast<QWidget *>(watched)->isWindow())
+                shows();
+            return false;
+        }
+    } showWatch;
+    if (it.away == WaitCase::Away::AsScreenShows) {
+        showWatch.shows = goAway;
+        showWatch.className = it.opensClass;
+        qApp->installEventFilter(&showWatch);
+    }
 
     QPointer<QWidget> box;
     QPointer<QWidget> after; // the screen that holds the keys at the end
