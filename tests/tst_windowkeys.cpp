@@ -575,6 +575,13 @@ QWidget *openMockRunner()
     return runner;
 }
 
+QWidget *openPaperList()
+{
+    auto *list = new test_list(nullptr);
+    list->show();
+    return list;
+}
+
 QWidget *openHome()
 {
     auto *home = new MainWindow(nullptr);
@@ -611,6 +618,7 @@ struct WaitCase
 QList<QPair<QString, WaitCase>> waitCases()
 {
     const QString notSaved = QStringLiteral("答案未能保存：") + recordFailureText(RecordFailure::Busy);
+    const QString unread = QStringLiteral("做题记录未能读取：") + recordFailureText(RecordFailure::Busy);
     const auto essay = [] { return static_cast<QWidget *>(openEssay()); };
     const auto practiceRunner = [] { return openPracticeRunner(readingSet, QStringLiteral("Reading")); };
     return {
@@ -641,13 +649,31 @@ QList<QPair<QString, WaitCase>> waitCases()
           notSaved,
           nullptr,
           QStringLiteral("nextButton")}},
+        {QStringLiteral("practice runner, 收藏"),
+         {practiceRunner,
+          QString(),
+          {QStringLiteral("collectButton")},
+          WaitCase::Away::InScreensWait,
+          false,
+          unread,
+          nullptr,
+          QStringLiteral("nextButton")}},
+        {QStringLiteral("paper list, 错题本: the book opens, then its box"),
+         {openPaperList,
+          QString(),
+          {QStringLiteral("cuotibenButton")},
+          WaitCase::Away::InScreensWait,
+          false,
+          unread,
+          "test_ctb",
+          QString()}},
         {QStringLiteral("essay, End's leave: the paper list's box"),
          {essay,
           QString(),
           {QStringLiteral("endButton"), QStringLiteral("YES"), QStringLiteral("btnOk")},
           WaitCase::Away::AsScreenShows,
           false,
-          QStringLiteral("做题记录未能读取：") + recordFailureText(RecordFailure::Busy),
+          unread,
           "test_list",
           QString(),
           true}},
